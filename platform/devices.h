@@ -1,0 +1,98 @@
+// The shop's devices and the outside world as the programs see them: the printer stream, the
+// serial ports of the cash drawer, the clock, and starting other programs. Programs take a
+// Devices reference, so a test can put recording or failing fakes in place of the real ones.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vrn {
+
+// Bytes to the printer. A job begins with the first write and ends with EndJob (which every
+// "close all files" of a program calls). Failures throw Failure (kDeviceUnavailable when the
+// target cannot be opened, kDeviceIo when a write fails).
+class PrinterPort {
+ public:
+  virtual ~PrinterPort() = default;
+  virtual void Write(std::string_view bytes) = 0;
+  virtual void EndJob() = 0;
+};
+
+// The printer as the programs drive it: lines end in carriage return and line feed, and a line
+// longer than 132 printing characters is broken after the 132nd.
+class Printer {
+ public:
+  static constexpr int kWidth = 132;
+  explicit Printer(PrinterPort& port) : port_(port) {}
+  // Text without a line end (the column is carried on to the next call).
+  void Print(std::string_view text);
+  // Text and a line end.
+  void PrintLine(std::string_view text = {});
+  // Control bytes (15 condensed, 18 condensed off, 12 form feed) go through Print like text but
+  // take no column.
+  void EndJob();
+
+ private:
+  PrinterPort& port_;
+  int column_ = 0;  // printing characters since the last line end
+};
+
+// A serial port opened for output ("COM1:" or "COM2:").
+class SerialPorts {
+ public:
+  virtual ~SerialPorts() = default;
+  // Opens port 1 or 2, writes the bytes and closes it. Throws Failure when it cannot.
+  virtual void Send(int port, std::string_view bytes) = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::string Date() = 0;  // "MM-DD-YYYY"
+  virtual std::string Time() = 0;  // "HH:MM:SS", 24-hour
+};
+
+// Starting other programs.
+class Programs {
+ public:
+  virtual ~Programs() = default;
+  // Replaces the running program by the main system program; returns only on failure (throws).
+  virtual void StartMainSystem() = 0;
+  // Runs the pager on a file and waits for it; returns false when it could not be run.
+  virtual bool RunPager(const std::string& file) = 0;
+  // Replaces the running program by another one found beside this program (the menu's use).
+  virtual void ExecSibling(const std::string& program) = 0;
+};
+
+struct Devices {
+  PrinterPort* printer_port;
+  SerialPorts* serial;
+  Clock* clock;
+  Programs* programs;
+};
+
+// The real devices, configured from the environment (VRN_PRINTER, VRN_COM1, VRN_COM2, VRN_CLOCK,
+// VRN_MAIN, VRN_PAGER). The display is given so exec can give the terminal back first.
+class Display;
+struct RealDevices {
+  explicit RealDevices(Display* display);
+  ~RealDevices();
+  Devices devices();
+  struct Impl;
+  std::unique_ptr<Impl> impl;
+};
+
+// The single-program lock on "VRN.LCK" of the data directory, held for the program's life.
+class ProgramLock {
+ public:
+  // Tries to take the lock; false when another program of the system holds it.
+  bool Acquire();
+  ~ProgramLock();
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace vrn

@@ -1,0 +1,45 @@
+// Failures of the platform and of the data files, as one exception type. Every step that is not
+// allowed to fail lets it travel up to the program's loop, which shows the error screen and goes
+// back to the restart point. The kind decides the error number shown; the location number is the
+// program step that was running (see SetStep).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace vrn {
+
+// Each kind of failure keeps one error number for ever: these numbers appear on the error screen
+// and shops quote them on the telephone.
+enum class FailureKind : int {
+  kDeviceTimeout = 24,     // printer or port did not answer
+  kOutOfPaper = 27,        // printer reports no paper
+  kBadFileNumber = 52,     // a file used under a number that is not open
+  kFileNotFound = 53,      // a file that must exist does not
+  kDeviceIo = 57,          // a device or file failed while reading or writing
+  kDiskFull = 61,          // no room left on the disk
+  kInputPastEnd = 62,      // a text file ended before the program had read what it needs
+  kBadRecordNumber = 63,   // a record number below 1
+  kBadFileName = 64,       // a file name the system cannot use
+  kDeviceUnavailable = 68, // a device that cannot be opened (printer target, serial port)
+  kPermissionDenied = 70,  // the file exists but may not be opened or changed
+  kPathNotFound = 76,      // a directory in the path does not exist
+  kProgramNotStarted = 80, // another program of the system could not be started
+  kDeviceNotReady = 25,    // printer not ready
+};
+
+struct Failure : std::runtime_error {
+  Failure(FailureKind k, const std::string& what) : std::runtime_error(what), kind(k) {}
+  FailureKind kind;
+};
+
+// Maps an errno value of a failed system call to a failure kind.
+FailureKind KindFromErrno(int err);
+// Throws the failure for errno value err, with the name of what failed.
+[[noreturn]] void ThrowErrno(int err, const std::string& what);
+
+// The step a program is at, shown as the location number of the error screen.
+void SetStep(int location);
+int CurrentStep();
+
+}  // namespace vrn

@@ -1,0 +1,168 @@
+// POSIX file access behind the fault points that tests arm.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace vrn {
+
+namespace faults {
+namespace {
+struct Armed {
+  FileOp op;
+  int remaining;  // calls of op still to pass before the failure
+  FailureKind kind;
+};
+std::vector<Armed> g_armed;
+}  // namespace
+
+void Arm(FileOp op, int nth, FailureKind kind) { g_armed.push_back({op, nth, kind}); }
+void Disarm() { g_armed.clear(); }
+
+void Check(FileOp op, const std::string& what) {
+  for (size_t i = 0; i < g_armed.size(); ++i) {
+    if (g_armed[i].op != op) continue;
+    if (--g_armed[i].remaining == 0) {
+      FailureKind kind = g_armed[i].kind;
+      g_armed.erase(g_armed.begin() + i);
+      throw Failure(kind, what + ": failure injected by a test");
+    }
+  }
+}
+}  // namespace faults
+
+DiskFile::DiskFile(DiskFile&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)) { o.fd_ = -1; }
+
+DiskFile& DiskFile::operator=(DiskFile&& o) noexcept {
+  if (this != &o) {
+    Close();
+    fd_ = o.fd_;
+    path_ = std::move(o.path_);
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+DiskFile::~DiskFile() { Close(); }
+
+DiskFile DiskFile::Open(const std::string& path, Mode mode) {
+  faults::Check(FileOp::kOpen, path);
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case Mode::kReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
+    case Mode::kRead: flags |= O_RDONLY; break;
+    case Mode::kCreateTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case Mode::kAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+  }
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) {
+    int err = errno;
+    // A missing directory on the way to a file that would be created is "path not found".
+    if (err == ENOENT && mode != Mode::kRead) throw Failure(FailureKind::kPathNotFound, path);
+    ThrowErrno(err, path);
+  }
+  DiskFile f;
+  f.fd_ = fd;
+  f.path_ = path;
+  return f;
+}
+
+int64_t DiskFile::Size() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) ThrowErrno(errno, path_);
+  return st.st_size;
+}
+
+std::string DiskFile::ReadAt(int64_t offset, size_t len) const {
+  faults::Check(FileOp::kRead, path_);
+  std::string out(len, '\0');
+  size_t got = 0;
+  while (got < len) {
+    ssize_t n = ::pread(fd_, out.data() + got, len - got, offset + int64_t(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, path_);
+    }
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  out.resize(got);
+  return out;
+}
+
+void DiskFile::WriteAt(int64_t offset, std::string_view bytes) {
+  faults::Check(FileOp::kWrite, path_);
+  size_t put = 0;
+  while (put < bytes.size()) {
+    ssize_t n = ::pwrite(fd_, bytes.data() + put, bytes.size() - put, offset + int64_t(put));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, path_);
+    }
+    put += size_t(n);
+  }
+}
+
+void DiskFile::Append(std::string_view bytes) {
+  faults::Check(FileOp::kWrite, path_);
+  size_t put = 0;
+  while (put < bytes.size()) {
+    ssize_t n = ::write(fd_, bytes.data() + put, bytes.size() - put);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, path_);
+    }
+    put += size_t(n);
+  }
+}
+
+void DiskFile::Sync() {
+  faults::Check(FileOp::kSync, path_);
+  if (::fsync(fd_) != 0 && errno != EINVAL) ThrowErrno(errno, path_);
+}
+
+void DiskFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  DiskFile f = DiskFile::Open(path, DiskFile::Mode::kRead);
+  return f.ReadAt(0, size_t(f.Size()));
+}
+
+void ReplaceFileAtomically(const std::string& path, std::string_view content) {
+  std::string temp = path + ".NEW";
+  try {
+    DiskFile f = DiskFile::Open(temp, DiskFile::Mode::kCreateTruncate);
+    f.Append(content);
+    f.Sync();
+    f.Close();
+    RenameFile(temp, path);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+}
+
+void RenameFile(const std::string& from, const std::string& to) {
+  faults::Check(FileOp::kRename, from);
+  if (::rename(from.c_str(), to.c_str()) != 0) ThrowErrno(errno, from + " -> " + to);
+}
+
+void RemoveFile(const std::string& path) {
+  faults::Check(FileOp::kRemove, path);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, path);
+}
+
+}  // namespace vrn

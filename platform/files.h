@@ -1,0 +1,67 @@
+// Plain file access for the data files: positioned reads and writes, sizes, rename and remove.
+// Every call goes through one place that a test can arm to fail on its Nth call of a kind, so
+// that each failure path of the programs can be driven on purpose.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/failure.h"
+
+namespace vrn {
+
+enum class FileOp { kOpen, kRead, kWrite, kSync, kRename, kRemove };
+
+// Test hook: the nth call (1-based, counted from arming) of operation op fails with kind.
+// Disarmed after it fires. Disarm() turns every pending failure off.
+namespace faults {
+void Arm(FileOp op, int nth, FailureKind kind);
+void Disarm();
+// Called by every file operation: throws when an armed failure is due.
+void Check(FileOp op, const std::string& what);
+}  // namespace faults
+
+// An open file. Moves, does not copy. Closed by Close or by the destructor.
+class DiskFile {
+ public:
+  DiskFile() = default;
+  DiskFile(DiskFile&& o) noexcept;
+  DiskFile& operator=(DiskFile&& o) noexcept;
+  DiskFile(const DiskFile&) = delete;
+  DiskFile& operator=(const DiskFile&) = delete;
+  ~DiskFile();
+
+  enum class Mode {
+    kReadWriteCreate,  // record files: read and write, created empty when missing
+    kRead,             // text files read whole; missing is kFileNotFound
+    kCreateTruncate,   // a new file replacing any old content
+    kAppend,           // text files that grow (history, printer file)
+  };
+  static DiskFile Open(const std::string& path, Mode mode);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+  int64_t Size() const;
+  // Reads up to len bytes at offset; returns the bytes read (short at the end of the file).
+  std::string ReadAt(int64_t offset, size_t len) const;
+  void WriteAt(int64_t offset, std::string_view bytes);
+  void Append(std::string_view bytes);
+  void Sync();
+  void Close();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+bool FileExists(const std::string& path);
+// Reads a whole file; throws kFileNotFound when it is missing.
+std::string ReadWholeFile(const std::string& path);
+// Writes a file beside the old one, flushes it to the disk and renames it into place, so an
+// interruption leaves either the old file or the new one whole.
+void ReplaceFileAtomically(const std::string& path, std::string_view content);
+void RenameFile(const std::string& from, const std::string& to);
+void RemoveFile(const std::string& path);  // a missing file is not a failure
+
+}  // namespace vrn

@@ -1,0 +1,36 @@
+// The printer's line rule: every line ends in carriage return and line feed, and a line of more
+// than 132 printing characters is broken after the 132nd. Control bytes take no column.
+#include "platform/devices.h"
+
+namespace vrn {
+
+void Printer::Print(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 4);
+  for (unsigned char ch : text) {
+    if (ch == '\r' || ch == '\n') {
+      column_ = 0;
+    } else if (ch >= 32) {
+      if (column_ == kWidth) {
+        out += "\r\n";
+        column_ = 0;
+      }
+      ++column_;
+    }
+    out += char(ch);
+  }
+  port_.Write(out);
+}
+
+void Printer::PrintLine(std::string_view text) {
+  Print(text);
+  port_.Write("\r\n");
+  column_ = 0;
+}
+
+void Printer::EndJob() {
+  column_ = 0;
+  port_.EndJob();
+}
+
+}  // namespace vrn
