@@ -1,0 +1,47 @@
+// Number text: how every money value, quantity and count of the system is written, read back,
+// rounded to cents and laid into fixed-width fields by templates. This is the one place that
+// formats numbers; screens, printouts and record fields all go through it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vrn {
+
+// The short decimal text of a number: a leading blank for zero and positive values, a minus sign
+// for negative ones, no zero before the point of a value below 1, no trailing zeros and no point
+// for whole numbers (0.5 -> " .5", 12 -> " 12", -0.25 -> "-.25"). At most 16 significant digits
+// (7 for NumTextSingle); values beyond that range are written with an exponent ("D+17" for
+// double precision, "E+07" for single precision), which reads back with NumValue.
+std::string NumText(double value);
+std::string NumTextSingle(float value);
+
+// A number as a line on its own shows it: NumText followed by one blank (" 12 ", "-3 ").
+std::string NumberForm(double value);
+std::string NumberFormSingle(float value);
+
+// Reads a number back: leading blanks skipped, then the longest valid decimal number at the front
+// (sign, digits, point, digits, an exponent with E or D); nothing valid reads as 0. Texts such as
+// "INF", "NAN" or "0X10" read as 0 or as their leading digits, never as infinity, NaN or
+// hexadecimal; an exponent too large for a number is not taken.
+double NumValue(std::string_view text);
+
+// Money rounding: adds 0.0051 (in single precision, exactly 0.005100000184029341), passes the sum
+// through 16-digit text, multiplies by 100, takes the whole number at or below, divides by 100.
+// A remainder of 0.49 of a cent rounds up; negative values are cut down to the cent below after
+// the addition (-1.235 -> -1.23, -1.236 -> -1.24).
+std::string RoundCents(std::string_view text);
+std::string RoundCents(double value);
+double RoundCentsValue(double value);
+
+// Writes a value through a number template such as "###,###.##", "$###,###.##", "#####.###",
+// "### " or "AMOUNT DUE: ###,###.##". Each "#" is a digit position; one "." places the decimal
+// point and the value is rounded (half away from zero, on its decimal digits) to the "#" after
+// it; a "," among the positions before the point groups the integer digits in threes and counts
+// as a position; the number is right-aligned with a minus sign before its first digit; every
+// other character is written unchanged. A value too wide for its positions is never cut: the
+// field is written as "%" followed by the whole number, so the output is wider than the template
+// and no wrong number can look right.
+std::string Using(std::string_view tmpl, double value);
+
+}  // namespace vrn

@@ -1,0 +1,67 @@
+// Frames, centred text, the ENTER wait and the one-key reader.
+#include "toolkit/screens.h"
+
+#include <cmath>
+
+namespace vrn {
+
+void DrawBox(Session& s, int t, int l, int b, int r, int style) {
+  Screen& scr = s.scr;
+  uint8_t tl, top, tr, side, bl, bottom, br;
+  switch (style) {
+    case 1: tl = 201, top = 205, tr = 187, side = 186, bl = 200, bottom = 205, br = 188; break;
+    case 2: tl = 218, top = 196, tr = 191, side = 179, bl = 192, bottom = 196, br = 217; break;
+    case 3: tl = top = tr = side = bl = bottom = br = 177; break;
+    default: tl = top = tr = side = bl = bottom = br = 219; break;
+  }
+  auto edge = [&](int row, uint8_t left, uint8_t mid, uint8_t right) {
+    std::string line(1, char(left));
+    line.append(size_t(r - l - 1), char(mid));
+    line += char(right);
+    scr.PrintAt(row, l, line);
+  };
+  edge(t, tl, top, tr);
+  for (int row = t + 1; row <= b - 1; ++row) {
+    scr.PrintAt(row, l, std::string(1, char(side)));
+    scr.PrintAt(row, r, std::string(1, char(side)));
+  }
+  edge(b, bl, bottom, br);
+}
+
+int CenterColumn(size_t length) {
+  // Half to the even neighbour: 22.5 -> 22, 12 -> 12.
+  return 40 - int(std::nearbyint(double(length) / 2.0));
+}
+
+void CenterText(Session& s, int row, std::string_view text) {
+  s.scr.PrintAt(row, CenterColumn(text.size()), text);
+}
+
+void RightLabel(Session& s, int row, std::string_view label) {
+  s.scr.PrintAt(row, 40 - int(label.size()), label);
+}
+
+void PressEnter(Session& s) {
+  s.Field();
+  s.scr.PrintAt(24, 29, "Press ENTER to continue.");
+  while (true) {
+    std::string k = s.con.WaitKey();
+    if (k == "\r") break;
+    s.scr.Bell();
+  }
+  s.Normal();
+}
+
+char GetKey(Session& s) {
+  while (true) {
+    std::string k = s.con.WaitKey();
+    if (k.size() == 1 && (unsigned char)k[0] >= 32 && (unsigned char)k[0] <= 'z') {
+      char c = k[0];
+      if (c >= 'a' && c <= 'z') c = char(c - 32);
+      return c;
+    }
+    s.scr.Bell();
+  }
+}
+
+}  // namespace vrn

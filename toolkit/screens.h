@@ -1,0 +1,27 @@
+// Small screen helpers every program uses: frames, centred and right-aligned labels, the wait for
+// ENTER and the one-key reader.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "vrninc/session.h"
+
+namespace vrn {
+
+// Frame styles: 1 double line, 2 single line, 3 shaded, anything else solid.
+void DrawBox(Session& s, int top, int left, int bottom, int right, int style);
+// Writes text on a row centred on column 40: it starts at 40 - length / 2, a half going to the
+// even neighbour (45 characters start in column 18, 24 characters in column 28).
+void CenterText(Session& s, int row, std::string_view text);
+// The column where CenterText starts a text of this length.
+int CenterColumn(size_t length);
+// Writes a label whose last character stands in column 39, before a field at column 40.
+void RightLabel(Session& s, int row, std::string_view label);
+// "Press ENTER to continue." on row 24, column 29 in the field colours; waits for ENTER (other
+// keys sound the bell); returns in the normal colours.
+void PressEnter(Session& s);
+// Waits for one printable key (blank to "z"); others sound the bell. Letters come back upper case.
+char GetKey(Session& s);
+
+}  // namespace vrn

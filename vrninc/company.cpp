@@ -1,0 +1,170 @@
+// Reading and writing "VRN.CMP". Lines 1 to 311 are read as whole lines; from line 312 on the
+// values are read item by item (leading blanks skipped, an item ending at a comma or the line end),
+// which is why the main system program never puts commas in those lines.
+#include "vrninc/company.h"
+
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "toolkit/numtext.h"
+
+namespace vrn {
+
+namespace {
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+// The items of lines from `first` on, as a sequential reader of comma-separated values sees them.
+class ItemReader {
+ public:
+  ItemReader(const std::vector<std::string>& lines, size_t first) : lines_(lines), line_(first) {}
+  bool Next(std::string& item) {
+    if (line_ >= lines_.size()) return false;
+    const std::string& l = lines_[line_];
+    size_t i = pos_;
+    while (i < l.size() && l[i] == ' ') ++i;
+    std::string out;
+    if (i < l.size() && l[i] == '"') {
+      size_t close = l.find('"', i + 1);
+      out = l.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+      i = close == std::string::npos ? l.size() : close + 1;
+      while (i < l.size() && l[i] != ',') ++i;
+    } else {
+      while (i < l.size() && l[i] != ',') out += l[i++];
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+    }
+    if (i < l.size() && l[i] == ',') {
+      pos_ = i + 1;  // the rest of the line is the next item
+    } else {
+      ++line_;
+      pos_ = 0;
+    }
+    item = out;
+    return true;
+  }
+
+ private:
+  const std::vector<std::string>& lines_;
+  size_t line_;
+  size_t pos_ = 0;
+};
+
+// The whole-line fields of lines 6 to 23, in file order.
+std::array<std::string CompanyTotals::*, 18> kMoneyLines = {
+    &CompanyTotals::CogsTotal,     &CompanyTotals::LastTicketNo,   &CompanyTotals::SalesTaxYTD,
+    &CompanyTotals::SalesWTD,      &CompanyTotals::SalesMTD,       &CompanyTotals::SalesYTD,
+    &CompanyTotals::SalesDaily,    &CompanyTotals::CashDaily,      &CompanyTotals::ChargeDaily,
+    &CompanyTotals::CardDaily,     &CompanyTotals::TaxableDaily,   &CompanyTotals::NonTaxableDaily,
+    &CompanyTotals::TaxableWTD,    &CompanyTotals::NonTaxableWTD,  &CompanyTotals::TaxableMTD,
+    &CompanyTotals::NonTaxableMTD, &CompanyTotals::TaxableYTD,     &CompanyTotals::NonTaxableYTD};
+
+std::array<std::string DeptTotal::*, 8> kDeptLines = {
+    &DeptTotal::SalesDaily, &DeptTotal::CogsDaily, &DeptTotal::SalesWTD, &DeptTotal::CogsWTD,
+    &DeptTotal::SalesMTD,   &DeptTotal::CogsMTD,   &DeptTotal::SalesYTD, &DeptTotal::CogsYTD};
+
+[[noreturn]] void Short() { throw Failure(FailureKind::kInputPastEnd, "VRN.CMP is short"); }
+
+}  // namespace
+
+void ReadCompanyTotals(CompanyTotals& t) {
+  std::vector<std::string> lines = SplitLines(ReadWholeFile("VRN.CMP"));
+  size_t n = 0;
+  auto line = [&](std::string& field) {
+    if (n >= lines.size()) Short();
+    field = lines[n++];
+  };
+  line(t.CompanyName);
+  line(t.CompanyAddress);
+  line(t.CompanyCityStZip);
+  line(t.CompanyPhone);
+  line(t.SalesTaxPercent);
+  t.SalesTaxRate = float(NumValue(t.SalesTaxPercent)) / 100.0f;
+  for (auto m : kMoneyLines) line(t.*m);
+  for (auto& d : t.DeptTotals)
+    for (auto m : kDeptLines) line(d.*m);
+
+  ItemReader items(lines, n);
+  std::string item;
+  auto next = [&](std::string& field) {
+    if (!items.Next(item)) Short();
+    field = item;
+  };
+  for (float& s : t.SalesmanSales) {
+    if (!items.Next(item)) Short();
+    s = float(NumValue(item));
+  }
+  for (auto& st : t.TaxStates) {
+    next(st.TaxStateCode);
+    next(st.TaxStatePercent);
+    next(st.TaxStateTaxYTD);
+  }
+  next(t.DrawerEnabled);
+  next(t.DrawerPort);
+  next(t.DrawerCode);
+  next(t.QuickEntry);
+  next(t.HistoryMode);
+  if (!items.Next(item)) Short();
+  t.TicketFormat = NumValue(item);
+  next(t.GstPercent);
+  float gst = float(NumValue(t.GstPercent));
+  if (gst > 0) t.GstRate = gst / 100.0f;
+  next(t.GstRegNo);
+  next(t.GstYTD);
+}
+
+std::string CompanyTotalsText(const CompanyTotals& t) {
+  std::string out;
+  auto line = [&](const std::string& s) {
+    out += s;
+    out += "\r\n";
+  };
+  line(t.CompanyName);
+  line(t.CompanyAddress);
+  line(t.CompanyCityStZip);
+  line(t.CompanyPhone);
+  line(t.SalesTaxPercent);
+  for (auto m : kMoneyLines) line(t.*m);
+  for (const auto& d : t.DeptTotals)
+    for (auto m : kDeptLines) line(d.*m);
+  for (float s : t.SalesmanSales) line(NumberFormSingle(s));
+  for (const auto& st : t.TaxStates) {
+    line(st.TaxStateCode);
+    line(st.TaxStatePercent);
+    line(st.TaxStateTaxYTD);
+  }
+  line(t.DrawerEnabled);
+  line(t.DrawerPort);
+  line(t.DrawerCode);
+  line(t.QuickEntry);
+  line(t.HistoryMode);
+  line(NumberForm(t.TicketFormat));
+  line(t.GstPercent);
+  line(t.GstRegNo);
+  line(t.GstYTD);
+  return out;
+}
+
+void WriteCompanyTotals(CompanyTotals& t) {
+  for (auto m : kMoneyLines)
+    if (m != &CompanyTotals::LastTicketNo) t.*m = RoundCents(t.*m);
+  for (auto& d : t.DeptTotals)
+    for (auto m : kDeptLines) d.*m = RoundCents(d.*m);
+  for (auto& st : t.TaxStates) st.TaxStateTaxYTD = RoundCents(st.TaxStateTaxYTD);
+  t.GstYTD = RoundCents(t.GstYTD);
+  ReplaceFileAtomically("VRN.CMP", CompanyTotalsText(t));
+}
+
+}  // namespace vrn

@@ -1,0 +1,229 @@
+// Record layouts as tables of (offset, width, field), the record files and the index search.
+#include "vrninc/records.h"
+
+#include <cstdlib>
+#include <initializer_list>
+
+#include "toolkit/numtext.h"
+
+namespace vrn {
+
+std::string FieldText(std::string_view text, size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string Trimmed(std::string_view text) {
+  size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return std::string(text.substr(0, n));
+}
+
+namespace {
+
+template <typename Rec>
+struct Field {
+  int offset;               // first byte in the record
+  int width;                // bytes
+  std::string Rec::*member;
+};
+
+template <typename Rec>
+Rec DecodeWith(std::string_view bytes, std::initializer_list<Field<Rec>> layout) {
+  std::string padded = FieldText(bytes, Rec::kLength);
+  Rec r;
+  for (const auto& f : layout) r.*(f.member) = padded.substr(size_t(f.offset), size_t(f.width));
+  return r;
+}
+
+template <typename Rec>
+std::string EncodeWith(const Rec& r, std::initializer_list<Field<Rec>> layout) {
+  std::string out(Rec::kLength, ' ');
+  for (const auto& f : layout)
+    out.replace(size_t(f.offset), size_t(f.width), FieldText(r.*(f.member), size_t(f.width)));
+  return out;
+}
+
+using IR = InventoryRecord;
+const std::initializer_list<Field<IR>> kInventoryLayout = {
+    {0, 20, &IR::StockNo},     {20, 30, &IR::Description},  {50, 10, &IR::QtyOnHand},
+    {60, 10, &IR::Cost},       {70, 10, &IR::Price1},       {80, 10, &IR::Price2},
+    {90, 10, &IR::Price3},     {100, 10, &IR::Price4},      {110, 10, &IR::Vendor},
+    {120, 3, &IR::Unit},       {123, 1, &IR::Dept},         {124, 10, &IR::Location},
+    {134, 10, &IR::SoldWTD},   {144, 10, &IR::SoldMTD},     {154, 10, &IR::SoldYTD},
+    {164, 10, &IR::ReorderPoint}, {174, 10, &IR::ReorderQty}, {184, 10, &IR::SoldDTD},
+    {194, 46, &IR::InvReserved}};
+
+using IX = InventoryIndexEntry;
+const std::initializer_list<Field<IX>> kIndexLayout = {{0, 20, &IX::IndexKey},
+                                                       {20, 10, &IX::IndexRecNo}};
+
+using CR = ClientRecord;
+const std::initializer_list<Field<CR>> kClientLayout = {
+    {0, 30, &CR::ClientName},    {30, 30, &CR::ClientAddress},        {60, 30, &CR::ClientCityStZip},
+    {90, 13, &CR::ClientPhone},  {103, 10, &CR::ClientPurchasesYTD}, {113, 47, &CR::ClientReserved}};
+
+using LE = LayawayEntry;
+const std::initializer_list<Field<LE>> kEntryLayout = {
+    {0, 10, &LE::EntryTicketNo}, {10, 10, &LE::EntryAmount}, {20, 10, &LE::EntryDate}};
+
+using LC = LayawayClientRecord;
+const std::initializer_list<Field<LC>> kLayClientLayout = {
+    {0, 10, &LC::LayTicketNo},     {10, 2, &LC::LaySalesman},   {12, 10, &LC::LayTicketDate},
+    {22, 8, &LC::LayTicketTime},   {30, 30, &LC::LayClientName}, {60, 30, &LC::LayAddress},
+    {90, 30, &LC::LayCityStZip},   {120, 13, &LC::LayPhone},    {133, 10, &LC::LayDueDate},
+    {143, 10, &LC::LayLastPayment}, {153, 7, &LC::LayReserved}};
+
+using LL = LedgerLinkRecord;
+const std::initializer_list<Field<LL>> kLedgerLayout = {{0, 10, &LL::LedgerTag},
+                                                        {10, 10, &LL::LedgerAmount}};
+
+}  // namespace
+
+InventoryRecord InventoryRecord::Decode(std::string_view b) { return DecodeWith(b, kInventoryLayout); }
+std::string InventoryRecord::Encode() const { return EncodeWith(*this, kInventoryLayout); }
+const std::string& InventoryRecord::Price(int level) const {
+  static const std::string kNone;
+  switch (level) {
+    case 1: return Price1;
+    case 2: return Price2;
+    case 3: return Price3;
+    case 4: return Price4;
+    default: return kNone;
+  }
+}
+InventoryIndexEntry InventoryIndexEntry::Decode(std::string_view b) { return DecodeWith(b, kIndexLayout); }
+std::string InventoryIndexEntry::Encode() const { return EncodeWith(*this, kIndexLayout); }
+ClientRecord ClientRecord::Decode(std::string_view b) { return DecodeWith(b, kClientLayout); }
+std::string ClientRecord::Encode() const { return EncodeWith(*this, kClientLayout); }
+LayawayEntry LayawayEntry::Decode(std::string_view b) { return DecodeWith(b, kEntryLayout); }
+std::string LayawayEntry::Encode() const { return EncodeWith(*this, kEntryLayout); }
+LayawayClientRecord LayawayClientRecord::Decode(std::string_view b) { return DecodeWith(b, kLayClientLayout); }
+std::string LayawayClientRecord::Encode() const { return EncodeWith(*this, kLayClientLayout); }
+LedgerLinkRecord LedgerLinkRecord::Decode(std::string_view b) { return DecodeWith(b, kLedgerLayout); }
+std::string LedgerLinkRecord::Encode() const { return EncodeWith(*this, kLedgerLayout); }
+
+void RecordFile::Open(const std::string& path, int record_length) {
+  file_.Close();
+  file_ = DiskFile::Open(path, DiskFile::Mode::kReadWriteCreate);
+  length_ = record_length;
+}
+
+int64_t RecordFile::Records() const { return file_.Size() / length_; }
+
+std::string RecordFile::Read(int64_t n) const {
+  if (!file_.IsOpen()) throw Failure(FailureKind::kBadFileNumber, "read of a file that is not open");
+  if (n < 1) throw Failure(FailureKind::kBadRecordNumber, file_.Path());
+  return FieldText(file_.ReadAt((n - 1) * length_, size_t(length_)), size_t(length_));
+}
+
+void RecordFile::Write(int64_t n, std::string_view bytes) {
+  if (!file_.IsOpen()) throw Failure(FailureKind::kBadFileNumber, "write of a file that is not open");
+  if (n < 1) throw Failure(FailureKind::kBadRecordNumber, file_.Path());
+  file_.WriteAt((n - 1) * length_, FieldText(bytes, size_t(length_)));
+}
+
+std::string LedgerPath() {
+  const char* dir = std::getenv("VRN_LEDGER");
+  std::string d = dir && *dir ? dir : "../LEDGER";
+  return d + "/VRNLED.DAT";
+}
+
+void DataFiles::OpenInventoryFiles() {
+  file_[kInventory].Open("VRN.DAT", InventoryRecord::kLength);
+  file_[kIndex].Open("VRN.ISM", InventoryIndexEntry::kLength);
+  InventoryCount = file_[kInventory].Records();
+  IndexCount = file_[kIndex].Records();
+}
+
+void DataFiles::OpenClientFile() {
+  file_[kClients].Open("VRN.CLI", ClientRecord::kLength);
+  ClientCount = file_[kClients].Records();
+}
+
+void DataFiles::OpenLayawayEntries() {
+  file_[kLayawayEntries].Open("LAYAWAY.DAT", LayawayEntry::kLength);
+  LayawayEntryCount = file_[kLayawayEntries].Records();
+}
+
+void DataFiles::OpenLayawayTemp() {
+  file_[kLayawayTemp].Open("LAYAWAY.TMP", LayawayEntry::kLength);
+  LayawayWorkCount = file_[kLayawayTemp].Records();
+}
+
+void DataFiles::OpenLayawayClients() {
+  file_[kLayawayClients].Open("LAYAWAY.CLI", LayawayClientRecord::kLength);
+  LayawayWorkCount = file_[kLayawayClients].Records();
+}
+
+void DataFiles::OpenLedgerFile() {
+  try {
+    file_[kLedger].Open(LedgerPath(), LedgerLinkRecord::kLength);
+  } catch (const Failure&) {
+    // No ledger program here: the caller skips the ledger update.
+    CloseAll();
+    LedgerMissing = 1;
+  }
+}
+
+void DataFiles::CloseAll() {
+  for (auto& f : file_) f.Close();
+}
+
+std::string DataFiles::Get(int number, int64_t n) { return file_[number].Read(n); }
+void DataFiles::Put(int number, int64_t n, std::string_view bytes) { file_[number].Write(n, bytes); }
+
+void DataFiles::AddToLedger(int64_t n, double amount) {
+  LedgerLinkRecord r = ReadLedger(n);
+  r.LedgerAmount = RoundCents(NumValue(r.LedgerAmount) + amount);
+  WriteLedger(n, r);
+}
+
+void FindStockNo(DataFiles& files, std::string_view stock_no, StockSearch& result) {
+  result.StockFound = false;
+  const std::string key = FieldText(stock_no, 20);
+  auto key_at = [&](int64_t n) {
+    ++files.index_reads;
+    return files.ReadIndex(n).IndexKey;
+  };
+  // An empty index holds nothing: entry 1 would read as a blank record and match a blank key.
+  if (files.IndexCount < 1) return;
+  int64_t low = 0, high = files.IndexCount;
+  int64_t found = 0;
+  if (key_at(1) == key) {
+    found = 1;
+  } else {
+    while (true) {
+      if (high < low) return;
+      int64_t middle = (low + high) / 2;
+      if (middle == 0) return;
+      std::string at = key_at(middle);
+      if (at < key) {
+        low = middle + 1;
+      } else if (at > key) {
+        high = middle - 1;
+      } else {
+        found = middle;
+        break;
+      }
+    }
+  }
+  result.StockFound = true;
+  ++files.index_reads;
+  result.StockRecNo = int64_t(NumValue(files.ReadIndex(found).IndexRecNo));
+}
+
+int DeptNumber(char code) {
+  if (code >= 'A' && code <= 'Z') return code - 64;
+  if (code >= '0' && code <= '9') return code - 21;
+  return 0;
+}
+
+char DeptCode(int number) {
+  if (number >= 1 && number <= 26) return char(number + 64);
+  if (number >= 27 && number <= 36) return char(number + 21);
+  return ' ';
+}
+
+}  // namespace vrn

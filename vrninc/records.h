@@ -1,0 +1,191 @@
+// The shared record files: the byte layout of every record, the open routines with their fixed
+// file numbers and record counts, and reading and writing records by number. A record is held as
+// its fields' texts at full field width; numbers stay in their stored text form until a
+// calculation reads them with NumValue. Encoding pads every field with blanks or cuts it at its
+// width, so each byte lands where the layout puts it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace vrn {
+
+// The text of a field: left-justified, blank-padded to width, cut at width.
+std::string FieldText(std::string_view text, size_t width);
+// A field's text without its trailing blanks.
+std::string Trimmed(std::string_view text);
+
+struct InventoryRecord {
+  static constexpr int kLength = 240;
+  std::string StockNo;       // 20: stock number, key of the index
+  std::string Description;   // 30
+  std::string QtyOnHand;     // 10: number, quantity on hand
+  std::string Cost;          // 10: number, unit cost
+  std::string Price1;        // 10: number, selling price level 1
+  std::string Price2;        // 10: level 2
+  std::string Price3;        // 10: level 3
+  std::string Price4;        // 10: level 4
+  std::string Vendor;        // 10: vendor code
+  std::string Unit;          // 3: unit of measure
+  std::string Dept;          // 1: department "A" to "Z" or "0" to "9"
+  std::string Location;      // 10: storage location
+  std::string SoldWTD;       // 10: number, sold week to date
+  std::string SoldMTD;       // 10: number, sold month to date
+  std::string SoldYTD;       // 10: number, sold year to date
+  std::string ReorderPoint;  // 10: number
+  std::string ReorderQty;    // 10: number
+  std::string SoldDTD;       // 10: number, sold today
+  std::string InvReserved;   // 46: kept as it was read
+  static InventoryRecord Decode(std::string_view bytes);
+  std::string Encode() const;
+  // The price of level 1 to 4 (other levels: empty text).
+  const std::string& Price(int level) const;
+};
+
+struct InventoryIndexEntry {
+  static constexpr int kLength = 30;
+  std::string IndexKey;    // 20: stock number blank-padded to 20
+  std::string IndexRecNo;  // 10: number, record number in "VRN.DAT"
+  static InventoryIndexEntry Decode(std::string_view bytes);
+  std::string Encode() const;
+};
+
+struct ClientRecord {
+  static constexpr int kLength = 160;
+  std::string ClientName;          // 30
+  std::string ClientAddress;       // 30
+  std::string ClientCityStZip;     // 30
+  std::string ClientPhone;         // 13: "(999)999-9999"
+  std::string ClientPurchasesYTD;  // 10: number, purchases this year
+  std::string ClientReserved;      // 47: blanks in a new record, kept when rewritten
+  static ClientRecord Decode(std::string_view bytes);
+  std::string Encode() const;
+};
+
+struct LayawayEntry {
+  static constexpr int kLength = 30;
+  std::string EntryTicketNo;  // 10: number as text, compared by value
+  std::string EntryAmount;    // 10: number; opening amount positive, payments negative
+  std::string EntryDate;      // 10: "MM-DD-YYYY"
+  static LayawayEntry Decode(std::string_view bytes);
+  std::string Encode() const;
+};
+
+struct LayawayClientRecord {
+  static constexpr int kLength = 160;
+  std::string LayTicketNo;     // 10: number as text; reads as 0 in a free slot
+  std::string LaySalesman;     // 2: salesman number as typed, cut to two characters
+  std::string LayTicketDate;   // 10: "MM-DD-YYYY"
+  std::string LayTicketTime;   // 8: "HH:MM:SS"
+  std::string LayClientName;   // 30
+  std::string LayAddress;      // 30
+  std::string LayCityStZip;    // 30
+  std::string LayPhone;        // 13
+  std::string LayDueDate;      // 10: next due date; beginning with "X": nothing due
+  std::string LayLastPayment;  // 10: date of the last payment, blank before the first
+  std::string LayReserved;     // 7: blanks
+  static LayawayClientRecord Decode(std::string_view bytes);
+  std::string Encode() const;
+};
+
+struct LedgerLinkRecord {
+  static constexpr int kLength = 20;
+  std::string LedgerTag;     // 10: the ledger program's own; never changed here
+  std::string LedgerAmount;  // 10: number, running money total of the ledger line
+  static LedgerLinkRecord Decode(std::string_view bytes);
+  std::string Encode() const;
+};
+
+// One open record file under a file number.
+class RecordFile {
+ public:
+  void Open(const std::string& path, int record_length);
+  void Close() { file_.Close(); }
+  bool IsOpen() const { return file_.IsOpen(); }
+  int64_t Records() const;  // whole records in the file now
+  // Record n (from 1). Beyond the end of the file: a blank record. Below 1: bad record number.
+  std::string Read(int64_t n) const;
+  void Write(int64_t n, std::string_view bytes);
+  const std::string& Path() const { return file_.Path(); }
+
+ private:
+  DiskFile file_;
+  int length_ = 0;  // bytes per record
+};
+
+// Where the ledger-link file is: VRNLED.DAT in $VRN_LEDGER, or in ../LEDGER.
+std::string LedgerPath();
+
+// The record files of one program, by file number (inventory 1, index 2, clients 4, ledger 5;
+// the layaway files use 1 and 2), and their counts.
+class DataFiles {
+ public:
+  static constexpr int kInventory = 1, kIndex = 2, kClients = 4, kLedger = 5;
+  static constexpr int kLayawayTemp = 1, kLayawayClients = 1, kLayawayEntries = 2;
+
+  int64_t InventoryCount = 0;
+  int64_t IndexCount = 0;
+  int64_t ClientCount = 0;
+  int64_t LayawayEntryCount = 0;  // records of "LAYAWAY.DAT"
+  int64_t LayawayWorkCount = 0;   // records of "LAYAWAY.TMP" or "LAYAWAY.CLI", whichever was opened last
+  int LedgerMissing = 0;          // 1 after OpenLedgerFile found no ledger directory
+
+  void OpenInventoryFiles();
+  void OpenClientFile();
+  void OpenLayawayEntries();
+  void OpenLayawayTemp();
+  void OpenLayawayClients();
+  void OpenLedgerFile();
+  void Close(int number) { file_[number].Close(); }
+  void CloseAll();
+
+  RecordFile& File(int number) { return file_[number]; }
+
+  // Records through their file numbers. Reads beyond the end give blank records.
+  InventoryRecord ReadInventory(int64_t n) { return InventoryRecord::Decode(Get(kInventory, n)); }
+  void WriteInventory(int64_t n, const InventoryRecord& r) { Put(kInventory, n, r.Encode()); }
+  InventoryIndexEntry ReadIndex(int64_t n) { return InventoryIndexEntry::Decode(Get(kIndex, n)); }
+  ClientRecord ReadClient(int64_t n) { return ClientRecord::Decode(Get(kClients, n)); }
+  void WriteClient(int64_t n, const ClientRecord& r) { Put(kClients, n, r.Encode()); }
+  LedgerLinkRecord ReadLedger(int64_t n) { return LedgerLinkRecord::Decode(Get(kLedger, n)); }
+  void WriteLedger(int64_t n, const LedgerLinkRecord& r) { Put(kLedger, n, r.Encode()); }
+  // Adds an amount to LedgerAmount of record n, rounded to cents (a missing record counts as 0).
+  void AddToLedger(int64_t n, double amount);
+  // Layaway entries of "LAYAWAY.DAT" (number 2) or "LAYAWAY.TMP" (number 1).
+  LayawayEntry ReadLayawayEntry(int number, int64_t n) { return LayawayEntry::Decode(Get(number, n)); }
+  void WriteLayawayEntry(int number, int64_t n, const LayawayEntry& e) { Put(number, n, e.Encode()); }
+  LayawayClientRecord ReadLayawayClient(int64_t n) {
+    return LayawayClientRecord::Decode(Get(kLayawayClients, n));
+  }
+  void WriteLayawayClient(int64_t n, const LayawayClientRecord& r) {
+    Put(kLayawayClients, n, r.Encode());
+  }
+
+  // Index reads made by FindStockNo since the counter was last cleared (a test reads it).
+  int64_t index_reads = 0;
+
+ private:
+  std::string Get(int number, int64_t n);
+  void Put(int number, int64_t n, std::string_view bytes);
+  std::array<RecordFile, 6> file_;
+};
+
+// Finds a stock number through the index (file 2, opened by OpenInventoryFiles) by halving the
+// range of entries on disk. Sets found and, when found, rec_no to the item's record in "VRN.DAT".
+struct StockSearch {
+  bool StockFound = false;  // "Y" when true
+  int64_t StockRecNo = 0;   // unchanged when not found
+};
+void FindStockNo(DataFiles& files, std::string_view stock_no, StockSearch& result);
+
+// Department number 1 to 36 of a department code ("A" to "Z" are 1 to 26, "0" to "9" are 27 to
+// 36); 0 for any other character.
+int DeptNumber(char code);
+// The department code of a number 1 to 36.
+char DeptCode(int number);
+
+}  // namespace vrn

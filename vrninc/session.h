@@ -1,0 +1,56 @@
+// The program-wide values of one run of an interactive program: its screen and keyboard, its
+// devices, the four screen colours, the record files, the company totals, the colour answer and
+// the ending code of the last field. Every screen of a program works on one Session; a test
+// builds a Session over the scripted display and fake devices.
+#pragma once
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/devices.h"
+#include "vrninc/company.h"
+#include "vrninc/records.h"
+
+namespace vrn {
+
+struct Colors {
+  int NormalFg = 7;  // ordinary text, prompts, redrawn fields
+  int NormalBg = 0;  // background of ordinary text and the border
+  int FieldFg = 0;   // a field being edited, the key bar, "Press ENTER to continue."
+  int FieldBg = 7;
+  void SetColour() { *this = Colors{11, 1, 7, 4}; }  // colour screen ("Y")
+  void SetMono() { *this = Colors{}; }              // monochrome screen ("N"), the start values
+};
+
+class Session {
+ public:
+  Session(Console& console, Devices devices)
+      : con(console), scr(console.screen()), dev(devices), printer(*devices.printer_port) {}
+
+  Console& con;
+  Screen& scr;
+  Devices dev;
+  Printer printer;
+  Colors colors;
+  DataFiles files;
+  CompanyTotals cmp;
+  std::string ColorAnswer;  // first value of "VRN.CLR": "Y", "N", other, or empty when unreadable
+  int EditStatus = 0;       // ending code of the last FieldEditor call
+
+  // Colour shortcuts: normal text (border too) and field colours.
+  void Normal() {
+    scr.SetColor(colors.NormalFg, colors.NormalBg);
+    scr.SetBorder(colors.NormalBg);
+  }
+  void Field() { scr.SetColor(colors.FieldFg, colors.FieldBg); }
+
+  // Closes every record file and ends any print job.
+  void CloseAllFiles() {
+    files.CloseAll();
+    printer.EndJob();
+  }
+  std::string Date() { return dev.clock->Date(); }
+  std::string Time() { return dev.clock->Time(); }
+};
+
+}  // namespace vrn
