@@ -1,0 +1,74 @@
+// The state of the ticket program: the ticket being written with its item lines, the values the
+// program keeps from one ticket to the next, and the steps of its chain of screens. The flow
+// (payment type to output question) and the completion of a sale (output, history, recording,
+// tender, layaway registration) both work on one TicketProgram.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "vrninc/session.h"
+
+namespace vrn::ticket {
+
+struct TicketLine {
+  std::string LineStockNo;      // stock number padded to 20, or "S" for a special item
+  std::string LineDescription;  // up to 30
+  std::string LineQty;          // quantity as typed, or "1"
+  std::string LineUnitPrice;    // amount typed, or the text of the item's price field
+  std::string LineTaxFlag;      // "Y" or "N"
+  std::string LineTotal;        // number text: unit price times quantity, not rounded
+  std::string LineCogs;         // number text: cost of goods of the line
+  std::string LineDept;         // department code, "A" to "Z" or "0" to "9" as a rule
+};
+
+struct Ticket {
+  static constexpr int kMaxLines = 100;
+  std::string PaymentType;      // "1" cash, "2" charge, "3" card; kept as the next default
+  std::string SalesmanNo;       // 1 to 100 as typed
+  std::string ClientName;       // empty = no client; "(or press ENTER)" as the start hint
+  std::string ClientAddress;
+  std::string ClientCityStZip;
+  std::string ClientPhone;      // "(999)999-9999"
+  int64_t ClientRecordNo = 0;   // record in "VRN.CLI" of a client chosen from the file; 0 none
+  int TaxStateIndex = 0;        // 1 to 12 of the state table, 0 none
+  float SalesTaxRate = 0;       // rate applied to taxable lines (single precision)
+  int LineCount = 0;            // 0 to 100
+  std::array<TicketLine, kMaxLines + 1> Lines;  // Lines[1] to Lines[100]; Lines[0] unused
+  std::string TaxableSales, NonTaxableSales;    // number text, summed while the first copy prints
+  std::string Subtotal, SalesTax, Gst, Total;   // number text, worked out by every totals pass
+  enum class Output { kNone, kScreen, kPrint } OutputChoice = Output::kNone;
+  std::string CommentLine1, CommentLine2;       // up to 60 each; kept from ticket to ticket
+};
+
+constexpr const char* kClientHint = "(or press ENTER)";
+
+// The screens and questions of a ticket; each returns the step that follows.
+enum class Step {
+  NewTicket,
+  PaymentType,
+  Salesman,
+  Client,
+  Address,
+  City,
+  Phone,
+  TaxState,
+  ItemHeader,
+  StockNo,
+  Totals,
+  OutputQuestion,
+  Preview,       // F3 at the output question
+  CompleteSale,  // F4: comment lines, print, second copy, history, recording, layaway, tender
+  Leave,         // leave the program
+};
+
+struct TicketProgram {
+  explicit TicketProgram(Session& session) : s(session) {}
+  Session& s;
+  Ticket t;
+  // Kept for the whole run: defaults of the next line.
+  std::string LastUnitPrice;    // unit price text of the last line entered
+  std::string LastDescription;  // description of the last line entered or looked up
+};
+
+}  // namespace vrn::ticket
