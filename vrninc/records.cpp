@@ -121,6 +121,11 @@ std::string RecordFile::Read(int64_t n) const {
 void RecordFile::Write(int64_t n, std::string_view bytes) {
   if (!file_.IsOpen()) throw Failure(FailureKind::kBadFileNumber, "write of a file that is not open");
   if (n < 1) throw Failure(FailureKind::kBadRecordNumber, file_.Path());
+  // Records skipped over by a write past the end are blank records, never zero bytes: every
+  // byte of a record file stays text.
+  int64_t have = Records();
+  if (n - 1 > have)
+    file_.WriteAt(have * length_, std::string(size_t((n - 1 - have) * length_), ' '));
   file_.WriteAt((n - 1) * length_, FieldText(bytes, size_t(length_)));
 }
 

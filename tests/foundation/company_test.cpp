@@ -1,0 +1,158 @@
+// "VRN.CMP": the 456 lines written and read back, derived rates, short files and failed writes.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/testing/fakes.h"
+#include "toolkit/numtext.h"
+#include "vrninc/company.h"
+
+namespace vrn {
+namespace {
+
+using testing::TempShopDir;
+
+CompanyTotals Sample() {
+  CompanyTotals t;
+  t.CompanyName = "CORNER HARDWARE";
+  t.CompanyAddress = "12 MAIN ST, SUITE 4";  // a comma in a whole-line field
+  t.CompanyCityStZip = "SPRINGFIELD, IL 62701";
+  t.CompanyPhone = "(217)555-0100";
+  t.SalesTaxPercent = "6.5";
+  t.CogsTotal = " 10.004";  // rounded when written
+  t.LastTicketNo = " 41";
+  t.CashDaily = " 7.25";
+  t.DeptTotals[25].SalesYTD = " 99.5";
+  t.SalesmanSales[0] = 1234.5f;
+  t.SalesmanSales[99] = 123456789.0f;  // more than 7 significant digits
+  t.TaxStates[0] = {"IL", "6.25", " 1.5"};
+  t.TaxStates[11] = {"WI", "5", ""};
+  t.DrawerEnabled = "Y";
+  t.DrawerPort = "1";
+  t.DrawerCode = "7";
+  t.QuickEntry = "N";
+  t.HistoryMode = "Y";
+  t.TicketFormat = 2;
+  t.GstPercent = "7";
+  t.GstRegNo = "R123456";
+  t.GstYTD = " 3.333";
+  return t;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream ss(text);
+  std::string l;
+  while (std::getline(ss, l)) out.push_back(l);
+  return out;
+}
+
+TEST(CompanyTotals, WrittenAndReadBack) {
+  TempShopDir dir;
+  CompanyTotals t = Sample();
+  WriteCompanyTotals(t);
+  std::string text = dir.Read("VRN.CMP");
+  std::vector<std::string> lines = Lines(text);
+  ASSERT_EQ(lines.size(), 456u);
+  for (const auto& l : lines) ASSERT_TRUE(!l.empty() && l.back() == '\r') << "CR LF line ends";
+  EXPECT_EQ(lines[1], "12 MAIN ST, SUITE 4\r");
+  EXPECT_EQ(lines[5], " 10\r");                // money rounded on writing
+  EXPECT_EQ(lines[6], " 41\r");                // ticket number as it is
+  EXPECT_EQ(lines[311], " 1234.5 \r");         // salesman 1: single precision, trailing blank
+  EXPECT_EQ(lines[410], " 1.234568E+08 \r");   // salesman 100 lost its last digits
+  EXPECT_EQ(lines[411], "IL\r");
+  EXPECT_EQ(lines[413], " 1.5\r");
+  EXPECT_EQ(lines[446], " 0\r");               // an empty tax total is written as zero
+  EXPECT_EQ(lines[452], " 2 \r");              // ticket format: leading and trailing blank
+  EXPECT_EQ(lines[455], " 3.33\r");           // 3.333 + .0051 cut to the cent
+
+  CompanyTotals r;
+  ReadCompanyTotals(r);
+  EXPECT_EQ(r.CompanyAddress, "12 MAIN ST, SUITE 4");
+  EXPECT_EQ(r.CompanyCityStZip, "SPRINGFIELD, IL 62701");
+  EXPECT_EQ(r.CogsTotal, " 10");
+  EXPECT_EQ(r.CashDaily, " 7.25");
+  EXPECT_EQ(r.DeptTotals[25].SalesYTD, " 99.5");
+  EXPECT_EQ(r.SalesmanSales[0], 1234.5f);
+  EXPECT_EQ(r.SalesmanSales[99], 123456800.0f);
+  EXPECT_EQ(r.TaxStates[0].TaxStateCode, "IL");
+  EXPECT_EQ(r.TaxStates[0].TaxStatePercent, "6.25");
+  EXPECT_EQ(r.TaxStates[0].TaxStateTaxYTD, "1.5");  // item read: leading blank skipped
+  EXPECT_EQ(r.TaxStates[11].TaxStateCode, "WI");
+  EXPECT_EQ(r.DrawerCode, "7");
+  EXPECT_EQ(r.TicketFormat, 2);
+  EXPECT_EQ(r.GstRegNo, "R123456");
+  EXPECT_FLOAT_EQ(r.SalesTaxRate, 0.065f);
+  EXPECT_FLOAT_EQ(r.GstRate, 0.07f);
+  // Written again unchanged, the file is the same byte for byte.
+  WriteCompanyTotals(r);
+  EXPECT_EQ(dir.Read("VRN.CMP"), text);
+}
+
+TEST(CompanyTotals, GstZeroKeepsRate) {
+  TempShopDir dir;
+  CompanyTotals t = Sample();
+  t.GstPercent = "0";
+  WriteCompanyTotals(t);
+  CompanyTotals r;
+  r.GstRate = 0;
+  ReadCompanyTotals(r);
+  EXPECT_EQ(r.GstRate, 0.0f);
+}
+
+TEST(CompanyTotals, BareLineFeedsAreRead) {
+  TempShopDir dir;
+  CompanyTotals t = Sample();
+  std::string text = CompanyTotalsText(t), lf;
+  for (char c : text)
+    if (c != '\r') lf += c;
+  dir.Write("VRN.CMP", lf);
+  CompanyTotals r;
+  ReadCompanyTotals(r);
+  EXPECT_EQ(r.CompanyName, "CORNER HARDWARE");
+  EXPECT_EQ(r.GstRegNo, "R123456");
+}
+
+TEST(CompanyTotals, MissingAndShortFiles) {
+  TempShopDir dir;
+  CompanyTotals r;
+  try {
+    ReadCompanyTotals(r);
+    FAIL();
+  } catch (const Failure& e) {
+    EXPECT_EQ(e.kind, FailureKind::kFileNotFound);
+  }
+  dir.Write("VRN.CMP", "SHOP\r\nADDR\r\nCITY\r\nPHONE\r\n5\r\n 1.5\r\n 9\r\n");
+  try {
+    ReadCompanyTotals(r);
+    FAIL();
+  } catch (const Failure& e) {
+    EXPECT_EQ(e.kind, FailureKind::kInputPastEnd);
+  }
+  // What was read before the end stays: the programs that tolerate a short file use it.
+  EXPECT_EQ(r.CompanyName, "SHOP");
+  EXPECT_EQ(r.LastTicketNo, " 9");
+  EXPECT_FLOAT_EQ(r.SalesTaxRate, 0.05f);
+}
+
+TEST(CompanyTotals, FailedWriteLeavesOldFileWhole) {
+  TempShopDir dir;
+  CompanyTotals t = Sample();
+  WriteCompanyTotals(t);
+  std::string before = dir.Read("VRN.CMP");
+  t.CashDaily = " 100";
+  for (FileOp op : {FileOp::kWrite, FileOp::kSync, FileOp::kRename}) {
+    faults::Arm(op, 1, FailureKind::kDiskFull);
+    EXPECT_THROW(WriteCompanyTotals(t), Failure);
+    faults::Disarm();
+    EXPECT_EQ(dir.Read("VRN.CMP"), before);
+    EXPECT_FALSE(FileExists("VRN.CMP.NEW")) << "no half-written file left beside it";
+  }
+  WriteCompanyTotals(t);
+  EXPECT_NE(dir.Read("VRN.CMP"), before);
+}
+
+}  // namespace
+}  // namespace vrn

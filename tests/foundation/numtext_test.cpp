@@ -1,0 +1,98 @@
+// Number text forms, reading back, cents rounding and templates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "toolkit/numtext.h"
+
+namespace vrn {
+namespace {
+
+struct TextCase {
+  double value;
+  const char* text;
+};
+
+TEST(NumText, StandardForms) {
+  const TextCase cases[] = {
+      {0, " 0"},        {12, " 12"},          {0.5, " .5"},       {-0.25, "-.25"},
+      {-0.5, "-.5"},    {1234.5, " 1234.5"},  {10.66, " 10.66"},  {-7, "-7"},
+      {-0.0, " 0"},     // negative zero is zero, never "-0"
+      {0.1 + 0.2, " .3"},  // 16 significant digits hide the binary tail
+      {1e16, " 1D+16"}, // beyond 16 digits an exponent, which reads back
+      {123456789012345.6, " 123456789012345.6"},
+      {0.001, " .001"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NumText(c.value), c.text) << c.value;
+}
+
+TEST(NumText, SinglePrecisionKeepsSevenDigits) {
+  EXPECT_EQ(NumTextSingle(1234.5f), " 1234.5");
+  EXPECT_EQ(NumTextSingle(12345678.0f), " 1.234568E+07");  // a salesman total loses digits
+  EXPECT_EQ(NumTextSingle(0.1f), " .1");                     // not .1000000015
+  EXPECT_EQ(NumberFormSingle(-3.0f), "-3 ");
+  EXPECT_EQ(NumberForm(1), " 1 ");
+}
+
+struct ValueCase {
+  const char* text;
+  double value;
+};
+
+TEST(NumValue, LongestNumberAtTheFront) {
+  const ValueCase cases[] = {
+      {"", 0},          {"          ", 0},  {" 12", 12},       {" .5       ", 0.5},
+      {"-.25", -0.25},  {"12ABC", 12},      {"  3.5.6", 3.5},  {"INF", 0},
+      {"NAN", 0},       {"0X10", 0},        // never hexadecimal
+      {"1e3", 1000},    {" 1D+16", 1e16},   {"1E", 1},         {"1E999", 1},  // no infinity
+      {"+7", 7},        {"-", 0},           {".", 0},          {"1 2", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NumValue(c.text), c.value) << '"' << c.text << '"';
+  EXPECT_TRUE(std::isfinite(NumValue("1E999")));
+}
+
+TEST(RoundCents, ExactRule) {
+  const ValueCase cases[] = {
+      {"", 0},          {"1.2349", 1.24},  {"1.2348", 1.23},  {"2.005", 2.01},
+      {"0.0049", 0.01}, {"9.995", 10},     {"1.23489", 1.23}, {"-1", -1},
+      {"-1.236", -1.24}, {"-1.235", -1.23}, {"10.6549", 10.66}, {"0.6549", 0.66},  // 0.49 of a cent rounds up
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundCents(std::string_view(c.text)), NumText(c.value)) << c.text;
+  // The constant is 0.0051 in single precision, slightly more than 0.0051.
+  EXPECT_EQ(double(0.0051f), 0.005100000184029341);
+}
+
+struct UsingCase {
+  const char* tmpl;
+  double value;
+  const char* out;
+};
+
+TEST(Using, Templates) {
+  const UsingCase cases[] = {
+      {"###,###.##", 1234.5, "  1,234.50"},
+      {"###,###.##", 0, "      0.00"},
+      {"###,###.##", -1234.5, " -1,234.50"},
+      {"###,###.##", 999999.99, "999,999.99"},
+      {"  ###,###.##", 10.66, "       10.66"},
+      {"######.##", 123456.789, "123456.79"},
+      {"#####.###", 2.5, "    2.500"},
+      {"$###,###.##", 7.25, "$      7.25"},
+      {"### ", 42, " 42 "},
+      {"#####", 12.5, "   13"},          // rounded half away from zero
+      {"#####", -12.5, "  -13"},
+      {"###.##", 2.675, "  2.68"},       // decimal rounding, not the binary value's 2.67
+      {"###.##", 0.5, "  0.50"},
+      {"###.##", -0.001, "  0.00"},      // no minus on a value that shows as zero
+      {"AMOUNT DUE: ###,###.##", 7.25, "AMOUNT DUE:       7.25"},
+      {".##", 0.5, ".50"},
+      // Too wide: widened with "%" and never cut into a number that looks right.
+      {"###.##", 12345.6, "%12345.60"},
+      {"###,###.##", 1234567, "%1,234,567.00"},
+      {"###", -100, "%-100"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Using(c.tmpl, c.value), c.out) << c.tmpl << " " << c.value;
+}
+
+}  // namespace
+}  // namespace vrn

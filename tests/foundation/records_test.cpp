@@ -1,0 +1,219 @@
+// Record layouts, record files, counts and the stock-number index search.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/testing/fakes.h"
+#include "toolkit/numtext.h"
+#include "vrninc/records.h"
+
+namespace vrn {
+namespace {
+
+using testing::TempShopDir;
+
+TEST(Fields, NumbersAreStoredAsCutText) {
+  // Minus one half: a minus sign, a point, the digit 5 and seven blanks.
+  EXPECT_EQ(FieldText(NumText(-0.5), 10), "-.5       ");
+  // Eleven characters (a blank, eight digits, a point and a digit) lose the last one.
+  EXPECT_EQ(FieldText(NumText(12345678.9), 10), " 12345678.");
+  EXPECT_EQ(FieldText("ABC", 5), "ABC  ");
+}
+
+TEST(Fields, InventoryLayoutByteForByte) {
+  InventoryRecord r;
+  r.StockNo = "WIDGET-1";
+  r.Description = "BLUE WIDGET";
+  r.QtyOnHand = RoundCents(-0.5);
+  r.Price4 = " 9.99";
+  r.Dept = "Z";
+  r.SoldDTD = " 3";
+  r.InvReserved = std::string(46, '#');
+  std::string b = r.Encode();
+  ASSERT_EQ(b.size(), 240u);
+  EXPECT_EQ(b.substr(0, 20), "WIDGET-1            ");
+  EXPECT_EQ(b.substr(20, 30), FieldText("BLUE WIDGET", 30));
+  EXPECT_EQ(b.substr(50, 10), "-.5       ");
+  EXPECT_EQ(b.substr(100, 10), " 9.99     ");
+  EXPECT_EQ(b[123], 'Z');
+  EXPECT_EQ(b.substr(184, 10), " 3        ");
+  EXPECT_EQ(b.substr(194), std::string(46, '#'));  // reserved tail kept as read
+  EXPECT_EQ(InventoryRecord::Decode(b).Encode(), b);
+}
+
+TEST(Fields, NewClientHasBlankTail) {
+  ClientRecord c;
+  c.ClientName = "SMITH";
+  c.ClientPhone = "(217)555-0100";
+  c.ClientPurchasesYTD = " 10.66";
+  std::string b = c.Encode();
+  EXPECT_EQ(b.substr(90, 13), "(217)555-0100");
+  EXPECT_EQ(b.substr(103, 10), " 10.66    ");
+  EXPECT_EQ(b.substr(113), std::string(47, ' '));
+}
+
+TEST(Fields, LayawayClientLayout) {
+  LayawayClientRecord r;
+  r.LayTicketNo = " 77";
+  r.LaySalesman = "100";  // cut to two characters
+  r.LayTicketDate = "03-15-2024";
+  r.LayTicketTime = "14:30:05";
+  r.LayClientName = "JONES";
+  r.LayDueDate = "XX-XX-XXXX";
+  std::string b = r.Encode();
+  ASSERT_EQ(b.size(), 160u);
+  EXPECT_EQ(b.substr(10, 2), "10");
+  EXPECT_EQ(b.substr(12, 10), "03-15-2024");
+  EXPECT_EQ(b.substr(22, 8), "14:30:05");
+  EXPECT_EQ(b.substr(30, 5), "JONES");
+  EXPECT_EQ(b.substr(133, 10), "XX-XX-XXXX");
+  EXPECT_EQ(b.substr(143), std::string(17, ' '));
+}
+
+TEST(RecordFiles, CountsAndCreation) {
+  TempShopDir dir;
+  DataFiles f;
+  f.OpenInventoryFiles();  // missing files are created empty
+  EXPECT_EQ(f.InventoryCount, 0);
+  EXPECT_EQ(f.IndexCount, 0);
+  EXPECT_TRUE(std::filesystem::exists("VRN.DAT"));
+  EXPECT_TRUE(std::filesystem::exists("VRN.ISM"));
+  f.CloseAll();
+  // A partial trailing record is not counted.
+  dir.Write("VRN.CLI", std::string(160 * 2 + 17, ' '));
+  f.OpenClientFile();
+  EXPECT_EQ(f.ClientCount, 2);
+  // Beyond the end: a blank record; a record number below 1 is a failure.
+  EXPECT_EQ(f.ReadClient(9).Encode(), std::string(160, ' '));
+  try {
+    f.ReadClient(0);
+    FAIL() << "record 0 was read";
+  } catch (const Failure& e) {
+    EXPECT_EQ(e.kind, FailureKind::kBadRecordNumber);
+  }
+}
+
+TEST(RecordFiles, WriteAppendsAndRewrites) {
+  TempShopDir dir;
+  DataFiles f;
+  f.OpenClientFile();
+  ClientRecord c;
+  c.ClientName = "A";
+  f.WriteClient(1, c);
+  c.ClientName = "B";
+  f.WriteClient(2, c);
+  c.ClientName = "C";
+  f.WriteClient(1, c);
+  f.CloseAll();
+  std::string bytes = dir.Read("VRN.CLI");
+  ASSERT_EQ(bytes.size(), 320u);
+  EXPECT_EQ(bytes[0], 'C');
+  EXPECT_EQ(bytes[160], 'B');
+}
+
+TEST(Ledger, MissingDirectorySetsFlagAndCreatesFileWhenDirectoryExists) {
+  TempShopDir dir;
+  setenv("VRN_LEDGER", (dir.path() + "/NOLEDGER").c_str(), 1);
+  DataFiles f;
+  f.OpenLedgerFile();
+  EXPECT_EQ(f.LedgerMissing, 1);
+  std::filesystem::create_directory(dir.path() + "/LEDGER");
+  setenv("VRN_LEDGER", (dir.path() + "/LEDGER").c_str(), 1);
+  f.LedgerMissing = 0;
+  f.OpenLedgerFile();
+  EXPECT_EQ(f.LedgerMissing, 0);
+  f.AddToLedger(4, 7.25);  // a missing record counts as zero
+  f.AddToLedger(4, 0.005);
+  EXPECT_EQ(f.ReadLedger(4).LedgerAmount, FieldText(" 7.26", 10));
+  EXPECT_EQ(f.ReadLedger(1).Encode(), std::string(20, ' '));  // gap before record 4 is blank
+  unsetenv("VRN_LEDGER");
+}
+
+// Writes an index of n sorted entries "K0000001" ... with record numbers n .. 1.
+void WriteIndex(const TempShopDir& dir, int n) {
+  std::string bytes;
+  for (int i = 1; i <= n; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "K%07d", i * 2);  // even numbers: odd keys fall between
+    InventoryIndexEntry e{key, NumText(n + 1 - i)};
+    bytes += e.Encode();
+  }
+  dir.Write("VRN.ISM", bytes);
+}
+
+TEST(FindStockNo, EveryEntryFoundAndGapsNot) {
+  for (int n : {0, 1, 2, 3, 1000}) {
+    TempShopDir dir;
+    WriteIndex(dir, n);
+    DataFiles f;
+    f.OpenInventoryFiles();
+    ASSERT_EQ(f.IndexCount, n);
+    // Entry 1 is read first and again when found; the halving runs over positions 0 to n.
+    int64_t limit = int64_t(std::log2(double(n + 1))) + 3;
+    for (int i = 1; i <= n; ++i) {
+      char key[16];
+      std::snprintf(key, sizeof key, "K%07d", i * 2);
+      StockSearch s;
+      f.index_reads = 0;
+      FindStockNo(f, key, s);
+      ASSERT_TRUE(s.StockFound) << n << " " << key;
+      EXPECT_EQ(s.StockRecNo, n + 1 - i);
+      EXPECT_LE(f.index_reads, limit) << "index reads for " << key << " of " << n;
+    }
+    // Below the first, between every pair, above the last: not found, record number unchanged.
+    for (int i = 0; i <= n; ++i) {
+      char key[16];
+      std::snprintf(key, sizeof key, "K%07d", i * 2 + 1);
+      StockSearch s;
+      s.StockRecNo = -5;
+      f.index_reads = 0;
+      FindStockNo(f, key, s);
+      EXPECT_FALSE(s.StockFound) << n << " " << key;
+      EXPECT_EQ(s.StockRecNo, -5);
+      EXPECT_LE(f.index_reads, limit);
+    }
+  }
+}
+
+TEST(FindStockNo, PaddingAndBlankKeys) {
+  TempShopDir dir;
+  std::string bytes = InventoryIndexEntry{" LEAD", " 3"}.Encode() +
+                      InventoryIndexEntry{"A", " 1"}.Encode() +
+                      InventoryIndexEntry{"AB                  ", " 2"}.Encode();
+  dir.Write("VRN.ISM", bytes);
+  DataFiles f;
+  f.OpenInventoryFiles();
+  StockSearch s;
+  FindStockNo(f, "AB", s);  // trailing blanks do not matter
+  EXPECT_TRUE(s.StockFound);
+  EXPECT_EQ(s.StockRecNo, 2);
+  FindStockNo(f, " LEAD", s);  // a leading blank sorts first
+  EXPECT_TRUE(s.StockFound);
+  EXPECT_EQ(s.StockRecNo, 3);
+  FindStockNo(f, "", s);
+  EXPECT_FALSE(s.StockFound);
+}
+
+TEST(FindStockNo, EmptyIndexFindsNothingEvenForBlankKey) {
+  TempShopDir dir;
+  DataFiles f;
+  f.OpenInventoryFiles();
+  StockSearch s;
+  FindStockNo(f, "", s);  // entry 1 of an empty index reads blank: it must not match
+  EXPECT_FALSE(s.StockFound);
+}
+
+TEST(Departments, NumberRule) {
+  EXPECT_EQ(DeptNumber('A'), 1);
+  EXPECT_EQ(DeptNumber('Z'), 26);
+  EXPECT_EQ(DeptNumber('0'), 27);
+  EXPECT_EQ(DeptNumber('9'), 36);
+  EXPECT_EQ(DeptNumber(' '), 0);
+  EXPECT_EQ(DeptNumber('a'), 0);
+  for (int n = 1; n <= 36; ++n) EXPECT_EQ(DeptNumber(DeptCode(n)), n);
+}
+
+}  // namespace
+}  // namespace vrn
