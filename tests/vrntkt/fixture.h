@@ -1,0 +1,209 @@
+// A small shop for the ticket program's tests: a temporary data directory holding "VRN.CLR",
+// "VRN.CMP" (with or without a state table and GST), "VRN.DAT" with its sorted "VRN.ISM" and
+// "VRN.CLI", and a ticket program over the scripted screen and the fake devices. A test types
+// keys, runs the ticket loop until the keys run out, and reads screen cells, ticket state,
+// files and printer bytes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/testing/fakes.h"
+#include "toolkit/numtext.h"
+#include "vrninc/company.h"
+#include "vrninc/records.h"
+#include "vrninc/session.h"
+#include "vrntkt/program.h"
+#include "vrntkt/ticket.h"
+
+namespace vrn::ticket::testing {
+
+using vrn::testing::F;
+using vrn::testing::kEnter;
+
+// One stocked item of the shop (texts as the main system program stores them).
+struct ShopItem {
+  std::string StockNo, Description, QtyOnHand, Cost, Price1, Price2, Price3, Price4, Unit, Dept;
+};
+
+// The standard inventory, in record order (deliberately not stock-number order, so that only the
+// index gives the order). "300" has no valid department; "200" has one on hand.
+inline std::vector<ShopItem> StandardItems() {
+  return {
+      {"100", "WIDGET BLUE", " 10", " 1.5", " 10", " 8", " 7.5", " 6", "EA", "A"},
+      {"400", "PAINT GALLON", " 12", " 9", " 19.95", " 18", " 17", " 16", "GAL", "C"},
+      {"200", "GADGET", " 1", " 2.25", " 4.99", " 4.5", " 4", " 3.5", "EA", "B"},
+      {"300", "NAILS 1LB", " 50", " .4", " 1.25", " 1.1", " 1", " .9", "LB", " "},
+      {"50", "SCREWS BOX", " 0", " .75", " 2.5", " 2.25", " 2", " 1.75", "BX", "7"},
+  };
+}
+
+// The standard clients, record 1 first: "JONES" is in the names of records 1, 3 and 4.
+inline std::vector<ClientRecord> StandardClients() {
+  auto client = [](std::string name, std::string addr, std::string city, std::string phone) {
+    ClientRecord c;
+    c.ClientName = name;
+    c.ClientAddress = addr;
+    c.ClientCityStZip = city;
+    c.ClientPhone = phone;
+    c.ClientPurchasesYTD = " 100";
+    return c;
+  };
+  return {
+      client("JONES HARDWARE", "12 MAIN ST", "SPRINGFIELD IL 62701", "(217)555-0100"),
+      client("ADAMS FARM", "RR 2", "DECATUR IL 62521", "(217)555-0101"),
+      client("MARY JONES", "4 OAK AVE", "PEORIA IL 61602", "(309)555-0102"),
+      client("JONES & SON", "9 ELM ST", "URBANA IL 61801", "(217)555-0103"),
+      client("BAKER SUPPLY", "77 MILL RD", "CHAMPAIGN IL 61820", "(217)555-0104"),
+  };
+}
+
+// Settings of the shop's "VRN.CMP".
+struct ShopSettings {
+  std::string SalesTaxPercent = "6.5";
+  bool StateTable = false;       // states IL 6.25, WI 5, IA 7 when true (entry 1 percent 0 when false)
+  std::string GstPercent = "0";  // "7" for a shop that charges GST
+  std::string GstRegNo = "R123456789";
+  std::string QuickEntry = "N";
+  std::string HistoryMode = "Y";
+  double TicketFormat = 1;
+  std::string DrawerEnabled = "N", DrawerPort = "1", DrawerCode = "7";
+  std::string LastTicketNo = " 1000";
+};
+
+inline CompanyTotals ShopCompany(const ShopSettings& set) {
+  CompanyTotals c;
+  c.CompanyName = "ACME HARDWARE";
+  c.CompanyAddress = "1 MARKET SQUARE";
+  c.CompanyCityStZip = "SPRINGFIELD IL 62701";
+  c.CompanyPhone = "(217)555-0000";
+  c.SalesTaxPercent = set.SalesTaxPercent;
+  c.LastTicketNo = set.LastTicketNo;
+  for (auto* m : {&c.CogsTotal, &c.SalesTaxYTD, &c.SalesWTD, &c.SalesMTD, &c.SalesYTD,
+                  &c.SalesDaily, &c.CashDaily, &c.ChargeDaily, &c.CardDaily, &c.TaxableDaily,
+                  &c.NonTaxableDaily, &c.TaxableWTD, &c.NonTaxableWTD, &c.TaxableMTD,
+                  &c.NonTaxableMTD, &c.TaxableYTD, &c.NonTaxableYTD, &c.GstYTD})
+    *m = " 0";
+  for (auto& d : c.DeptTotals)
+    for (auto* m : {&d.SalesDaily, &d.CogsDaily, &d.SalesWTD, &d.CogsWTD, &d.SalesMTD, &d.CogsMTD,
+                    &d.SalesYTD, &d.CogsYTD})
+      *m = " 0";
+  for (auto& st : c.TaxStates) st = {"", " 0", " 0"};
+  if (set.StateTable) {
+    c.TaxStates[0] = {"IL", "6.25", " 0"};
+    c.TaxStates[1] = {"WI", "5", " 0"};
+    c.TaxStates[2] = {"IA", "7", " 0"};
+  } else {
+    c.TaxStates[1] = {"WI", "5", " 0"};  // filled, but entry 1 at 0 keeps the table unused
+  }
+  c.DrawerEnabled = set.DrawerEnabled;
+  c.DrawerPort = set.DrawerPort;
+  c.DrawerCode = set.DrawerCode;
+  c.QuickEntry = set.QuickEntry;
+  c.HistoryMode = set.HistoryMode;
+  c.TicketFormat = set.TicketFormat;
+  c.GstPercent = set.GstPercent;
+  c.GstRegNo = set.GstRegNo;
+  return c;
+}
+
+class TicketShop {
+ public:
+  explicit TicketShop(const ShopSettings& settings = {}, bool colour = false)
+      : s(con, fakes.devices()), p(s) {
+    dir.Write("VRN.CLR", colour ? "Y\r\n" : "N\r\n");
+    WriteCompany(ShopCompany(settings));
+    WriteItems(StandardItems());
+    WriteClients(StandardClients());
+    dir.Write("VRN.TKT", "THANK YOU\r\n");
+    if (colour) s.colors.SetColour();
+  }
+
+  vrn::testing::TempShopDir dir;
+  vrn::testing::ScriptedDisplay display;
+  Console con{display};
+  vrn::testing::FakeDevices fakes;
+  Session s;
+  TicketProgram p;
+
+  // "VRN.CMP" exactly as the main system program writes it.
+  void WriteCompany(const CompanyTotals& c) const { dir.Write("VRN.CMP", CompanyTotalsText(c)); }
+
+  // "VRN.DAT" in the order given and "VRN.ISM" sorted by stock number.
+  void WriteItems(const std::vector<ShopItem>& items) const {
+    std::string dat;
+    std::vector<InventoryIndexEntry> index;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const ShopItem& it = items[i];
+      InventoryRecord r;
+      r.StockNo = it.StockNo;
+      r.Description = it.Description;
+      r.QtyOnHand = it.QtyOnHand;
+      r.Cost = it.Cost;
+      r.Price1 = it.Price1;
+      r.Price2 = it.Price2;
+      r.Price3 = it.Price3;
+      r.Price4 = it.Price4;
+      r.Unit = it.Unit;
+      r.Dept = it.Dept;
+      for (auto* m : {&r.SoldWTD, &r.SoldMTD, &r.SoldYTD, &r.SoldDTD}) *m = " 0";
+      dat += r.Encode();
+      InventoryIndexEntry e;
+      e.IndexKey = FieldText(it.StockNo, 20);
+      e.IndexRecNo = NumText(double(i + 1));
+      index.push_back(e);
+    }
+    std::sort(index.begin(), index.end(),
+              [](const auto& a, const auto& b) { return a.IndexKey < b.IndexKey; });
+    std::string ism;
+    for (const auto& e : index) ism += e.Encode();
+    dir.Write("VRN.DAT", dat);
+    dir.Write("VRN.ISM", ism);
+  }
+
+  void WriteClients(const std::vector<ClientRecord>& clients) const {
+    std::string cli;
+    for (const auto& c : clients) cli += c.Encode();
+    dir.Write("VRN.CLI", cli);
+  }
+
+  // Record n of "VRN.DAT" as it is now on disk.
+  InventoryRecord Item(int n) const {
+    return InventoryRecord::Decode(dir.Read("VRN.DAT").substr(size_t(n - 1) * 240, 240));
+  }
+
+  // Keys for the program: text is split into single keys; F(n) and kEnter are keys of their own.
+  void Type(std::initializer_list<std::string> parts) { display.Add(vrn::testing::Keys(parts)); }
+  void Type(std::vector<std::string> keys) { display.Add(std::move(keys)); }
+
+  // Reads the company totals as the program does before its first ticket, then runs the ticket
+  // loop until it returns (true) or the keys run out (false).
+  bool RunTickets() {
+    ReadCompanyOnce(s);
+    try {
+      TicketMainScreen(p);
+      return true;
+    } catch (const KeysExhausted&) {
+      return false;
+    }
+  }
+
+  // The screen as text, for failure messages.
+  std::string Dump() const { return s.scr.Dump(); }
+  std::string Text(int row, int col, int len) const { return s.scr.Text(row, col, len); }
+  std::string Row(int row) const { return s.scr.RowText(row); }
+  const Cell& At(int row, int col) const { return s.scr.At(row, col); }
+  bool Blinking(int row, int col) const { return s.scr.At(row, col).blink; }
+};
+
+// The keys of a ticket header for a cash sale by salesman 1 with no client: payment type "1",
+// salesman "1" and Enter, Enter at the client (a shop with a state table then asks the state).
+inline std::vector<std::string> CashHeaderNoClient() {
+  return vrn::testing::Keys({"1", "1", kEnter, kEnter});
+}
+
+}  // namespace vrn::ticket::testing
