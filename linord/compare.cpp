@@ -1,0 +1,138 @@
+// The record compare rule and the cached key prefix.
+#include "linord/compare.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace linord {
+
+namespace {
+
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+
+// High bit set in each byte of v that is zero, exactly (no borrow between bytes).
+inline std::uint64_t zero_bytes(std::uint64_t v) { return ~(((v & kLow7) + kLow7) | v) & kHigh; }
+// High bit set in each byte of v that is not zero.
+inline std::uint64_t nonzero_bytes(std::uint64_t v) { return (((v & kLow7) + kLow7) | v) & kHigh; }
+
+inline std::uint64_t load64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Letters "a" to "z" and the bytes 225 to 250 lowered by 32; every other byte unchanged.
+constexpr std::array<std::uint8_t, 256> make_fold_table() {
+  std::array<std::uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) {
+    t[i] = static_cast<std::uint8_t>(((i >= 97 && i <= 122) || (i >= 225 && i <= 250)) ? i - 32
+                                                                                      : i);
+  }
+  return t;
+}
+constexpr std::array<std::uint8_t, 256> kFold = make_fold_table();
+
+}  // namespace
+
+int compare_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t len) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "word compare assumes little endian");
+  while (len >= 8) {
+    const std::uint64_t wa = load64(a);
+    const std::uint64_t wb = load64(b);
+    // The first byte that differs, or where a holds 0 (then b does too unless it differs).
+    const std::uint64_t m = nonzero_bytes(wa ^ wb) | zero_bytes(wa);
+    if (m != 0) {
+      const int at = __builtin_ctzll(m) >> 3;
+      return static_cast<int>(a[at]) - static_cast<int>(b[at]);
+    }
+    a += 8;
+    b += 8;
+    len -= 8;
+  }
+  for (std::size_t i = 0; i < len; ++i) {
+    if (a[i] != b[i]) return static_cast<int>(a[i]) - static_cast<int>(b[i]);
+    if (a[i] == 0) return 0;
+  }
+  return 0;
+}
+
+int compare_folded(const std::uint8_t* a, const std::uint8_t* b, std::size_t len) {
+  for (std::size_t i = 0; i < len; ++i) {
+    const std::uint8_t fa = kFold[a[i]];
+    const std::uint8_t fb = kFold[b[i]];
+    if (fa != fb) return static_cast<int>(fa) - static_cast<int>(fb);
+    if (fa == 0) return 0;  // only the byte 0 folds to 0
+  }
+  return 0;
+}
+
+Comparator::Comparator(std::vector<SortKey> keys, RecordMode mode, std::size_t buffer_length)
+    : keys_(std::move(keys)),
+      text_(mode != RecordMode::Fixed),
+      buffer_length_(buffer_length),
+      prefix_has_class_(text_ && !keys_.empty() && keys_[0].start > 0) {}
+
+int Comparator::compare_key(const SortKey& key, const std::uint8_t* a, std::size_t la,
+                            const std::uint8_t* b, std::size_t lb) const {
+  const std::size_t off = key.start;
+  std::size_t len = key.length;
+  if (text_) {
+    const bool lack_a = la < off;
+    const bool lack_b = lb < off;
+    if (lack_a || lack_b) {
+      if (lack_a && lack_b) return 0;
+      const int r = lack_a ? -1 : 1;  // the record without the key comes first ascending
+      return key.ascending ? r : -r;
+    }
+    // Past the shorter record's terminating zero nothing can decide: stop there.
+    len = std::min(len, std::min(la, lb) + 1 - off);
+  }
+  int r;
+  if (key.fold_case) {
+    r = compare_folded(a + off, b + off, len);
+    if (r == 0) r = compare_bytes(a + off, b + off, len);
+  } else {
+    r = compare_bytes(a + off, b + off, len);
+  }
+  return key.ascending ? r : -r;
+}
+
+int Comparator::compare(const std::uint8_t* a, std::size_t na, const std::uint8_t* b,
+                        std::size_t nb) const {
+  // A text record's length is its characters, the terminating zero not counted.
+  const std::size_t la = text_ ? na - 1 : na;
+  const std::size_t lb = text_ ? nb - 1 : nb;
+  for (const SortKey& key : keys_) {
+    const int r = compare_key(key, a, la, b, lb);
+    if (r != 0) return r;
+  }
+  return 0;
+}
+
+std::uint64_t Comparator::prefix(const std::uint8_t* bytes, std::size_t n) const {
+  const SortKey& key = keys_[0];
+  const std::size_t off = key.start;
+  const std::size_t width = prefix_has_class_ ? 7 : 8;  // key bytes the prefix holds
+  std::uint64_t v = 0;
+  const std::size_t len = text_ ? n - 1 : n;
+  if (text_ && len < off) {
+    v = 0;  // lacking the key: class 0, before every record that has it
+  } else {
+    const std::size_t avail = text_ ? len + 1 - off : n - off;
+    const std::size_t take = std::min({static_cast<std::size_t>(key.length), avail, width});
+    const std::uint8_t* p = bytes + off;
+    std::size_t i = 0;
+    for (; i < take; ++i) {
+      const std::uint8_t c = key.fold_case ? kFold[p[i]] : p[i];
+      if (c == 0) break;  // both records' zero ends the comparison: what follows cannot count
+      v = (v << 8) | c;
+    }
+    if (i > 0) v <<= 8 * (width - i);  // left-aligned, so shorter fields sort first
+    if (prefix_has_class_) v |= 1ULL << 56;
+  }
+  return key.ascending ? v : ~v;
+}
+
+}  // namespace linord

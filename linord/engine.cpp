@@ -1,0 +1,307 @@
+// The sort and merge engine: loads, the reference sort, run files, merge passes and the heap
+// merge of each pass.
+#include "linord/engine.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "linord/quicksort.h"
+
+namespace linord {
+
+namespace {
+
+constexpr std::size_t kRunBlock = 1 << 20;      // bytes collected before each run file write
+constexpr std::size_t kMaxRunReadBlock = 1 << 20;  // most bytes read from one run at a time
+constexpr std::size_t kMinRunReadBlock = 4096;     // fewest bytes read from one run at a time
+constexpr std::size_t kPrefetchAhead = 16;         // entries ahead whose records are fetched early
+
+// The sort buffer: one block of M bytes, taken from the system lazily so that only the pages
+// a load fills count against memory.
+class SortBuffer {
+ public:
+  explicit SortBuffer(std::size_t size) : size_(size) {
+    void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) throw Abort{msg::kBufferAllocation, true};
+    base_ = static_cast<std::uint8_t*>(p);
+#ifdef MADV_HUGEPAGE
+    if (size_ >= (std::size_t{8} << 20)) ::madvise(base_, size_, MADV_HUGEPAGE);
+#endif
+  }
+  ~SortBuffer() { release(); }
+  SortBuffer(const SortBuffer&) = delete;
+  SortBuffer& operator=(const SortBuffer&) = delete;
+
+  void release() {
+    if (base_ != nullptr) ::munmap(base_, size_);
+    base_ = nullptr;
+  }
+  std::uint8_t* base() const { return base_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::uint8_t* base_ = nullptr;  // start of the block
+  std::size_t size_;              // bytes in the block
+};
+
+// A run file read record by record in large blocks.
+class RunReader {
+ public:
+  RunReader(std::unique_ptr<RunSource> source, std::size_t block, std::size_t buffer_length)
+      : source_(std::move(source)), buf_(block), buffer_length_(buffer_length) {}
+
+  // Reads the next stored record (length and bytes) into `into`; false when the run is done.
+  bool next(std::uint8_t* into) {
+    if (!ensure(2)) {
+      if (end_ - pos_ == 0) return false;
+      throw Abort{msg::kReadMerge, true};  // one byte of a length
+    }
+    const std::size_t n = stored_length(buf_.data() + pos_);
+    if (n == 0 || n > buffer_length_) throw Abort{msg::kReadMerge, true};
+    if (!ensure(2 + n)) throw Abort{msg::kReadMerge, true};  // fewer bytes than the length says
+    std::memcpy(into, buf_.data() + pos_, 2 + n);
+    pos_ += 2 + n;
+    return true;
+  }
+
+ private:
+  bool ensure(std::size_t want) {
+    while (end_ - pos_ < want) {
+      if (eof_) return false;
+      if (pos_ > 0) {
+        std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+        end_ -= pos_;
+        pos_ = 0;
+      }
+      if (buf_.size() < want) buf_.resize(want);
+      const long got = source_->read(buf_.data() + end_, buf_.size() - end_);
+      if (got < 0) throw Abort{msg::kReadMerge, true};
+      if (got == 0) eof_ = true;
+      end_ += static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+
+  std::unique_ptr<RunSource> source_;
+  std::vector<std::uint8_t> buf_;  // bytes read from the run and not yet used
+  std::size_t pos_ = 0;            // first unused byte in buf_
+  std::size_t end_ = 0;            // one past the last byte in buf_
+  bool eof_ = false;               // the run file has nothing more
+  std::size_t buffer_length_;      // B: the largest stored length a sound run can hold
+};
+
+// Where the records of a merge pass go: a run file or the program output.
+class PassOutput {
+ public:
+  virtual ~PassOutput() = default;
+  virtual void put(const std::uint8_t* stored) = 0;  // a stored record: length then bytes
+};
+
+class RunFileOutput : public PassOutput {
+ public:
+  explicit RunFileOutput(RunSink& sink)
+      : out_(sink, kRunBlock, Abort{msg::kWriteMerge, true}) {}
+  void put(const std::uint8_t* stored) override { out_.put(stored, 2 + stored_length(stored)); }
+  void flush() { out_.flush(); }
+
+ private:
+  BlockWriter out_;
+};
+
+class ProgramOutput : public PassOutput {
+ public:
+  explicit ProgramOutput(RecordWriter& w) : w_(w) {}
+  void put(const std::uint8_t* stored) override { w_.write(stored + 2, stored_length(stored)); }
+
+ private:
+  RecordWriter& w_;
+};
+
+// Merges the open runs into out through a heap of references to their current records.
+void merge_runs(std::vector<std::unique_ptr<RunReader>>& readers, PassOutput& out,
+                const Comparator& cmp, std::size_t buffer_length) {
+  const std::size_t k = readers.size();
+  const std::size_t slot = buffer_length + 2;  // room for one stored record
+  const std::size_t records_bytes = k * slot;
+  const std::size_t table_at = (records_bytes + 3) & ~std::size_t{3};
+  std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[table_at + 4 * k + 8]);
+  if (!block) throw Abort{msg::kMergeAllocation, true};
+  std::uint8_t* base = block.get();
+  auto* refs = reinterpret_cast<std::uint32_t*>(base + table_at);
+
+  std::size_t count = 0;  // entries in the heap
+  for (std::size_t i = 0; i < k; ++i) {
+    const auto ref = static_cast<std::uint32_t>(i * slot);
+    if (readers[i]->next(base + ref)) refs[count++] = ref;  // an empty run is left out
+  }
+  auto compare = [&](std::uint32_t x, std::uint32_t y) {
+    return cmp.compare_stored(base + x, base + y);
+  };
+  // A sorted table is a heap with the smallest record first.
+  quicksort(refs, refs + count, compare);
+  while (count > 0) {
+    out.put(base + refs[0]);
+    if (!readers[refs[0] / slot]->next(base + refs[0])) refs[0] = refs[--count];
+    // The first entry sinks; the right child is taken only when the left is greater.
+    std::size_t at = 0;
+    for (;;) {
+      const std::size_t left = 2 * at + 1;
+      if (left >= count) break;
+      std::size_t child = left;
+      if (left + 1 < count && compare(refs[left], refs[left + 1]) > 0) child = left + 1;
+      if (compare(refs[at], refs[child]) <= 0) break;
+      std::swap(refs[at], refs[child]);
+      at = child;
+    }
+  }
+}
+
+}  // namespace
+
+SortReport sort_all(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
+                    RunStore& runs, const EngineConfig& config) {
+  SortReport report;
+  const std::size_t b = config.buffer_length;
+  // References are 4 bytes: the buffer can be no larger than they reach.
+  const std::size_t m = static_cast<std::size_t>(
+      std::min<std::uint64_t>(config.memory, std::numeric_limits<std::uint32_t>::max()));
+  // A load reads the next record only while more than this much space is free: room for the
+  // longest record, its length and its entry in the reference table.
+  const std::size_t need = b + 2 + sizeof(SortEntry);
+  if (m <= need) throw Abort{msg::kOneRecord, false};
+  report.fan_in = m / (b + 8);
+
+  SortBuffer buffer(m);
+  std::uint8_t* const base = buffer.base();
+  const std::size_t table_end = m & ~std::size_t{3};
+
+  auto compare_entries = [base, &cmp](const SortEntry& x, const SortEntry& y) {
+    if (x.prefix_high != y.prefix_high) return x.prefix_high < y.prefix_high ? -1 : 1;
+    if (x.prefix_low != y.prefix_low) return x.prefix_low < y.prefix_low ? -1 : 1;
+    return cmp.compare_stored(base + x.ref, base + y.ref);
+  };
+
+  unsigned run = 0;  // the last run written
+  bool at_end = false;
+  while (!at_end) {
+    std::size_t top = 0;             // end of the last stored record
+    std::size_t bottom = table_end;  // the lowest entry of the reference table
+    while (bottom - top > need) {
+      const long n = reader.read(base + top + 2);
+      if (n == RecordReader::kEnd) {
+        at_end = true;
+        break;
+      }
+      set_stored_length(base + top, static_cast<std::size_t>(n));
+      const std::uint64_t p = cmp.prefix(base + top + 2, static_cast<std::size_t>(n));
+      bottom -= sizeof(SortEntry);
+      SortEntry e{static_cast<std::uint32_t>(p >> 32), static_cast<std::uint32_t>(p),
+                  static_cast<std::uint32_t>(top)};
+      std::memcpy(base + bottom, &e, sizeof e);
+      top += 2 + static_cast<std::size_t>(n);
+    }
+    auto* entries = reinterpret_cast<SortEntry*>(base + bottom);
+    const std::size_t count = (table_end - bottom) / sizeof(SortEntry);
+    parallel_quicksort(entries, entries + count, compare_entries, config.threads);
+
+    if (at_end && run == 0) {
+      for (std::size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count) __builtin_prefetch(base + entries[i + kPrefetchAhead].ref);
+        const std::uint8_t* stored = base + entries[i].ref;
+        writer.write(stored + 2, stored_length(stored));
+      }
+      writer.finish();
+      report.direct = true;
+      return report;
+    }
+    if (run == 0 && report.fan_in < 2) throw Abort{msg::kMergeMemory, false};
+
+    ++run;
+    std::unique_ptr<RunSink> sink = runs.create(run);
+    if (!sink) throw Abort{msg::kCreateMerge, false};
+    {
+      RunFileOutput out(*sink);
+      for (std::size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count) __builtin_prefetch(base + entries[i + kPrefetchAhead].ref);
+        out.put(base + entries[i].ref);
+      }
+      out.flush();
+    }
+    if (!sink->close()) throw Abort{msg::kWriteMerge, true};
+    report.run_records.push_back(count);
+  }
+  buffer.release();
+
+  // Merge passes.
+  const std::size_t fan_in = report.fan_in;
+  unsigned last = run;  // the highest run number
+  unsigned next = 1;    // the next run to open; every run below it is merged
+  while (next < last) {
+    std::vector<std::unique_ptr<RunSource>> sources;
+    std::vector<unsigned> numbers;
+    for (unsigned r = next; r <= last && sources.size() < fan_in; ++r) {
+      int error = 0;
+      std::unique_ptr<RunSource> s = runs.open(r, &error);
+      if (!s) {
+        // Out of file handles ends the opening early; any other failure would lose a run.
+        if (error == EMFILE || error == ENFILE) break;
+        throw Abort{std::string(msg::kOpenMerge) + " " + run_file_name(r), false};
+      }
+      sources.push_back(std::move(s));
+      numbers.push_back(r);
+    }
+    const bool final_pass = !numbers.empty() && numbers.back() == last;
+    std::unique_ptr<RunSink> sink;
+    unsigned out_run = 0;
+    if (!final_pass) {
+      // Try whether one more file can be opened; then give back runs until the passes after
+      // this one still have at least as many runs to merge as this one takes.
+      std::unique_ptr<RunSink> trial = runs.create(last + 1);
+      bool closed_one = false;
+      if (trial) {
+        trial->close();
+        trial.reset();
+        closed_one = true;
+      }
+      while (!sources.empty()) {
+        const std::size_t unopened = last - numbers.back();
+        if (closed_one && unopened + 1 >= sources.size()) break;
+        sources.pop_back();
+        numbers.pop_back();
+        closed_one = true;
+      }
+      if (sources.size() < 2) throw Abort{msg::kTooFewFiles, false};
+      sink = runs.create(last + 1);
+      if (!sink) throw Abort{msg::kCreateMerge, false};
+      out_run = ++last;
+    }
+    report.passes.push_back(MergePass{numbers, out_run});
+
+    const std::size_t read_block = std::clamp<std::size_t>(
+        m / (sources.size() + 1), kMinRunReadBlock, kMaxRunReadBlock);
+    std::vector<std::unique_ptr<RunReader>> readers;
+    for (auto& s : sources) readers.push_back(std::make_unique<RunReader>(std::move(s), read_block, b));
+    if (sink) {
+      RunFileOutput out(*sink);
+      merge_runs(readers, out, cmp, b);
+      out.flush();
+      if (!sink->close()) throw Abort{msg::kWriteMerge, true};
+    } else {
+      ProgramOutput out(writer);
+      merge_runs(readers, out, cmp, b);
+      writer.finish();
+    }
+    readers.clear();
+    for (unsigned r : numbers) runs.remove(r);
+    next = numbers.back() + 1;
+  }
+  return report;
+}
+
+}  // namespace linord

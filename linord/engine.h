@@ -1,0 +1,66 @@
+// The sort and merge engine of LINORD: loads as many records as the sort buffer holds, sorts
+// their references, writes each load as a run file (or straight to the output when the whole
+// input fits in one load), and merges the runs in passes through a heap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "linord/compare.h"
+#include "linord/records.h"
+#include "linord/runs.h"
+
+namespace linord {
+
+// One entry of the reference table: the cached key prefix and the 4-byte reference (offset of
+// the stored record from the start of the sort buffer). The table grows downward from the end
+// of the buffer, one entry per record.
+struct SortEntry {
+  std::uint32_t prefix_high;  // upper half of the cached key prefix
+  std::uint32_t prefix_low;   // lower half
+  std::uint32_t ref;          // offset of the stored record in the sort buffer
+};
+static_assert(sizeof(SortEntry) == 12, "reference table entries are 12 bytes");
+
+// One merge pass as it ran: the runs merged and where they went.
+struct MergePass {
+  std::vector<unsigned> inputs;  // run numbers merged, in opening order
+  unsigned output = 0;           // the run written, 0 for the program output
+};
+
+// What a sort did, for tests and for the curious.
+struct SortReport {
+  bool direct = false;                     // the input fitted in one load: no run files
+  std::vector<std::size_t> run_records;    // records of each run written from a load, run 1 first
+  std::size_t fan_in = 0;                  // F: runs one merge may take
+  std::vector<MergePass> passes;           // the merge passes in order
+};
+
+struct EngineConfig {
+  std::size_t buffer_length = 0;  // B: room one record needs
+  std::uint64_t memory = 0;       // M: bytes of the sort buffer
+  unsigned threads = 1;           // threads that may sort a load
+};
+
+// Sorts the whole input to the output. Every failure throws Abort.
+SortReport sort_all(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
+                    RunStore& runs, const EngineConfig& config);
+
+// The abort messages of the engine.
+namespace msg {
+inline constexpr const char* kBufferAllocation = "Buffer allocation error";
+inline constexpr const char* kCreateMerge = "Unable to create merge file";
+inline constexpr const char* kWriteMerge = "Error writing to merge file";
+inline constexpr const char* kMergeMemory = "Insufficient memory for merge buffers";
+inline constexpr const char* kMergeAllocation = "Merge buffer allocation error";
+inline constexpr const char* kReadMerge = "I/O Error reading merge file";
+inline constexpr const char* kWriteOutput = "Error writing output file";
+inline constexpr const char* kOneRecord =
+    "Sort buffer too small to hold one record -- nothing sorted";
+inline constexpr const char* kOpenMerge = "Unable to open merge file";
+inline constexpr const char* kTooFewFiles =
+    "Too few files can be open at once to merge -- nothing sorted";
+}  // namespace msg
+
+}  // namespace linord

@@ -1,0 +1,54 @@
+// LINORD as a whole: the banner, the arguments from left to right with the in-place file
+// handling, the sort buffer size, the sort itself, and the replacement of the input file by the
+// finished work file. main.cpp only hands over the real streams; tests can hand over others.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "linord/command_line.h"
+#include "linord/engine.h"
+
+namespace linord {
+
+// The outside world of one run of the program.
+struct ProgramEnv {
+  int input_fd = 0;                // standard input (filter mode)
+  int output_fd = 1;               // standard output (filter mode)
+  Diagnostics* diag = nullptr;     // standard error
+  std::function<const char*(const char*)> getenv;  // environment lookup; nullptr reads none
+  // Renames the work file over the input file; 0 on success like rename(2).
+  std::function<int(const char*, const char*)> rename;
+  // Run files; nullptr uses files in the current directory.
+  RunStore* runs = nullptr;
+  unsigned threads = 0;            // sorting threads; 0 uses the processors available
+  SortReport* report = nullptr;    // receives what the sort did, when set
+};
+
+// Runs the program with its arguments (the program name not included); returns the exit code.
+int run_program(const std::vector<std::string>& args, ProgramEnv& env);
+
+// Reads a LINORD_MEMORY value: bytes with an optional K, M or G suffix.
+std::optional<std::uint64_t> parse_memory_size(const std::string& text);
+
+// The sort buffer size when LINORD_MEMORY is not set: three quarters of the memory available
+// to this process, less 4096 bytes, within what 4-byte references reach.
+std::uint64_t default_memory_size();
+
+// Processors this process may run on (affinity and any CPU quota).
+unsigned available_processors();
+
+// Writes each message as a line on a file descriptor (standard error in the program).
+class FdDiagnostics : public Diagnostics {
+ public:
+  explicit FdDiagnostics(int fd) : fd_(fd) {}
+  void line(std::string_view text) override;
+
+ private:
+  int fd_;  // where messages go
+};
+
+}  // namespace linord

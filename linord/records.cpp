@@ -1,0 +1,300 @@
+// Record readers and writers: lines, multi-line records with a terminator, fixed records.
+// Input is read in large blocks and lines are found by a newline search over the block.
+#include "linord/records.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace linord {
+
+namespace {
+
+constexpr std::size_t kInputBlock = 1 << 20;   // bytes read from the input at a time
+constexpr std::size_t kOutputBlock = 1 << 20;  // bytes collected before each output write
+
+// A window on the input that refills itself in large blocks and hands out whole lines.
+class InputBuffer {
+ public:
+  explicit InputBuffer(ByteSource& src) : src_(src), buf_(kInputBlock) {}
+
+  struct Line {
+    const std::uint8_t* text = nullptr;  // the characters, the line end not included
+    std::size_t length = 0;              // characters in text
+    bool ended = false;                  // a newline closed the line
+    bool crlf = false;                   // the newline came as carriage return and line feed
+    bool too_long = false;               // more than the limit of characters: text is not whole
+  };
+
+  // The next line, or false at the end of the input. A line of more than limit characters
+  // comes back marked too_long. The text stays valid until the next call.
+  bool next_line(Line& line, std::size_t limit) {
+    for (;;) {
+      const std::uint8_t* p = buf_.data() + pos_;
+      const std::size_t n = end_ - pos_;
+      const void* nl = n ? std::memchr(p, '\n', n) : nullptr;
+      if (nl != nullptr) {
+        const std::size_t raw = static_cast<const std::uint8_t*>(nl) - p;
+        line.crlf = raw > 0 && p[raw - 1] == '\r';
+        line.text = p;
+        line.length = line.crlf ? raw - 1 : raw;
+        line.ended = true;
+        line.too_long = line.length > limit;
+        pos_ += raw + 1;
+        ++line_number_;
+        return true;
+      }
+      if (n >= limit + 2) {  // even with a carriage return before the newline, too long
+        line = Line{p, n, false, false, true};
+        ++line_number_;
+        return true;
+      }
+      if (eof_) {
+        if (n == 0) return false;
+        line = Line{p, n, false, false, n > limit};
+        pos_ = end_;
+        ++line_number_;
+        return true;
+      }
+      fill();
+    }
+  }
+
+  // Makes at least want bytes available unless the input ends first; returns what is there.
+  std::size_t ensure(std::size_t want) {
+    while (end_ - pos_ < want && !eof_) fill();
+    return end_ - pos_;
+  }
+  const std::uint8_t* data() const { return buf_.data() + pos_; }
+  void consume(std::size_t n) { pos_ += n; }
+  unsigned long long line_number() const { return line_number_; }
+
+ private:
+  void fill() {
+    if (pos_ > 0) {
+      std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+      end_ -= pos_;
+      pos_ = 0;
+    }
+    if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+    const long got = src_.read(buf_.data() + end_, buf_.size() - end_);
+    if (got < 0) throw Abort{"Error reading input file", false};
+    if (got == 0) eof_ = true;
+    end_ += static_cast<std::size_t>(got);
+  }
+
+  ByteSource& src_;
+  std::vector<std::uint8_t> buf_;        // the input block
+  std::size_t pos_ = 0;                  // first unread byte in buf_
+  std::size_t end_ = 0;                  // one past the last byte read into buf_
+  bool eof_ = false;                     // the source has nothing more
+  unsigned long long line_number_ = 0;   // lines handed out so far
+};
+
+void decide_line_ends(LineEnds& ends, const InputBuffer::Line& first) {
+  if (ends.decided) return;
+  ends.decided = true;
+  ends.crlf = first.ended && first.crlf;
+}
+
+class LineReader : public RecordReader {
+ public:
+  LineReader(const Settings& s, ByteSource& src, LineEnds& ends)
+      : in_(src), ends_(ends), max_length_(static_cast<std::size_t>(s.max_length)) {}
+
+  long read(std::uint8_t* into) override {
+    InputBuffer::Line ln;
+    if (!in_.next_line(ln, max_length_)) return kEnd;
+    decide_line_ends(ends_, ln);
+    if (ln.too_long) {
+      throw Abort{"Line " + std::to_string(in_.line_number()) + " is longer than " +
+                      std::to_string(max_length_) +
+                      " characters -- nothing sorted (/M sets a longer limit)",
+                  false};
+    }
+    std::memcpy(into, ln.text, ln.length);
+    into[ln.length] = '\n';  // a last line without its line end gets one
+    into[ln.length + 1] = 0;
+    return static_cast<long>(ln.length + 2);
+  }
+
+ private:
+  InputBuffer in_;
+  LineEnds& ends_;
+  std::size_t max_length_;  // L
+};
+
+class MultiLineReader : public RecordReader {
+ public:
+  MultiLineReader(const Settings& s, ByteSource& src, LineEnds& ends)
+      : in_(src),
+        ends_(ends),
+        room_(s.buffer_length() - 1),
+        has_terminator_(s.has_terminator),
+        terminator_(s.terminator) {}
+
+  long read(std::uint8_t* into) override {
+    std::size_t total = 0;  // characters of the record so far, line ends included
+    const unsigned long long first_line = in_.line_number() + 1;
+    for (;;) {
+      const std::size_t left = room_ - total;  // characters still allowed, line end included
+      InputBuffer::Line ln;
+      if (!in_.next_line(ln, left == 0 ? 0 : left - 1)) break;
+      decide_line_ends(ends_, ln);
+      if (ln.too_long || left == 0) {
+        throw Abort{"Record beginning at line " + std::to_string(first_line) +
+                        " is longer than " + std::to_string(room_) +
+                        " characters with its line ends -- nothing sorted (/M sets a longer "
+                        "limit)",
+                    false};
+      }
+      std::memcpy(into + total, ln.text, ln.length);
+      total += ln.length;
+      into[total++] = '\n';
+      const bool ends_record = has_terminator_
+                                   ? std::memchr(ln.text, terminator_, ln.length) != nullptr
+                                   : ln.length == 0;
+      if (ends_record) break;
+    }
+    if (total == 0) return kEnd;
+    into[total] = 0;
+    return static_cast<long>(total + 1);
+  }
+
+ private:
+  InputBuffer in_;
+  LineEnds& ends_;
+  std::size_t room_;           // B - 1: the most characters a record may hold
+  bool has_terminator_;        // a terminator character was given
+  unsigned char terminator_;   // the character whose line ends a record
+};
+
+class FixedReader : public RecordReader {
+ public:
+  FixedReader(const Settings& s, ByteSource& src)
+      : in_(src), n_(static_cast<std::size_t>(s.max_length)) {}
+
+  long read(std::uint8_t* into) override {
+    const std::size_t have = in_.ensure(n_);
+    if (have == 0) return kEnd;
+    if (have < n_) {
+      throw Abort{"The last record holds " + std::to_string(have) + " bytes, fewer than " +
+                      std::to_string(n_) + " -- nothing sorted",
+                  false};
+    }
+    std::memcpy(into, in_.data(), n_);
+    in_.consume(n_);
+    return static_cast<long>(n_);
+  }
+
+ private:
+  InputBuffer in_;
+  std::size_t n_;  // record length in bytes
+};
+
+class TextWriter : public RecordWriter {
+ public:
+  TextWriter(ByteSink& sink, const LineEnds& ends)
+      : out_(sink, kOutputBlock, Abort{"Error writing output file", true}), ends_(ends) {}
+
+  void write(const std::uint8_t* bytes, std::size_t n) override {
+    const std::size_t chars = n - 1;  // the terminating zero is not written
+    if (!ends_.crlf) {
+      out_.put(bytes, chars);
+      return;
+    }
+    std::uint8_t* to = out_.reserve(2 * chars);
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < chars; ++i) {
+      if (bytes[i] == '\n') to[w++] = '\r';
+      to[w++] = bytes[i];
+    }
+    out_.commit(w);
+  }
+  void finish() override { out_.flush(); }
+
+ private:
+  BlockWriter out_;
+  const LineEnds& ends_;
+};
+
+class FixedWriter : public RecordWriter {
+ public:
+  explicit FixedWriter(ByteSink& sink)
+      : out_(sink, kOutputBlock, Abort{"Error writing output file", true}) {}
+  void write(const std::uint8_t* bytes, std::size_t n) override { out_.put(bytes, n); }
+  void finish() override { out_.flush(); }
+
+ private:
+  BlockWriter out_;
+};
+
+}  // namespace
+
+long FdSource::read(void* into, std::size_t max) {
+  for (;;) {
+    const ssize_t r = ::read(fd_, into, max);
+    if (r >= 0) return static_cast<long>(r);
+    if (errno != EINTR) return -1;
+  }
+}
+
+long FdSink::write(const void* from, std::size_t count) {
+  const auto* p = static_cast<const std::uint8_t*>(from);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t r = ::write(fd_, p + done, count - done);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? static_cast<long>(done) : -1;
+    }
+    if (r == 0) break;
+    done += static_cast<std::size_t>(r);
+  }
+  return static_cast<long>(done);
+}
+
+BlockWriter::BlockWriter(ByteSink& sink, std::size_t block, Abort on_failure)
+    : sink_(sink), buf_(block), on_failure_(std::move(on_failure)) {}
+
+void BlockWriter::put(const void* bytes, std::size_t count) {
+  std::memcpy(reserve(count), bytes, count);
+  used_ += count;
+}
+
+std::uint8_t* BlockWriter::reserve(std::size_t count) {
+  if (used_ + count > buf_.size()) {
+    flush();
+    if (count > buf_.size()) buf_.resize(count);
+  }
+  return buf_.data() + used_;
+}
+
+void BlockWriter::flush() {
+  if (used_ == 0) return;
+  const long w = sink_.write(buf_.data(), used_);
+  if (w < 0 || static_cast<std::size_t>(w) != used_) throw on_failure_;
+  used_ = 0;
+}
+
+std::unique_ptr<RecordReader> make_reader(const Settings& settings, ByteSource& input,
+                                          LineEnds& line_ends) {
+  switch (settings.mode) {
+    case RecordMode::Line:
+      return std::make_unique<LineReader>(settings, input, line_ends);
+    case RecordMode::MultiLine:
+      return std::make_unique<MultiLineReader>(settings, input, line_ends);
+    case RecordMode::Fixed:
+      break;
+  }
+  return std::make_unique<FixedReader>(settings, input);
+}
+
+std::unique_ptr<RecordWriter> make_writer(const Settings& settings, ByteSink& output,
+                                          const LineEnds& line_ends) {
+  if (settings.mode == RecordMode::Fixed) return std::make_unique<FixedWriter>(output);
+  return std::make_unique<TextWriter>(output, line_ends);
+}
+
+}  // namespace linord

@@ -1,0 +1,103 @@
+// Record readers and writers of LINORD, one pair per record mode, over large blocks of input
+// and output. Text records turn a carriage return and line feed into one newline and write the
+// newline back in the input's own line-end form; fixed records pass untranslated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "linord/command_line.h"
+
+namespace linord {
+
+// An error that ends the program: written as "ABORT -- <message>", exit code 1.
+struct Abort {
+  std::string message;      // the text after "ABORT -- "
+  bool extra_line = false;  // the message carries a line end of its own (an empty line follows)
+};
+
+// Raw bytes in: returns the count read, 0 at the end, negative on a failure.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual long read(void* into, std::size_t max) = 0;
+};
+
+// Raw bytes out: returns the count written (fewer than asked, or negative, is a failure).
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual long write(const void* from, std::size_t count) = 0;
+};
+
+// A file descriptor as a source or a sink.
+class FdSource : public ByteSource {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {}
+  long read(void* into, std::size_t max) override;
+
+ private:
+  int fd_;  // open for reading
+};
+class FdSink : public ByteSink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  long write(const void* from, std::size_t count) override;
+
+ private:
+  int fd_;  // open for writing
+};
+
+// The line-end form of the output, decided by how the first input line ended.
+struct LineEnds {
+  bool decided = false;  // the first line has been seen
+  bool crlf = false;     // write carriage return and line feed for each newline
+};
+
+// Reads the next record into a place with room for B bytes and returns its stored length N,
+// or kEnd when no record is left. A record that cannot be kept whole ends the program.
+class RecordReader {
+ public:
+  static constexpr long kEnd = -1;
+  virtual ~RecordReader() = default;
+  virtual long read(std::uint8_t* into) = 0;
+};
+
+// Writes one record given as its stored bytes and stored length N.
+class RecordWriter {
+ public:
+  virtual ~RecordWriter() = default;
+  virtual void write(const std::uint8_t* bytes, std::size_t n) = 0;
+  // Writes out whatever is still held; the output is complete afterwards.
+  virtual void finish() = 0;
+};
+
+// Creates the reader of the record mode. line_ends receives the input's line-end form.
+std::unique_ptr<RecordReader> make_reader(const Settings& settings, ByteSource& input,
+                                          LineEnds& line_ends);
+
+// Creates the writer of the record mode; text writers follow line_ends as the reader set it.
+std::unique_ptr<RecordWriter> make_writer(const Settings& settings, ByteSink& output,
+                                          const LineEnds& line_ends);
+
+// Bytes collected into large blocks before they go to a sink. A failed or short write throws
+// the Abort given at construction.
+class BlockWriter {
+ public:
+  BlockWriter(ByteSink& sink, std::size_t block, Abort on_failure);
+  void put(const void* bytes, std::size_t count);
+  std::uint8_t* reserve(std::size_t count);  // room for count bytes, to be committed
+  void commit(std::size_t count) { used_ += count; }
+  void flush();
+
+ private:
+  ByteSink& sink_;
+  std::vector<std::uint8_t> buf_;  // pending bytes
+  std::size_t used_ = 0;           // bytes of buf_ in use
+  Abort on_failure_;               // what a failed write ends the program with
+};
+
+}  // namespace linord
