@@ -7,6 +7,8 @@
 #include <array>
 #include <string>
 
+#include "vrninc/records.h"
+
 #include "vrninc/session.h"
 
 namespace vrn::ticket {
@@ -55,6 +57,16 @@ enum class Step {
   TaxState,
   ItemHeader,
   StockNo,
+  ConfirmLeave,   // F1 at the stock number: "PRESS Y TO CONFIRM"
+  InventoryList,  // "I" at the stock number
+  HistoryNote,    // "C" at the stock number: a comment to the history file
+  Department,
+  Description,
+  Quantity,
+  Price,
+  Cogs,           // cost of goods of a special item
+  TaxFlag,
+  AppendLine,
   Totals,
   OutputQuestion,
   Preview,       // F3 at the output question
@@ -62,13 +74,27 @@ enum class Step {
   Leave,         // leave the program
 };
 
+// The line being entered, until it is appended to the ticket.
+struct LineEntry {
+  std::string StockText;     // stock number padded to 20, or "S" for a special item
+  bool FullEntry = false;    // every question asked, quick entry or not (special item, F2 at tax)
+  std::string DeptShown;     // one character: the item's Dept or the one typed; "" between lines
+  std::string Qty;           // quantity as typed, or "1"
+  std::string CogsTyped;     // cost of goods typed for a special item; "" between lines
+  float ItemCost = 0;        // unit cost of a stocked item (single precision)
+  std::string TaxFlag;       // "Y" or "N"
+  InventoryRecord Item;      // the stocked item's record (prices, quantity on hand)
+  bool Special() const { return StockText == "S"; }
+};
+
 struct TicketProgram {
   explicit TicketProgram(Session& session) : s(session) {}
   Session& s;
   Ticket t;
   // Kept for the whole run: defaults of the next line.
-  std::string LastUnitPrice;    // unit price text of the last line entered
+  std::string LastUnitPrice;    // unit price text of the last line entered (the price text)
   std::string LastDescription;  // description of the last line entered or looked up
+  LineEntry line;               // the line being entered
 };
 
 }  // namespace vrn::ticket
