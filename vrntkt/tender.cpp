@@ -1,0 +1,59 @@
+// The tender screen of a cash ticket: the amount due, the amount the customer hands over, the
+// change to give back, and the opening character sent to the cash drawer on its serial port.
+// Nothing on this screen is stored; the sale is already recorded when it is shown.
+#include <cmath>
+
+#include "platform/failure.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/numtext.h"
+#include "toolkit/screens.h"
+#include "vrntkt/completion_internal.h"
+
+namespace vrn::ticket {
+
+namespace {
+
+constexpr const char* kAmount = " ###,###.##";
+
+// Opens the drawer: its code, then carriage return and line feed, to the drawer's port.
+void OpenDrawer(Session& s) {
+  const CompanyTotals& c = s.cmp;
+  const std::string port = Trimmed(c.DrawerPort);
+  if (Trimmed(c.DrawerEnabled) != "Y" || (port != "1" && port != "2")) return;
+  SetStep(kStepDrawer);
+  s.CloseAllFiles();
+  const double code = std::nearbyint(NumValue(c.DrawerCode));
+  if (code < 0 || code > 255)
+    throw Failure(FailureKind::kDeviceIo, "cash drawer code outside 0 to 255: " + c.DrawerCode);
+  std::string bytes;
+  bytes += char(int(code));
+  bytes += "\r\n";
+  s.dev.serial->Send(port == "1" ? 1 : 2, bytes);
+  s.CloseAllFiles();
+}
+
+}  // namespace
+
+Step Tender(TicketProgram& p) {
+  Session& s = p.s;
+  Ticket& t = p.t;
+  if (t.PaymentType != "1") return Step::NewTicket;
+  SetStep(kStepTender);
+  s.Normal();
+  s.scr.ResetWindow();
+  s.scr.Clear();
+  const double total = NumValue(t.Total);
+  s.scr.PrintAt(17, 29, "  AMOUNT DUE:" + Using(kAmount, total));
+  s.scr.PrintAt(19, 29, "AMT TENDERED:");
+  const std::string typed = FieldEditor(s, "9999999999", "", 19, 43);
+  if (s.EditStatus != EditEnter) return Step::NewTicket;  // no change, no drawer, no pause
+  const double tendered = NumValue(typed);
+  s.scr.PrintAt(19, 42, Using(kAmount, tendered));
+  s.scr.PrintAt(21, 29, "AMT RETURNED:" + Using(kAmount, tendered - total));
+  OpenDrawer(s);
+  EmptyClientFields(t);
+  PressEnter(s);
+  return Step::NewTicket;
+}
+
+}  // namespace vrn::ticket
