@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,21 @@ inline CompanyTotals ShopCompany(const ShopSettings& set) {
   return c;
 }
 
+// The scripted keyboard of the shop. A key waited for comes from the script; a look at the
+// keyboard without waiting (the listing's check for the stop key) sees no key unless the test
+// has put one at that look's number, so keys typed for later questions are not taken by it.
+class ShopDisplay : public vrn::testing::ScriptedDisplay {
+ public:
+  std::string ReadKey(bool wait) override {
+    if (wait) return ScriptedDisplay::ReadKey(true);
+    ++polls;
+    auto at = poll_keys.find(polls);
+    return at == poll_keys.end() ? std::string() : at->second;
+  }
+  std::map<int, std::string> poll_keys;  // look number (from 1) -> key it sees
+  int polls = 0;                         // looks without waiting so far
+};
+
 class TicketShop {
  public:
   explicit TicketShop(const ShopSettings& settings = {}, bool colour = false)
@@ -124,7 +140,7 @@ class TicketShop {
   }
 
   vrn::testing::TempShopDir dir;
-  vrn::testing::ScriptedDisplay display;
+  ShopDisplay display;
   Console con{display};
   vrn::testing::FakeDevices fakes;
   Session s;
