@@ -1,0 +1,103 @@
+// The common main() of the interactive programs: lock, terminal, devices, and the messages for
+// the cases where the program cannot run at all.
+#include "platform/posix/run.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/failure.h"
+#include "platform/terminal/terminal_display.h"
+#include "platform/terminal/terminal_guard.h"
+
+namespace vrn {
+
+namespace {
+
+// Writes one line on the standard error stream and, when standard input is a terminal, waits for
+// one key (the rest of a key's escape sequence is swallowed too, so nothing reaches the shell).
+void TellAndWait(const char* name, const std::string& text) {
+  std::fprintf(stderr, "%s: %s Press any key.\n", name, text.c_str());
+  std::fflush(stderr);
+  if (!::isatty(STDIN_FILENO)) return;
+  struct termios saved;
+  if (::tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  term::GuardTerminal();
+  term::SetRestoreSequence("");
+  term::SetOrderlyRestore(nullptr);
+  struct termios raw = saved;
+  raw.c_lflag &= tcflag_t(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  term::SetTerminalTaken(true);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  char c;
+  ssize_t n = ::read(STDIN_FILENO, &c, 1);
+  if (n == 1) {
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 1;  // tenths of a second: the rest of an escape sequence comes at once
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    char rest[64];
+    while (::read(STDIN_FILENO, rest, sizeof rest) > 0) {
+    }
+  }
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+  term::SetTerminalTaken(false);
+}
+
+}  // namespace
+
+int RunInteractive(const char* name, std::function<int(Console&, Devices&)> body) {
+  ProgramLock lock;
+  try {
+    if (!lock.Acquire()) {
+      TellAndWait(name, "Another program of the system is running in this directory.");
+      return 1;
+    }
+  } catch (const Failure& f) {
+    TellAndWait(name, std::string("Cannot take the lock of this directory (") + f.what() + ").");
+    return 1;
+  }
+
+  std::optional<TerminalDisplay> display;
+  try {
+    display.emplace();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
+    return 1;
+  }
+
+  std::unique_ptr<RealDevices> real;
+  try {
+    real = std::make_unique<RealDevices>(&*display);
+  } catch (const std::exception& e) {  // a malformed setting such as VRN_CLOCK
+    display.reset();
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
+    return 1;
+  }
+
+  std::string message;  // written after the terminal is given back
+  int status = 0;
+  try {
+    Console console(*display);
+    Devices devices = real->devices();
+    status = body(console, devices);
+  } catch (const std::exception& e) {
+    message = std::string("stopped by an unexpected error: ") + e.what();
+    status = 2;
+  } catch (...) {
+    message = "stopped by an unexpected error";
+    status = 2;
+  }
+  real.reset();  // ends a print job still open before the terminal is given back
+  display.reset();
+  if (!message.empty()) std::fprintf(stderr, "%s: %s\n", name, message.c_str());
+  return status;
+}
+
+}  // namespace vrn

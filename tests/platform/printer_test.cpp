@@ -1,0 +1,174 @@
+// The printer: the line rule (carriage return and line feed at each line end, a break after 132
+// printing characters, control bytes taking no column) and the real printer targets chosen by
+// VRN_PRINTER (a file appended to, a command run once per job, the default LPT1.PRN, and targets
+// that cannot be used, which are "printer not ready").
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/devices.h"
+#include "platform/failure.h"
+#include "platform/testing/fakes.h"
+#include "tests/platform/test_env.h"
+
+namespace vrn {
+namespace {
+
+using testing::RecordingPrinter;
+using testing::ScopedEnv;
+using testing::TempShopDir;
+
+std::string X(int n, char c = 'X') { return std::string(size_t(n), c); }
+
+struct LineCase {
+  const char* name;
+  std::function<void(Printer&)> print;
+  std::string bytes;  // exactly what the printer stream must receive
+};
+
+std::vector<LineCase> LineCases() {
+  return {
+      {"line_ends_in_cr_lf", [](Printer& p) { p.PrintLine("ABC"); }, "ABC\r\n"},
+      {"empty_line", [](Printer& p) { p.PrintLine(); }, "\r\n"},
+      // Exactly 132 characters fit: no extra, empty line after them.
+      {"full_line_not_broken", [](Printer& p) { p.PrintLine(X(132)); }, X(132) + "\r\n"},
+      {"133_broken_after_132", [](Printer& p) { p.PrintLine(X(133)); },
+       X(132) + "\r\n" + "X\r\n"},
+      {"two_full_widths_no_blank_line", [](Printer& p) { p.PrintLine(X(264)); },
+       X(132) + "\r\n" + X(132) + "\r\n"},
+      // Condensed on, off and form feed take no column.
+      {"control_bytes_take_no_column",
+       [](Printer& p) { p.PrintLine(std::string("\x0f") + X(132) + "\x12\x0c"); },
+       "\x0f" + X(132) + "\x12\x0c\r\n"},
+      // The column carries over from one Print to the next.
+      {"column_carried_across_prints",
+       [](Printer& p) {
+         p.Print(X(100));
+         p.Print(X(40, 'Y'));
+         p.PrintLine();
+       },
+       X(100) + X(32, 'Y') + "\r\n" + X(8, 'Y') + "\r\n"},
+      // A line end starts the count again.
+      {"line_end_resets_column",
+       [](Printer& p) {
+         p.PrintLine(X(100));
+         p.PrintLine(X(100));
+       },
+       X(100) + "\r\n" + X(100) + "\r\n"},
+      {"end_of_job_resets_column",
+       [](Printer& p) {
+         p.Print(X(100));
+         p.EndJob();
+         p.Print(X(100));
+       },
+       X(200)},
+  };
+}
+
+class PrinterLineRule : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(PrinterLineRule, OverRecordingPort) {
+  RecordingPrinter port;
+  Printer printer(port);
+  GetParam().print(printer);
+  EXPECT_EQ(port.bytes, GetParam().bytes);
+}
+
+// The same bytes reach a real file target unchanged.
+TEST_P(PrinterLineRule, OverFileTarget) {
+  TempShopDir dir;
+  ScopedEnv env("VRN_PRINTER", dir.path() + "/printer.out");
+  RealDevices real(nullptr);
+  Printer printer(*real.devices().printer_port);
+  GetParam().print(printer);
+  printer.EndJob();
+  EXPECT_EQ(dir.Read("printer.out"), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PrinterLineRule, ::testing::ValuesIn(LineCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Prints one small job and ends it.
+void PrintJob(PrinterPort& port, const std::string& text) {
+  Printer p(port);
+  p.PrintLine(text);
+  p.EndJob();
+}
+
+TEST(PrinterTarget, DefaultIsLpt1FileInDataDirectoryAppended) {
+  TempShopDir dir;
+  ScopedEnv env("VRN_PRINTER", std::nullopt);
+  dir.Write("LPT1.PRN", "OLD\r\n");
+  RealDevices real(nullptr);
+  PrintJob(*real.devices().printer_port, "ONE");
+  PrintJob(*real.devices().printer_port, "TWO");
+  EXPECT_EQ(dir.Read("LPT1.PRN"), "OLD\r\nONE\r\nTWO\r\n");  // appended, never truncated
+}
+
+// Each job goes to one run of the command: two jobs, two runs, bytes in order.
+TEST(PrinterTarget, CommandRunOncePerJob) {
+  TempShopDir dir;
+  ScopedEnv env("VRN_PRINTER", "|echo run >> '" + dir.path() + "/runs'; cat >> '" + dir.path() +
+                                   "/out'");
+  RealDevices real(nullptr);
+  PrinterPort& port = *real.devices().printer_port;
+  PrintJob(port, "FIRST");
+  PrintJob(port, "SECOND");
+  EXPECT_EQ(dir.Read("runs"), "run\nrun\n");
+  EXPECT_EQ(dir.Read("out"), "FIRST\r\nSECOND\r\n");
+}
+
+TEST(PrinterTarget, CommandCatToFile) {
+  TempShopDir dir;
+  ScopedEnv env("VRN_PRINTER", "|cat > '" + dir.path() + "/job.prn'");
+  RealDevices real(nullptr);
+  Printer p(*real.devices().printer_port);
+  p.Print("\x0f");
+  p.PrintLine(X(140));
+  p.Print("\x12\x0c");
+  p.PrintLine();
+  p.EndJob();  // waits for the command, so the file is complete here
+  EXPECT_EQ(dir.Read("job.prn"), "\x0f" + X(132) + "\r\n" + X(8) + "\r\n\x12\x0c\r\n");
+}
+
+// Targets that cannot take the bytes: the "printer not ready" failure, at the write or at the
+// end of the job, and never a silent success.
+struct BadTargetCase {
+  const char* name;
+  std::string target;  // VRN_PRINTER, with @ standing for the temporary directory
+};
+
+class PrinterBadTarget : public ::testing::TestWithParam<BadTargetCase> {};
+
+TEST_P(PrinterBadTarget, IsPrinterNotReady) {
+  TempShopDir dir;
+  ::mkdir((dir.path() + "/adir").c_str(), 0777);
+  std::string target = GetParam().target;
+  for (size_t at; (at = target.find('@')) != std::string::npos;) target.replace(at, 1, dir.path());
+  ScopedEnv env("VRN_PRINTER", target);
+  RealDevices real(nullptr);
+  PrinterPort& port = *real.devices().printer_port;
+  try {
+    PrintJob(port, "TEXT");
+    FAIL() << "printing to " << target << " succeeded";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.kind, FailureKind::kDeviceNotReady) << f.what();
+  }
+  port.EndJob();  // after a failure the job is over: ending it again is quiet
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrinterBadTarget,
+    ::testing::Values(BadTargetCase{"missing_directory", "@/no/such/dir/LPT1.PRN"},
+                      BadTargetCase{"directory", "@/adir"},
+                      BadTargetCase{"full_device", "/dev/full"},  // every write fails
+                      BadTargetCase{"failing_command", "|cat > /dev/null; exit 3"},
+                      BadTargetCase{"missing_command", "|/no/such/printer-command"},
+                      BadTargetCase{"command_that_reads_nothing", "|exit 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vrn

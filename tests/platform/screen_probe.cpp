@@ -1,0 +1,51 @@
+// A test-only program: draws the probe screen through the terminal backend, waits for one key
+// and ends with the key's code as its exit status (the scan code for an extended key). Settings
+// the tests give it:
+//   PROBE_PIDFILE   its process id is written there before it draws (for the signal tests)
+//   PROBE_SUSPEND   it first shows "SUSPENDING", gives the terminal back for a moment, then goes
+//                   on (the display must take the terminal again and redraw)
+//   PROBE_EXEC      after the key it starts the main system program (VRN_MAIN); when that fails
+//                   it shows "EXEC FAILED <error number>", waits for a key and ends with 99
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/failure.h"
+#include "platform/keyboard.h"
+#include "platform/posix/run.h"
+#include "tests/platform/probe_screen.h"
+
+int main() {
+  return vrn::RunInteractive("SCREEN_PROBE", [](vrn::Console& console, vrn::Devices& devices) {
+    if (const char* pidfile = std::getenv("PROBE_PIDFILE")) {
+      if (FILE* f = std::fopen(pidfile, "w")) {
+        std::fprintf(f, "%d\n", int(::getpid()));
+        std::fclose(f);
+      }
+    }
+    if (std::getenv("PROBE_SUSPEND")) {
+      console.screen().PrintAt(1, 1, "SUSPENDING");
+      console.Refresh();
+      console.display().Suspend();
+      ::usleep(200 * 1000);
+    }
+    vrn::probe::DrawProbeScreen(console.screen());
+    std::string k = console.WaitKey();
+    if (std::getenv("PROBE_EXEC")) {
+      try {
+        devices.programs->StartMainSystem();
+      } catch (const vrn::Failure& f) {
+        vrn::Screen& s = console.screen();
+        s.SetColor(7, 0);
+        s.Clear();
+        s.PrintAt(1, 1, "EXEC FAILED " + std::to_string(int(f.kind)));
+        console.WaitKey();
+        return 99;
+      }
+    }
+    int scan = vrn::key::ScanOf(k);
+    return scan >= 0 ? scan : int((unsigned char)k[0]);
+  });
+}

@@ -1,0 +1,2 @@
+// placeholder while the unit tests are brought up
+#include <gtest/gtest.h>
