@@ -1,0 +1,143 @@
+// Finding layaways, adding up their entries, the start-up merge and the compaction of deletion.
+#include "layaway/layaway_files.h"
+
+#include "layaway/layaway.h"
+#include "platform/files.h"
+#include "toolkit/numtext.h"
+
+namespace vrn::layaway {
+
+namespace {
+
+// Writes the records one after another into a new file at `path` (any old content is dropped)
+// and flushes it to the disk. On a failure the half-written file is removed and the failure
+// travels on.
+template <typename Each>
+void WriteRecordsTo(const std::string& path, int length, Each&& each) {
+  try {
+    DiskFile out = DiskFile::Open(path, DiskFile::Mode::kCreateTruncate);
+    int64_t written = 0;  // records in the new file so far
+    each([&](std::string_view record) {
+      out.WriteAt(written * length, record);
+      ++written;
+    });
+    out.Sync();
+    out.Close();
+  } catch (...) {
+    try {
+      RemoveFile(path);
+    } catch (const Failure&) {
+      // The half-written file is harmless: the next merge or deletion starts it afresh.
+    }
+    throw;
+  }
+}
+
+// Builds "LAYAWAY.NEW": every record of "LAYAWAY.DAT", then every record of `pending`.
+void BuildMerged(Session& s, const char* pending) {
+  s.files.CloseAll();
+  s.files.OpenLayawayEntries();
+  RecordFile& more = s.files.File(DataFiles::kLayawayTemp);
+  more.Open(pending, LayawayEntry::kLength);
+  const int64_t more_count = more.Records();
+  WriteRecordsTo(kMergedFile, LayawayEntry::kLength, [&](auto put) {
+    for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n)
+      put(s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n).Encode());
+    for (int64_t n = 1; n <= more_count; ++n)
+      put(s.files.ReadLayawayEntry(DataFiles::kLayawayTemp, n).Encode());
+  });
+  s.files.CloseAll();
+}
+
+}  // namespace
+
+double TicketValue(std::string_view text) { return NumValue(text); }
+
+int64_t FindLayaway(Session& s, double number) {
+  s.files.OpenLayawayClients();
+  if (number == 0) return 0;
+  for (int64_t n = 1; n <= s.files.LayawayWorkCount; ++n)
+    if (TicketValue(s.files.ReadLayawayClient(n).LayTicketNo) == number) return n;
+  return 0;
+}
+
+DueSums AmountDue(Session& s, double number) {
+  s.files.OpenLayawayEntries();
+  DueSums due;
+  for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
+    LayawayEntry e = s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
+    if (TicketValue(e.EntryTicketNo) != number) continue;
+    double amount = NumValue(e.EntryAmount);
+    due.single += float(amount);
+    due.exact += amount;
+  }
+  return due;
+}
+
+// The merge in steps, each of which leaves the files in a state the next start understands:
+//   1. "LAYAWAY.NEW" is built from "LAYAWAY.DAT" and "LAYAWAY.TMP" and flushed;
+//   2. "LAYAWAY.TMP" is renamed "LAYAWAY.MRG": its entries now count as taken in;
+//   3. "LAYAWAY.NEW" is renamed over "LAYAWAY.DAT";
+//   4. "LAYAWAY.MRG" is removed.
+// At the next start "LAYAWAY.MRG" beside "LAYAWAY.NEW" means step 3 did not happen, so its entries
+// are added to "LAYAWAY.DAT" as it is now (which keeps anything stored since); "LAYAWAY.MRG" alone
+// means step 3 did happen; "LAYAWAY.NEW" alone is a file half built before step 2.
+void MergePendingEntries(Session& s) {
+  SetStep(3010);
+  s.files.CloseAll();
+  if (FileExists(kTakenFile)) {
+    SetStep(3011);
+    if (FileExists(kMergedFile)) {
+      BuildMerged(s, kTakenFile);
+      RenameFile(kMergedFile, kEntriesFile);
+    }
+    RemoveFile(kTakenFile);
+  } else if (FileExists(kMergedFile)) {
+    RemoveFile(kMergedFile);
+  }
+
+  SetStep(3012);
+  s.files.OpenLayawayTemp();
+  s.files.OpenLayawayEntries();
+  const int64_t pending = s.files.LayawayWorkCount;
+  s.files.CloseAll();
+  if (pending == 0) return;  // the empty "LAYAWAY.TMP" made by opening it stays
+
+  SetStep(3013);
+  BuildMerged(s, kPendingFile);
+  SetStep(3014);
+  RenameFile(kPendingFile, kTakenFile);
+  RenameFile(kMergedFile, kEntriesFile);
+  RemoveFile(kTakenFile);
+}
+
+void RemoveLayaway(Session& s, int64_t position, double number) {
+  SetStep(3350);
+  s.files.CloseAll();
+  RecordFile& clients = s.files.File(DataFiles::kLayawayClients);
+  clients.Open(kClientsFile, LayawayClientRecord::kLength);
+  const int64_t client_count = clients.Records();
+  WriteRecordsTo(kTempClients, LayawayClientRecord::kLength, [&](auto put) {
+    for (int64_t n = 1; n <= client_count; ++n) {
+      std::string record = clients.Read(n);  // whole 160-byte records
+      if (n != position) put(record);
+    }
+  });
+  s.files.CloseAll();
+  RenameFile(kTempClients, kClientsFile);
+
+  SetStep(3360);
+  s.files.OpenLayawayEntries();
+  WriteRecordsTo(kTempEntries, LayawayEntry::kLength, [&](auto put) {
+    for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
+      LayawayEntry e = s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
+      double value = TicketValue(e.EntryTicketNo);
+      if (value == 0 || value == number) continue;
+      put(e.Encode());
+    }
+  });
+  s.files.CloseAll();
+  RenameFile(kTempEntries, kEntriesFile);
+}
+
+}  // namespace vrn::layaway

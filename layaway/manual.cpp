@@ -1,0 +1,145 @@
+// Manual layaway entry: a layaway typed in by hand (a ticket from before the system, or one not
+// registered at the counter), saved straight into "LAYAWAY.CLI" and "LAYAWAY.DAT".
+#include <array>
+#include <string>
+
+#include "layaway/layaway.h"
+#include "layaway/layaway_screens.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/screens.h"
+
+namespace vrn::layaway {
+
+namespace {
+
+// What Enter with nothing typed does at a field.
+enum class OnEmpty {
+  kBell,        // the bell, the same field again
+  kSystemDate,  // today's date is taken and the next field follows
+  kSystemTime,  // the time now is taken and the next field follows
+  kKeep,        // the field keeps its text and the next field follows
+};
+
+struct Field {
+  int row;             // screen row; the prompt ends in column 39, the field starts in column 40
+  const char* prompt;
+  const char* mask;
+  OnEmpty on_empty;
+};
+
+enum Index { kTicket, kSalesman, kDate, kTime, kName, kAddress, kCity, kPhone, kDue, kAmount, kCount };
+
+const std::string kText30(30, 'X');
+
+const std::array<Field, kCount> kFields = {{
+    {5, "TICKET #: ", "9999999999", OnEmpty::kBell},
+    {6, "SALESMAN: ", "99", OnEmpty::kBell},
+    {7, "TICKET DATE (MM-DD-YYYY): ", "99-99-9999", OnEmpty::kSystemDate},
+    {8, "TICKET TIME (HR:MN:SC): ", "99:99:99", OnEmpty::kSystemTime},
+    {9, "CLIENT NAME: ", kText30.c_str(), OnEmpty::kBell},
+    {10, "ADDRESS: ", kText30.c_str(), OnEmpty::kBell},
+    {11, "CITY/ST/ZIP: ", kText30.c_str(), OnEmpty::kBell},
+    {12, "PHONE: ", "(999)999-9999", OnEmpty::kKeep},
+    {13, "NEXT DUE DATE (MM-DD-YYYY): ", "99-99-9999", OnEmpty::kBell},
+    {14, "TICKET AMOUNT: ", "XXXXXXXXXX", OnEmpty::kBell},
+}};
+
+using Texts = std::array<std::string, kCount>;  // the working text of each field
+
+void DrawForm(Session& s) {
+  TitleScreen(s, "MANUAL LAYAWAY ENTRY");
+  for (const Field& f : kFields) RightLabel(s, f.row, f.prompt);
+}
+
+// The field at index i. Returns the index that follows: i + 1 after an answer, i - 1 for F2,
+// i again after the bell, or -1 for F1.
+int AskField(Session& s, Texts& texts, int i) {
+  SetStep(3600 + i);
+  const Field& f = kFields[size_t(i)];
+  s.scr.Locate(f.row, 40);
+  std::string typed = FieldEditorHere(s, f.mask, texts[size_t(i)]);
+  switch (s.EditStatus) {
+    case EditExit: return -1;
+    case EditBack:
+      if (i > 0) return i - 1;
+      s.scr.Bell();
+      return i;
+    case EditEnter: texts[size_t(i)] = typed; return i + 1;
+    case EditEmpty:
+      switch (f.on_empty) {
+        case OnEmpty::kBell: s.scr.Bell(); return i;
+        case OnEmpty::kSystemDate: texts[size_t(i)] = s.Date(); break;
+        case OnEmpty::kSystemTime: texts[size_t(i)] = s.Time(); break;
+        case OnEmpty::kKeep: return i + 1;
+      }
+      s.scr.PrintAt(f.row, 40, texts[size_t(i)]);
+      return i + 1;
+    default: s.scr.Bell(); return i;
+  }
+}
+
+enum class Choice { kMenu, kBack, kSave };
+
+Choice AskSave(Session& s) {
+  while (true) {
+    SetStep(3620);
+    CenterText(s, 20, "EXIT, BACK or SAVE");
+    FieldEditorHere(s, "X", "");
+    switch (s.EditStatus) {
+      case EditExit: return Choice::kMenu;
+      case EditBack: return Choice::kBack;
+      case EditSave:
+      case EditEnter: return Choice::kSave;
+      default: s.scr.Bell();
+    }
+  }
+}
+
+void Save(Session& s, const Texts& t) {
+  SetStep(3630);
+  s.files.CloseAll();
+  s.files.OpenLayawayClients();
+  LayawayClientRecord r;
+  r.LayTicketNo = t[kTicket];
+  r.LaySalesman = t[kSalesman];
+  r.LayTicketDate = t[kDate];
+  r.LayTicketTime = t[kTime];
+  r.LayClientName = t[kName];
+  r.LayAddress = t[kAddress];
+  r.LayCityStZip = t[kCity];
+  r.LayPhone = t[kPhone];
+  r.LayDueDate = t[kDue];
+  // LayLastPayment and LayReserved stay empty: blanks in the record.
+  s.files.WriteLayawayClient(s.files.LayawayWorkCount + 1, r);
+  s.files.CloseAll();
+
+  SetStep(3640);
+  s.files.OpenLayawayEntries();
+  LayawayEntry e{t[kTicket], t[kAmount], t[kDate]};
+  s.files.WriteLayawayEntry(DataFiles::kLayawayEntries, s.files.LayawayEntryCount + 1, e);
+  s.files.CloseAll();
+}
+
+}  // namespace
+
+void ManualEntry(Session& s) {
+  while (true) {
+    Texts texts;
+    DrawForm(s);
+    int i = 0;
+    while (true) {
+      if (i == kCount) {
+        Choice c = AskSave(s);
+        if (c == Choice::kMenu) return;
+        if (c == Choice::kSave) break;
+        i = kAmount;
+        continue;
+      }
+      i = AskField(s, texts, i);
+      if (i < 0) return;
+    }
+    Save(s, texts);
+  }
+}
+
+}  // namespace vrn::layaway

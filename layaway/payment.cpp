@@ -1,0 +1,210 @@
+// Payment entry: the clerk types a layaway's ticket number, the amount paid and the next due date;
+// the payment is stored in the layaway files, a payment record is printed for the customer, the
+// daily cash total grows by the amount and the ledger link moves it from charge to cash.
+#include <cmath>
+#include <exception>
+
+#include "layaway/layaway.h"
+#include "layaway/layaway_screens.h"
+#include "platform/files.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/numtext.h"
+#include "toolkit/screens.h"
+#include "vrninc/company.h"
+
+namespace vrn::layaway {
+
+namespace {
+
+// Ledger-link records the payment moves money between.
+constexpr int64_t kLedgerCharge = 3;  // charge sales: shrinks by the amount paid
+constexpr int64_t kLedgerCash = 4;    // cash sales: grows by the amount paid
+
+struct Payment {
+  FoundLayaway layaway;      // the layaway being paid
+  float payment = 0;         // the amount paid with its sign reversed (0 or negative)
+  std::string payment_text;  // payment as stored in EntryAmount
+  std::string next_due;      // "MM-DD-YYYY", "XX-XX-XXXX" or a text beginning with "X"
+};
+
+enum class Step { Lookup, Amount, DueDate, Store, Menu };
+
+Step AskLookup(Session& s, Payment& p) {
+  SetStep(3200);
+  switch (LookUpLayaway(s, "ENTER LAYAWAY", p.layaway)) {
+    case Lookup::kMenu: return Step::Menu;
+    case Lookup::kAgain: return Step::Lookup;
+    case Lookup::kFound: return Step::Amount;
+  }
+  return Step::Menu;
+}
+
+// Whether what is left after the payment is less than one cent. The sum is taken from the
+// stored amounts in double precision and freed of binary noise below a hundredth of a cent, so
+// exactly one cent left is never taken for less (as 60 - 59.99 would be in single precision).
+bool PaidOff(const Payment& p) {
+  double left = p.layaway.due.exact + NumValue(p.payment_text);
+  return std::nearbyint(left * 10000) / 10000 < 0.01;
+}
+
+Step AskAmount(Session& s, Payment& p) {
+  SetStep(3210);
+  CenterText(s, 15, "Enter amount paid: ");
+  std::string typed = FieldEditorHere(s, "9999999999", "");
+  switch (s.EditStatus) {
+    case EditExit: return Step::Menu;
+    case EditBack: s.files.CloseAll(); return Step::Lookup;
+    case EditEnter: break;
+    default: s.scr.Bell(); return Step::Amount;
+  }
+  float amount = float(NumValue(typed));
+  if (amount < 0) {
+    // A negative payment would take money out of the till: refused.
+    s.scr.Bell();
+    return Step::Amount;
+  }
+  p.payment = 0.0f - amount;
+  p.payment_text = NumTextSingle(p.payment);
+  if (PaidOff(p)) {
+    p.next_due = "XX-XX-XXXX";
+    return Step::Store;
+  }
+  return Step::DueDate;
+}
+
+Step AskDueDate(Session& s, Payment& p) {
+  SetStep(3220);
+  CenterText(s, 17, "Enter next due date (MM-DD-YYYY)");
+  std::string typed = FieldEditorHere(s, "X9-99-9999", "");
+  switch (s.EditStatus) {
+    case EditExit: return Step::Menu;
+    case EditBack: return Step::Amount;
+    case EditEnter: break;
+    default: s.scr.Bell(); return Step::DueDate;
+  }
+  if (typed.empty() || (typed.size() < 10 && typed[0] != 'X')) {
+    s.scr.Bell();
+    return Step::DueDate;
+  }
+  p.next_due = typed;
+  return Step::Store;
+}
+
+void PrintPaymentRecord(Session& s, const Payment& p) {
+  SetStep(3240);
+  Printer& pr = s.printer;
+  for (int i = 0; i < 4; ++i) pr.PrintLine();
+  pr.PrintLine(s.cmp.CompanyName + "   " + s.cmp.CompanyAddress);
+  pr.PrintLine(s.cmp.CompanyCityStZip + "   " + s.cmp.CompanyPhone);
+  pr.PrintLine();
+  pr.PrintLine("LAYAWAY PAYMENT RECORD          " + s.Date() + "   " + s.Time());
+
+  s.files.CloseAll();
+  s.files.OpenLayawayClients();
+  LayawayClientRecord r = s.files.ReadLayawayClient(p.layaway.position);
+  pr.PrintLine();
+  pr.PrintLine();
+  pr.PrintLine("ORIGINAL TICKET #: " + r.LayTicketNo);
+  pr.PrintLine("SALESMAN: " + r.LaySalesman);
+  pr.PrintLine("ORIGINAL DATE/TIME: " + r.LayTicketDate + "   " + r.LayTicketTime);
+  pr.PrintLine();
+  pr.PrintLine(r.LayClientName);
+  pr.PrintLine(r.LayAddress);
+  pr.PrintLine(r.LayCityStZip);
+  pr.PrintLine(r.LayPhone);
+  pr.PrintLine();
+  pr.PrintLine();
+
+  SetStep(3245);
+  s.files.OpenLayawayEntries();
+  float due = 0;
+  bool first = true;  // the first entry of a layaway is its ticket amount
+  for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
+    LayawayEntry e = s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
+    if (TicketValue(e.EntryTicketNo) != p.layaway.number) continue;
+    double amount = NumValue(e.EntryAmount);
+    due += float(amount);
+    if (first)
+      pr.PrintLine("ORIGINAL TICKET AMOUNT: " + Using("###,###.##", amount));
+    else
+      pr.PrintLine(Using("PAYMENT:    ###,###.##    ", amount) + e.EntryDate);
+    first = false;
+  }
+  s.files.CloseAll();
+  pr.PrintLine(Using("AMOUNT DUE: ###,###.##", due));
+  pr.PrintLine("\f");
+}
+
+void AddToCashTotal(Session& s, const Payment& p) {
+  SetStep(3250);
+  s.files.CloseAll();
+  ReadCompanyTotals(s.cmp);
+  s.cmp.CashDaily = RoundCents(NumValue(s.cmp.CashDaily) - double(p.payment));
+  WriteCompanyTotals(s.cmp);
+}
+
+void MoveInLedger(Session& s, const Payment& p) {
+  SetStep(3260);
+  s.files.CloseAll();
+  try {
+    DiskFile probe = DiskFile::Open(LedgerPath(), DiskFile::Mode::kRead);
+  } catch (const Failure&) {
+    return;  // no ledger program in use: the payment is complete without it
+  }
+  s.files.File(DataFiles::kLedger).Open(LedgerPath(), LedgerLinkRecord::kLength);
+  s.files.AddToLedger(kLedgerCharge, double(p.payment));
+  s.files.AddToLedger(kLedgerCash, -double(p.payment));
+  s.files.CloseAll();
+}
+
+Step Store(Session& s, Payment& p) {
+  SetStep(3230);
+  s.files.CloseAll();
+  s.files.OpenLayawayClients();
+  LayawayClientRecord r = s.files.ReadLayawayClient(p.layaway.position);
+  r.LayDueDate = p.next_due;
+  r.LayLastPayment = s.Date();
+  s.files.WriteLayawayClient(p.layaway.position, r);
+
+  s.files.OpenLayawayEntries();
+  LayawayEntry e{p.layaway.typed, p.payment_text, s.Date()};
+  s.files.WriteLayawayEntry(DataFiles::kLayawayEntries, s.files.LayawayEntryCount + 1, e);
+  ++s.files.LayawayEntryCount;
+  s.files.CloseAll();
+
+  // The payment is in the layaway files now: the cash total and the ledger follow it even when
+  // the printer fails, so the books never disagree with "LAYAWAY.DAT".
+  std::exception_ptr print_failure;
+  int print_step = 0;
+  try {
+    PrintPaymentRecord(s, p);
+  } catch (const Failure&) {
+    print_failure = std::current_exception();
+    print_step = CurrentStep();
+  }
+  AddToCashTotal(s, p);
+  MoveInLedger(s, p);
+  if (print_failure) {
+    SetStep(print_step);
+    std::rethrow_exception(print_failure);
+  }
+  return Step::Menu;
+}
+
+}  // namespace
+
+void PaymentEntry(Session& s) {
+  Payment p;
+  Step at = Step::Lookup;
+  while (at != Step::Menu) {
+    switch (at) {
+      case Step::Lookup: at = AskLookup(s, p); break;
+      case Step::Amount: at = AskAmount(s, p); break;
+      case Step::DueDate: at = AskDueDate(s, p); break;
+      case Step::Store: at = Store(s, p); break;
+      case Step::Menu: break;
+    }
+  }
+}
+
+}  // namespace vrn::layaway
