@@ -1,6 +1,7 @@
 // Frames, centred text, the ENTER wait and the one-key reader.
 #include "toolkit/screens.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vrn {
@@ -16,7 +17,9 @@ void DrawBox(Session& s, int t, int l, int b, int r, int style) {
   }
   auto edge = [&](int row, uint8_t left, uint8_t mid, uint8_t right) {
     std::string line(1, char(left));
-    line.append(size_t(r - l - 1), char(mid));
+    // Callers give left < right; a degenerate frame (left == right) draws no edge characters
+    // rather than a run of the whole address space.
+    line.append(size_t(std::max(0, r - l - 1)), char(mid));
     line += char(right);
     scr.PrintAt(row, l, line);
   };

@@ -3,12 +3,42 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "vrninc/session.h"
 
 namespace vrn {
 
 enum class ProgramKind { kTicket, kReport, kLayaway };
+
+// Location numbers of the start-up and leaving steps, shown in the error line. A program numbers
+// the steps of its own screens from 100 up, so a number always tells where a failure arose.
+enum StartupStep : int {
+  kStepStartValues = 1,      // the program-wide values are set
+  kStepColorCheck = 2,       // "VRN.CLR" read and the refusal without it
+  kStepCompanyCheck = 3,     // layaway: the "VRN.CMP" check and its refusal
+  kStepBeforeColors = 4,     // layaway: merging pending entries (the hook may set finer steps)
+  kStepMonitorQuestion = 5,  // layaway: the monitor-type question
+  kStepPrepare = 6,          // the program's own preparation (the hook may set finer steps)
+  kStepRestart = 7,          // the restart point
+  kStepMainScreen = 8,       // set before the main screen runs (it sets its own steps)
+  kStepLeave = 9,            // leaving: starting the main system program
+};
+
+// Program-wide values of the ticket and report programs: masks, print formats and blank texts.
+inline constexpr std::string_view kNumberMask = "9999999999";
+inline constexpr std::string_view kMoneyFormat = "###,###.##";
+inline constexpr std::string_view kMoneyFormatWide = "  ###,###.##";
+inline constexpr std::string_view kText10 = "XXXXXXXXXX";
+inline constexpr std::string_view kText20 = "XXXXXXXXXXXXXXXXXXXX";
+inline constexpr std::string_view kText30 = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";
+inline constexpr std::string_view kBlank10 = "          ";
+inline constexpr std::string_view kBlank20 = "                    ";
+inline constexpr std::string_view kBlank30 = "                              ";
+// A line of 79 blanks, used to clear a screen row.
+inline constexpr std::string_view kBlankLine =
+    "                                                                               ";
 
 struct ProgramHooks {
   // Layaway only: runs after the "VRN.CMP" check and before the colour file is read (the merge
@@ -23,12 +53,24 @@ struct ProgramHooks {
 };
 
 // Runs a program from its start-up to its end. Returns the exit code when the program ends back
-// to the operating system; leaving through the main system program does not return (the real
-// program is replaced; in tests the fake throws).
+// to the operating system (0 after the user's own choice, 1 after a refusal to run); leaving
+// through the main system program does not return (the real program is replaced; in tests the
+// fake throws).
 int RunProgram(Session& s, ProgramKind kind, const ProgramHooks& hooks);
 
-// Leaving steps of each program (clear, "EXITING...", start the main system program). Used by
-// RunProgram; a main screen that leaves by itself simply returns instead.
-void LeaveProgram(Session& s, ProgramKind kind);
+// The start-up steps up to the restart point: program-wide values, the colour file and, for the
+// layaway program, the company file check, the merge hook and the monitor question, then the
+// preparation hook. Returns an exit code when the program ends during start-up, nothing when it
+// goes on to its restart point. A failure of a step that is not allowed to fail is thrown.
+std::optional<int> StartProgram(Session& s, ProgramKind kind, const ProgramHooks& hooks);
+
+// The restart point: files closed, whole-width window rows 1 to 24, normal colours, screen clear.
+void RestartPoint(Session& s, ProgramKind kind);
+
+// Leaving steps of each program (clear, "EXITING..." where the program writes it, start the main
+// system program). Returns the exit code when the program ends back to the operating system (the
+// layaway program without a colour answer); otherwise it does not return, and a main system
+// program that cannot be started throws its Failure.
+int LeaveProgram(Session& s, ProgramKind kind);
 
 }  // namespace vrn

@@ -1,0 +1,183 @@
+// Start-up, restart point and leaving of the ticket, report and layaway programs. The programs
+// are meant to be started by the main system program: the colour file it writes is the sign of
+// that, and each program hands control back to it by starting it in place of itself.
+#include "toolkit/startup.h"
+
+#include "platform/files.h"
+#include "vrninc/colors.h"
+#include "toolkit/screens.h"
+
+namespace vrn {
+
+namespace {
+
+constexpr int kRefusedExit = 1;  // exit code of a program that refused to run
+constexpr int kChosenExit = 0;   // exit code of a program the user ended
+
+// Start-up refusals hand back to the main system program. If even that cannot be started the
+// error screen tells so and the program ends: going on to the restart point would let it run
+// with nothing it needs read (for the ticket program a sale would then rewrite the company
+// totals from empty values).
+int HandBackAfterRefusal(Session& s) {
+  try {
+    s.CloseAllFiles();
+    s.con.Refresh();
+    s.dev.programs->StartMainSystem();
+  } catch (const Failure& f) {
+    ErrorScreen(s, f);
+    s.files.CloseAll();
+  }
+  return kRefusedExit;
+}
+
+bool CompanyFileOpens() {
+  try {
+    DiskFile f = DiskFile::Open("VRN.CMP", DiskFile::Mode::kRead);
+    f.Close();
+    return true;
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
+// Layaway: asks whether the screen is a colour or a monochrome one. Returns false for "Q".
+bool AskMonitorType(Session& s) {
+  Screen& scr = s.scr;
+  scr.SetColor(7, 0);
+  scr.Clear();
+  DrawBox(s, 1, 1, 24, 80, 1);
+  scr.SetColor(23, 0);  // blinking white on black
+  scr.PrintAt(24, 1, "---->");
+  scr.PrintAt(24, 76, "<----");
+  scr.SetColor(7, 0);
+  CenterText(s, 24, "Enter monitor type:  C-color  M-mono   Q-quit");
+  while (true) {
+    std::string k = s.con.WaitKey();
+    if (k == "C" || k == "c") {
+      s.colors.SetColour();
+      return true;
+    }
+    if (k == "M" || k == "m") {
+      s.colors.SetMono();
+      return true;
+    }
+    if (k == "Q" || k == "q") return false;
+    scr.Bell();
+  }
+}
+
+}  // namespace
+
+std::optional<int> StartProgram(Session& s, ProgramKind kind, const ProgramHooks& hooks) {
+  Screen& scr = s.scr;
+  SetStep(kStepStartValues);
+  s.colors.SetMono();
+  scr.ResetWindow();
+  scr.Locate(1, 1);
+  scr.SetColor(s.colors.NormalFg, s.colors.NormalBg);
+
+  if (kind == ProgramKind::kLayaway) {
+    SetStep(kStepCompanyCheck);
+    if (!CompanyFileOpens()) {
+      s.CloseAllFiles();
+      scr.Bell();
+      scr.Clear();
+      scr.Print("NEED TO CHECK YOUR COMPANY INFO IN MAIN VRN PROGRAM.");
+      PressEnter(s);
+      return HandBackAfterRefusal(s);
+    }
+    SetStep(kStepBeforeColors);
+    if (hooks.before_colors) hooks.before_colors(s);
+    SetStep(kStepColorCheck);
+    if (ReadColorFile(s).empty()) {
+      SetStep(kStepMonitorQuestion);
+      if (!AskMonitorType(s)) return LeaveProgram(s, kind);
+    }
+  } else {
+    SetStep(kStepColorCheck);
+    if (ReadColorFile(s).empty()) {
+      if (kind == ProgramKind::kTicket) {
+        scr.Bell();
+        scr.Print("TICKET PROGRAM MUST BE ENTERED THROUGH MAIN SYSTEM.");
+        scr.PrintAt(23, 29, "PRESS ENTER TO CONTINUE.");
+        s.con.WaitKey();
+        return HandBackAfterRefusal(s);
+      }
+      scr.Clear();
+      scr.PrintLine("REPORT PROGRAM  MUST BE ENTERED VIA MAIN VRN SYSTEM.");
+      scr.Print("PRESS ANY KEY TO EXIT.");
+      s.con.WaitKey();
+      s.CloseAllFiles();
+      return kRefusedExit;
+    }
+    scr.SetColor(7, 0);
+    scr.Clear();
+  }
+
+  SetStep(kStepPrepare);
+  if (hooks.prepare) hooks.prepare(s);
+  return std::nullopt;
+}
+
+void RestartPoint(Session& s, ProgramKind /*kind*/) {
+  // The three programs differ only in whether the error screen is installed before or after the
+  // files are closed, which makes no difference here: the caller's loop catches either way.
+  SetStep(kStepRestart);
+  s.CloseAllFiles();
+  // The error screen made rows 1 to 25 the text window. The main screens expect rows 1 to 24 with
+  // row 25 left alone (the key bar), and their scrolling lists narrow the window from there, so
+  // the window is put back before the screen is cleared.
+  s.scr.ResetWindow();
+  s.Normal();
+  s.scr.Clear();
+}
+
+int LeaveProgram(Session& s, ProgramKind kind) {
+  SetStep(kStepLeave);
+  Screen& scr = s.scr;
+  switch (kind) {
+    case ProgramKind::kTicket:
+      s.Normal();
+      scr.Clear();
+      scr.Print("EXITING...");
+      break;
+    case ProgramKind::kReport:
+      scr.Clear();
+      scr.Print("EXITING...");
+      break;
+    case ProgramKind::kLayaway:
+      s.Normal();
+      scr.Clear();
+      if (s.ColorAnswer.empty()) {
+        s.CloseAllFiles();
+        s.con.Refresh();
+        return kChosenExit;
+      }
+      break;
+  }
+  s.CloseAllFiles();
+  s.con.Refresh();
+  s.dev.programs->StartMainSystem();
+  // A starter that returns has handed over without replacing this process; the program ends.
+  return kChosenExit;
+}
+
+int RunProgram(Session& s, ProgramKind kind, const ProgramHooks& hooks) {
+  try {
+    if (std::optional<int> ended = StartProgram(s, kind, hooks)) return *ended;
+  } catch (const Failure& f) {
+    ErrorScreen(s, f);
+  }
+  while (true) {
+    try {
+      RestartPoint(s, kind);
+      SetStep(kStepMainScreen);
+      if (hooks.main_screen) hooks.main_screen(s);
+      return LeaveProgram(s, kind);
+    } catch (const Failure& f) {
+      ErrorScreen(s, f);
+    }
+  }
+}
+
+}  // namespace vrn
