@@ -1,0 +1,89 @@
+// The VRN menu: an 80 x 25 screen in the style of the programs, one key per program.
+#include "vrn/menu.h"
+
+#include <filesystem>
+
+#include "platform/files.h"
+#include "toolkit/screens.h"
+#include "vrninc/colors.h"
+
+namespace vrn::menu {
+
+namespace {
+
+constexpr int kOptionCol = 27;   // column of the option letters
+constexpr int kMessageRow = 22;  // row of the message after a program could not be started
+
+// Text cut to what fits between the frame-less margins of a row (columns 2 to 79).
+std::string Fit(std::string text) {
+  if (text.size() > 78) text = text.substr(0, 75) + "...";
+  return text;
+}
+
+std::string DataDirectory() {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::current_path(ec);
+  return ec ? std::string("?") : p.string();
+}
+
+}  // namespace
+
+void DrawMenu(Session& s, const std::string& message) {
+  Screen& scr = s.scr;
+  s.Normal();
+  scr.ResetWindow();
+  scr.Clear();
+  scr.ClearRow(25);
+  DrawBox(s, 1, 1, 3, 80, 1);
+  CenterText(s, 2, "POINT-OF-SALE/INVENTORY MAIN SYSTEM");
+  CenterText(s, 6, "SELECT A PROGRAM");
+  scr.PrintAt(9, kOptionCol, "T   TICKET PROGRAM");
+  scr.PrintAt(11, kOptionCol, "R   REPORT PROGRAM");
+  scr.PrintAt(13, kOptionCol, "L   LAYAWAY PROGRAM");
+  scr.PrintAt(15, kOptionCol, "Q   QUIT TO THE SHELL");
+  scr.PrintAt(18, 2, Fit("DATA DIRECTORY: " + DataDirectory()));
+  if (!FileExists("VRN.CLR") || !FileExists("VRN.CMP"))
+    scr.PrintAt(20, 2, "NO SHOP IS SET UP IN THIS DIRECTORY: VRN.CLR OR VRN.CMP IS MISSING.");
+  if (!message.empty()) {
+    s.Field();
+    scr.PrintAt(kMessageRow, 2, Fit(message));
+    s.Normal();
+  }
+  DrawBox(s, 23, 1, 25, 80, 2);
+  CenterText(s, 24, "PRESS T, R, L OR Q");
+  scr.Locate(24, 60);
+}
+
+int RunMenu(Session& s) {
+  ReadColorFile(s);  // the shop's colours; monochrome when it has none
+  std::string message;
+  while (true) {
+    DrawMenu(s, message);
+    char k = GetKey(s);
+    const char* program = k == 'T' ? kTicketProgram
+                        : k == 'R' ? kReportProgram
+                        : k == 'L' ? kLayawayProgram
+                                   : nullptr;
+    if (program) {
+      try {
+        s.dev.programs->ExecSibling(program);
+        return 0;  // a starter that returns has handed over without replacing the menu
+      } catch (const Failure& f) {
+        s.scr.Bell();
+        message = std::string("CANNOT START ") + program + ": " + f.what();
+      }
+      continue;
+    }
+    if (k == 'Q') {
+      s.Normal();
+      s.scr.ResetWindow();
+      s.scr.Clear();
+      s.scr.ClearRow(25);
+      s.con.Refresh();
+      return 0;
+    }
+    s.scr.Bell();
+  }
+}
+
+}  // namespace vrn::menu
