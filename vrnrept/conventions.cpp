@@ -1,0 +1,93 @@
+// The inventory walk, the type question and tests, the keys between records, number columns and
+// the block printer of the report program.
+#include "vrnrept/conventions.h"
+
+#include "toolkit/field_editor.h"
+#include "toolkit/screens.h"
+#include "toolkit/startup.h"
+
+namespace vrn::report {
+
+InventoryWalk::InventoryWalk(DataFiles& files) : files_(files) { files_.OpenInventoryFiles(); }
+
+bool InventoryWalk::Next(InventoryRecord& record) {
+  if (next_ > files_.IndexCount) return false;
+  InventoryIndexEntry entry = files_.ReadIndex(next_++);
+  // No test is made on the entry: an index out of step with "VRN.DAT" lists what it points at,
+  // and an entry pointing at record 0 fails as a bad record number.
+  record = files_.ReadInventory(int64_t(NumValue(entry.IndexRecNo)));
+  return true;
+}
+
+void InventoryWalk::Close() {
+  files_.Close(DataFiles::kInventory);
+  files_.Close(DataFiles::kIndex);
+}
+
+bool AskInventoryTypes(Session& s, ReportState& st) {
+  SetStep(kStepTypeQuestion);
+  s.scr.PrintAt(5, 16, "Enter inventory types (A-Z,0-9 or ENTER for all):");
+  while (true) {
+    std::string typed = FieldEditor(s, std::string(36, 'X'), "", 6, 23);
+    switch (s.EditStatus) {
+      case EditExit:
+        return false;
+      case EditEmpty:
+        st.TypeSelection = "ALL";
+        return true;
+      case EditEnter:
+        st.TypeSelection = typed;
+        return true;
+      default:
+        s.scr.Bell();  // asked again without clearing the screen
+    }
+  }
+}
+
+bool PassesTypeSelection(std::string_view selection, const InventoryRecord& r) {
+  if (selection == "ALL") return true;
+  return selection.find(r.Dept.empty() ? ' ' : r.Dept[0]) != std::string_view::npos;
+}
+
+bool PassesDepartments(std::string_view selection, const InventoryRecord& r) {
+  if (selection.empty()) return true;
+  return selection.find(r.Dept.empty() ? ' ' : r.Dept[0]) != std::string_view::npos;
+}
+
+ListingKeys::ListingKeys(Session& s, int refresh_ms)
+    : s_(s), every_(std::chrono::milliseconds(refresh_ms < 0 ? 0 : refresh_ms)) {}
+
+std::string ListingKeys::Poll() {
+  auto now = std::chrono::steady_clock::now();
+  if (!shown_once_ || now - shown_ >= every_) {
+    shown_once_ = true;
+    shown_ = now;
+    return s_.con.PollKey();  // shows the screen, then reads
+  }
+  return s_.con.display().ReadKey(false);
+}
+
+bool ListingKeys::StopPressed() { return IsStopKey(Poll()); }
+
+bool ListingKeys::PauseThenStop() {
+  std::string k = Poll();
+  if (k.empty()) return false;
+  s_.con.WaitKey();  // any key paused the list; one more key resumes it
+  return IsStopKey(k);
+}
+
+std::string Money10(double value) { return Using(kMoneyFormat, value); }
+std::string Money12(double value) { return Using(kMoneyFormatWide, value); }
+
+void PrintBlock::Flush() {
+  if (held_.empty()) return;
+  printer_.Print(held_);
+  held_.clear();
+}
+
+void EndScreenList(Session& s) {
+  s.scr.SetWindow(1, 25);
+  PressEnter(s);
+}
+
+}  // namespace vrn::report

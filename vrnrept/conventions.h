@@ -1,0 +1,158 @@
+// What every report of the program shares: the location numbers of its steps, the inventory walk
+// through the index, the inventory-type question and test, the keys read between records (pause
+// and stop), the number columns, lines built by columns, printed output in blocks, and the five
+// report families the menu dispatches to.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "toolkit/numtext.h"
+#include "vrninc/records.h"
+#include "vrninc/session.h"
+#include "vrnrept/report.h"
+
+namespace vrn::report {
+
+// Location numbers shown on the error screen, one per step of the program.
+enum ReportStep : int {
+  kStepPrepare = 2000,
+  kStepMenu = 2010,
+  kStepReportQuestion = 2011,
+  kStepLevelQuestion = 2012,
+  kStepOutputQuestion = 2013,
+  kStepDispatch = 2014,
+  kStepTypeQuestion = 2020,
+  kStepCatalogPrint = 2100,
+  kStepCatalogScreen = 2110,
+  kStepDeptQuestion = 2200,
+  kStepMasterPrint = 2210,
+  kStepMasterScreen = 2220,
+  kStepCompanyPrint = 2300,
+  kStepSalesmanQuestion = 2310,
+  kStepSalesmanPrint = 2320,
+  kStepDeptReportQuestion = 2330,
+  kStepDeptReportPrint = 2340,
+  kStepCompanyScreen = 2350,
+  kStepMinimumQuestion = 2400,
+  kStepLabelQuestion = 2410,
+  kStepClientPrint = 2420,
+  kStepClientScreen = 2430,
+  kStepReorderPrint = 2500,
+  kStepReorderScreen = 2510,
+};
+
+// The five report families; each asks its own questions and returns to the menu when it ends,
+// was stopped or was left with F1.
+void CatalogReport(Session& s, ReportState& st);
+void InventoryMasterReport(Session& s, ReportState& st);
+void CompanyReport(Session& s, ReportState& st);
+void ClientReport(Session& s, ReportState& st);
+void ReorderReport(Session& s, ReportState& st);
+
+inline bool Summary(const ReportState& st) { return st.DetailLevel == "S"; }
+inline bool ToPrinter(const ReportState& st) { return st.OutputTarget == "P"; }
+
+// The inventory in stock-number order: index entries 1 to IndexCount, each one's IndexRecNo
+// read as a number and that record of "VRN.DAT" read. One record is held at a time. The files
+// are opened by the constructor (OpenInventoryFiles) and closed by Close.
+class InventoryWalk {
+ public:
+  explicit InventoryWalk(DataFiles& files);
+  // The next record; false after the last index entry.
+  bool Next(InventoryRecord& record);
+  void Close();
+
+ private:
+  DataFiles& files_;
+  int64_t next_ = 1;  // index entry to read next
+};
+
+// The inventory-type question of the catalog and the reorder report (rows 5 and 6). Sets
+// st.TypeSelection; false when the user left with F1.
+bool AskInventoryTypes(Session& s, ReportState& st);
+// A record passes when the selection is "ALL" or holds its Dept character anywhere.
+bool PassesTypeSelection(std::string_view selection, const InventoryRecord& r);
+// The department filter of the inventory master report: empty means every department.
+bool PassesDepartments(std::string_view selection, const InventoryRecord& r);
+
+// The keys read between the records of a listing, without waiting.
+class ListingKeys {
+ public:
+  ListingKeys(Session& s, int refresh_ms);
+  // The key waiting, or "". The screen is sent to the display at most every refresh_ms.
+  std::string Poll();
+  // Printed reports: true when "S" or "s" was pressed; every other key is ignored.
+  bool StopPressed();
+  // Screen lists of the inventory: any key pauses until one more key is pressed; true when the
+  // pausing key was "S" or "s" (the record in hand is still shown, then the list ends).
+  bool PauseThenStop();
+
+ private:
+  Session& s_;
+  std::chrono::steady_clock::duration every_;  // least time between two showings
+  std::chrono::steady_clock::time_point shown_{};
+  bool shown_once_ = false;
+};
+
+inline bool IsStopKey(const std::string& k) { return k == "S" || k == "s"; }
+
+// Number columns: "###,###.##" (10 characters) and "  ###,###.##" (12), of a value or of a
+// number text (blank reads as 0).
+std::string Money10(double value);
+std::string Money12(double value);
+inline std::string Money10(const std::string& text) { return Money10(NumValue(text)); }
+inline std::string Money12(const std::string& text) { return Money12(NumValue(text)); }
+
+// A line of text built left to right, each piece starting at a given column (1-based).
+class Columns {
+ public:
+  Columns& At(int col, std::string_view text) {
+    if (line_.size() < size_t(col - 1)) line_.resize(size_t(col - 1), ' ');
+    line_ += text;
+    return *this;
+  }
+  Columns& Add(std::string_view text) {
+    line_ += text;
+    return *this;
+  }
+  Columns& Blanks(int n) {
+    line_.append(size_t(n), ' ');
+    return *this;
+  }
+  const std::string& Text() const { return line_; }
+
+ private:
+  std::string line_;
+};
+
+// Printed lines of a listing collected into blocks and sent through the printer a block at a
+// time, so a long listing costs few writes. Flush sends what is held; nothing is sent by the
+// destructor (a listing that failed is not finished).
+class PrintBlock {
+ public:
+  static constexpr size_t kBlockBytes = 64 * 1024;
+  explicit PrintBlock(Printer& printer) : printer_(printer) { held_.reserve(kBlockBytes + 1024); }
+  void Line(std::string_view text) {
+    held_ += text;
+    held_ += "\r\n";
+    if (held_.size() >= kBlockBytes) Flush();
+  }
+  void Flush();
+
+ private:
+  Printer& printer_;
+  std::string held_;  // lines not yet sent, each ended by CR LF
+};
+
+// Printer control bytes.
+inline constexpr std::string_view kCondensed = "\x0f";      // condensed print on (15)
+inline constexpr std::string_view kEndWide = "\x12\x0c";    // condensed off (18) and form feed (12)
+inline constexpr std::string_view kFormFeed = "\x0c";       // form feed (12)
+
+// The end of a screen report: the whole 25-row screen as the text window, then the ENTER wait.
+void EndScreenList(Session& s);
+
+}  // namespace vrn::report

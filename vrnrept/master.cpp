@@ -1,0 +1,152 @@
+// The inventory master report: every item of the chosen departments with all its stored figures
+// and the value of the stock on hand at cost (cost times quantity, summed unrounded). The
+// detailed form lists each item, the summary form only the total; printed in condensed print or
+// shown on the screen.
+#include "toolkit/field_editor.h"
+#include "toolkit/screens.h"
+#include "vrnrept/conventions.h"
+
+namespace vrn::report {
+
+namespace {
+
+// The department question; false when left with F1. Any other function key starts it afresh.
+bool AskDepartments(Session& s, std::string& selection) {
+  SetStep(kStepDeptQuestion);
+  while (true) {
+    s.scr.Clear();
+    DrawBox(s, 5, 10, 11, 70, 1);
+    CenterText(s, 7, "Enter the DEPARTMENTS you wish to print (ENTER FOR ALL)");
+    std::string typed = FieldEditor(s, std::string(38, 'X'), "", 9, 22);
+    switch (s.EditStatus) {
+      case EditExit:
+        return false;
+      case EditEmpty:
+        selection.clear();  // every department
+        return true;
+      case EditEnter:
+        selection = typed;  // "ALL" is no keyword here: it selects departments A and L
+        return true;
+      default:
+        s.scr.Bell();
+    }
+  }
+}
+
+double LineValue(const InventoryRecord& r) { return NumValue(r.Cost) * NumValue(r.QtyOnHand); }
+
+void PrintMaster(Session& s, ReportState& st, const std::string& selection) {
+  SetStep(kStepMasterPrint);
+  const bool detailed = !Summary(st);
+  Screen& scr = s.scr;
+  scr.Clear();
+  scr.PrintAt(10, 20, "PRINTING INVENTORY # ");
+  scr.PrintAt(25, 28, "Press S to stop printing.");
+
+  Printer& p = s.printer;
+  p.PrintLine(std::string(kCondensed) + s.cmp.CompanyName + "  INVENTORY MASTER REPORT  " + s.Date() +
+              "  " + s.Time());
+  p.PrintLine();
+  if (detailed) {
+    p.PrintLine(Columns().At(1, "STOCK#").At(22, "DESCRIPTION").At(62, "QTY").At(73, "COST")
+                    .At(83, "PRICE1").At(95, "PRICE2").At(107, "PRICE3").At(119, "PRICE4").Text());
+    p.PrintLine(Columns().At(1, "VENDOR").At(13, "UNT").At(18, "DP").At(22, "LOCATION")
+                    .At(36, "SOLD DTD").At(48, "SOLD WTD").At(60, "SOLD MTD").At(72, "SOLD YTD")
+                    .At(84, "REORD PT").At(96, "REORD QTY").At(108, "TL COST").Text());
+  }
+  const std::string rule(130, '=');
+  p.PrintLine(rule);
+  double total = 0;  // sum of the unrounded line values of the items listed
+
+  InventoryWalk walk(s.files);
+  ListingKeys keys(s, st.RefreshMs);
+  PrintBlock out(p);
+  InventoryRecord r;
+  while (walk.Next(r)) {
+    bool last = keys.StopPressed();  // the record in hand is still printed
+    // A record whose stock number begins with a blank is no item on paper.
+    if (r.StockNo[0] != ' ' && PassesDepartments(selection, r)) {
+      scr.PrintAt(10, 41, r.StockNo);
+      double value = LineValue(r);
+      if (detailed) {
+        out.Line(Columns().Add(r.StockNo).Blanks(2).Add(r.Description).Add(Money12(r.QtyOnHand))
+                     .Add(Money12(r.Cost)).Add(Money12(r.Price1)).Add(Money12(r.Price2))
+                     .Add(Money12(r.Price3)).Add(Money12(r.Price4)).Text());
+        out.Line(Columns().Add(r.Vendor).Blanks(2).Add(r.Unit).Blanks(2).Add(r.Dept).Blanks(3)
+                     .Add(r.Location).Add(Money12(r.SoldDTD)).Add(Money12(r.SoldWTD))
+                     .Add(Money12(r.SoldMTD)).Add(Money12(r.SoldYTD)).Add(Money12(r.ReorderPoint))
+                     .Add(Money12(r.ReorderQty)).Add(Money12(value)).Text());
+        out.Line("");
+      }
+      total += value;
+    }
+    if (last) break;
+  }
+  out.Flush();
+  p.PrintLine(rule);
+  p.PrintLine("TOTAL COST OF INVENTORY: " + Money10(total));
+  p.PrintLine(kEndWide);
+  walk.Close();
+}
+
+void ShowMaster(Session& s, ReportState& st, const std::string& selection) {
+  SetStep(kStepMasterScreen);
+  const bool detailed = !Summary(st);
+  Screen& scr = s.scr;
+  scr.Clear();
+  if (detailed) {
+    scr.PrintLine(std::string("STOCK#                DESCRIPTION                   ") +
+                  "         QTY        COST");
+    scr.PrintLine(std::string("    PRICE1      PRICE2      PRICE3      PRICE4") +
+                  "  VENDOR      UNT  DP  LOCATION");
+  }
+  scr.PrintLine("  SOLD WTD    SOLD MTD    SOLD YTD    REORD PT   REORD QTY");
+  scr.PrintLine("   TL COST");
+  scr.PrintLine(std::string(79, '='));
+  scr.PrintAt(25, 27, "P to pause/resume  S to stop");
+  scr.SetWindow(6, 22);
+
+  InventoryWalk walk(s.files);
+  double total = 0;  // sum of the unrounded line values of the items listed
+  ListingKeys keys(s, st.RefreshMs);
+  const std::string rule(79, '-');
+  InventoryRecord r;
+  while (walk.Next(r)) {
+    bool last = keys.PauseThenStop();
+    // The screen has no stock-number test: a blank stock number is listed and totalled.
+    if (PassesDepartments(selection, r)) {
+      double value = LineValue(r);
+      if (detailed) {
+        scr.PrintLine(Columns().Add(r.StockNo).Blanks(2).Add(r.Description).Add(Money12(r.QtyOnHand))
+                          .Add(Money12(r.Cost)).Text());
+        scr.PrintLine(Columns().Add(Money10(r.Price1)).Add(Money12(r.Price2)).Add(Money12(r.Price3))
+                          .Add(Money12(r.Price4)).Blanks(2).Add(r.Vendor).Blanks(2).Add(r.Unit)
+                          .Blanks(2).Add(r.Dept).Blanks(3).Add(r.Location).Text());
+        scr.PrintLine(Columns().Add(Money10(r.SoldWTD)).Add(Money12(r.SoldMTD)).Add(Money12(r.SoldYTD))
+                          .Add(Money12(r.ReorderPoint)).Add(Money12(r.ReorderQty)).Text());
+        scr.PrintLine(Money10(value));
+        scr.PrintLine(rule);
+      }
+      total += value;
+    }
+    if (last) break;
+  }
+  scr.PrintLine(std::string(79, '='));
+  scr.PrintLine("TOTAL COST OF INVENTORY: " + Money10(total));
+  walk.Close();
+  EndScreenList(s);
+}
+
+}  // namespace
+
+void InventoryMasterReport(Session& s, ReportState& st) {
+  std::string selection;  // departments typed, up to 38 characters; empty means all
+  if (!AskDepartments(s, selection)) return;
+  if (ToPrinter(st)) {
+    PrintMaster(s, st, selection);
+  } else {
+    ShowMaster(s, st, selection);
+  }
+}
+
+}  // namespace vrn::report
