@@ -1,0 +1,118 @@
+// The history file "VRN.HST": the ticket record byte for byte, records one after another, the
+// history setting "N", and the comment typed with "C" at the stock number prompt.
+#include <gtest/gtest.h>
+
+#include "tests/vrntkt/completion_fixture.h"
+
+namespace vrn::ticket::testing {
+namespace {
+
+struct Shop : TicketShop {
+  explicit Shop(const ShopSettings& set = {}) : TicketShop(set) { ReadCompanyTotals(s.cmp); }
+  bool HasHistory() const { return std::filesystem::exists(dir.path() + "/VRN.HST"); }
+};
+
+const std::string kEquals(79, '=');
+
+std::string ExpectedRecord(const std::string& ticket_no, std::initializer_list<std::string> comments) {
+  std::string out = CrLf({kEquals,
+                          "03-15-2024   14:30:05   TICKET #: " + ticket_no,
+                          Cols({{1, "CLIENT NAME: JONES HARDWARE"}, {55, "SALESMAN: 7"}}),
+                          "ADDRESS:     12 MAIN ST",
+                          Cols({{1, "CITY ST ZIP: SPRINGFIELD IL 62701"}, {55, "(217)555-0100"}}),
+                          Cols({{1, "QTY"}, {14, "STOCK #"}, {36, "   PRICE"}, {51, "TXBL?            SBTL"}}),
+                          std::string(79, '-'),
+                          Cols({{1, "      2.00  "}, {14, "100"}, {36, "     10.00"}, {53, "Y"}, {67, "     20.00"}}),
+                          Cols({{1, "      1.00  "}, {14, "S"}, {36, "      1.50"}, {53, "N"}, {67, "      1.50"}}),
+                          Cols({{1, "     -1.00  "}, {14, "200"}, {36, "      4.99"}, {53, "Y"}, {67, "     -4.99"}}),
+                          Cols({{67, "----------"}}),
+                          Cols({{40, "SUBTOTAL"}, {67, "     16.51"}}),
+                          Cols({{40, "SALESTAX"}, {67, "      0.98"}}),
+                          Cols({{40, "   TOTAL"}, {67, "     17.49"}})});
+  for (const auto& c : comments) out += c + "\r\n";
+  return out + kEquals + "\r\n";
+}
+
+TEST(HistoryRecord, ByteForByteAndOneAfterAnother) {
+  Shop shop;
+  FillStandardTicket(shop.p);
+  shop.p.t.CommentLine1 = "PAID IN FULL";
+  shop.p.t.CommentLine2 = "";  // an empty comment line is left out
+  AppendHistoryRecord(shop.p);
+  const std::string first = ExpectedRecord(" 1001 ", {"PAID IN FULL"});
+  EXPECT_EQ(shop.dir.Read("VRN.HST"), first);
+  // The stock number is written with its blanks: no description column in the history.
+  EXPECT_EQ(Lines(first)[7].substr(13, 20), "100                 ");
+
+  // The next ticket's record follows, framed by its own two rules.
+  shop.p.t.CommentLine1 = " INDENTED";  // begins with a blank: left out
+  shop.p.t.CommentLine2 = "CALL BACK";
+  shop.s.cmp.LastTicketNo = " 1001";
+  AppendHistoryRecord(shop.p);
+  EXPECT_EQ(shop.dir.Read("VRN.HST"), first + ExpectedRecord(" 1002 ", {"CALL BACK"}));
+  // The record's totals are the ones the sale records.
+  EXPECT_EQ(shop.p.t.Total, " 17.49");
+}
+
+TEST(HistoryRecord, NoneWhenTheShopKeepsNoHistory) {
+  ShopSettings set;
+  set.HistoryMode = "N";
+  Shop shop(set);
+  FillStandardTicket(shop.p);
+  AppendHistoryRecord(shop.p);
+  EXPECT_FALSE(shop.HasHistory());
+}
+
+// "C" at the stock number prompt: what is typed, and what the history file holds afterwards.
+struct CommentCase {
+  const char* name;
+  std::vector<std::string> keys;
+  const char* stored;  // nullptr: nothing stored, the file is not even made
+};
+
+TEST(HistoryComment, StoredAtOnceWhateverTheSetting) {
+  const CommentCase cases[] = {
+      {"a comment", vrn::testing::Keys({"called about order", kEnter}), "03-15-2024  CALLED ABOUT ORDER\r\n"},
+      {"only blanks is a comment", vrn::testing::Keys({"  ", kEnter}), "03-15-2024    \r\n"},
+      {"nothing typed", vrn::testing::Keys({kEnter}), nullptr},
+      {"F1", vrn::testing::Keys({F(1)}), nullptr},
+      {"typed, then a function key", vrn::testing::Keys({"ABC", F(2)}), nullptr},
+  };
+  for (const char* mode : {"Y", "N"}) {
+    for (const CommentCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", history mode " + mode);
+      ShopSettings set;
+      set.HistoryMode = mode;
+      Shop shop(set);
+      shop.s.scr.PrintAt(23, 1, "LINE BEING ENTERED");
+      shop.s.scr.PrintAt(24, 2, "Enter Stock #, S for special item, I for inventory list or C for comment");
+      bool prompt_seen = false;
+      shop.display.on_key = [&](const Screen& scr, const std::string&) {
+        prompt_seen = prompt_seen ||
+                      scr.Text(24, 1, 55) == "Enter comment (will be stored to VRN.HST history file).";
+      };
+      shop.Type(c.keys);
+      HistoryComment(shop.p);
+      EXPECT_TRUE(prompt_seen);
+      EXPECT_EQ(shop.display.KeysLeft(), 0u);
+      EXPECT_EQ(Trimmed(shop.Row(23)), "");
+      EXPECT_EQ(Trimmed(shop.Row(24)), "");
+      if (c.stored) {
+        EXPECT_EQ(shop.dir.Read("VRN.HST"), c.stored);
+      } else {
+        EXPECT_FALSE(shop.HasHistory());
+      }
+    }
+  }
+}
+
+TEST(HistoryComment, AddsToWhatTheFileHolds) {
+  Shop shop;
+  shop.dir.Write("VRN.HST", "OLDER LINE\r\n");
+  shop.Type({"NOTE", kEnter});
+  HistoryComment(shop.p);
+  EXPECT_EQ(shop.dir.Read("VRN.HST"), "OLDER LINE\r\n03-15-2024  NOTE\r\n");
+}
+
+}  // namespace
+}  // namespace vrn::ticket::testing

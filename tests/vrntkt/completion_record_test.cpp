@@ -1,0 +1,283 @@
+// Recording a sale: every line of "VRN.CMP" that a sale changes (and none other), the inventory
+// quantities and sold counters, the client file, and the ledger-link records, over the fixture
+// shop with hand-filled tickets.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "tests/vrntkt/completion_fixture.h"
+
+namespace vrn::ticket::testing {
+namespace {
+
+struct Shop : TicketShop {
+  explicit Shop(const ShopSettings& set = {}) : TicketShop(set) { ReadCompanyTotals(s.cmp); }
+  // The sums of a printed first copy, without printing.
+  void SumAsFirstCopy() {
+    PrintTicketCopy(p, true);
+    fakes.printer.bytes.clear();
+  }
+  std::vector<std::string> CmpLines() const { return Lines(dir.Read("VRN.CMP")); }
+  // "VRN.CMP" as the program writes the totals it read, before the sale changes them.
+  std::vector<std::string> CmpLinesBefore() {
+    CompanyTotals unchanged = s.cmp;
+    WriteCompanyTotals(unchanged);
+    return CmpLines();
+  }
+};
+
+// The lines of "VRN.CMP" that differ between two versions, by line number (from 1).
+std::map<int, std::string> ChangedLines(const std::vector<std::string>& before,
+                                        const std::vector<std::string>& after) {
+  std::map<int, std::string> out;
+  EXPECT_EQ(before.size(), after.size());
+  for (size_t i = 0; i < std::min(before.size(), after.size()); ++i)
+    if (before[i] != after[i]) out[int(i) + 1] = after[i];
+  return out;
+}
+
+// Compares changed lines one by one, so a failure names the line.
+void ExpectChanged(const std::map<int, std::string>& actual, const std::map<int, std::string>& expected) {
+  std::map<int, bool> lines;
+  for (const auto& [n, _] : actual) lines[n] = true;
+  for (const auto& [n, _] : expected) lines[n] = true;
+  for (const auto& [n, _] : lines) {
+    EXPECT_EQ(actual.count(n) ? actual.at(n) : "(unchanged)", expected.count(n) ? expected.at(n) : "(unchanged)")
+        << "VRN.CMP line " << n;
+  }
+}
+
+// Line numbers of a department's eight values: sales daily first.
+int DeptLine(char code, int value) { return 24 + (DeptNumber(code) - 1) * 8 + value; }
+
+TEST(CompanyTotals, CashSaleChangesExactlyTheseLines) {
+  Shop shop;
+  FillStandardTicket(shop.p);
+  shop.SumAsFirstCopy();
+  const auto before = shop.CmpLinesBefore();
+  AddSaleToCompanyTotals(shop.p);
+  WriteCompanyTotals(shop.s.cmp);
+  std::map<int, std::string> expected = {
+      {6, " .75"},     // cost of goods: 3 + nothing + (-2.25)
+      {7, " 1001"},    // last ticket number
+      {8, " .98"},     // sales tax year to date, rounded to cents
+      {9, " 17.49"},   {10, " 17.49"}, {11, " 17.49"}, {12, " 17.49"},  // sales with tax
+      {13, " 17.49"},  // cash daily
+      {16, " 15.01"},  {18, " 15.01"}, {20, " 15.01"}, {22, " 15.01"},  // taxable
+      {17, " 1.5"},    {19, " 1.5"},   {21, " 1.5"},   {23, " 1.5"},    // non-taxable
+      // Salesman 7: total less sales tax, 17.49 - .97565, in single precision.
+      {311 + 7, " 16.51435 "},
+  };
+  for (int v : {0, 2, 4, 6}) {
+    expected[DeptLine('A', v)] = " 20";
+    expected[DeptLine('A', v + 1)] = " 3";
+    expected[DeptLine('B', v)] = "-4.99";
+    expected[DeptLine('B', v + 1)] = "-2.25";
+    expected[DeptLine('Z', v)] = " 1.5";  // a special item's empty cost adds nothing
+  }
+  ExpectChanged(ChangedLines(before, shop.CmpLines()), expected);
+  EXPECT_EQ(shop.p.t.TaxStateIndex, 0);
+}
+
+// Which daily payment line takes the total, and the state and GST lines.
+struct PaymentCase {
+  const char* payment;
+  int line;  // 13 cash, 14 charge, 15 card
+};
+
+TEST(CompanyTotals, PaymentTypeStateTaxAndGst) {
+  for (const PaymentCase& c : {PaymentCase{"1", 13}, PaymentCase{"2", 14}, PaymentCase{"3", 15}}) {
+    SCOPED_TRACE(c.payment);
+    ShopSettings set;
+    set.StateTable = true;
+    set.GstPercent = "7";
+    Shop shop(set);
+    FillStandardTicket(shop.p, c.payment);
+    shop.p.t.TaxStateIndex = 2;  // WI
+    shop.SumAsFirstCopy();
+    const auto before = shop.CmpLinesBefore();
+    AddSaleToCompanyTotals(shop.p);
+    WriteCompanyTotals(shop.s.cmp);
+    const auto changed = ChangedLines(before, shop.CmpLines());
+    for (int pay : {13, 14, 15}) EXPECT_EQ(changed.count(pay), pay == c.line ? 1u : 0u) << pay;
+    EXPECT_EQ(changed.at(c.line), " 18.54");
+    EXPECT_EQ(changed.at(412 + 3 + 2), " .98");  // state 2's tax collected
+    EXPECT_EQ(changed.count(412 + 2), 0u);        // state 1 untouched
+    EXPECT_EQ(changed.at(456), " 1.05");          // GST year to date
+    // With GST the salesman's sale is the total less both taxes: 18.54 - .97565 - 1.0507.
+    EXPECT_EQ(changed.at(318), " 16.51365 ");
+    EXPECT_EQ(shop.p.t.TaxStateIndex, 0);
+  }
+}
+
+TEST(CompanyTotals, DepartmentOutsideTheTableCountsOnlyAsCost) {
+  Shop shop;
+  shop.p.t.PaymentType = "1";
+  shop.p.t.SalesmanNo = "1";
+  AddLine(shop.p.t, {"300", "NAILS 1LB", "2", " 1.25", "N", " 2.5", " .8", " "});  // blank
+  AddLine(shop.p.t, {"S", "ODD", "1", "1", "N", " 1", " .5", "["});                   // after "Z"
+  AddLine(shop.p.t, {"S", "NO DEPT", "1", "1", "N", " 1", " 9", ""});                 // skipped
+  shop.SumAsFirstCopy();
+  const auto before = shop.CmpLinesBefore();
+  AddSaleToCompanyTotals(shop.p);
+  WriteCompanyTotals(shop.s.cmp);
+  const auto changed = ChangedLines(before, shop.CmpLines());
+  for (const auto& [line, text] : changed) EXPECT_FALSE(line >= 24 && line <= 311) << line << text;
+  EXPECT_EQ(changed.at(6), " 1.3");  // .8 + .5; the line without a department adds nothing
+}
+
+TEST(CompanyTotals, InMemoryTotalsAreTheMasterBetweenSales) {
+  Shop shop;
+  FillStandardTicket(shop.p);
+  shop.SumAsFirstCopy();
+  AddSaleToCompanyTotals(shop.p);  // the file is not written: a failure came before
+  shop.p.t.TaxableSales = shop.p.t.NonTaxableSales = "";
+  shop.SumAsFirstCopy();
+  AddSaleToCompanyTotals(shop.p);
+  WriteCompanyTotals(shop.s.cmp);
+  const CompanyTotals c = CompanyOnDisk();
+  EXPECT_EQ(c.LastTicketNo, " 1002");
+  EXPECT_EQ(c.CashDaily, " 34.98");
+}
+
+// Inventory: quantities and the four sold counters of each stocked line.
+TEST(Inventory, QuantitiesAndSoldCounters) {
+  Shop shop;
+  FillStandardTicket(shop.p);
+  AddLine(shop.p.t, {"100", "WIDGET BLUE", "3", " 10", "Y", " 30", " 4.5", "A"});  // same item again
+  AddLine(shop.p.t, {"999", "GONE", "1", "1", "N", " 1", "", "A"});                // not in the index
+  const std::string before = shop.dir.Read("VRN.DAT");
+  int bells = shop.s.scr.Bells();
+  UpdateInventory(shop.p);
+  EXPECT_EQ(shop.Text(10, 32, 18), "UPDATING INVENTORY");
+  EXPECT_EQ(shop.s.scr.Bells(), bells + 1);
+  EXPECT_EQ(shop.fakes.printer.bytes,
+            "WHILE STORING INVENTORY, ITEM 999                  WAS NOT FOUND\r\n");
+
+  std::string expected = before;
+  auto put = [&](int rec, int offset, const std::string& text) {
+    expected.replace(size_t(rec - 1) * 240 + size_t(offset), 10, FieldText(text, 10));
+  };
+  // Item 100 (record 1): 10 on hand, 2 and 3 sold.
+  put(1, 50, " 5");
+  for (int off : {134, 144, 154, 184}) put(1, off, " 5");
+  // Item 200 (record 3): one returned, so one more on hand and the counters fall.
+  put(3, 50, " 2");
+  for (int off : {134, 144, 154, 184}) put(3, off, "-1");
+  EXPECT_EQ(shop.dir.Read("VRN.DAT"), expected);
+}
+
+TEST(Inventory, SpecialItemsOnlyChangeNothingButShowTheMessage) {
+  Shop shop;
+  shop.p.t.PaymentType = "1";
+  AddLine(shop.p.t, {"S", "GIFT WRAP", "1", "1.5", "N", " 1.5", "", "Z"});
+  const std::string before = shop.dir.Read("VRN.DAT");
+  UpdateInventory(shop.p);
+  EXPECT_EQ(shop.Text(10, 32, 18), "UPDATING INVENTORY");
+  EXPECT_EQ(shop.dir.Read("VRN.DAT"), before);
+  EXPECT_EQ(shop.fakes.printer.bytes, "");
+}
+
+// Clients: the chosen client's purchases grow; a typed client is appended.
+TEST(Client, ChosenClientPurchasesGrow) {
+  Shop shop;
+  FillStandardTicket(shop.p);  // client record 1, total 17.49
+  shop.SumAsFirstCopy();
+  const std::string before = shop.dir.Read("VRN.CLI");
+  UpdateClient(shop.p);
+  std::string expected = before;
+  expected.replace(103, 10, FieldText(" 117.49", 10));
+  EXPECT_EQ(shop.dir.Read("VRN.CLI"), expected);
+  EXPECT_EQ(shop.p.t.ClientRecordNo, 0);
+}
+
+TEST(Client, NewClientAppendedWithBlanksFromOffset113) {
+  Shop shop;
+  FillStandardTicket(shop.p);
+  shop.p.t.ClientRecordNo = 0;
+  shop.p.t.ClientName = "NEW CUSTOMER";
+  shop.p.t.ClientAddress = "5 RIVER RD";
+  shop.p.t.ClientCityStZip = "ALTON IL 62002";
+  shop.p.t.ClientPhone = "(618)555-0199";
+  shop.SumAsFirstCopy();
+  const std::string before = shop.dir.Read("VRN.CLI");
+  UpdateClient(shop.p);
+  const std::string record = FieldText("NEW CUSTOMER", 30) + FieldText("5 RIVER RD", 30) +
+                             FieldText("ALTON IL 62002", 30) + "(618)555-0199" + FieldText(" 17.49", 10) +
+                             std::string(47, ' ');
+  ASSERT_EQ(record.size(), 160u);
+  EXPECT_EQ(shop.dir.Read("VRN.CLI"), before + record);
+}
+
+TEST(Client, NoClientNameLeavesTheFileAlone) {
+  Shop shop;
+  FillStandardTicket(shop.p);
+  shop.p.t.ClientName = "";
+  shop.p.t.ClientRecordNo = 0;
+  const std::string before = shop.dir.Read("VRN.CLI");
+  UpdateClient(shop.p);
+  EXPECT_EQ(shop.dir.Read("VRN.CLI"), before);
+}
+
+// Ledger link: the record of the payment type and the tax and sales records.
+struct LedgerCase {
+  const char* payment;
+  int total_record;  // 4 cash, 3 charge, 5 card
+};
+
+TEST(Ledger, RecordsOfASale) {
+  for (const LedgerCase& c : {LedgerCase{"1", 4}, LedgerCase{"2", 3}, LedgerCase{"3", 5}}) {
+    SCOPED_TRACE(c.payment);
+    ShopSettings set;
+    set.GstPercent = "7";
+    Shop shop(set);
+    LedgerDir ledger(shop.dir, true);
+    // The ledger program's file with its own tags and running amounts.
+    std::string file;
+    for (int n = 1; n <= 43; ++n) file += FieldText("TAG" + std::to_string(n), 10) + FieldText(" 100", 10);
+    ledger.Write(file);
+    FillStandardTicket(shop.p, c.payment);
+    shop.SumAsFirstCopy();
+    UpdateLedger(shop.p);
+    std::map<int, std::string> expected = {
+        {1, " 100.98"}, {2, " 115.01"}, {6, " 101.5"}, {43, " 101.05"}, {c.total_record, " 118.54"}};
+    const std::string after = ReadPath(shop.dir.path() + "/LEDGER/VRNLED.DAT");
+    ASSERT_EQ(after.size(), file.size());
+    for (int n = 1; n <= 43; ++n) {
+      SCOPED_TRACE(n);
+      EXPECT_EQ(after.substr(size_t(n - 1) * 20, 10), FieldText("TAG" + std::to_string(n), 10));
+      const std::string want = expected.count(n) ? expected[n] : " 100";
+      EXPECT_EQ(ledger.Amount(n), FieldText(want, 10));
+    }
+  }
+}
+
+TEST(Ledger, GstRecordAccumulatesAndANewFileIsMadeInAnExistingFolder) {
+  ShopSettings set;
+  set.GstPercent = "7";
+  Shop shop(set);
+  LedgerDir ledger(shop.dir, true);
+  for (int sale = 0; sale < 2; ++sale) {
+    shop.p.t = Ticket{};
+    FillStandardTicket(shop.p, "3");
+    shop.SumAsFirstCopy();
+    UpdateLedger(shop.p);
+  }
+  EXPECT_EQ(ledger.Amount(43), FieldText(" 2.1", 10));  // 1.05 twice, not only the last sale
+  EXPECT_EQ(ledger.Amount(5), FieldText(" 37.08", 10));
+  EXPECT_EQ(ledger.Amount(4), FieldText("", 10));  // blank records fill the gaps
+  EXPECT_EQ(ledger.Amount(7), FieldText("", 10));
+}
+
+TEST(Ledger, NoLedgerFolderMeansNoUpdateAndNoError) {
+  Shop shop;
+  LedgerDir ledger(shop.dir, false);
+  FillStandardTicket(shop.p);
+  shop.SumAsFirstCopy();
+  EXPECT_NO_THROW(UpdateLedger(shop.p));
+  EXPECT_FALSE(ledger.Exists());
+  EXPECT_EQ(shop.s.files.LedgerMissing, 0);
+}
+
+}  // namespace
+}  // namespace vrn::ticket::testing
