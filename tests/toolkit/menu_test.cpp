@@ -1,0 +1,116 @@
+// The VRN menu over the scripted screen: its screen, the keys that start each program beside it
+// (the fake starter records the name), quitting, refused keys, and a program that cannot be
+// started.
+#include <gtest/gtest.h>
+
+#include "tests/toolkit/rig.h"
+#include "vrn/menu.h"
+
+namespace vrn::testing {
+namespace {
+
+// A starter whose programs are all missing.
+class MissingPrograms : public RecordingPrograms {
+ public:
+  void ExecSibling(const std::string& program) override {
+    siblings.push_back(program);
+    throw Failure(FailureKind::kProgramNotStarted, "/opt/vrn/" + program + ": No such file");
+  }
+};
+
+struct MenuCase {
+  const char* name;
+  std::vector<std::string> keys;
+  std::vector<std::string> started;  // programs the menu asked for, in order
+  bool quits;                        // RunMenu returned (the user pressed "Q")
+  int bells;
+};
+
+const std::vector<MenuCase> kCases = {
+    {"TicketUpper", Keys({"T"}), {"VRNTKT"}, false, 0},
+    {"ReportLower", Keys({"r"}), {"VRNREPT"}, false, 0},
+    {"LayawayLower", Keys({"l"}), {"LAYAWAY"}, false, 0},
+    {"QuitLower", Keys({"q"}), {}, true, 0},
+    // Other keys, ENTER and function keys sound the bell and the menu stays.
+    {"RefusedKeys", Keys({"x", kEnter, F(1), "1", "Q"}), {}, true, 4},
+};
+
+class MenuKeys : public ::testing::TestWithParam<MenuCase> {};
+
+TEST_P(MenuKeys, StartsOrQuits) {
+  const MenuCase& c = GetParam();
+  TempShopDir shop;
+  Rig rig(c.keys);
+  bool quit = false;
+  try {
+    EXPECT_EQ(menu::RunMenu(rig.s), 0);
+    quit = true;
+  } catch (const MainSystemStarted&) {
+  }
+  EXPECT_EQ(quit, c.quits);
+  EXPECT_EQ(rig.fake.programs.siblings, c.started);
+  EXPECT_EQ(rig.scr().Bells(), c.bells);
+  EXPECT_EQ(rig.display.KeysLeft(), 0u);
+  if (quit) {
+    EXPECT_EQ(rig.scr().Dump(), std::string(25, '\n'));  // left on a clear screen
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MenuKeys, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The screen: a double frame over rows 1 to 3 with the title centred on row 2, the four keys,
+// the data directory; in the shop's colours when it has a colour file.
+TEST(MenuScreen, Layout) {
+  TempShopDir shop;
+  shop.Write("VRN.CLR", "Y\r\n");
+  shop.Write("VRN.CMP", "SHOP\r\n");
+  Rig rig(Keys({"q"}));
+  menu::RunMenu(rig.s);
+  const Screen& m = rig.before_key.at(0);
+  EXPECT_EQ(Cells(m, 1, 1, 80), Repeat(1, 201) + Repeat(78, 205) + Repeat(1, 187));
+  EXPECT_EQ(Cells(m, 3, 1, 80), Repeat(1, 200) + Repeat(78, 205) + Repeat(1, 188));
+  EXPECT_EQ(Cells(m, 2, 22, 35), "POINT-OF-SALE/INVENTORY MAIN SYSTEM");
+  EXPECT_EQ(m.CharAt(2, 1), 186);
+  EXPECT_EQ(m.CharAt(2, 80), 186);
+  EXPECT_TRUE(Coloured(m, 2, 22, 35, 11, 1));
+  std::string all = m.Dump();
+  for (const char* option : {"T   TICKET PROGRAM", "R   REPORT PROGRAM", "L   LAYAWAY PROGRAM",
+                             "Q   QUIT TO THE SHELL", "PRESS T, R, L OR Q"})
+    EXPECT_NE(all.find(option), std::string::npos) << option;
+  EXPECT_NE(all.find("DATA DIRECTORY: " + shop.path()), std::string::npos) << all;
+  EXPECT_EQ(all.find("NO SHOP IS SET UP"), std::string::npos);
+}
+
+// Without the shop's files the menu says so, in the monochrome colours.
+TEST(MenuScreen, NoShopHere) {
+  TempShopDir shop;
+  Rig rig(Keys({"q"}));
+  menu::RunMenu(rig.s);
+  const Screen& m = rig.before_key.at(0);
+  EXPECT_NE(m.Dump().find("NO SHOP IS SET UP IN THIS DIRECTORY"), std::string::npos);
+  EXPECT_TRUE(Coloured(m, 2, 22, 35, 7, 0));
+}
+
+// A program that cannot be started: the bell, the reason on the message line, the menu stays.
+TEST(MenuScreen, ProgramNotStarted) {
+  TempShopDir shop;
+  ScriptedDisplay display(Keys({"t", "q"}));
+  Console con(display);
+  FakeDevices fake;
+  MissingPrograms missing;
+  Devices devices = fake.devices();
+  devices.programs = &missing;
+  Session s(con, devices);
+  Screen after_failure;
+  display.on_key = [&](const Screen& shown, const std::string& next) {
+    if (next == "q") after_failure = shown;
+  };
+  EXPECT_EQ(menu::RunMenu(s), 0);
+  EXPECT_EQ(missing.siblings, std::vector<std::string>{"VRNTKT"});
+  EXPECT_EQ(s.scr.Bells(), 1);
+  EXPECT_EQ(Cells(after_failure, 22, 2, 51), "CANNOT START VRNTKT: /opt/vrn/VRNTKT: No such file ");
+}
+
+}  // namespace
+}  // namespace vrn::testing
