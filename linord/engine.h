@@ -27,6 +27,7 @@ static_assert(sizeof(SortEntry) == 12, "reference table entries are 12 bytes");
 struct MergePass {
   std::vector<unsigned> inputs;  // run numbers merged, in opening order
   unsigned output = 0;           // the run written, 0 for the program output
+  bool operator==(const MergePass&) const = default;
 };
 
 // What a sort did, for tests and for the curious.

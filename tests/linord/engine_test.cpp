@@ -1,0 +1,375 @@
+// Sort and merge engine: loads and run files with a tiny sort buffer, the pass plan of the
+// merge, failing run files, the reference sort on equal keys, the parallel sort, and a
+// randomized comparison with a plain reference sort in all three record modes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "helpers.h"
+#include "linord/engine.h"
+#include "linord/quicksort.h"
+
+using linord::Abort;
+using linord::MergePass;
+using linord::Settings;
+using linord::SortReport;
+using linord_test::MemoryRunStore;
+
+namespace {
+
+Settings settings_from(const std::vector<std::string>& args) {
+  linord_test::CollectDiagnostics diag;
+  linord::CommandLine cl(diag);
+  for (const auto& a : args) cl.apply(a);
+  cl.finish();
+  return cl.settings();
+}
+
+struct SortResult {
+  std::string output;  // what the writer received
+  SortReport report;   // loads, runs and passes
+  std::string abort;   // the abort message, empty when the sort finished
+  bool extra_line = false;
+};
+
+SortResult sort_input(const std::vector<std::string>& args, const std::string& input,
+                      std::uint64_t memory, MemoryRunStore& store, unsigned threads = 1) {
+  const Settings s = settings_from(args);
+  linord_test::StringSource src(input, 7);
+  linord_test::StringSink sink;
+  linord::LineEnds ends;
+  auto reader = linord::make_reader(s, src, ends);
+  auto writer = linord::make_writer(s, sink, ends);
+  linord::Comparator cmp(s.keys, s.mode, s.buffer_length());
+  linord::EngineConfig config{s.buffer_length(), memory, threads};
+  SortResult r;
+  try {
+    r.report = linord::sort_all(*reader, *writer, cmp, store, config);
+  } catch (const Abort& a) {
+    r.abort = a.message;
+    r.extra_line = a.extra_line;
+  }
+  r.output = sink.data;
+  return r;
+}
+
+// n fixed records of 16 bytes in descending order, so every load has sorting to do.
+std::string fixed16(int n) {
+  std::string s;
+  for (int i = n; i > 0; --i) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "record %08d\n", i % 100000000);
+    s += buf;
+  }
+  return s;
+}
+std::string sorted_fixed16(int n) {
+  std::string s;
+  for (int i = 1; i <= n; ++i) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "record %08d\n", i % 100000000);
+    s += buf;
+  }
+  return s;
+}
+
+// With /F16 (B = 16) and a 100-byte buffer a load holds 3 records and the fan-in is
+// 100 / (16 + 8) = 4.
+const std::vector<std::string> kF16 = {"/F16"};
+constexpr std::uint64_t kSmall = 100;
+
+TEST(LinordEngine, EmptyInputGivesEmptyOutputAndNoRunFile) {
+  MemoryRunStore store;
+  const SortResult r = sort_input({}, "", 1000, store);
+  EXPECT_EQ(r.abort, "");
+  EXPECT_EQ(r.output, "");
+  EXPECT_TRUE(r.report.direct);
+  EXPECT_TRUE(store.created.empty());
+}
+
+TEST(LinordEngine, InputThatFitsInOneLoadTouchesNoRunFile) {
+  MemoryRunStore store;
+  // Two records leave room for a third: the reader's "end" comes within the first load.
+  const SortResult r = sort_input(kF16, fixed16(2), kSmall, store);
+  EXPECT_EQ(r.output, sorted_fixed16(2));
+  EXPECT_TRUE(r.report.direct);
+  EXPECT_TRUE(store.created.empty());
+}
+
+struct PlanCase {
+  int records;
+  std::vector<std::size_t> run_records;  // records of each run written from a load
+  std::vector<MergePass> passes;
+  const char* guards;
+};
+
+const PlanCase kPlans[] = {
+    {6, {3, 3, 0}, {{{1, 2, 3}, 0}},
+     "the last record fills the load: an empty last run, dropped by the merge"},
+    {28, {3, 3, 3, 3, 3, 3, 3, 3, 3, 1},
+     {{{1, 2, 3, 4}, 11}, {{5, 6, 7, 8}, 12}, {{9, 10, 11, 12}, 0}},
+     "ten runs, fan-in 4"},
+    {17, {3, 3, 3, 3, 3, 2}, {{{1, 2, 3}, 7}, {{4, 5, 6, 7}, 0}},
+     "six runs, fan-in 4: the first pass merges only three"},
+    {11, {3, 3, 3, 2}, {{{1, 2, 3, 4}, 0}}, "four runs, fan-in 4: one pass straight to the output"},
+    {3, {3, 0}, {{{1, 2}, 0}}, "a full first load is a run even when nothing follows"},
+};
+
+TEST(LinordEngine, PassPlans) {
+  for (const PlanCase& c : kPlans) {
+    MemoryRunStore store;
+    const SortResult r = sort_input(kF16, fixed16(c.records), kSmall, store);
+    EXPECT_EQ(r.abort, "") << c.guards;
+    EXPECT_EQ(r.report.fan_in, 4u) << c.guards;
+    EXPECT_EQ(r.report.run_records, c.run_records) << c.guards;
+    EXPECT_TRUE(r.report.passes == c.passes) << c.guards;
+    EXPECT_EQ(r.output, sorted_fixed16(c.records)) << c.guards;
+    EXPECT_TRUE(store.files.empty()) << c.guards << ": every run file is deleted after its pass";
+  }
+}
+
+// Keeps a copy of run 1 as the merge opens it, before the pass deletes it.
+class KeepFirstRun : public MemoryRunStore {
+ public:
+  std::string kept;  // run 1's contents
+  std::unique_ptr<linord::RunSource> open(unsigned run, int* error) override {
+    if (run == 1) kept = files[1];
+    return MemoryRunStore::open(run, error);
+  }
+};
+
+TEST(LinordEngine, StoredRecordsInRunFiles) {
+  // A run file holds each record as a 16-bit little-endian length and its bytes, a text record
+  // with its terminating zero, in ascending order, with nothing else. With B = 134 and 300
+  // bytes a load takes nine records of two characters (17 bytes each with length and entry).
+  KeepFirstRun store;
+  const SortResult r = sort_input({}, "j\ni\nh\ng\nf\ne\nd\nc\nb\na\n", 300, store);
+  ASSERT_EQ(r.abort, "");
+  EXPECT_EQ(r.report.run_records, (std::vector<std::size_t>{9, 1}));
+  std::string expected;
+  for (char c = 'b'; c <= 'j'; ++c) expected += std::string("\x03\x00", 2) + c + std::string("\n\0", 2);
+  EXPECT_EQ(store.kept, expected);
+  EXPECT_EQ(r.output, "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\n");
+}
+
+struct FailureCase {
+  int records;
+  std::uint64_t memory;
+  unsigned fail_create;
+  unsigned fail_write_run;
+  std::size_t fail_write_after;
+  unsigned truncate_run;
+  std::size_t truncate_by;
+  const char* message;
+  bool extra_line;  // the message carries a line end of its own
+};
+
+const FailureCase kFailures[] = {
+    // A run file of a load cannot be created.
+    {28, kSmall, 2, 0, 0, 0, 0, "Unable to create merge file", false},
+    // The output run of a merge pass cannot be created.
+    {28, kSmall, 11, 0, 0, 0, 0, "Unable to create merge file", false},
+    // A run file takes fewer bytes than a stored record.
+    {28, kSmall, 0, 1, 20, 0, 0, "Error writing to merge file", true},
+    // A run file ends inside a stored record.
+    {28, kSmall, 0, 0, 0, 3, 1, "I/O Error reading merge file", true},
+    // A run file ends after one byte of a length.
+    {28, kSmall, 0, 0, 0, 3, 17, "I/O Error reading merge file", true},
+    // A merge output run ends inside a record, read back by the next pass.
+    {28, kSmall, 0, 0, 0, 11, 5, "I/O Error reading merge file", true},
+    // The buffer holds one record, but a merge needs two at least.
+    {2, 40, 0, 0, 0, 0, 0, "Insufficient memory for merge buffers", false},
+    // The buffer cannot hold even one record.
+    {1, 30, 0, 0, 0, 0, 0, "Sort buffer too small to hold one record -- nothing sorted", false},
+};
+
+TEST(LinordEngine, FailuresAbortWithTheirMessages) {
+  for (const FailureCase& c : kFailures) {
+    MemoryRunStore store;
+    store.fail_create = c.fail_create;
+    store.fail_write_run = c.fail_write_run;
+    store.fail_write_after = c.fail_write_after;
+    store.truncate_run = c.truncate_run;
+    store.truncate_by = c.truncate_by;
+    const SortResult r = sort_input(kF16, fixed16(c.records), c.memory, store);
+    EXPECT_EQ(r.abort, c.message);
+    EXPECT_EQ(r.extra_line, c.extra_line) << c.message;
+  }
+}
+
+TEST(LinordEngine, OpenFileLimitShortensPasses) {
+  MemoryRunStore store;
+  store.open_limit = 2;  // a third run cannot be opened: EMFILE
+  const SortResult r = sort_input(kF16, fixed16(28), kSmall, store);
+  EXPECT_EQ(r.abort, "");
+  EXPECT_EQ(r.output, sorted_fixed16(28));
+  for (const MergePass& p : r.report.passes) EXPECT_LE(p.inputs.size(), 2u);
+
+  MemoryRunStore single;
+  single.open_limit = 1;  // no merge is possible
+  const SortResult s = sort_input(kF16, fixed16(28), kSmall, single);
+  EXPECT_EQ(s.abort, "Too few files can be open at once to merge -- nothing sorted");
+}
+
+// Counts comparisons, to show that equal keys cost linear time rather than quadratic.
+struct CountingCompare {
+  std::size_t* count;  // comparisons made
+  int operator()(const std::pair<int, int>& a, const std::pair<int, int>& b) const {
+    ++*count;
+    return (a.first > b.first) - (a.first < b.first);
+  }
+};
+
+TEST(LinordEngine, EqualKeysDoNotMakeTheSortQuadratic) {
+  const std::size_t n = 200000;
+  struct Case {
+    int values;            // distinct keys in the input
+    std::size_t per_item;  // comparisons allowed per element
+  };
+  for (const Case c : {Case{1, 3}, Case{5, 12}}) {
+    std::vector<std::pair<int, int>> v(n);
+    std::mt19937 rng(7);
+    for (std::size_t i = 0; i < n; ++i) v[i] = {static_cast<int>(rng() % c.values), static_cast<int>(i)};
+    std::size_t count = 0;
+    linord::quicksort(v.data(), v.data() + n, CountingCompare{&count});
+    EXPECT_TRUE(std::is_sorted(v.begin(), v.end(),
+                               [](auto& a, auto& b) { return a.first < b.first; }));
+    EXPECT_LE(count, c.per_item * n) << c.values << " distinct keys";
+  }
+}
+
+TEST(LinordEngine, ParallelSortGivesTheSequentialOrder) {
+  // Keys with many duplicates and a distinct payload: records equal on the key land in an
+  // order that must not depend on the number of threads.
+  const std::size_t n = 300000;
+  std::vector<std::pair<int, int>> v(n);
+  std::mt19937 rng(99);
+  for (std::size_t i = 0; i < n; ++i) v[i] = {static_cast<int>(rng() % 5000), static_cast<int>(i)};
+  auto by_key = [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+    return (a.first > b.first) - (a.first < b.first);
+  };
+  auto seq = v;
+  linord::quicksort(seq.data(), seq.data() + n, by_key);
+  ASSERT_TRUE(std::is_sorted(seq.begin(), seq.end(),
+                             [](auto& a, auto& b) { return a.first < b.first; }));
+  for (unsigned threads : {2u, 4u}) {
+    auto par = v;
+    // A small grain makes many tasks change hands between threads.
+    linord::parallel_quicksort(par.data(), par.data() + n, by_key, threads, 256);
+    EXPECT_TRUE(par == seq) << threads << " threads";
+  }
+}
+
+TEST(LinordEngine, SortedAndReverseSortedInputs) {
+  // The middle pivot keeps ordered inputs cheap; both come out sorted.
+  for (bool reverse : {false, true}) {
+    std::string in;
+    for (int i = 0; i < 2000; ++i) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%06d\n", reverse ? 2000 - i : i);
+      in += buf;
+    }
+    MemoryRunStore store;
+    const SortResult r = sort_input({}, in, 1 << 20, store);
+    const Settings s = settings_from({});
+    const auto out = linord_test::split_records(r.output, s);
+    EXPECT_EQ(out.size(), 2000u);
+    EXPECT_TRUE(std::is_sorted(out.begin(), out.end()));
+  }
+}
+
+// A random input of one record mode and the arguments that select it.
+struct RandomCase {
+  std::vector<std::string> args;
+  std::string input;
+};
+
+std::string random_text(std::mt19937& rng, std::size_t max_len, const std::string& alphabet) {
+  std::string r;
+  const std::size_t n = rng() % (max_len + 1);
+  for (std::size_t i = 0; i < n; ++i) r += alphabet[rng() % alphabet.size()];
+  return r;
+}
+
+RandomCase random_case(std::mt19937& rng, int mode) {
+  RandomCase c;
+  const std::string alphabet = std::string("aAbBzZ 09\t\xE1\xC1*") + '\0';
+  const int records = static_cast<int>(rng() % 250);
+  const bool crlf = rng() % 3 == 0;
+  const std::string nl = crlf ? "\r\n" : "\n";
+  if (mode == 0) {
+    for (int i = 0; i < records; ++i) c.input += random_text(rng, 20, alphabet) + nl;
+    if (rng() % 4 == 0) c.input += random_text(rng, 10, "abc");  // a last line without end
+  } else if (mode == 1) {
+    const bool star = rng() % 2 == 0;
+    c.args.push_back(star ? "/T*" : "/T");
+    for (int i = 0; i < records; ++i) {
+      const int lines = static_cast<int>(rng() % 6);
+      for (int j = 0; j < lines; ++j) {
+        std::string ln = random_text(rng, 12, "aAbBzZ 09");
+        c.input += ln + nl;
+      }
+      c.input += (star ? random_text(rng, 5, "ab") + "*" : std::string()) + nl;
+    }
+  } else {
+    c.args.push_back("/F7");
+    for (int i = 0; i < records * 7; ++i) c.input += alphabet[rng() % alphabet.size()];
+  }
+  const int keys = static_cast<int>(rng() % 4);
+  for (int i = 0; i < keys; ++i) {
+    std::string k = "/";
+    if (rng() % 2) k += "L";
+    if (rng() % 2) k += "-";
+    k += std::to_string(rng() % 26);
+    if (rng() % 2) {
+      k += ':';
+      k += std::to_string(rng() % 11);
+    }
+    c.args.push_back(k);
+  }
+  if (rng() % 5 == 0) c.args.push_back("/R");
+  return c;
+}
+
+TEST(LinordEngine, RandomInputsAgreeWithAReferenceSort) {
+  std::mt19937 rng(2024);
+  const char* mode_names[] = {"lines", "multi-line records", "fixed records"};
+  for (int mode = 0; mode < 3; ++mode) {
+    // Memory sizes from "a record or two per load" (many runs, fan-in 2, many passes) to
+    // "everything in one load".
+    const std::vector<std::uint64_t> memories =
+        mode == 2 ? std::vector<std::uint64_t>{32, 60, 200, 1 << 20}
+                  : std::vector<std::uint64_t>{300, 600, 1500, 1 << 20};
+    for (int round = 0; round < 120; ++round) {
+      const RandomCase c = random_case(rng, mode);
+      const std::uint64_t memory = memories[rng() % memories.size()];
+      MemoryRunStore store;
+      const SortResult r = sort_input(c.args, c.input, memory, store, 1 + rng() % 3);
+      std::string label = std::string(mode_names[mode]) + ", memory " + std::to_string(memory) + ":";
+      for (const auto& a : c.args) label += " " + a;
+      ASSERT_EQ(r.abort, "") << label;
+
+      const Settings s = settings_from(c.args);
+      auto expected = linord_test::split_records(c.input, s);
+      std::stable_sort(expected.begin(), expected.end(), [&s](const auto& a, const auto& b) {
+        return linord_test::reference_compare(a, b, s) < 0;
+      });
+      const auto got = linord_test::split_records(r.output, s);
+      ASSERT_EQ(got.size(), expected.size()) << label;
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(linord_test::reference_compare(got[i], expected[i], s), 0)
+            << label << " at record " << i;
+      }
+      // Nothing lost, nothing invented: the same records in some order.
+      auto a = got;
+      auto b = expected;
+      std::sort(a.begin(), a.end());
+      std::sort(b.begin(), b.end());
+      ASSERT_TRUE(a == b) << label;
+      ASSERT_TRUE(store.files.empty()) << label;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// Test helpers for LINORD (see helpers.h).
+#include "helpers.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#ifndef LINORD_PATH
+#error "LINORD_PATH must name the program under test"
+#endif
+
+namespace linord_test {
+
+long StringSource::read(void* into, std::size_t max) {
+  const std::size_t n = std::min({max, piece_, data_.size() - pos_});
+  std::memcpy(into, data_.data() + pos_, n);
+  pos_ += n;
+  return static_cast<long>(n);
+}
+
+long StringSink::write(const void* from, std::size_t count) {
+  if (data.size() >= limit) return -1;
+  const std::size_t n = std::min(count, limit - data.size());
+  data.append(static_cast<const char*>(from), n);
+  return static_cast<long>(n);
+}
+
+namespace {
+
+class MemoryRunSink : public linord::RunSink {
+ public:
+  MemoryRunSink(MemoryRunStore& store, unsigned run) : store_(store), run_(run) {}
+  long write(const void* from, std::size_t count) override {
+    std::string& f = store_.files[run_];
+    std::size_t n = count;
+    if (run_ == store_.fail_write_run) {
+      if (f.size() >= store_.fail_write_after) return -1;
+      n = std::min(n, store_.fail_write_after - f.size());
+    }
+    f.append(static_cast<const char*>(from), n);
+    return static_cast<long>(n);
+  }
+  bool close() override {
+    std::string& f = store_.files[run_];
+    if (run_ == store_.truncate_run) f.resize(f.size() - std::min(f.size(), store_.truncate_by));
+    return true;
+  }
+
+ private:
+  MemoryRunStore& store_;
+  unsigned run_;  // the run written
+};
+
+class MemoryRunSource : public linord::RunSource {
+ public:
+  MemoryRunSource(MemoryRunStore& store, std::string data)
+      : store_(store), data_(std::move(data)) {
+    ++store_.open_now;
+  }
+  ~MemoryRunSource() override { --store_.open_now; }
+  long read(void* into, std::size_t max) override {
+    const std::size_t n = std::min(max, data_.size() - pos_);
+    std::memcpy(into, data_.data() + pos_, n);
+    pos_ += n;
+    return static_cast<long>(n);
+  }
+
+ private:
+  MemoryRunStore& store_;
+  std::string data_;     // the run's contents when it was opened
+  std::size_t pos_ = 0;  // bytes read
+};
+
+}  // namespace
+
+std::unique_ptr<linord::RunSink> MemoryRunStore::create(unsigned run) {
+  if (run == fail_create) return nullptr;
+  files[run].clear();
+  created.insert(run);
+  return std::make_unique<MemoryRunSink>(*this, run);
+}
+
+std::unique_ptr<linord::RunSource> MemoryRunStore::open(unsigned run, int* error) {
+  if (open_now >= open_limit) {
+    *error = EMFILE;
+    return nullptr;
+  }
+  auto it = files.find(run);
+  if (it == files.end()) {
+    *error = ENOENT;
+    return nullptr;
+  }
+  return std::make_unique<MemoryRunSource>(*this, it->second);
+}
+
+std::vector<std::string> split_records(const std::string& input, const linord::Settings& s) {
+  std::vector<std::string> out;
+  if (s.mode == linord::RecordMode::Fixed) {
+    for (std::size_t i = 0; i + s.max_length <= input.size(); i += s.max_length)
+      out.push_back(input.substr(i, s.max_length));
+    return out;
+  }
+  std::string text;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n') continue;
+    text += input[i];
+  }
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) {
+      lines.push_back(text.substr(start) + "\n");
+      break;
+    }
+    lines.push_back(text.substr(start, nl - start + 1));
+    start = nl + 1;
+  }
+  if (s.mode == linord::RecordMode::Line) return lines;
+  std::string rec;
+  for (const std::string& ln : lines) {
+    rec += ln;
+    const std::string content = ln.substr(0, ln.size() - 1);
+    const bool ends = s.has_terminator ? content.find(static_cast<char>(s.terminator)) !=
+                                             std::string::npos
+                                       : content.empty();
+    if (ends) {
+      out.push_back(rec);
+      rec.clear();
+    }
+  }
+  if (!rec.empty()) out.push_back(rec);
+  return out;
+}
+
+int reference_compare(const std::string& a, const std::string& b, const linord::Settings& s) {
+  const bool text = s.mode != linord::RecordMode::Fixed;
+  // The byte at a position, the terminating zero (and nothing but zeros) after a text record.
+  auto at = [](const std::string& x, std::size_t p) -> int {
+    return p < x.size() ? static_cast<unsigned char>(x[p]) : 0;
+  };
+  auto fold = [](int c) { return ((c >= 'a' && c <= 'z') || (c >= 225 && c <= 250)) ? c - 32 : c; };
+  for (const linord::SortKey& k : s.keys) {
+    int r = 0;
+    const bool lack_a = text && a.size() < k.start;
+    const bool lack_b = text && b.size() < k.start;
+    if (lack_a && lack_b) continue;
+    if (lack_a || lack_b) {
+      r = lack_a ? -1 : 1;
+    } else {
+      if (k.fold_case) {
+        for (std::size_t i = 0; i < k.length; ++i) {
+          const int ca = fold(at(a, k.start + i));
+          const int cb = fold(at(b, k.start + i));
+          if (ca != cb) {
+            r = ca < cb ? -1 : 1;
+            break;
+          }
+          if (ca == 0) break;
+        }
+      }
+      if (r == 0) {
+        for (std::size_t i = 0; i < k.length; ++i) {
+          const int ca = at(a, k.start + i);
+          const int cb = at(b, k.start + i);
+          if (ca != cb) {
+            r = ca < cb ? -1 : 1;
+            break;
+          }
+          if (ca == 0) break;
+        }
+      }
+    }
+    if (!k.ascending) r = -r;
+    if (r != 0) return r;
+  }
+  return 0;
+}
+
+ScratchDir::ScratchDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/linord_test_XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (::mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = buf.data();
+}
+
+ScratchDir::~ScratchDir() {
+  for (const std::string& name : list()) ::unlink((path_ + "/" + name).c_str());
+  ::rmdir(path_.c_str());
+}
+
+void ScratchDir::write(const std::string& name, const std::string& contents) const {
+  std::ofstream f(path_ + "/" + name, std::ios::binary);
+  f << contents;
+}
+
+std::string ScratchDir::read(const std::string& name) const {
+  std::ifstream f(path_ + "/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+bool ScratchDir::exists(const std::string& name) const {
+  struct stat st;
+  return ::stat((path_ + "/" + name).c_str(), &st) == 0;
+}
+
+std::vector<std::string> ScratchDir::list() const {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(path_.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+
+std::string slurp_fd(int fd) {
+  std::string s;
+  char buf[65536];
+  ::lseek(fd, 0, SEEK_SET);
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    s.append(buf, static_cast<std::size_t>(n));
+  }
+  return s;
+}
+
+int temp_fd() {
+  char name[] = "/tmp/linord_io_XXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  ::unlink(name);
+  return fd;
+}
+
+}  // namespace
+
+RunResult run_linord(const std::vector<std::string>& args, const std::string& stdin_data,
+                     const std::string& dir, const std::map<std::string, std::string>& env,
+                     const std::string& stdout_path) {
+  const int in = temp_fd();
+  if (::write(in, stdin_data.data(), stdin_data.size()) != static_cast<ssize_t>(stdin_data.size()))
+    throw std::runtime_error("cannot stage standard input");
+  ::lseek(in, 0, SEEK_SET);
+  const int out = temp_fd();
+  const int err = temp_fd();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::dup2(in, 0);
+    if (!stdout_path.empty()) {
+      const int o = ::open(stdout_path.c_str(), O_WRONLY);
+      if (o < 0) ::_exit(126);
+      ::dup2(o, 1);
+    } else {
+      ::dup2(out, 1);
+    }
+    ::dup2(err, 2);
+    ::unsetenv("LINORD_MEMORY");
+    for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> argv;
+    std::string prog = LINORD_PATH;
+    argv.push_back(prog.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(prog.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  RunResult r;
+  r.out = slurp_fd(out);
+  r.err = slurp_fd(err);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ::close(in);
+  ::close(out);
+  ::close(err);
+  return r;
+}
+
+}  // namespace linord_test
