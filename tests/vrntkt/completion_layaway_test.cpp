@@ -1,0 +1,159 @@
+// Registering a charge ticket as a layaway: when the offer is made, the two records written in
+// the layouts the layaway program reads, the reuse of a free slot, the answers of the two
+// questions, and a failure while writing that must not leave a layaway without its entry.
+#include <gtest/gtest.h>
+
+#include "tests/vrntkt/completion_fixture.h"
+
+namespace vrn::ticket::testing {
+namespace {
+
+struct Shop : TicketShop {
+  explicit Shop(const ShopSettings& set = {}) : TicketShop(set) {
+    ReadCompanyTotals(s.cmp);
+    dir.Write("LAYAWAY.EXE", "");
+    // The sale has been recorded: the totals carry this ticket's number.
+    s.cmp.LastTicketNo = " 1001";
+    p.t.PaymentType = "2";
+    p.t.SalesmanNo = "100";
+    p.t.ClientName = "MARY JONES";
+    p.t.ClientAddress = "4 OAK AVE";
+    p.t.ClientCityStZip = "PEORIA IL 61602";
+    p.t.ClientPhone = "(309)555-0102";
+    p.t.Total = " 17.49";
+  }
+  bool Has(const char* name) const { return std::filesystem::exists(dir.path() + "/" + name); }
+};
+
+// A "LAYAWAY.CLI" record as the layaway program lays it out.
+std::string ClientRecordBytes(const std::string& ticket, const std::string& salesman,
+                              const std::string& name, const std::string& addr, const std::string& city,
+                              const std::string& phone, const std::string& due) {
+  return FieldText(ticket, 10) + FieldText(salesman, 2) + "03-15-2024" + "14:30:05" + FieldText(name, 30) +
+         FieldText(addr, 30) + FieldText(city, 30) + FieldText(phone, 13) + FieldText(due, 10) +
+         std::string(10, ' ') + std::string(7, ' ');
+}
+
+std::string OtherLayaway(int n) {
+  return ClientRecordBytes(" " + std::to_string(500 + n), "3", "CLIENT " + std::to_string(n), "", "", "",
+                           "05-01-2024");
+}
+
+TEST(LayawayRegistration, WritesBothFilesAsTheLayawayProgramReadsThem) {
+  Shop shop;
+  bool prompt_seen = false, due_seen = false;
+  shop.display.on_key = [&](const Screen& scr, const std::string&) {
+    prompt_seen = prompt_seen || scr.Text(7, 16, 47) == "Do you wish to register to layaway file (Y/N)? ";
+    due_seen = due_seen || scr.Text(12, 18, 43) == "Enter date first payment due (MM-DD-YYYY): ";
+  };
+  shop.Type({"y", "04152024"});
+  EXPECT_TRUE(OfferLayaway(shop.p));
+  EXPECT_TRUE(prompt_seen);
+  EXPECT_TRUE(due_seen);
+  const std::string record = ClientRecordBytes(" 1001", "10", "MARY JONES", "4 OAK AVE", "PEORIA IL 61602",
+                                               "(309)555-0102", "04-15-2024");
+  ASSERT_EQ(record.size(), 160u);
+  EXPECT_EQ(shop.dir.Read("LAYAWAY.CLI"), record);  // salesman 100 is kept as "10"
+  EXPECT_EQ(shop.dir.Read("LAYAWAY.TMP"), FieldText(" 1001", 10) + FieldText(" 17.49", 10) + "03-15-2024");
+  EXPECT_EQ(shop.Text(14, 32, 15), "LAYAWAY STORED.");
+  EXPECT_EQ(shop.s.scr.Bells(), 0);
+  EXPECT_FALSE(shop.Has("LAYAWAY.DAT"));  // only the layaway program writes it
+}
+
+TEST(LayawayRegistration, LastFreeSlotIsTakenAndEntriesAreAppended) {
+  Shop shop;
+  std::string cli;
+  for (int n = 1; n <= 6; ++n) cli += (n == 2 || n == 5) ? std::string(160, ' ') : OtherLayaway(n);
+  shop.dir.Write("LAYAWAY.CLI", cli);
+  const std::string earlier_entry = FieldText(" 503", 10) + FieldText(" 40", 10) + "03-01-2024";
+  shop.dir.Write("LAYAWAY.TMP", earlier_entry);
+  shop.p.t.ClientName = shop.p.t.ClientAddress = shop.p.t.ClientCityStZip = shop.p.t.ClientPhone = "";
+  shop.Type({"Y", "04152024"});
+  EXPECT_TRUE(OfferLayaway(shop.p));
+  std::string expected = cli;
+  expected.replace(4 * 160, 160, ClientRecordBytes(" 1001", "10", "", "", "", "", "04-15-2024"));
+  EXPECT_EQ(shop.dir.Read("LAYAWAY.CLI"), expected);  // record 5; record 2 stays free
+  EXPECT_EQ(shop.dir.Read("LAYAWAY.TMP"),
+            earlier_entry + FieldText(" 1001", 10) + FieldText(" 17.49", 10) + "03-15-2024");
+}
+
+// When the offer is made at all: only for a charge ticket, only with the layaway program there.
+TEST(LayawayRegistration, NoQuestionUnlessChargeAndProgramPresent) {
+  struct Case {
+    const char* name;
+    const char* payment;
+    bool program;
+  };
+  for (const Case& c : {Case{"cash", "1", true}, Case{"card", "3", true}, Case{"no LAYAWAY.EXE", "2", false}}) {
+    SCOPED_TRACE(c.name);
+    Shop shop;
+    if (!c.program) std::filesystem::remove(shop.dir.path() + "/LAYAWAY.EXE");
+    shop.p.t.PaymentType = c.payment;
+    shop.s.scr.PrintAt(10, 32, "UPDATING INVENTORY");
+    EXPECT_FALSE(OfferLayaway(shop.p));
+    EXPECT_EQ(shop.Text(10, 32, 18), "UPDATING INVENTORY");  // no question was put
+    EXPECT_FALSE(shop.Has("LAYAWAY.CLI"));
+    EXPECT_FALSE(shop.Has("LAYAWAY.TMP"));
+  }
+}
+
+// The answers of the two questions.
+struct AnswerCase {
+  const char* name;
+  std::vector<std::string> keys;
+  bool registered;
+  int bells;
+  const char* due;  // due date stored when registered
+};
+
+TEST(LayawayRegistration, Answers) {
+  const AnswerCase cases[] = {
+      {"N is not registered", vrn::testing::Keys({"n"}), false, 0, ""},
+      {"F1 rings and asks again", vrn::testing::Keys({F(1), "N"}), false, 1, ""},
+      {"Enter rings and asks again", vrn::testing::Keys({kEnter, "N"}), false, 1, ""},
+      {"another letter rings", vrn::testing::Keys({"X", "N"}), false, 1, ""},
+      {"F2 at the date: register question again, no bell", vrn::testing::Keys({"Y", F(2), "N"}), false, 0, ""},
+      {"F1 at the date: the same", vrn::testing::Keys({"Y", F(1), "Y", "12312024"}), true, 0, "12-31-2024"},
+      {"a short date rings and asks the date again", vrn::testing::Keys({"Y", "0415", kEnter, "04152024"}), true,
+       1, "04-15-2024"},
+  };
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shop shop;
+    shop.Type(c.keys);
+    EXPECT_EQ(OfferLayaway(shop.p), c.registered);
+    EXPECT_EQ(shop.s.scr.Bells(), c.bells);
+    EXPECT_EQ(shop.display.KeysLeft(), 0u);
+    if (c.registered) {
+      EXPECT_EQ(shop.dir.Read("LAYAWAY.CLI").substr(133, 10), c.due);
+    } else {
+      EXPECT_EQ(shop.dir.Read("LAYAWAY.CLI"), "");
+      EXPECT_EQ(shop.dir.Read("LAYAWAY.TMP"), "");
+    }
+  }
+}
+
+// A disk failure after the client record is written and before the opening entry is in
+// "LAYAWAY.TMP": the record is taken back, the offer ends quietly as not registered.
+TEST(LayawayRegistration, FailureLeavesNoLayawayWithoutItsEntry) {
+  for (bool reuse : {false, true}) {
+    SCOPED_TRACE(reuse ? "free slot reused" : "record appended");
+    Shop shop;
+    const std::string cli = reuse ? OtherLayaway(1) + std::string(160, ' ') + OtherLayaway(3) : OtherLayaway(1);
+    shop.dir.Write("LAYAWAY.CLI", cli);
+    shop.Type({"Y", "04152024"});
+    // The first write is the client record, the second the opening entry.
+    faults::Arm(FileOp::kWrite, 2, FailureKind::kDiskFull);
+    bool registered = true;
+    EXPECT_NO_THROW(registered = OfferLayaway(shop.p));
+    faults::Disarm();
+    EXPECT_FALSE(registered);
+    EXPECT_EQ(shop.dir.Read("LAYAWAY.CLI"), cli);
+    EXPECT_EQ(shop.dir.Read("LAYAWAY.TMP"), "");
+    EXPECT_EQ(shop.Text(14, 32, 15), std::string(15, ' '));
+    EXPECT_EQ(shop.s.scr.Bells(), 0);  // no message, no bell
+  }
+}
+
+}  // namespace
+}  // namespace vrn::ticket::testing
