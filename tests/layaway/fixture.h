@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -90,6 +91,7 @@ class ShopDisplay : public vrn::testing::ScriptedDisplay {
  public:
   std::string ReadKey(bool wait) override {
     if (wait) {
+      shown.push_back(LastShown());
       if (on_wait) on_wait(LastShown());
       return ScriptedDisplay::ReadKey(true);
     }
@@ -101,6 +103,26 @@ class ShopDisplay : public vrn::testing::ScriptedDisplay {
   int polls = 0;                         // looks without waiting so far
   // Called with the screen as shown whenever the program waits for a key.
   std::function<void(const Screen&)> on_wait;
+  std::vector<Screen> shown;  // the screen at every wait for a key, in order
+
+  // The first screen waited on that shows text on some row; null when none did.
+  const Screen* ShownWith(const std::string& text) const {
+    for (const Screen& scr : shown)
+      for (int r = 1; r <= Screen::kRows; ++r)
+        if (scr.RowText(r).find(text) != std::string::npos) return &scr;
+    return nullptr;
+  }
+  // How many of the screens waited on show text.
+  int CountShownWith(const std::string& text) const {
+    int n = 0;
+    for (const Screen& scr : shown)
+      for (int r = 1; r <= Screen::kRows; ++r)
+        if (scr.RowText(r).find(text) != std::string::npos) {
+          ++n;
+          break;
+        }
+    return n;
+  }
 };
 
 // "VRN.CMP": 456 lines ended by CR LF, as the main system program writes it.

@@ -1,0 +1,269 @@
+// Payment entry: finding the layaway by number value, the amount due, the paid-off rule, the due
+// date question, what is stored, the printed payment record, the daily cash total and the ledger
+// link, and the printer failing after the payment is stored.
+#include "fixture.h"
+
+namespace vrn::layaway::testing {
+namespace {
+
+using vrn::testing::Keys;
+
+// Layaway 1001 as the ticket program registered it, with an opening entry of 100 and one earlier
+// payment of 40 stored by the layaway program (typed digits, no leading blank).
+void Shop100Less40(LayawayShop& shop) {
+  shop.WriteClients({Layaway(" 1001")});
+  shop.WriteEntries({{" 1001", " 100", "03-01-2024"}, {"1001", "-40", "03-08-2024"}});
+}
+
+TEST(Payment, PayingOffShowsTheDueAmountAndStoresWithoutADateQuestion) {
+  LayawayShop shop;
+  Shop100Less40(shop);
+  shop.Type({"E", "1001", kEnter, "60", kEnter, "Q"});
+  ASSERT_TRUE(shop.Run());
+
+  const Screen* asked = shop.display.ShownWith("Enter amount paid: ");
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(asked->Text(12, 30, 22), "AMOUNT DUE:      60.00");
+  EXPECT_EQ(asked->Text(8, 25, 30), Pad("JOHN SMITH", 30));  // whole field, centred
+  EXPECT_EQ(asked->Text(11, 34, 13), "(217)555-0199");
+  EXPECT_EQ(asked->Text(2, 34, 13), "ENTER LAYAWAY");
+  EXPECT_EQ(shop.display.ShownWith("Enter next due date"), nullptr);
+
+  ASSERT_EQ(shop.Entries().size(), 3u);
+  EXPECT_EQ(shop.Entries()[2], (Entry{"1001", "-60", "03-15-2024"}));
+  Client c = shop.Clients()[0];
+  EXPECT_EQ(c.due, "XX-XX-XXXX");
+  EXPECT_EQ(c.last, "03-15-2024");
+  EXPECT_EQ(c.name, Pad("JOHN SMITH", 30));  // the rest written back as read
+  EXPECT_EQ(shop.s.scr.Bells(), 0);
+}
+
+TEST(Payment, PrintsThePaymentRecordLineByLine) {
+  LayawayShop shop;
+  Shop100Less40(shop);
+  shop.Type({"E", "1001", kEnter, "60", kEnter, "Q"});
+  ASSERT_TRUE(shop.Run());
+  const std::vector<std::string> expect = {
+      "", "", "", "",
+      "ACME HARDWARE   1 MARKET SQUARE",
+      "SPRINGFIELD IL 62701   (217)555-0000",
+      "",
+      "LAYAWAY PAYMENT RECORD          03-15-2024   14:30:05",
+      "", "",
+      "ORIGINAL TICKET #:  1001     ",
+      "SALESMAN: 1 ",
+      "ORIGINAL DATE/TIME: 03-01-2024   10:15:00",
+      "",
+      Pad("JOHN SMITH", 30), Pad("12 ELM ST", 30), Pad("SPRINGFIELD IL 62701", 30), "(217)555-0199",
+      "", "",
+      "ORIGINAL TICKET AMOUNT:     100.00",
+      "PAYMENT:        -40.00    03-08-2024",
+      "PAYMENT:        -60.00    03-15-2024",
+      "AMOUNT DUE:       0.00",
+      "\f",
+  };
+  EXPECT_EQ(shop.Printed(), expect);
+  EXPECT_EQ(shop.fakes.printer.bytes.substr(shop.fakes.printer.bytes.size() - 3), "\f\r\n");
+}
+
+// What is left after the payment decides whether the next due date is asked. The keys of a
+// date follow the amount; when no date is asked they fall on the menu and only ring the bell.
+struct LeftCase {
+  std::vector<Entry> entries;
+  const char* paid;
+  bool paid_off;
+  const char* stored;  // EntryAmount of the payment
+  const char* fault;
+};
+const LeftCase kLeft[] = {
+    {{{" 1001", " 100", "03-01-2024"}, {"1001", "-40", "03-08-2024"}}, "60", true, "-60", "exactly paid off"},
+    {{{" 1001", " 100", "03-01-2024"}, {"1001", "-40", "03-08-2024"}}, "59.995", true, "-59.995",
+     "half a cent left counts as paid off"},
+    {{{" 1001", " 100", "03-01-2024"}, {"1001", "-40", "03-08-2024"}}, "59.99", false, "-59.99",
+     "one cent left is not paid off (single precision makes it 0.0099983)"},
+    {{{" 1001", " 10.01", "03-01-2024"}}, "10", false, "-10", "one cent left above the value"},
+    {{{" 1001", " 12345.67", "03-01-2024"}}, "12345.66", false, "-12345.66", "one cent left of a large amount"},
+    {{{" 1001", " 100", "03-01-2024"}, {"1001", "-40", "03-08-2024"}}, "75", true, "-75",
+     "an overpayment counts as paid off"},
+    {{{" 1001", " 100", "03-01-2024"}}, "0", false, " 0", "a payment of nothing leaves it open"},
+};
+
+TEST(Payment, PaidOffBelowOneCentLeft) {
+  for (const LeftCase& c : kLeft) {
+    SCOPED_TRACE(c.fault);
+    LayawayShop shop;
+    shop.WriteClients({Layaway(" 1001")});
+    shop.WriteEntries(c.entries);
+    shop.Type({"E", "1001", kEnter, c.paid, kEnter, "04152024", "Q"});
+    ASSERT_TRUE(shop.Run());
+    EXPECT_EQ(shop.Clients()[0].due, c.paid_off ? "XX-XX-XXXX" : "04-15-2024");
+    EXPECT_EQ(shop.display.ShownWith("Enter next due date (MM-DD-YYYY)") != nullptr, !c.paid_off);
+    ASSERT_EQ(shop.Entries().size(), c.entries.size() + 1);
+    EXPECT_EQ(shop.Entries().back().amount, Pad(c.stored, 10));
+  }
+}
+
+TEST(Payment, NumbersAreComparedByValue) {
+  LayawayShop shop;
+  shop.WriteClients({Layaway(" 77")});
+  shop.WriteEntries({{" 77", " 100", "03-01-2024"},
+                     {"77", "-10", "03-02-2024"},
+                     {"0077", "-20", "03-03-2024"},
+                     {"770", "-1000", "03-04-2024"},  // other layaways that only look alike
+                     {"7", "-1000", "03-04-2024"}});
+  shop.Type({"E", "0077", kEnter, "5", kEnter, "04152024", "Q"});
+  ASSERT_TRUE(shop.Run());
+  const Screen* asked = shop.display.ShownWith("Enter amount paid: ");
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(asked->Text(12, 30, 22), "AMOUNT DUE:      70.00");
+  EXPECT_EQ(shop.Entries().back(), (Entry{"0077", "-5", "03-15-2024"}));  // as typed
+  EXPECT_EQ(shop.Clients()[0].due, "04-15-2024");
+  // The printed record lists the three entries of 77 and the new one.
+  std::vector<std::string> p = shop.Printed();
+  ASSERT_GE(p.size(), 6u);
+  EXPECT_EQ(p[p.size() - 6], "ORIGINAL TICKET AMOUNT:     100.00");
+  EXPECT_EQ(p[p.size() - 3], "PAYMENT:         -5.00    03-15-2024");
+  EXPECT_EQ(p[p.size() - 2], "AMOUNT DUE:      65.00");
+}
+
+TEST(Payment, XAloneAsDueDateMeansNothingDueAndLeavesThePaymentsDueReport) {
+  LayawayShop shop;
+  Shop100Less40(shop);
+  shop.Type({"E", "1001", kEnter, "10", kEnter, "X", kEnter,  //
+             "P", "12312030", kEnter, "Q"});
+  ASSERT_TRUE(shop.Run());
+  EXPECT_EQ(shop.Clients()[0].due, "X         ");
+  std::vector<std::string> p = shop.Printed();
+  ASSERT_GE(p.size(), 3u);
+  EXPECT_EQ(p[p.size() - 3], "PAYMENTS DUE AS OF 12-31-2030");
+  EXPECT_EQ(p[p.size() - 2], std::string(79, '-'));
+  EXPECT_EQ(p.back(), "\f");
+}
+
+TEST(Payment, ShortDueDateIsRefusedWithTheBell) {
+  LayawayShop shop;
+  Shop100Less40(shop);
+  shop.Type({"E", "1001", kEnter, "10", kEnter, "125", kEnter, "04152024", "Q"});
+  ASSERT_TRUE(shop.Run());
+  EXPECT_EQ(shop.s.scr.Bells(), 1);
+  EXPECT_EQ(shop.Clients()[0].due, "04-15-2024");
+  EXPECT_EQ(shop.Entries().size(), 3u);
+}
+
+TEST(Payment, NegativeAmountIsRefusedWithTheBellAndNothingChanges) {
+  LayawayShop shop;
+  Shop100Less40(shop);
+  const std::string before = shop.dir.Read("LAYAWAY.DAT");
+  shop.Type({"E", "1001", kEnter, "-5", kEnter, F(1), "Q"});
+  ASSERT_TRUE(shop.Run());
+  EXPECT_EQ(shop.s.scr.Bells(), 1);
+  EXPECT_EQ(shop.display.ShownWith("Enter next due date"), nullptr) << "the amount is asked again";
+  EXPECT_EQ(shop.dir.Read("LAYAWAY.DAT"), before);
+  EXPECT_EQ(shop.fakes.printer.bytes, "");
+  EXPECT_EQ(LineOf(shop.dir.Read("VRN.CMP"), 13), " 150.25");
+}
+
+// The keys that leave or step back, and what each leaves stored.
+struct KeyCase {
+  std::vector<std::string> keys;
+  size_t entries;     // records of "LAYAWAY.DAT" afterwards
+  const char* amount; // amount of the last entry
+  int bells;
+  const char* fault;
+};
+const KeyCase kKeyCases[] = {
+    {Keys({"E", F(1), "Q"}), 2, "-40", 0, "F1 at the ticket number: menu"},
+    {Keys({"E", kEnter, F(1), "Q"}), 2, "-40", 1, "Enter alone at the ticket number: bell"},
+    {Keys({"E", F(3), F(1), "Q"}), 2, "-40", 1, "F3 at the ticket number: bell"},
+    {Keys({"E", "999", kEnter, F(1), "Q"}), 2, "-40", 1, "unknown ticket: bell, asked again"},
+    {Keys({"E", "0", kEnter, F(1), "Q"}), 2, "-40", 1, "0 names the free slot, never a layaway"},
+    {Keys({"E", "1001", kEnter, F(1), "Q"}), 2, "-40", 0, "F1 at the amount: nothing stored"},
+    {Keys({"E", "1001", kEnter, F(2), "1001", kEnter, "5", kEnter, "04152024", "Q"}), 3, "-5", 0,
+     "F2 at the amount: the ticket number again"},
+    {Keys({"E", "1001", kEnter, kEnter, F(6), "5", kEnter, "04152024", "Q"}), 3, "-5", 2,
+     "Enter alone and F6 at the amount: bell"},
+    {Keys({"E", "1001", kEnter, "10", kEnter, F(2), "20", kEnter, "04152024", "Q"}), 3, "-20", 0,
+     "F2 at the due date: the amount again"},
+    {Keys({"E", "1001", kEnter, "10", kEnter, F(1), "Q"}), 2, "-40", 0,
+     "F1 at the due date: nothing stored"},
+    {Keys({"E", "1001", kEnter, "10", kEnter, kEnter, F(4), "04152024", "Q"}), 3, "-10", 2,
+     "Enter alone and F4 at the due date: bell"},
+};
+
+TEST(Payment, KeysAtEachQuestion) {
+  for (const KeyCase& c : kKeyCases) {
+    SCOPED_TRACE(c.fault);
+    LayawayShop shop;
+    Shop100Less40(shop);
+    shop.WriteClients({Layaway(""), Layaway(" 1001")});  // a free slot first
+    shop.display.Add(c.keys);
+    ASSERT_TRUE(shop.Run());
+    ASSERT_EQ(shop.Entries().size(), c.entries);
+    EXPECT_EQ(shop.Entries().back().amount, Pad(c.amount, 10));
+    EXPECT_EQ(shop.s.scr.Bells(), c.bells);
+    EXPECT_EQ(shop.Clients()[0].due, Pad("04-01-2024", 10)) << "the free slot is never paid";
+  }
+}
+
+TEST(Payment, CashTotalAndLedgerRecordsThreeAndFour) {
+  LayawayShop shop;
+  Shop100Less40(shop);
+  shop.WriteLedger({{"TAXES", " 12.5"}, {"GST", " 3"}, {"CHARGE", " 500"}, {"CASH", " 80"}, {"OTHER", " 5"}});
+  shop.Type({"E", "1001", kEnter, "25.5", kEnter, "04152024", "Q"});
+  ASSERT_TRUE(shop.Run());
+  const std::string cmp = shop.dir.Read("VRN.CMP");
+  EXPECT_EQ(LineOf(cmp, 13), " 175.75");
+  EXPECT_EQ(LineOf(cmp, 12), " 0") << "only the cash line changes";
+  EXPECT_EQ(LineOf(cmp, 1), "ACME HARDWARE");
+  const std::string expect = Pad("TAXES", 10) + Pad(" 12.5", 10) + Pad("GST", 10) + Pad(" 3", 10) +
+                             Pad("CHARGE", 10) + Pad(" 474.5", 10) + Pad("CASH", 10) +
+                             Pad(" 105.5", 10) + Pad("OTHER", 10) + Pad(" 5", 10);
+  EXPECT_EQ(shop.dir.Read("LEDGER/VRNLED.DAT"), expect);
+}
+
+TEST(Payment, NoLedgerFileIsSilent) {
+  for (bool dir_exists : {false, true}) {
+    SCOPED_TRACE(dir_exists ? "ledger directory without the file" : "no ledger directory");
+    LayawayShop shop;
+    Shop100Less40(shop);
+    if (dir_exists) ASSERT_EQ(std::system(("mkdir -p '" + shop.ledger_dir + "'").c_str()), 0);
+    shop.Type({"E", "1001", kEnter, "25.5", kEnter, "04152024", "Q"});
+    ASSERT_TRUE(shop.Run());
+    EXPECT_EQ(shop.display.ShownWith("Dangerous error"), nullptr);
+    EXPECT_EQ(LineOf(shop.dir.Read("VRN.CMP"), 13), " 175.75");
+    EXPECT_EQ(shop.Entries().size(), 3u);
+    EXPECT_FALSE(shop.Exists("LEDGER/VRNLED.DAT")) << "the ledger file is never created here";
+    EXPECT_EQ(shop.fakes.programs.main_starts, 1);
+  }
+}
+
+TEST(Payment, PrinterFailureAfterStoringStillUpdatesCashTotalAndLedger) {
+  LayawayShop shop;
+  Shop100Less40(shop);
+  shop.WriteLedger({{"A", " 0"}, {"B", " 0"}, {"CHARGE", " 500"}, {"CASH", " 80"}});
+  shop.fakes.printer.fail_on_write = 1;
+  shop.Type({"E", "1001", kEnter, "25.5", kEnter, "04152024", kEnter, "Q"});
+  ASSERT_TRUE(shop.Run());
+  const Screen* error = shop.display.ShownWith("Dangerous error");
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->RowText(1).substr(0, 29), "Dangerous error 25  in 3240 .");
+  EXPECT_EQ(shop.Entries().back(), (Entry{"1001", "-25.5", "03-15-2024"}));
+  EXPECT_EQ(LineOf(shop.dir.Read("VRN.CMP"), 13), " 175.75");
+  EXPECT_EQ(shop.LedgerAmount(3), Pad(" 474.5", 10));
+  EXPECT_EQ(shop.LedgerAmount(4), Pad(" 105.5", 10));
+  EXPECT_EQ(shop.fakes.programs.main_starts, 1) << "the menu follows the error screen";
+}
+
+TEST(Payment, LayawayWithoutEntriesTakesItsFirstPaymentAsTheTicketAmount) {
+  LayawayShop shop;
+  shop.WriteClients({Layaway(" 1001")});
+  shop.Type({"E", "1001", kEnter, "5", kEnter, "Q"});  // amount due 0: paid off at once
+  ASSERT_TRUE(shop.Run());
+  std::vector<std::string> p = shop.Printed();
+  ASSERT_GE(p.size(), 3u);
+  EXPECT_EQ(p[p.size() - 3], "ORIGINAL TICKET AMOUNT:      -5.00");
+  EXPECT_EQ(p[p.size() - 2], "AMOUNT DUE:      -5.00");
+}
+
+}  // namespace
+}  // namespace vrn::layaway::testing
