@@ -208,6 +208,31 @@ class TicketShop {
     }
   }
 
+  // The question the program waits at when the keys ran out, told from the screen as the clerk
+  // sees it: the field the cursor stands in, and the caption or prompt beside it.
+  std::string Question() const {
+    const Screen& scr = s.scr;
+    int r = scr.Row(), c = scr.Col();
+    if (Text(11, 1, 18) == "PRESS Y TO CONFIRM") return "confirm";
+    if (Text(24, 29, 24) == "Press ENTER to continue.") return "enter pause";
+    if (r == 24 && c == 1 && Text(25, 26, 30) == "Press C to continue, S to stop") return "page pause";
+    if (r == 4 && c == 33) return "payment type";
+    if (r == 5 && c == 40) return "salesman";
+    if (r == 6 && c == 40) return "client";
+    if (r == 7 && c == 40) return "address";
+    if (r == 8 && c == 40) return "city";
+    if (r == 9 && c == 31) return "phone";
+    if (r == 4 && c == 63) return "tax state";
+    if (r == 2 && c == 25) return "search";
+    if (r == 23 && c == 1) return Text(11, 1, 10) == "DEPARTMENT" ? "department" : "stock number";
+    if (r == 23 && c == 3) return "description";
+    if (r == 23 && c == 23) return "quantity";
+    if (r == 23 && c == 36) return Text(10, 29, 10) == "ENTER COGS" ? "cogs" : "price";
+    if (r == 23 && c == 55) return "tax flag";
+    if (r == 24 && c == 55) return "output";
+    return "row " + std::to_string(r) + " column " + std::to_string(c);
+  }
+
   // The screen as text, for failure messages.
   std::string Dump() const { return s.scr.Dump(); }
   std::string Text(int row, int col, int len) const { return s.scr.Text(row, col, len); }

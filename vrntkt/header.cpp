@@ -1,0 +1,244 @@
+// The ticket header: payment type, salesman, the client (by record number, by a piece of the
+// name with "Correct one? (Y/N) ", or typed in with address, city line and phone) and the sales
+// tax state where the shop keeps a state table. Every wrong answer is a bell and the same
+// question again.
+#include <cmath>
+#include <string>
+
+#include "toolkit/field_editor.h"
+#include "toolkit/numtext.h"
+#include "toolkit/screens.h"
+#include "vrntkt/steps.h"
+
+namespace vrn::ticket {
+
+namespace {
+
+const std::string kClientMask(30, 'X');
+
+bool IsPaymentType(const std::string& text) { return text == "1" || text == "2" || text == "3"; }
+
+// Shows a client record on rows 6 to 9 and makes its four fields, with their blanks, the ticket's.
+void TakeClient(TicketProgram& p, const ClientRecord& c) {
+  Screen& scr = p.s.scr;
+  scr.PrintAt(6, 40, c.ClientName);
+  scr.PrintAt(7, 40, c.ClientAddress);
+  scr.PrintAt(8, 40, c.ClientCityStZip);
+  scr.PrintAt(9, 30, c.ClientPhone);
+  p.t.ClientName = c.ClientName;
+  p.t.ClientAddress = c.ClientAddress;
+  p.t.ClientCityStZip = c.ClientCityStZip;
+  p.t.ClientPhone = c.ClientPhone;
+}
+
+// "Correct one? (Y/N) " for the client shown: true for "Y", false for "N".
+bool ConfirmClient(Session& s) {
+  s.scr.PrintAt(5, 50, "Correct one? (Y/N) ");
+  char answer;
+  while ((answer = GetKey(s)) != 'Y' && answer != 'N') s.scr.Bell();
+  s.scr.PrintAt(5, 50, std::string(22, ' '));
+  return answer == 'Y';
+}
+
+// The state table is in use when the percent of its first entry is not 0.
+bool StateTableInUse(const CompanyTotals& cmp) {
+  return NumValue(cmp.TaxStates[0].TaxStatePercent) != 0;
+}
+
+}  // namespace
+
+Step AskPaymentType(TicketProgram& p) {
+  SetStep(1010);
+  Session& s = p.s;
+  std::string text = FieldEditor(s, "X", p.t.PaymentType, 4, 33);
+  switch (s.EditStatus) {
+    case EditExit:
+      return Step::Leave;
+    case EditEmpty:
+      if (IsPaymentType(p.t.PaymentType)) return Step::Salesman;
+      break;
+    case EditEnter:
+      if (text == "Q") return Step::Leave;
+      if (IsPaymentType(text)) {
+        p.t.PaymentType = text;
+        return Step::Salesman;
+      }
+      break;
+    default:
+      break;
+  }
+  s.scr.Bell();
+  return Step::PaymentType;
+}
+
+Step AskSalesman(TicketProgram& p) {
+  SetStep(1020);
+  Session& s = p.s;
+  std::string text = FieldEditor(s, "999", "", 5, 40);
+  switch (s.EditStatus) {
+    case EditExit:
+      return Step::NewTicket;
+    case EditBack:
+      return Step::PaymentType;
+    case EditEnter: {
+      double number = NumValue(text);
+      if (number >= 1 && number <= 100) {
+        p.t.SalesmanNo = text;
+        return Step::Client;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  s.scr.Bell();
+  return Step::Salesman;
+}
+
+Step AskClient(TicketProgram& p) {
+  SetStep(1030);
+  Session& s = p.s;
+  Ticket& t = p.t;
+  std::string text = FieldEditor(s, kClientMask, t.ClientName, 6, 40);
+  switch (s.EditStatus) {
+    case EditExit:
+      return Step::NewTicket;
+    case EditBack:
+      return Step::Salesman;
+    case EditEmpty:
+    case EditSkip:
+      return Step::TaxState;
+    case EditEnter:
+      break;
+    default:
+      s.scr.Bell();
+      return Step::Client;
+  }
+
+  t.ClientName = text;
+  s.files.OpenClientFile();
+  if (s.files.ClientCount == 0) {
+    s.files.Close(DataFiles::kClients);
+    return Step::Address;
+  }
+
+  // A text that reads as a number (digits first, whatever follows) is a client number.
+  double number = NumValue(text);
+  if (number != 0) {
+    int64_t record = int64_t(std::nearbyint(number));
+    if (record > s.files.ClientCount) {
+      // Not a client of the file: the text typed stays the name of a new client.
+      t.ClientRecordNo = 0;
+      s.files.Close(DataFiles::kClients);
+      return Step::Address;
+    }
+    ClientRecord c = s.files.ReadClient(record);  // below 1: bad record number, error screen
+    t.ClientRecordNo = record;
+    TakeClient(p, c);
+    s.files.Close(DataFiles::kClients);
+    return Step::TaxState;
+  }
+
+  // Otherwise every client whose name holds the text is offered in record order.
+  t.ClientRecordNo = 0;
+  for (int64_t n = 1; n <= s.files.ClientCount; ++n) {
+    ClientRecord c = s.files.ReadClient(n);
+    if (c.ClientName.find(text) == std::string::npos) continue;
+    TakeClient(p, c);
+    if (ConfirmClient(s)) {
+      t.ClientRecordNo = n;
+      break;
+    }
+  }
+  s.files.Close(DataFiles::kClients);
+  return t.ClientRecordNo > 0 ? Step::TaxState : Step::Address;
+}
+
+Step AskAddress(TicketProgram& p) {
+  SetStep(1040);
+  Session& s = p.s;
+  std::string text = FieldEditor(s, kClientMask, "", 7, 40);
+  switch (s.EditStatus) {
+    case EditExit: return Step::NewTicket;
+    case EditBack: return Step::Client;
+    case EditEmpty:
+    case EditSkip: return Step::TaxState;
+    case EditEnter:
+      p.t.ClientAddress = text;
+      return Step::City;
+    default:
+      s.scr.Bell();
+      return Step::Address;
+  }
+}
+
+Step AskCity(TicketProgram& p) {
+  SetStep(1050);
+  Session& s = p.s;
+  std::string text = FieldEditor(s, kClientMask, "", 8, 40);
+  switch (s.EditStatus) {
+    case EditExit: return Step::NewTicket;
+    case EditBack: return Step::Address;
+    case EditEmpty:
+    case EditSkip: return Step::TaxState;
+    case EditEnter:
+      p.t.ClientCityStZip = text;
+      return Step::Phone;
+    default:
+      s.scr.Bell();
+      return Step::City;
+  }
+}
+
+Step AskPhone(TicketProgram& p) {
+  SetStep(1060);
+  Session& s = p.s;
+  std::string text = FieldEditor(s, "(999)999-9999", "", 9, 30);
+  switch (s.EditStatus) {
+    case EditExit: return Step::NewTicket;
+    case EditBack: return Step::City;
+    case EditEmpty:
+    case EditSkip: return Step::TaxState;
+    case EditEnter:
+      p.t.ClientPhone = text;
+      return Step::TaxState;
+    default:
+      s.scr.Bell();
+      return Step::Phone;
+  }
+}
+
+Step AskTaxState(TicketProgram& p) {
+  SetStep(1070);
+  Session& s = p.s;
+  Ticket& t = p.t;
+  if (t.ClientName == kClientHint) t.ClientName.clear();  // the ticket has no client
+  if (!StateTableInUse(s.cmp)) return Step::ItemHeader;
+
+  s.scr.PrintAt(4, 40, "ENTER SALES TAX STATE: ");
+  std::string code = FieldEditor(s, "XX", "", 4, 63);
+  switch (s.EditStatus) {
+    case EditExit: return Step::NewTicket;
+    case EditBack: return Step::Phone;
+    case EditEmpty:
+    case EditSkip: return Step::ItemHeader;  // index and rate stay as they are
+    case EditEnter: break;
+    default:
+      s.scr.Bell();
+      return Step::TaxState;
+  }
+
+  t.TaxStateIndex = 0;
+  for (int n = 1; n <= 12; ++n) {
+    const TaxState& state = s.cmp.TaxStates[size_t(n - 1)];
+    if (state.TaxStateCode != code) continue;
+    t.SalesTaxRate = float(NumValue(state.TaxStatePercent)) / 100.0f;
+    t.TaxStateIndex = n;
+    s.scr.PrintAt(4, 70, state.TaxStatePercent + "%");
+    return Step::ItemHeader;
+  }
+  s.scr.Bell();
+  return Step::TaxState;
+}
+
+}  // namespace vrn::ticket
