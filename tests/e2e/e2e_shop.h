@@ -1,0 +1,40 @@
+// The fixture shop of the end-to-end tests: a temporary data directory with the colour file and
+// the company file as the main system program leaves them, and the paths of the built programs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/testing/fakes.h"
+#include "vrninc/company.h"
+
+namespace vrn::e2e {
+
+// Path of a program of the build (bin/ of the build directory).
+inline std::string Program(const std::string& name) { return std::string(VRN_BIN_DIR) + "/" + name; }
+
+// Skips the test unless tmux and the named programs are there.
+#define VRN_NEED(...)                                                                  \
+  do {                                                                                 \
+    if (!::vrn::e2e::HaveTmux()) GTEST_SKIP() << "tmux is not installed";              \
+    for (const char* name : {__VA_ARGS__})                                             \
+      if (!std::filesystem::exists(::vrn::e2e::Program(name)))                         \
+        GTEST_SKIP() << name << " is not built (" << ::vrn::e2e::Program(name) << ")"; \
+  } while (0)
+
+// A shop directory, the current directory while it lives.
+struct Shop {
+  testing::TempShopDir dir;
+  void ColourFile(const std::string& answer = "Y") { dir.Write("VRN.CLR", answer + "\r\n"); }
+  void CompanyFile() {
+    CompanyTotals t;
+    t.CompanyName = "E2E HARDWARE";
+    WriteCompanyTotals(t);
+  }
+  bool MainRan() const { return std::filesystem::exists(dir.path() + "/MAIN.RAN"); }
+  const std::string& path() const { return dir.path(); }
+};
+
+}  // namespace vrn::e2e
