@@ -42,6 +42,9 @@ const std::vector<LeaveCase> kCases = {
      false, "EXIT=0"},
 };
 
+// Test names and failure messages show a case by its name.
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
 class LeavingOnTerminal : public ::testing::TestWithParam<LeaveCase> {};
 
 TEST_P(LeavingOnTerminal, StartsTheMainSystemProgramOrEnds) {

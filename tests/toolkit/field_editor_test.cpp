@@ -84,6 +84,9 @@ const std::vector<EditCase> kCases = {
      EditEnter, 0, "(309)555-0102"},
 };
 
+// Test names and failure messages show a case by its name.
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
 class FieldEditorTable : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(FieldEditorTable, ReturnsTextStatusAndRedraw) {

@@ -35,6 +35,9 @@ const std::vector<MenuCase> kCases = {
     {"RefusedKeys", Keys({"x", kEnter, F(1), "1", "Q"}), {}, true, 4},
 };
 
+// Test names and failure messages show a case by its name.
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
+
 class MenuKeys : public ::testing::TestWithParam<MenuCase> {};
 
 TEST_P(MenuKeys, StartsOrQuits) {

@@ -116,6 +116,9 @@ const std::vector<StartCase> kCases = {
      11, 3, {}},
 };
 
+// Test names and failure messages show a case by its name.
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
 class StartUpTable : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(StartUpTable, StartsRunsAndLeaves) {
