@@ -25,6 +25,7 @@ namespace vrn::report::testing {
 
 using vrn::testing::F;
 using vrn::testing::kEnter;
+using vrn::testing::Keys;
 
 // A line laid out by columns, written independently of the program's own line builder: At puts a
 // text at its first column, EndAt puts a number so that its last character is at the column given.
