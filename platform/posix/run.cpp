@@ -19,10 +19,11 @@ namespace vrn {
 
 namespace {
 
-// Writes one line on the standard error stream and, when standard input is a terminal, waits for
-// one key (the rest of a key's escape sequence is swallowed too, so nothing reaches the shell).
-void TellAndWait(const char* name, const std::string& text) {
-  std::fprintf(stderr, "%s: %s Press any key.\n", name, text.c_str());
+// Writes one line (short enough for 80 columns) on the standard error stream and, when standard
+// input is a terminal, waits for one key (the rest of a key's escape sequence is swallowed too,
+// so nothing reaches the shell).
+void TellAndWait(const std::string& text) {
+  std::fprintf(stderr, "%s Press a key.\n", text.c_str());
   std::fflush(stderr);
   if (!::isatty(STDIN_FILENO)) return;
   struct termios saved;
@@ -56,11 +57,11 @@ int RunInteractive(const char* name, std::function<int(Console&, Devices&)> body
   ProgramLock lock;
   try {
     if (!lock.Acquire()) {
-      TellAndWait(name, "Another program of the system is running in this directory.");
+      TellAndWait("Another program of the system is running in this directory.");
       return 1;
     }
   } catch (const Failure& f) {
-    TellAndWait(name, std::string("Cannot take the lock of this directory (") + f.what() + ").");
+    TellAndWait(std::string(name) + ": cannot take the lock of this directory (" + f.what() + ").");
     return 1;
   }
 

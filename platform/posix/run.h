@@ -22,9 +22,9 @@ namespace vrn {
 // configured from the environment), and returns body's result as the exit status.
 //
 // Before anything else it takes the lock "VRN.LCK" of the current directory. When another
-// program of the system holds it, it writes "<name>: Another program of the system is running in
-// this directory. Press any key." on one line, waits for a key (when standard input is a
-// terminal), touches no other file and returns 1. A lock file that cannot be made (the directory
+// program of the system holds it, it writes "Another program of the system is running in this
+// directory. Press a key." on one line of the standard error stream, waits for a key (when
+// standard input is a terminal), touches no other file and returns 1. A lock file that cannot be made (the directory
 // may not be written) is told the same way with its reason, also returning 1.
 //
 // It returns 1 with a one-line message when there is no usable terminal or when an environment

@@ -94,10 +94,8 @@ TerminalDisplay::TerminalDisplay() {
   g_display_exists = true;
   term::SetOrderlyRestore(&EndTerminal);
   term::SetTerminalTaken(true);
-  std::string restore = Capability("sgr0") + Capability("op") + Capability("cnorm") +
-                        Capability("rmkx");
-  std::string leave = Capability("rmcup");
-  restore += leave.empty() ? Capability("clear") : leave;
+  std::string restore = Capability("sgr0") + Capability("op") + Capability("clear") +
+                        Capability("cnorm") + Capability("rmkx") + Capability("rmcup");
   term::SetRestoreSequence(restore);
 
   ::raw();  // every key comes to the program, Ctrl+C included: no half-written sale
@@ -133,14 +131,7 @@ TerminalDisplay::TerminalDisplay() {
 }
 
 TerminalDisplay::~TerminalDisplay() {
-  if (!suspended_) {
-    // Without an alternate screen to leave, the last picture would stay behind the shell.
-    if (Capability("rmcup").empty()) {
-      ::erase();
-      ::refresh();
-    }
-    ::endwin();
-  }
+  if (!suspended_) Release();
   term::SetTerminalTaken(false);
   term::SetOrderlyRestore(nullptr);
   ::delscreen(g_screen);
@@ -148,9 +139,22 @@ TerminalDisplay::~TerminalDisplay() {
   g_display_exists = false;
 }
 
+// The screen is blanked before it is given back: a terminal without an alternate screen would
+// keep the last picture behind the shell, and one that was resized meanwhile (tmux) may carry
+// rows of it over into the normal screen.
+void TerminalDisplay::Release() {
+  // Cleared in the terminal's own colours, which it takes for empty cells. Sent past the
+  // terminal library's picture of the screen: Resume redraws everything anyway.
+  for (const char* cap : {"sgr0", "op", "clear"}) {
+    std::string seq = Capability(cap);
+    if (!seq.empty()) ::putp(seq.c_str());
+  }
+  ::endwin();
+}
+
 void TerminalDisplay::Suspend() {
   if (suspended_) return;
-  ::endwin();
+  Release();
   std::fflush(stdout);
   suspended_ = true;
   cursor_visible_ = true;  // the terminal is left with its cursor shown
@@ -162,11 +166,13 @@ void TerminalDisplay::Resume() {
   suspended_ = false;
   term::SetTerminalTaken(true);
   ::reset_prog_mode();
-  ::clearok(curscr, TRUE);  // another program drew on the terminal meanwhile
   ::keypad(stdscr, TRUE);
   SetCursorVisible(false);
-  if (LINES < Screen::kRows || COLS < Screen::kCols) WaitForSize();
-  PlaceCursor();
+  if (LINES < Screen::kRows || COLS < Screen::kCols) {
+    WaitForSize();
+  } else {
+    DrawAll();  // the whole buffer again: another program drew on the terminal meanwhile
+  }
   ::refresh();
 }
 

@@ -113,8 +113,7 @@ TEST(ProgramLockTest, ProgramRefusedWhileAnotherRuns) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(message,
-            "SCREEN_PROBE: Another program of the system is running in this directory. "
-            "Press any key.\n");
+            "Another program of the system is running in this directory. Press a key.\n");
   std::set<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     names.insert(e.path().filename().string());
