@@ -29,7 +29,21 @@ std::string Format(double value, int digits, char exp_letter) {
   if (value == 0 || !std::isfinite(value)) return " 0";
   std::string mant;
   int e;
-  Significant(value, digits, mant, e);
+  // A double holds a little under 16 decimal digits, so writing every value with 16 can show
+  // its binary tail (9.8 as 9.800000000000001). The fewest digits that read back as the same
+  // value are used instead; a value that needs more than 16 keeps 16 (0.1 + 0.2 as .3).
+  int used = digits;
+  if (exp_letter == 'D') {
+    for (int d = 1; d < digits; ++d) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.*e", d - 1, std::fabs(value));
+      if (std::strtod(buf, nullptr) == std::fabs(value)) {
+        used = d;
+        break;
+      }
+    }
+  }
+  Significant(value, used, mant, e);
   std::string out(1, value < 0 ? '-' : ' ');
   int n = int(mant.size());
   if (e >= digits || e < -digits - 1) {

@@ -22,6 +22,8 @@ TEST(NumText, StandardForms) {
       {1e16, " 1D+16"}, // beyond 16 digits an exponent, which reads back
       {123456789012345.6, " 123456789012345.6"},
       {0.001, " .001"},
+      {9.8, " 9.8"},      // not 9.800000000000001: the fewest digits that read back
+      {RoundCentsValue(17.3), " 17.3"},
   };
   for (const auto& c : cases) EXPECT_EQ(NumText(c.value), c.text) << c.value;
 }
