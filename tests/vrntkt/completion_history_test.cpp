@@ -12,25 +12,11 @@ struct Shop : TicketShop {
   bool HasHistory() const { return std::filesystem::exists(dir.path() + "/VRN.HST"); }
 };
 
-const std::string kEquals(79, '=');
 
 std::string ExpectedRecord(const std::string& ticket_no, std::initializer_list<std::string> comments) {
-  std::string out = CrLf({kEquals,
-                          "03-15-2024   14:30:05   TICKET #: " + ticket_no,
-                          Cols({{1, "CLIENT NAME: JONES HARDWARE"}, {55, "SALESMAN: 7"}}),
-                          "ADDRESS:     12 MAIN ST",
-                          Cols({{1, "CITY ST ZIP: SPRINGFIELD IL 62701"}, {55, "(217)555-0100"}}),
-                          Cols({{1, "QTY"}, {14, "STOCK #"}, {36, "   PRICE"}, {51, "TXBL?            SBTL"}}),
-                          std::string(79, '-'),
-                          Cols({{1, "      2.00  "}, {14, "100"}, {36, "     10.00"}, {53, "Y"}, {67, "     20.00"}}),
-                          Cols({{1, "      1.00  "}, {14, "S"}, {36, "      1.50"}, {53, "N"}, {67, "      1.50"}}),
-                          Cols({{1, "     -1.00  "}, {14, "200"}, {36, "      4.99"}, {53, "Y"}, {67, "     -4.99"}}),
-                          Cols({{67, "----------"}}),
-                          Cols({{40, "SUBTOTAL"}, {67, "     16.51"}}),
-                          Cols({{40, "SALESTAX"}, {67, "      0.98"}}),
-                          Cols({{40, "   TOTAL"}, {67, "     17.49"}})});
-  for (const auto& c : comments) out += c + "\r\n";
-  return out + kEquals + "\r\n";
+  StandardText x;
+  x.number = ticket_no;
+  return StandardHistory(x, comments);
 }
 
 TEST(HistoryRecord, ByteForByteAndOneAfterAnother) {

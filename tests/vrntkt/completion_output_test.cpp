@@ -15,36 +15,13 @@ struct Shop : TicketShop {
 
 const std::string kDashes79(79, '-');
 
-// The standard ticket, 80 columns, no GST: heading centred on column 40, no description column.
 std::string Expected80(const std::string& comment1, const std::string& comment2,
                        const std::string& footer) {
-  return CrLf({Cols({{34, "ACME HARDWARE"}}),
-               Cols({{32, "1 MARKET SQUARE"}}),
-               Cols({{21, "SPRINGFIELD IL 62701     (217)555-0000"}}),
-               "",
-               "",
-               Cols({{1, "CLIENT NAME: JONES HARDWARE"}, {55, "SALESMAN: 7"}}),
-               "ADDRESS:     12 MAIN ST",
-               Cols({{1, "CITY ST ZIP: SPRINGFIELD IL 62701"}, {55, "(217)555-0100"}}),
-               "",
-               "DATE: 03-15-2024        TICKET #:  1001 ",
-               "",
-               "QTY          STOCK #                     PRICE    TXBL?            SBTL",
-               kDashes79,
-               Cols({{1, "      2.00  "}, {14, "100"}, {39, "     10.00"}, {53, "Y"}, {67, "     20.00"}}),
-               Cols({{1, "      1.00  "}, {14, "S"}, {39, "      1.50"}, {53, "N"}, {67, "      1.50"}}),
-               Cols({{1, "     -1.00  "}, {14, "200"}, {39, "      4.99"}, {53, "Y"}, {67, "     -4.99"}}),
-               Cols({{67, "----------"}}),
-               Cols({{40, "SUBTOTAL"}, {67, "     16.51"}}),
-               Cols({{40, "SALESTAX"}, {67, "      0.98"}}),
-               Cols({{40, "   TOTAL"}, {67, "     17.49"}}),
-               "",
-               "",
-               comment1,
-               comment2,
-               "",
-               ""}) +
-         footer + "\x12\x0c";
+  StandardText x;
+  x.comment1 = comment1;
+  x.comment2 = comment2;
+  x.footer = footer;
+  return StandardPrinted80(x);
 }
 
 TEST(PrintedTicket, EightyColumnsByteForByte) {
@@ -70,42 +47,10 @@ TEST(PrintedTicket, CondensedLayoutWithGst) {
   shop.p.t.CommentLine2 = "THANKS";
   PrintTicketCopy(shop.p, true);
   // GST 7 % of 15.01 is 1.0507; the total is 17.49 rounded, then with the GST 18.54.
-  const std::string expected =
-      "\x0f" +
-      CrLf({Cols({{60, "ACME HARDWARE"}}),
-            Cols({{58, "1 MARKET SQUARE"}}),
-            Cols({{47, "SPRINGFIELD IL 62701     (217)555-0000"}}),
-            "",
-            "",
-            Cols({{1, "CLIENT NAME: JONES HARDWARE"}, {55, "SALESMAN: 7"}}),
-            "ADDRESS:     12 MAIN ST",
-            Cols({{1, "CITY ST ZIP: SPRINGFIELD IL 62701"}, {55, "(217)555-0100"}}),
-            "",
-            "DATE: 03-15-2024        TICKET #:  1001 ",
-            "",
-            Cols({{1, "QTY"}, {14, "STOCK #"}, {36, "DESCRIPTION"}, {69, "   PRICE"},
-                  {81, "TXBL?            SBTL"}}),
-            std::string(110, '-'),
-            Cols({{1, "      2.00  "}, {14, "100"}, {36, "WIDGET BLUE"}, {69, "     10.00"}, {83, "Y"},
-                  {97, "     20.00"}}),
-            Cols({{1, "      1.00  "}, {14, "S"}, {36, "GIFT WRAP"}, {69, "      1.50"}, {83, "N"},
-                  {97, "      1.50"}}),
-            Cols({{1, "     -1.00  "}, {14, "200"}, {36, "GADGET"}, {69, "      4.99"}, {83, "Y"},
-                  {97, "     -4.99"}}),
-            Cols({{97, "----------"}}),
-            Cols({{70, "SUBTOTAL"}, {97, "     16.51"}}),
-            Cols({{70, "SALESTAX"}, {97, "      0.98"}}),
-            Cols({{70, "GST"}, {97, "      1.05"}}),
-            Cols({{70, "   TOTAL"}, {97, "     18.54"}}),
-            Cols({{70, "R: R123456789"}}),
-            "",
-            "",
-            "PAID IN FULL",
-            "THANKS",
-            "",
-            "",
-            "THANK YOU"}) +
-      "\x12\x0c";
+  StandardText x;
+  x.comment1 = "PAID IN FULL";
+  x.comment2 = "THANKS";
+  const std::string expected = StandardPrinted132Gst(x);
   EXPECT_EQ(shop.fakes.printer.bytes, expected);
   EXPECT_EQ(shop.p.t.Gst.substr(0, 6), " 1.050");
 }

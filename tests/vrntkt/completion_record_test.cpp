@@ -3,8 +3,6 @@
 // shop with hand-filled tickets.
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "tests/vrntkt/completion_fixture.h"
 
 namespace vrn::ticket::testing {
@@ -26,30 +24,6 @@ struct Shop : TicketShop {
   }
 };
 
-// The lines of "VRN.CMP" that differ between two versions, by line number (from 1).
-std::map<int, std::string> ChangedLines(const std::vector<std::string>& before,
-                                        const std::vector<std::string>& after) {
-  std::map<int, std::string> out;
-  EXPECT_EQ(before.size(), after.size());
-  for (size_t i = 0; i < std::min(before.size(), after.size()); ++i)
-    if (before[i] != after[i]) out[int(i) + 1] = after[i];
-  return out;
-}
-
-// Compares changed lines one by one, so a failure names the line.
-void ExpectChanged(const std::map<int, std::string>& actual, const std::map<int, std::string>& expected) {
-  std::map<int, bool> lines;
-  for (const auto& [n, _] : actual) lines[n] = true;
-  for (const auto& [n, _] : expected) lines[n] = true;
-  for (const auto& [n, _] : lines) {
-    EXPECT_EQ(actual.count(n) ? actual.at(n) : "(unchanged)", expected.count(n) ? expected.at(n) : "(unchanged)")
-        << "VRN.CMP line " << n;
-  }
-}
-
-// Line numbers of a department's eight values: sales daily first.
-int DeptLine(char code, int value) { return 24 + (DeptNumber(code) - 1) * 8 + value; }
-
 TEST(CompanyTotals, CashSaleChangesExactlyTheseLines) {
   Shop shop;
   FillStandardTicket(shop.p);
@@ -57,24 +31,7 @@ TEST(CompanyTotals, CashSaleChangesExactlyTheseLines) {
   const auto before = shop.CmpLinesBefore();
   AddSaleToCompanyTotals(shop.p);
   WriteCompanyTotals(shop.s.cmp);
-  std::map<int, std::string> expected = {
-      {6, " .75"},     // cost of goods: 3 + nothing + (-2.25)
-      {7, " 1001"},    // last ticket number
-      {8, " .98"},     // sales tax year to date, rounded to cents
-      {9, " 17.49"},   {10, " 17.49"}, {11, " 17.49"}, {12, " 17.49"},  // sales with tax
-      {13, " 17.49"},  // cash daily
-      {16, " 15.01"},  {18, " 15.01"}, {20, " 15.01"}, {22, " 15.01"},  // taxable
-      {17, " 1.5"},    {19, " 1.5"},   {21, " 1.5"},   {23, " 1.5"},    // non-taxable
-      // Salesman 7: total less sales tax, 17.49 - .97565, in single precision.
-      {311 + 7, " 16.51435 "},
-  };
-  for (int v : {0, 2, 4, 6}) {
-    expected[DeptLine('A', v)] = " 20";
-    expected[DeptLine('A', v + 1)] = " 3";
-    expected[DeptLine('B', v)] = "-4.99";
-    expected[DeptLine('B', v + 1)] = "-2.25";
-    expected[DeptLine('Z', v)] = " 1.5";  // a special item's empty cost adds nothing
-  }
+  const std::map<int, std::string> expected = StandardCashSaleChanges();
   ExpectChanged(ChangedLines(before, shop.CmpLines()), expected);
   EXPECT_EQ(shop.p.t.TaxStateIndex, 0);
 }
