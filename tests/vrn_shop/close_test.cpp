@@ -1,0 +1,194 @@
+// The period closes: each clears exactly the lines of "VRN.CMP" and the counters of "VRN.DAT"
+// (and for the year the purchases of "VRN.CLI") of its period, after printing the report of
+// what it clears; every other byte stays. A printer that fails stops the close before it clears.
+#include <set>
+
+#include "shop_fixture.h"
+#include "toolkit/numtext.h"
+#include "vrninc/company.h"
+#include "vrninc/records.h"
+
+namespace vrn::shop::testing {
+namespace {
+
+class CloseTest : public ShopTest {
+ protected:
+  // A shop after some trading: every money line, salesman and tax state holds its own value
+  // above zero, and every item and client has its own sold counters and purchases.
+  void SetUp() override {
+    ASSERT_EQ(Run({"init", "--state", "IL=6.25", "--state", "IN=7", "--gst", "5"}).code, 0);
+    Write("in.csv",
+          "stock_no,description,dept,sold_dtd,sold_wtd,sold_mtd,sold_ytd\r\n"
+          "A-1,ONE,A,1,2,3,4\r\nB-2,TWO,B,5,6,7,8\r\nC-3,THREE,C,9,10,11,12\r\n");
+    ASSERT_EQ(Run({"import-items", "in.csv"}).code, 0);
+    Write("in.csv", "name,purchases_ytd\r\nONE,10.5\r\nTWO,20.25\r\n");
+    ASSERT_EQ(Run({"import-clients", "in.csv"}).code, 0);
+    CompanyTotals t;
+    ReadCompanyTotals(t);
+    double v = 1;
+    auto next = [&v] { return RoundCents(v += 1.01); };
+    for (std::string* m : {&t.CogsTotal, &t.LastTicketNo, &t.SalesTaxYTD, &t.SalesWTD, &t.SalesMTD,
+                           &t.SalesYTD, &t.SalesDaily, &t.CashDaily, &t.ChargeDaily, &t.CardDaily,
+                           &t.TaxableDaily, &t.NonTaxableDaily, &t.TaxableWTD, &t.NonTaxableWTD,
+                           &t.TaxableMTD, &t.NonTaxableMTD, &t.TaxableYTD, &t.NonTaxableYTD, &t.GstYTD})
+      *m = next();
+    for (auto& d : t.DeptTotals)
+      for (std::string* m : {&d.SalesDaily, &d.CogsDaily, &d.SalesWTD, &d.CogsWTD, &d.SalesMTD,
+                             &d.CogsMTD, &d.SalesYTD, &d.CogsYTD})
+        *m = next();
+    for (int n = 1; n <= 100; ++n) t.Salesman(n) = float(n) * 10.5f;
+    for (auto& st : t.TaxStates) st.TaxStateTaxYTD = next();
+    WriteCompanyTotals(t);
+  }
+
+  // The 456 line numbers that a close must set to zero, and the record fields.
+  static std::set<int> DeptLines(int first_offset) {
+    std::set<int> out;
+    for (int d = 0; d < 36; ++d) {
+      out.insert(24 + d * 8 + first_offset);
+      out.insert(24 + d * 8 + first_offset + 1);
+    }
+    return out;
+  }
+};
+
+struct CloseCase {
+  const char* command;
+  std::set<int> lines;        // lines of VRN.CMP it zeroes (department lines added below)
+  int dept_offset;            // first of the period's two department lines, 0 to 6
+  bool salesmen;              // lines 312 to 411
+  bool tax_states;            // lines 414, 417, ..., 447
+  size_t counter_offset;      // the sold counter in the inventory record
+  bool clients;               // ClientPurchasesYTD
+  const char* report_line;    // a line the closing report prints
+};
+
+const CloseCase kCloses[] = {
+    {"close-day", {12, 13, 14, 15, 16, 17}, 0, false, false, 184, false, "DAY CLOSING REPORT"},
+    {"close-week", {9, 18, 19}, 2, false, false, 134, false, "WEEK CLOSING REPORT"},
+    {"close-month", {10, 20, 21}, 4, true, false, 144, false, "SALES BY SALESMAN"},
+    // The year: sales, taxable, non-taxable, sales tax, cost of goods sold and GST.
+    {"close-year", {11, 22, 23, 8, 6, 456}, 6, false, true, 154, true, "SALES TAX BY STATE:"},
+};
+
+TEST_F(CloseTest, EachCloseClearsExactlyItsPeriod) {
+  const std::vector<std::string> cmp = Lines("VRN.CMP");
+  const std::string dat = Read("VRN.DAT"), cli = Read("VRN.CLI"), ism = Read("VRN.ISM");
+  const std::string clr = Read("VRN.CLR"), tkt = Read("VRN.TKT");
+  for (const auto& c : kCloses) {
+    Write("VRN.CMP", [&] {
+      std::string s;
+      for (const auto& l : cmp) s += l + "\r\n";
+      return s;
+    }());
+    Write("VRN.DAT", dat);
+    Write("VRN.CLI", cli);
+    dev.printer.bytes.clear();
+
+    CommandRun r = Run({c.command});
+    ASSERT_EQ(r.code, 0) << c.command << ": " << r.err;
+
+    std::set<int> zeroed = c.lines;
+    for (int n : DeptLines(c.dept_offset)) zeroed.insert(n);
+    if (c.salesmen)
+      for (int n = 312; n <= 411; ++n) zeroed.insert(n);
+    if (c.tax_states)
+      for (int n = 414; n <= 447; n += 3) zeroed.insert(n);
+    std::vector<std::string> after = Lines("VRN.CMP");
+    ASSERT_EQ(after.size(), 456u) << c.command;
+    for (int n = 1; n <= 456; ++n) {
+      const std::string& was = cmp[size_t(n - 1)];
+      const std::string& now = after[size_t(n - 1)];
+      if (zeroed.count(n)) {
+        EXPECT_NE(NumValue(was), 0) << c.command << " line " << n << " held nothing to clear";
+        EXPECT_EQ(now, n >= 312 && n <= 411 ? " 0 " : " 0") << c.command << " line " << n;
+      } else {
+        EXPECT_EQ(now, was) << c.command << " line " << n;
+      }
+    }
+
+    // VRN.DAT: only the period's counter of each record, now " 0" and blanks.
+    std::string now_dat = Read("VRN.DAT");
+    ASSERT_EQ(now_dat.size(), dat.size());
+    for (size_t rec = 0; rec * 240 < dat.size(); ++rec) {
+      for (size_t b = 0; b < 240; ++b) {
+        size_t at = rec * 240 + b;
+        bool in_counter = b >= c.counter_offset && b < c.counter_offset + 10;
+        if (in_counter)
+          EXPECT_EQ(now_dat[at], (" 0        ")[b - c.counter_offset]) << c.command << " record " << rec + 1;
+        else
+          EXPECT_EQ(now_dat[at], dat[at]) << c.command << " record " << rec + 1 << " byte " << b;
+      }
+      EXPECT_NE(NumValue(dat.substr(rec * 240 + c.counter_offset, 10)), 0);
+    }
+    std::string now_cli = Read("VRN.CLI");
+    ASSERT_EQ(now_cli.size(), cli.size());
+    for (size_t at = 0; at < cli.size(); at += 160) {
+      // Only ClientPurchasesYTD (offset 103, 10 bytes), and only by the year's close.
+      EXPECT_EQ(now_cli.substr(at, 103), cli.substr(at, 103)) << c.command;
+      EXPECT_EQ(now_cli.substr(at + 113, 47), cli.substr(at + 113, 47)) << c.command;
+      EXPECT_EQ(now_cli.substr(at + 103, 10), c.clients ? " 0        " : cli.substr(at + 103, 10))
+          << c.command;
+    }
+    EXPECT_EQ(Read("VRN.ISM"), ism);
+    EXPECT_EQ(Read("VRN.CLR"), clr);
+    EXPECT_EQ(Read("VRN.TKT"), tkt);
+    EXPECT_TRUE(LeftoverTemps().empty());
+
+    // The report of what was cleared, CR LF lines, ended by a form feed line.
+    const std::string& p = dev.printer.bytes;
+    EXPECT_NE(p.find(c.report_line), std::string::npos) << c.command << ":\n" << p;
+    EXPECT_EQ(p.substr(p.size() - 3), "\x0c\r\n");
+    EXPECT_EQ(p.find('\n'), p.find("\r\n") + 1);
+  }
+}
+
+TEST_F(CloseTest, TheReportShowsTheValuesBeingCleared) {
+  CompanyTotals t;
+  ReadCompanyTotals(t);
+  t.SalesDaily = "1234.5";
+  t.CashDaily = "1000";
+  t.DeptTotals[1].SalesDaily = "200";  // department B
+  t.DeptTotals[1].CogsDaily = "150.25";
+  WriteCompanyTotals(t);
+  ASSERT_EQ(Run({"close-day"}).code, 0);
+  const std::string& p = dev.printer.bytes;
+  EXPECT_NE(p.find("DAY CLOSING REPORT     03-15-2024   14:30:05\r\n"), std::string::npos) << p;
+  // Label at column 1, value from column 40 through the template "###,###.##".
+  EXPECT_NE(p.find("\r\nDAILY SALES (incl tax): " + std::string(15, ' ') + "  1,234.50\r\n"),
+            std::string::npos) << p;
+  EXPECT_NE(p.find("\r\nDAILY CASH SALES (incl tax): " + std::string(10, ' ') + "  1,000.00\r\n"),
+            std::string::npos) << p;
+  EXPECT_NE(p.find("B        200.00      150.25       49.75\r\n"), std::string::npos) << p;
+  // Items A-1, B-2 and C-3 sold 1, 5 and 9 today.
+  EXPECT_NE(p.find("\r\nQUANTITY SOLD TODAY: " + std::string(18, ' ') + "     15.00\r\n"),
+            std::string::npos) << p;
+}
+
+TEST_F(CloseTest, APrinterThatFailsClearsNothing) {
+  const std::string cmp = Read("VRN.CMP"), dat = Read("VRN.DAT"), cli = Read("VRN.CLI");
+  dev.printer.fail_on_write = 3;
+  CommandRun r = Run({"close-year"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("nothing was cleared"), std::string::npos) << r.err;
+  EXPECT_EQ(Read("VRN.CMP"), cmp);
+  EXPECT_EQ(Read("VRN.DAT"), dat);
+  EXPECT_EQ(Read("VRN.CLI"), cli);
+}
+
+TEST_F(CloseTest, AFailedWriteLeavesEveryFileAsItWas) {
+  const std::string cmp = Read("VRN.CMP"), dat = Read("VRN.DAT"), cli = Read("VRN.CLI");
+  // The first rename is the company file's: the staged inventory and clients go too.
+  faults::Arm(FileOp::kRename, 1, FailureKind::kDiskFull);
+  CommandRun r = Run({"close-year"});
+  faults::Disarm();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("left as they were"), std::string::npos) << r.err;
+  EXPECT_EQ(Read("VRN.CMP"), cmp);
+  EXPECT_EQ(Read("VRN.DAT"), dat);
+  EXPECT_EQ(Read("VRN.CLI"), cli);
+  EXPECT_TRUE(LeftoverTemps().empty());
+}
+
+}  // namespace
+}  // namespace vrn::shop::testing

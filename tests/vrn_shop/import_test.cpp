@@ -1,0 +1,277 @@
+// The CSV imports and exports: good files land in the record layouts and are found by the
+// index search; every kind of bad file is refused with its line and column and writes nothing;
+// the index stays sorted over thousands of items given in random order.
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+
+#include "shop_fixture.h"
+#include "toolkit/numtext.h"
+#include "vrn/shop/import.h"
+#include "vrninc/records.h"
+
+namespace vrn::shop::testing {
+namespace {
+
+class ImportTest : public ShopTest {
+ protected:
+  void SetUp() override { ASSERT_EQ(Run({"init"}).code, 0); }
+  CommandRun Import(const char* command, const std::string& csv) {
+    Write("in.csv", csv);
+    return Run({command, "in.csv"});
+  }
+};
+
+const char* kItemHeader =
+    "stock_no,description,qty_on_hand,cost,price1,price2,price3,price4,vendor,unit,dept,location,"
+    "reorder_point,reorder_qty\r\n";
+
+TEST_F(ImportTest, ItemsLandInTheRecordLayoutAndAreFoundThroughTheIndex) {
+  CommandRun r = Import("import-items",
+                        std::string("\xEF\xBB\xBF") + kItemHeader +  // a spreadsheet's BOM
+                            "hm-16,\"HAMMER, CLAW 16 OZ\",12,9.8,17.99,17,16.5,12.25,TOOLMART,EA,a,AISLE 1,3,10\r\n"
+                            "B-1,\"SAY \"\"HI\"\" MUG\",.5,,3,,,,,,1,,,\r\n"
+                            "\r\n"  // an empty line is no row
+                            "A-9,LAST,-2,1.999,1.994,0,0,0,V,BOX,Z,L,0,0\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::string dat = Read("VRN.DAT");
+  ASSERT_EQ(dat.size(), 3u * 240);
+  // Record 1 byte for byte: text left-justified and padded, numbers as cents-rounded NumText.
+  std::string want = std::string("HM-16").append(15, ' ') + "HAMMER, CLAW 16 OZ" + std::string(12, ' ') +
+                     " 12       " + " 9.8      " + " 17.99    " + " 17       " + " 16.5     " +
+                     " 12.25    " + "TOOLMART  " + "EA " + "A" + "AISLE 1   " + " 0        " +
+                     " 0        " + " 0        " + " 3        " + " 10       " + " 0        " +
+                     std::string(46, ' ');
+  EXPECT_EQ(dat.substr(0, 240), want);
+
+  DataFiles files;
+  files.OpenInventoryFiles();
+  EXPECT_EQ(files.InventoryCount, 3);
+  EXPECT_EQ(files.IndexCount, 3);
+  InventoryRecord b = files.ReadInventory(2);
+  EXPECT_EQ(Trimmed(b.Description), "SAY \"HI\" MUG");
+  EXPECT_EQ(b.QtyOnHand.substr(0, 3), " .5");
+  EXPECT_EQ(b.Cost.substr(0, 3), " 0 ");  // blank number: 0
+  EXPECT_EQ(b.Dept, "1");
+  InventoryRecord a9 = files.ReadInventory(3);
+  EXPECT_EQ(Trimmed(a9.QtyOnHand), "-2");
+  EXPECT_EQ(Trimmed(a9.Cost), " 2");      // RoundCents: 1.999 + .0051 -> 2.00
+  EXPECT_EQ(Trimmed(a9.Price1), " 1.99");  // 1.994 + .0051 -> 1.99
+  // The index in byte order of the padded stock numbers: "A-9", "B-1", "HM-16".
+  EXPECT_EQ(files.ReadIndex(1).IndexKey, FieldText("A-9", 20));
+  EXPECT_EQ(NumValue(files.ReadIndex(1).IndexRecNo), 3);
+  EXPECT_EQ(files.ReadIndex(3).IndexKey, FieldText("HM-16", 20));
+  for (const char* stock : {"HM-16", "B-1", "A-9"}) {
+    StockSearch found;
+    FindStockNo(files, stock, found);
+    ASSERT_TRUE(found.StockFound) << stock;
+    EXPECT_EQ(Trimmed(files.ReadInventory(found.StockRecNo).StockNo), stock);
+  }
+  files.CloseAll();
+}
+
+TEST_F(ImportTest, HeaderNamesMayComeInAnyOrderAndCase) {
+  CommandRun r = Import("import-items", "Dept, Description ,STOCK NO,Price1\r\nC,ROPE,R-1,2.5\r\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  InventoryRecord rec = InventoryRecord::Decode(Read("VRN.DAT"));
+  EXPECT_EQ(Trimmed(rec.StockNo), "R-1");
+  EXPECT_EQ(Trimmed(rec.Description), "ROPE");
+  EXPECT_EQ(Trimmed(rec.Price1), " 2.5");
+  EXPECT_EQ(Trimmed(rec.QtyOnHand), " 0");  // a column not given: 0
+}
+
+TEST_F(ImportTest, ClientsAreAppendedAsTheNextClientNumbers) {
+  ASSERT_EQ(Import("import-clients", "name,address,city_st_zip,phone,purchases_ytd\r\n"
+                                     "MARY SMITH,12 OAK ST,\"SPRINGFIELD, IL 62701\",(217)555-0101,10.5\r\n")
+                .code,
+            0);
+  CommandRun r = Import("import-clients", "phone,name\r\n(217)555-0102,JOHN DOE\r\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("client numbers 2 to 2"), std::string::npos) << r.out;
+  DataFiles files;
+  files.OpenClientFile();
+  ASSERT_EQ(files.ClientCount, 2);
+  ClientRecord mary = files.ReadClient(1), john = files.ReadClient(2);
+  EXPECT_EQ(Trimmed(mary.ClientCityStZip), "SPRINGFIELD, IL 62701");
+  EXPECT_EQ(Trimmed(mary.ClientPurchasesYTD), " 10.5");
+  EXPECT_EQ(mary.ClientReserved, std::string(47, ' '));
+  EXPECT_EQ(Trimmed(john.ClientName), "JOHN DOE");
+  EXPECT_EQ(john.ClientPhone, "(217)555-0102");
+  EXPECT_EQ(Trimmed(john.ClientPurchasesYTD), " 0");
+  files.CloseAll();
+}
+
+// A bad file and what the message must name. Each is tried on a shop that holds item "OLD-1"
+// and client 1 already; none may change a byte of the record files.
+struct BadCsv {
+  const char* command;
+  std::string csv;
+  std::string message;
+};
+const std::string kItems2 = "stock_no,description,dept,qty_on_hand,cost,unit\r\nOK-1,GOOD,A,1,1,EA\r\n";
+const std::string kClients2 = "name,phone,purchases_ytd\r\nGOOD CLIENT,(217)555-0100,1\r\n";
+const BadCsv kBadFiles[] = {
+    {"import-items", kItems2 + "ABCDEFGHIJKLMNOPQRSTU,X,A,1,1,EA\r\n",
+     "line 3, column stock_no: \"ABCDEFGHIJKLMNOPQRSTU\" is 21 characters long; the field holds 20"},
+    {"import-items", kItems2 + "ok-1,AGAIN,A,1,1,EA\r\n",  // upper-cased, the same stock number
+     "line 3, column stock_no: stock number \"OK-1\" is on line 2 too"},
+    {"import-items", kItems2 + "OLD-1 ,AGAIN,A,1,1,EA\r\n",
+     "line 3, column stock_no: stock number \"OLD-1\" is in the inventory already (record 1)"},
+    {"import-items", kItems2 + ",NO NUMBER,A,1,1,EA\r\n", "line 3, column stock_no: the stock number is empty"},
+    {"import-items", kItems2 + "X-1,X,#,1,1,EA\r\n", "line 3, column dept: \"#\" is not a department"},
+    {"import-items", kItems2 + "X-1,X,AB,1,1,EA\r\n", "line 3, column dept: \"AB\" is not a department"},
+    {"import-items", kItems2 + "X-1,X,,1,1,EA\r\n", "line 3, column dept: \"\" is not a department"},
+    {"import-items", kItems2 + "X-1,X,A,12a,1,EA\r\n", "line 3, column qty_on_hand: \"12a\" is not a number"},
+    {"import-items", kItems2 + "X-1,X,A,1,\"1,50\",EA\r\n", "line 3, column cost: \"1,50\" is not a number"},
+    {"import-items", kItems2 + "X-1,X,A,1,$3,EA\r\n", "line 3, column cost: \"$3\" is not a number"},
+    {"import-items", kItems2 + "X-1,X,A,1,1e5,EA\r\n", "line 3, column cost: \"1e5\" is not a number"},
+    {"import-items", kItems2 + "X-1,X,A,123456789.5,1,EA\r\n",
+     "line 3, column qty_on_hand: \"123456789.5\" is too large for its 10-character field"},
+    {"import-items", kItems2 + "X-1," + std::string(31, 'D') + ",A,1,1,EA\r\n",
+     "line 3, column description: \"DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD\" is 31 characters long; the field holds 30"},
+    {"import-items", kItems2 + "X-1,X,A,1,1,BOXES\r\n", "line 3, column unit: \"BOXES\" is 5 characters long; the field holds 3"},
+    {"import-items", kItems2 + "X-1,X,A,1,1\r\n", "line 3: 5 fields, but the header names 6 columns"},
+    {"import-items", kItems2 + "X-1,\"OPEN,A,1,1,EA\r\n", "line 3: a quoted field holds a line break"},
+    {"import-items", kItems2 + "X-1,\"OPEN", "line 3: a quoted field is not closed"},
+    {"import-items", kItems2 + "X-1,\"A\"B,A,1,1,EA\r\n", "line 3: text follows a closing quote"},
+    {"import-items", kItems2 + "X-1,5\" NAIL,A,1,1,EA\r\n", "line 3: a quote inside a field"},
+    {"import-items", kItems2 + "X-1,EURO \xE2\x82\xAC,A,1,1,EA\r\n", "line 3, column description: the text holds a character (U+20AC)"},
+    {"import-items", kItems2 + "X-1,LATIN1 \xE9,A,1,1,EA\r\n", "line 3, column description: the text is not UTF-8 text"},
+    {"import-items", kItems2 + "X-1,TAB\tHERE,A,1,1,EA\r\n", "line 3, column description: the text holds a control character"},
+    {"import-items", "stock_no,description,dept,colour\r\n", "line 1 (header): unknown column \"colour\""},
+    {"import-items", "stock_no,description\r\n", "line 1 (header): the required column dept is missing"},
+    {"import-items", "stock_no,dept,description,DEPT\r\n", "line 1 (header): column dept is named twice"},
+    {"import-items", "", "the file is empty"},
+    // The fault is found far down the file: the good rows before it are not written either.
+    {"import-items", kItems2 + "OK-2,GOOD,B,1,1,EA\r\nOK-3,GOOD,C,1,1,EA\r\nOK-4,GOOD,D,x,1,EA\r\n",
+     "line 5, column qty_on_hand: \"x\" is not a number"},
+    {"import-clients", kClients2 + ",(217)555-0100,1\r\n", "line 3, column name: the client name is empty"},
+    {"import-clients", kClients2 + std::string(31, 'N') + ",1,1\r\n", "line 3, column name: \"" + std::string(31, 'N') + "\" is 31 characters long"},
+    {"import-clients", kClients2 + "X,(217)555-01000,1\r\n", "line 3, column phone: \"(217)555-01000\" is 14 characters long; the field holds 13"},
+    {"import-clients", kClients2 + "X,1,lots\r\n", "line 3, column purchases_ytd: \"lots\" is not a number"},
+    {"import-clients", "name,email\r\nX,x@y\r\n", "line 1 (header): unknown column \"email\""},
+};
+
+TEST_F(ImportTest, BadFilesWriteNothingAndNameTheLine) {
+  ASSERT_EQ(Import("import-items", "stock_no,description,dept\r\nOLD-1,OLD,A\r\n").code, 0);
+  ASSERT_EQ(Import("import-clients", "name\r\nOLD CLIENT\r\n").code, 0);
+  const std::string dat = Read("VRN.DAT"), ism = Read("VRN.ISM"), cli = Read("VRN.CLI");
+  for (const auto& c : kBadFiles) {
+    CommandRun r = Import(c.command, c.csv);
+    EXPECT_EQ(r.code, 1) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << "want: " << c.message << "\ngot: " << r.err;
+    EXPECT_NE(r.err.find("nothing was imported"), std::string::npos) << r.err;
+    EXPECT_EQ(Read("VRN.DAT"), dat) << c.message;
+    EXPECT_EQ(Read("VRN.ISM"), ism) << c.message;
+    EXPECT_EQ(Read("VRN.CLI"), cli) << c.message;
+    EXPECT_TRUE(LeftoverTemps().empty()) << c.message;
+  }
+}
+
+TEST_F(ImportTest, EveryFaultOfAFileIsListed) {
+  CommandRun r = Import("import-items", kItems2 + "X-1,X,#,1,1,EA\r\nX-2,X,A,q,1,EA\r\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("line 3, column dept"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("line 4, column qty_on_hand"), std::string::npos) << r.err;
+}
+
+TEST_F(ImportTest, AMissingFileIsToldAndNothingWritten) {
+  CommandRun r = Run({"import-items", "no-such.csv"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no-such.csv: cannot be read"), std::string::npos) << r.err;
+  EXPECT_EQ(Read("VRN.DAT"), "");
+}
+
+// The index over thousands of stock numbers given in random order, in two imports: sorted in
+// byte order (blank and code page 437 letters above 127 included), one entry per item, each
+// pointing at its own record, and every item found by the programs' search.
+TEST_F(ImportTest, IndexIsSortedAndPointsAtEachItem) {
+  std::mt19937 rng(7);
+  const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-/. ";
+  std::set<std::string> used;
+  std::vector<std::string> stock;  // as typed in the CSV (UTF-8)
+  std::vector<std::string> stored; // as stored (code page 437)
+  while (stock.size() < 4000) {
+    size_t len = 1 + rng() % 20;
+    std::string s, cp;
+    for (size_t i = 0; i < len; ++i) s += chars[rng() % chars.size()];
+    s.front() = 'A' + char(rng() % 26);  // blanks at either end would be trimmed
+    s.back() = '0' + char(rng() % 10);
+    cp = s;
+    if (rng() % 10 == 0) {  // "Ä" (code page 437 byte 142) sorts after every ASCII character
+      s = "\xC3\x84" + s.substr(0, 19);
+      cp = "\x8E" + cp.substr(0, 19);
+    }
+    std::string key = FieldText(cp, 20);
+    if (!used.insert(key).second) continue;
+    stock.push_back(s);
+    stored.push_back(cp);
+  }
+  auto csv_of = [&](size_t from, size_t to) {
+    std::string csv = "stock_no,description,dept\r\n";
+    for (size_t i = from; i < to; ++i) csv += "\"" + stock[i] + "\",ITEM " + std::to_string(i) + ",A\r\n";
+    return csv;
+  };
+  ASSERT_EQ(Import("import-items", csv_of(0, 2500)).code, 0);
+  CommandRun r = Import("import-items", csv_of(2500, 4000));
+  ASSERT_EQ(r.code, 0) << r.err;
+
+  DataFiles files;
+  files.OpenInventoryFiles();
+  ASSERT_EQ(files.InventoryCount, 4000);
+  ASSERT_EQ(files.IndexCount, 4000);
+  std::set<int64_t> records;
+  std::string previous;
+  for (int64_t n = 1; n <= files.IndexCount; ++n) {
+    InventoryIndexEntry e = files.ReadIndex(n);
+    if (n > 1) {  // strictly ascending as unsigned bytes
+      ASSERT_LT(std::memcmp(previous.data(), e.IndexKey.data(), 20), 0) << "entry " << n;
+    }
+    previous = e.IndexKey;
+    int64_t rec = int64_t(NumValue(e.IndexRecNo));
+    ASSERT_TRUE(rec >= 1 && rec <= 4000) << "entry " << n;
+    EXPECT_TRUE(records.insert(rec).second) << "record " << rec << " indexed twice";
+    EXPECT_EQ(files.ReadInventory(rec).StockNo, e.IndexKey) << "entry " << n;
+  }
+  for (size_t i = 0; i < stored.size(); ++i) {
+    StockSearch found;
+    FindStockNo(files, stored[i], found);
+    ASSERT_TRUE(found.StockFound) << i;
+    // Records are in the order of the files: item i is record i + 1.
+    EXPECT_EQ(found.StockRecNo, int64_t(i + 1));
+  }
+  files.CloseAll();
+}
+
+TEST_F(ImportTest, ExportsReadBackAsTheSameRecords) {
+  ASSERT_EQ(Import("import-items", std::string(kItemHeader) +
+                                       "HM-16,\"HAMMER, CLAW\",12,9.8,17.99,17,16.5,12.25,TOOLMART,EA,A,AISLE 1,3,10\r\n"
+                                       "B-1,CAF\xC3\x89 MUG,.5,,3,,,,,,1,,,\r\n")
+                .code,
+            0);
+  ASSERT_EQ(Import("import-clients", "name,address,city_st_zip,phone,purchases_ytd\r\n"
+                                     "\"SMITH, MARY\",12 OAK ST,\"SPRINGFIELD, IL\",(217)555-0101,-.25\r\n")
+                .code,
+            0);
+  CommandRun items = Run({"export-items"});
+  ASSERT_EQ(items.code, 0) << items.err;
+  EXPECT_NE(items.out.find("\"HAMMER, CLAW\""), std::string::npos) << items.out;
+  EXPECT_NE(items.out.find("CAF\xC3\x89 MUG"), std::string::npos);  // back in UTF-8
+  EXPECT_NE(items.out.find(",0.5,"), std::string::npos);            // a number a spreadsheet reads
+  ASSERT_EQ(Run({"export-clients", "clients.csv"}).code, 0);
+  std::string clients = Read("clients.csv");
+  EXPECT_NE(clients.find("-0.25"), std::string::npos) << clients;
+
+  std::string dat = Read("VRN.DAT"), ism = Read("VRN.ISM"), cli = Read("VRN.CLI");
+  Write("items.csv", items.out);
+  ASSERT_EQ(Run({"init", "--force"}).code, 0);
+  ASSERT_EQ(Run({"import-items", "items.csv"}).code, 0);
+  ASSERT_EQ(Run({"import-clients", "clients.csv"}).code, 0);
+  EXPECT_EQ(Read("VRN.DAT"), dat);
+  EXPECT_EQ(Read("VRN.ISM"), ism);
+  EXPECT_EQ(Read("VRN.CLI"), cli);
+}
+
+}  // namespace
+}  // namespace vrn::shop::testing

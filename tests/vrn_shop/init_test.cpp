@@ -1,0 +1,296 @@
+// "VRN init" and "VRN settings": the shop they write is read by the programs' own routines
+// (company totals, colour file, record files and the index search), every line in its form,
+// and the settings they refuse leave the files as they were.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/testing/fakes.h"
+#include "shop_fixture.h"
+#include "toolkit/numtext.h"
+#include "vrninc/colors.h"
+#include "vrninc/company.h"
+#include "vrninc/records.h"
+#include "vrn/shop/shop_files.h"
+
+namespace vrn::shop::testing {
+namespace {
+
+using vrn::testing::FakeDevices;
+using vrn::testing::ScriptedDisplay;
+
+class InitTest : public ShopTest {};
+
+const std::vector<std::string> kFullOptions = {
+    "init",           "--name",         "ACME, HARDWARE", "--address",       "1 MAIN ST",
+    "--city",         "SPRINGFIELD, IL 62701",            "--phone",         "(217)555-0100",
+    "--sales-tax",    "6.25",           "--state",        "il=6.25",         "--state=IN=7",
+    "--drawer",       "y",              "--drawer-port",  "2",               "--drawer-code",
+    "27",             "--quick-entry",  "Y",              "--history",       "N",
+    "--ticket-format", "2",             "--gst",          "5",               "--gst-reg",
+    "R123-456",       "--color",        "N"};
+
+TEST_F(InitTest, EveryLineIsInTheFormTheProgramsRead) {
+  CommandRun r = Run(kFullOptions);
+  ASSERT_EQ(r.code, 0) << r.err;
+
+  std::vector<std::string> lines = Lines("VRN.CMP");
+  ASSERT_EQ(lines.size(), 456u);
+  // Every line ends in CR LF, the last one too.
+  std::string text = Read("VRN.CMP");
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 456);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 456);
+
+  const std::vector<std::pair<int, std::string>> kLines = {
+      {1, "ACME, HARDWARE"},  // a comma in a whole-line text stays
+      {2, "1 MAIN ST"},       {3, "SPRINGFIELD, IL 62701"}, {4, "(217)555-0100"},
+      {5, "6.25"},            {6, " 0"},                    {7, " 0"},  // LastTicketNo as NumText
+      {12, " 0"},             {23, " 0"},                   {24, " 0"}, {311, " 0"},
+      {312, " 0 "},           {411, " 0 "},                 // salesmen: number form
+      {412, "IL"},            {413, "6.25"},                {414, " 0"},
+      {415, "IN"},            {416, "7"},                   {417, " 0"},
+      {418, ""},              {419, ""},                    {420, " 0"},  // an unused state
+      {448, "Y"},             {449, "2"},                   {450, "27"},
+      {451, "Y"},             {452, "N"},                   {453, " 2 "},
+      {454, "5"},             {455, "R123-456"},            {456, " 0"}};
+  for (const auto& [n, want] : kLines) EXPECT_EQ(lines[size_t(n - 1)], want) << "line " << n;
+
+  CompanyTotals t;
+  ReadCompanyTotals(t);
+  EXPECT_EQ(t.CompanyName, "ACME, HARDWARE");
+  EXPECT_FLOAT_EQ(t.SalesTaxRate, 0.0625f);
+  EXPECT_FLOAT_EQ(t.GstRate, 0.05f);
+  EXPECT_EQ(t.TaxStates[1].TaxStateCode, "IN");
+  EXPECT_EQ(t.TaxStates[1].TaxStatePercent, "7");
+  EXPECT_EQ(t.DrawerEnabled, "Y");
+  EXPECT_EQ(t.DrawerPort, "2");
+  EXPECT_EQ(NumValue(t.DrawerCode), 27);
+  EXPECT_EQ(t.HistoryMode, "N");
+  EXPECT_EQ(t.TicketFormat, 2);
+  EXPECT_EQ(t.GstRegNo, "R123-456");
+  EXPECT_EQ(NumValue(t.GstYTD), 0);
+
+  // Written again by the programs' writer, the file stays byte for byte the same: init wrote
+  // every line in the form the programs write it.
+  WriteCompanyTotals(t);
+  EXPECT_EQ(Read("VRN.CMP"), text);
+
+  FakeDevices fake;
+  ScriptedDisplay display;
+  Console console(display);
+  Session s(console, fake.devices());
+  EXPECT_EQ(ReadColorFile(s), "N");
+  EXPECT_EQ(Read("VRN.CLR"), "N\r\n");
+
+  // Footer and record files exist and are empty.
+  for (const char* f : {"VRN.TKT", "VRN.DAT", "VRN.ISM", "VRN.CLI"}) {
+    struct stat st;
+    ASSERT_EQ(::stat(f, &st), 0) << f;
+    EXPECT_EQ(st.st_size, 0) << f;
+  }
+  EXPECT_TRUE(LeftoverTemps().empty());
+}
+
+TEST_F(InitTest, DefaultsMakeAColourShopWithoutStates) {
+  CommandRun r = Run({"init"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  CompanyTotals t;
+  ReadCompanyTotals(t);
+  EXPECT_EQ(t.CompanyName, "MY SHOP");
+  EXPECT_EQ(NumValue(t.TaxStates[0].TaxStatePercent), 0);  // the ticket program asks no state
+  EXPECT_EQ(t.TicketFormat, 1);
+  EXPECT_EQ(t.HistoryMode, "Y");
+  EXPECT_FLOAT_EQ(t.GstRate, 0);
+  EXPECT_EQ(Read("VRN.CLR"), "Y\r\n");
+}
+
+TEST_F(InitTest, LayawayLinkPointsAtTheInstalledProgram) {
+  std::string programs = dir.path() + "/bin";
+  ::mkdir(programs.c_str(), 0755);
+  Write(programs + "/LAYAWAY", "#!/bin/sh\n");
+  ::chmod((programs + "/LAYAWAY").c_str(), 0755);
+  program_dir_ = programs;
+  CommandRun r = Run({"init"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");  // no warning: the program is there
+  char target[512] = {};
+  ASSERT_GT(::readlink("LAYAWAY.EXE", target, sizeof target - 1), 0);
+  EXPECT_EQ(std::string(target), programs + "/LAYAWAY");
+  // The ticket program's test: the file can be opened for reading.
+  EXPECT_TRUE(std::ifstream("LAYAWAY.EXE").good());
+}
+
+TEST_F(InitTest, MissingLayawayProgramIsToldButTheShopIsMade) {
+  CommandRun r = Run({"init"});
+  ASSERT_EQ(r.code, 0);
+  EXPECT_NE(r.err.find("not there yet"), std::string::npos) << r.err;
+  char target[512] = {};
+  EXPECT_GT(::readlink("LAYAWAY.EXE", target, sizeof target - 1), 0);
+}
+
+TEST_F(InitTest, ExistingShopIsKeptUnlessForced) {
+  ASSERT_EQ(Run({"init", "--name", "FIRST"}).code, 0);
+  Write("VRN.DAT", std::string(240, 'X'));
+  CommandRun again = Run({"init", "--name", "SECOND"});
+  EXPECT_EQ(again.code, 1);
+  EXPECT_NE(again.err.find("holds a shop already"), std::string::npos) << again.err;
+  EXPECT_EQ(Lines("VRN.CMP")[0], "FIRST");
+  EXPECT_EQ(Read("VRN.DAT").size(), 240u);
+
+  CommandRun forced = Run({"init", "--name", "SECOND", "--force"});
+  ASSERT_EQ(forced.code, 0) << forced.err;
+  EXPECT_EQ(Lines("VRN.CMP")[0], "SECOND");
+  EXPECT_EQ(Read("VRN.DAT").size(), 0u);
+}
+
+// Settings that init and settings refuse; each leaves every file as it was.
+struct BadSetting {
+  std::vector<std::string> options;
+  const char* message;  // a piece of the message
+};
+const BadSetting kBadSettings[] = {
+    // Lines 412 to 456 are read item by item: a comma would shift every later line.
+    {{"--gst-reg", "12,345"}, "--gst-reg: \"12,345\" holds a comma"},
+    {{"--gst-reg", "AB\"C"}, "holds a double quote"},
+    {{"--state", "I,L=5"}, "holds a comma"},
+    {{"--state", "IL=6,25"}, "holds a comma"},
+    {{"--state", "ILL=6"}, "one or two letters or digits"},
+    {{"--state", "IL"}, "is not CODE=PERCENT"},
+    {{"--state", "IL=abc"}, "is not a number"},
+    {{"--state", "IL=5", "--state", "il=6"}, "given twice"},
+    // A first state without tax would switch the whole table off in the ticket program.
+    {{"--state", "IL=0", "--state", "OR=6"}, "first tax state (IL) must have a percent above 0"},
+    {{"--sales-tax", "6%"}, "--sales-tax: \"6%\" is not a number"},
+    {{"--sales-tax", "150"}, "not a percent"},
+    {{"--gst", "-1"}, "not a percent"},
+    {{"--drawer", "maybe"}, "neither Y nor N"},
+    {{"--drawer-port", "3"}, "neither 1 nor 2"},
+    {{"--drawer-code", "300"}, "not a character code"},
+    {{"--drawer-code", "7.5"}, "not a character code"},
+    {{"--ticket-format", "3"}, "neither 1 nor 2"},
+    {{"--color", "blue"}, "neither Y nor N"},
+    {{"--name", std::string(51, 'N')}, "at most 50 fit"},
+    {{"--name", "TAB\tHERE"}, "control character"},
+    {{"--name", "EURO \xE2\x82\xAC"}, "cannot show"},  // no code page 437 form
+    {{"--bogus", "1"}, "unknown option"},
+    {{"--name"}, "needs a value"},
+};
+
+TEST_F(InitTest, RefusedSettingsWriteNothing) {
+  for (const auto& c : kBadSettings) {
+    std::vector<std::string> args = {"init"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    CommandRun r = Run(args);
+    EXPECT_EQ(r.code, 1) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << "got: " << r.err;
+    EXPECT_TRUE(ExistingShopFiles().empty()) << c.message;
+  }
+  ASSERT_EQ(Run({"init", "--state", "IL=6"}).code, 0);
+  std::string before = Read("VRN.CMP"), clr = Read("VRN.CLR");
+  for (const auto& c : kBadSettings) {
+    std::vector<std::string> args = {"settings"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    CommandRun r = Run(args);
+    EXPECT_EQ(r.code, 1) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << "got: " << r.err;
+    EXPECT_TRUE(Read("VRN.CMP") == before) << c.message;
+    EXPECT_EQ(Read("VRN.CLR"), clr) << c.message;
+  }
+}
+
+TEST_F(InitTest, CodePage437TextIsStoredAsItsBytes) {
+  // "É" is byte 144 of code page 437; the settings listing shows it as UTF-8 again.
+  CommandRun r = Run({"init", "--name", "CAF\xC3\x89 ROYAL"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Lines("VRN.CMP")[0], "CAF\x90 ROYAL");
+  EXPECT_NE(r.out.find("CAF\xC3\x89 ROYAL"), std::string::npos);
+}
+
+TEST_F(InitTest, SettingsChangeOnlyTheSettingsGiven) {
+  ASSERT_EQ(Run({"init", "--state", "IL=6.25", "--state", "IN=7"}).code, 0);
+  // Totals as a few days of sales leave them.
+  CompanyTotals t;
+  ReadCompanyTotals(t);
+  t.SalesYTD = "1234.5";
+  t.LastTicketNo = NumText(41);
+  t.Salesman(3) = 99.5f;
+  t.TaxStates[1].TaxStateTaxYTD = "12.34";
+  t.DeptTotals[4].CogsMTD = "7.77";
+  WriteCompanyTotals(t);
+  std::vector<std::string> before = Lines("VRN.CMP");
+
+  CommandRun r = Run({"settings", "--name", "NEW NAME", "--state", "IN=7.5", "--state", "WI=5",
+                      "--remove-state", "IL", "--ticket-format", "2", "--color", "N"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> after = Lines("VRN.CMP");
+  ASSERT_EQ(after.size(), 456u);
+  // IL went, IN moved up with the tax it collected, WI took the next free place.
+  const std::vector<std::pair<int, std::string>> kChanged = {
+      {1, "NEW NAME"}, {412, "IN"}, {413, "7.5"}, {414, " 12.34"},
+      {415, "WI"},     {416, "5"},  {417, " 0"},  {453, " 2 "}};
+  std::vector<bool> expect_changed(457, false);
+  for (const auto& [n, want] : kChanged) {
+    EXPECT_EQ(after[size_t(n - 1)], want) << "line " << n;
+    expect_changed[size_t(n)] = true;
+  }
+  for (int n = 1; n <= 456; ++n)
+    if (!expect_changed[size_t(n)] && !(n >= 412 && n <= 417)) {
+      EXPECT_EQ(after[size_t(n - 1)], before[size_t(n - 1)]) << "line " << n;
+    }
+  EXPECT_EQ(Read("VRN.CLR"), "N\r\n");
+  EXPECT_NE(r.out.find("NEW NAME"), std::string::npos);
+
+  // A state that has collected tax this year cannot be removed: its total would be lost.
+  CommandRun refused = Run({"settings", "--remove-state", "IN"});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("has collected"), std::string::npos) << refused.err;
+  EXPECT_EQ(Lines("VRN.CMP"), after);
+}
+
+TEST_F(InitTest, SettingsWithoutOptionsOnlyShow) {
+  ASSERT_EQ(Run({"init", "--name", "SHOWN", "--state", "IL=6.25"}).code, 0);
+  std::string before = Read("VRN.CMP");
+  CommandRun r = Run({"settings"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("SHOWN"), std::string::npos);
+  EXPECT_NE(r.out.find("IL=6.25"), std::string::npos);
+  EXPECT_NE(r.out.find("--ticket-format"), std::string::npos);
+  EXPECT_EQ(Read("VRN.CMP"), before);
+}
+
+TEST_F(InitTest, CommandsOutsideAShopSayWhatIsMissing) {
+  for (auto args : std::vector<std::vector<std::string>>{
+           {"settings"}, {"import-items", "x.csv"}, {"export-clients"}, {"close-day"}}) {
+    CommandRun r = Run(args);
+    EXPECT_EQ(r.code, 1) << args[0];
+    EXPECT_NE(r.err.find("is not a shop"), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(ExistingShopFiles().empty());
+}
+
+TEST_F(InitTest, AShortCompanyFileIsNotRewritten) {
+  ASSERT_EQ(Run({"init"}).code, 0);
+  std::vector<std::string> lines = Lines("VRN.CMP");
+  std::string short_file;
+  for (size_t i = 0; i < 400; ++i) short_file += lines[i] + "\r\n";
+  Write("VRN.CMP", short_file);
+  CommandRun r = Run({"settings", "--name", "X"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("456 lines"), std::string::npos) << r.err;
+  EXPECT_EQ(Read("VRN.CMP"), short_file);
+}
+
+TEST_F(InitTest, ALockHeldElsewhereStopsAChange) {
+  ASSERT_EQ(Run({"init"}).code, 0);
+  std::string before = Read("VRN.CMP");
+  std::ostringstream out, err;
+  ShopContext ctx{out, err, program_dir_, [this] { return dev.devices(); },
+                  [] { return std::shared_ptr<void>(); }};
+  ShopOutcome o = RunShopCommand({"VRN", "settings", "--name", "LOCKED"}, ctx);
+  EXPECT_EQ(o.exit_code, 1);
+  EXPECT_NE(err.str().find("another program of the system is running"), std::string::npos);
+  EXPECT_EQ(Read("VRN.CMP"), before);
+}
+
+}  // namespace
+}  // namespace vrn::shop::testing

@@ -1,0 +1,241 @@
+// The period close: which values each period owns, the closing report and the clearing.
+#include "vrn/shop/close.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "toolkit/numtext.h"
+#include "vrninc/company.h"
+#include "vrninc/records.h"
+#include "vrn/shop/shop_files.h"
+#include "vrn/shop/shop_text.h"
+
+namespace vrn::shop {
+
+namespace {
+
+struct MoneyLine {
+  const char* label;                   // printed at column 1; the value at column 40
+  std::string CompanyTotals::*field;
+};
+
+struct PeriodInfo {
+  const char* name;                     // "DAY" for the report title, "day" for messages
+  const char* lower;
+  std::vector<MoneyLine> lines;         // the company lines of the period
+  std::string DeptTotal::*dept_sales;   // the departments' values of the period
+  std::string DeptTotal::*dept_cogs;
+  std::string InventoryRecord::*sold;   // the items' sold counter of the period
+  const char* sold_label;
+  bool salesmen;                        // SalesmanSales (month)
+  bool year;                            // tax states and clients' purchases (year)
+};
+
+using CT = CompanyTotals;
+
+const PeriodInfo& Info(Period p) {
+  static const PeriodInfo kDay{
+      "DAY", "day",
+      {{"DAILY SALES (incl tax): ", &CT::SalesDaily},
+       {"DAILY CASH SALES (incl tax): ", &CT::CashDaily},
+       {"DAILY CHARGE SALES (incl tax): ", &CT::ChargeDaily},
+       {"DAILY CARD SALES (incl tax): ", &CT::CardDaily},
+       {"DAILY TAXABLE SALES: ", &CT::TaxableDaily},
+       {"DAILY NON-TAXABLE SALES: ", &CT::NonTaxableDaily}},
+      &DeptTotal::SalesDaily, &DeptTotal::CogsDaily, &InventoryRecord::SoldDTD, "SOLD TODAY",
+      false, false};
+  static const PeriodInfo kWeek{
+      "WEEK", "week",
+      {{"WEEK TO DATE SALES (incl tax): ", &CT::SalesWTD},
+       {"WEEK TO DATE TAXABLE SALES: ", &CT::TaxableWTD},
+       {"WEEK TO DATE NON-TAXABLE SALES: ", &CT::NonTaxableWTD}},
+      &DeptTotal::SalesWTD, &DeptTotal::CogsWTD, &InventoryRecord::SoldWTD, "SOLD THIS WEEK",
+      false, false};
+  static const PeriodInfo kMonth{
+      "MONTH", "month",
+      {{"MONTH TO DATE SALES (incl tax): ", &CT::SalesMTD},
+       {"MONTH TO DATE TAXABLE SALES: ", &CT::TaxableMTD},
+       {"MONTH TO DATE NON-TAXABLE SALES: ", &CT::NonTaxableMTD}},
+      &DeptTotal::SalesMTD, &DeptTotal::CogsMTD, &InventoryRecord::SoldMTD, "SOLD THIS MONTH",
+      true, false};
+  static const PeriodInfo kYear{
+      "YEAR", "year",
+      {{"YEAR TO DATE SALES (incl tax): ", &CT::SalesYTD},
+       {"YEAR TO DATE TAXABLE SALES: ", &CT::TaxableYTD},
+       {"YEAR TO DATE NON-TAXABLE SALES: ", &CT::NonTaxableYTD},
+       {"SALES TAX YTD: ", &CT::SalesTaxYTD},
+       {"GST YTD: ", &CT::GstYTD},
+       {"COST OF GOODS SOLD: ", &CT::CogsTotal}},
+      &DeptTotal::SalesYTD, &DeptTotal::CogsYTD, &InventoryRecord::SoldYTD, "SOLD THIS YEAR",
+      false, true};
+  switch (p) {
+    case Period::kDay: return kDay;
+    case Period::kWeek: return kWeek;
+    case Period::kMonth: return kMonth;
+    case Period::kYear: return kYear;
+  }
+  return kDay;
+}
+
+std::string Money(const std::string& text) { return Using("###,###.##", NumValue(text)); }
+
+// label at column 1, value at column 40.
+std::string LabelValue(const std::string& label, const std::string& value) {
+  std::string l = label;
+  if (l.size() < 39) l.resize(39, ' ');
+  return l + value;
+}
+
+std::vector<std::string> ReportLines(const PeriodInfo& info, const CompanyTotals& t,
+                                     const std::vector<InventoryRecord>& items,
+                                     const std::vector<ClientRecord>& clients, Clock& clock) {
+  std::vector<std::string> out;
+  out.push_back(std::string(info.name) + " CLOSING REPORT     " + clock.Date() + "   " + clock.Time());
+  out.push_back(t.CompanyName);
+  out.push_back("");
+  out.push_back("TOTALS SET TO ZERO BY THIS CLOSE:");
+  out.push_back("");
+  for (const auto& l : info.lines) out.push_back(LabelValue(l.label, Money(t.*(l.field))));
+  out.push_back("");
+  out.push_back("DEPT       SALES        COGS         NET");
+  int shown = 0;
+  double sales_sum = 0, cogs_sum = 0;
+  for (int d = 1; d <= 36; ++d) {
+    const DeptTotal& dt = t.DeptTotals[size_t(d - 1)];
+    double sales = NumValue(dt.*(info.dept_sales)), cogs = NumValue(dt.*(info.dept_cogs));
+    sales_sum += sales;
+    cogs_sum += cogs;
+    if (sales == 0 && cogs == 0) continue;
+    ++shown;
+    out.push_back(std::string(1, DeptCode(d)) + "    " + Using("###,###.##", sales) + "  " +
+                  Using("###,###.##", cogs) + "  " + Using("###,###.##", sales - cogs));
+  }
+  if (shown == 0) out.push_back("(no department has sales or cost in this period)");
+  out.push_back("ALL  " + Using("###,###.##", sales_sum) + "  " + Using("###,###.##", cogs_sum) +
+                "  " + Using("###,###.##", sales_sum - cogs_sum));
+  out.push_back("");
+  int sold_items = 0;
+  double sold_qty = 0;
+  for (const auto& r : items) {
+    double q = NumValue(r.*(info.sold));
+    if (q != 0) ++sold_items;
+    sold_qty += q;
+  }
+  out.push_back(LabelValue(std::string("ITEMS ") + info.sold_label + ": ", Using("######", sold_items)));
+  out.push_back(LabelValue(std::string("QUANTITY ") + info.sold_label + ": ", Using("###,###.##", sold_qty)));
+  if (info.salesmen) {
+    out.push_back("");
+    out.push_back("SALES BY SALESMAN (sales tax not included):");
+    std::string line;
+    int on_line = 0, any = 0;
+    for (int n = 1; n <= 100; ++n) {
+      float v = t.SalesmanSales[size_t(n - 1)];
+      if (v == 0) continue;
+      ++any;
+      line += Using("### ", n) + Using("###,###.##", double(v)) + "    ";
+      if (++on_line == 4) {
+        out.push_back(line);
+        line.clear();
+        on_line = 0;
+      }
+    }
+    if (!line.empty()) out.push_back(line);
+    if (any == 0) out.push_back("(no salesman has sales)");
+  }
+  if (info.year) {
+    out.push_back("");
+    out.push_back("SALES TAX BY STATE:");
+    int any = 0;
+    for (const auto& st : t.TaxStates) {
+      if (st.TaxStateCode.empty() && NumValue(st.TaxStateTaxYTD) == 0) continue;
+      ++any;
+      out.push_back(LabelValue("  " + st.TaxStateCode, Money(st.TaxStateTaxYTD)));
+    }
+    if (any == 0) out.push_back("(no tax states)");
+    double purchases = 0;
+    int buyers = 0;
+    for (const auto& c : clients) {
+      double v = NumValue(c.ClientPurchasesYTD);
+      if (v != 0) ++buyers;
+      purchases += v;
+    }
+    out.push_back("");
+    out.push_back(LabelValue("CLIENTS WITH PURCHASES THIS YEAR: ", Using("######", buyers)));
+    out.push_back(LabelValue("CLIENT PURCHASES THIS YEAR: ", Using("###,###.##", purchases)));
+  }
+  out.push_back("");
+  out.push_back("LAST TICKET NUMBER:" + NumberForm(NumValue(t.LastTicketNo)) + "(not changed)");
+  return out;
+}
+
+// The file's bytes with the given field of each whole record replaced; any tail shorter than a
+// record stays as it is.
+template <typename Rec>
+std::string ClearField(const std::string& bytes, std::string Rec::*field) {
+  std::string out = bytes;
+  const size_t len = Rec::kLength;
+  const std::string zero = RoundCents(0.0);
+  for (size_t at = 0; at + len <= out.size(); at += len) {
+    Rec r = Rec::Decode(std::string_view(out).substr(at, len));
+    r.*field = zero;
+    out.replace(at, len, r.Encode());
+  }
+  return out;
+}
+
+std::string FileOrEmpty(const std::string& path) {
+  return FileExists(path) ? ReadWholeFile(path) : std::string();
+}
+
+}  // namespace
+
+int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostream& out,
+                       std::ostream& err) {
+  const PeriodInfo& info = Info(period);
+  CompanyTotals t;
+  try {
+    ReadCompanyTotals(t);
+  } catch (const Failure& f) {
+    err << "VRN.CMP cannot be read whole (" << f.what() << "); nothing was closed\n";
+    return 1;
+  }
+  std::vector<InventoryRecord> items = ReadAllItems();
+  std::vector<ClientRecord> clients;
+  if (info.year) clients = ReadAllClients();
+
+  try {
+    for (const auto& line : ReportLines(info, t, items, clients, clock)) printer.PrintLine(line);
+    printer.PrintLine("\x0c");
+    printer.EndJob();
+  } catch (const Failure& f) {
+    err << "the closing report could not be printed (" << f.what()
+        << "); nothing was cleared: make the printer ready and close again\n";
+    return 1;
+  }
+
+  const std::string zero = RoundCents(0.0);
+  for (const auto& l : info.lines) t.*(l.field) = zero;
+  for (auto& d : t.DeptTotals) {
+    d.*(info.dept_sales) = zero;
+    d.*(info.dept_cogs) = zero;
+  }
+  if (info.salesmen) t.SalesmanSales.fill(0.0f);
+  if (info.year)
+    for (auto& st : t.TaxStates) st.TaxStateTaxYTD = zero;
+
+  StagedFiles staged;
+  staged.Stage("VRN.DAT", ClearField<InventoryRecord>(FileOrEmpty("VRN.DAT"), info.sold));
+  if (info.year)
+    staged.Stage("VRN.CLI", ClearField<ClientRecord>(FileOrEmpty("VRN.CLI"), &ClientRecord::ClientPurchasesYTD));
+  WriteCompanyTotals(t);
+  staged.Commit();
+  out << "Closed the " << info.lower << ": its totals in VRN.CMP and the sold counters of the "
+      << info.lower << " of " << items.size() << " items in VRN.DAT are zero";
+  if (info.year) out << ", and the purchases of " << clients.size() << " clients in VRN.CLI";
+  out << ". The closing report went to the printer.\n";
+  return 0;
+}
+
+}  // namespace vrn::shop

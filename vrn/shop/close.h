@@ -1,0 +1,38 @@
+// Closing a day, week, month or year: a report of the totals being cleared goes to the printer,
+// then that period's totals of "VRN.CMP" and that period's sold counters of "VRN.DAT" (and, for
+// the year, the clients' purchases of "VRN.CLI") are set to zero. Nothing else changes.
+//
+// What each close clears (by the period each value counts):
+//   day:   SalesDaily, CashDaily, ChargeDaily, CardDaily, TaxableDaily, NonTaxableDaily, the
+//          departments' SalesDaily and CogsDaily, the items' SoldDTD.
+//   week:  SalesWTD, TaxableWTD, NonTaxableWTD, the departments' WTD values, SoldWTD.
+//   month: SalesMTD, TaxableMTD, NonTaxableMTD, the departments' MTD values, SoldMTD, and the
+//          salesmen's sales (see below).
+//   year:  SalesYTD, TaxableYTD, NonTaxableYTD, SalesTaxYTD, GstYTD, every TaxStateTaxYTD, the
+//          departments' YTD values, CogsTotal (see below), SoldYTD, and ClientPurchasesYTD of
+//          every client.
+// Two totals carry no period in their name:
+//   - CogsTotal is the cost of goods sold that the company report prints beside the sales tax of
+//     the year; it is cleared with the year, like the departments' cost of the year.
+//   - SalesmanSales are single-precision numbers, which hold cents exactly only up to about
+//     100,000; a salesman's month stays well inside that, a year need not. They are cleared
+//     with the month, the usual period of a salesman's commission.
+// LastTicketNo, the settings and the tax states' codes and percents are never touched.
+// A close clears only its own period: at the end of a month run close-day, close-week (when the
+// week ends too) and close-month.
+#pragma once
+
+#include <ostream>
+
+#include "platform/devices.h"
+
+namespace vrn::shop {
+
+enum class Period { kDay, kWeek, kMonth, kYear };
+
+// The report, then the clearing. A printer that fails stops the close before anything is
+// cleared. Exit code 0 or 1, messages to out and err.
+int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostream& out,
+                       std::ostream& err);
+
+}  // namespace vrn::shop

@@ -1,0 +1,27 @@
+// Comma-separated text as the imports read it and the exports write it: fields separated by
+// commas, a field in double quotes may hold commas and doubled quotes (""), lines end in LF or
+// CR LF. Each row remembers the line of the file it began on, so messages can name it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vrn::shop {
+
+struct CsvRow {
+  int line = 0;                     // line of the file the row begins on, from 1
+  std::vector<std::string> fields;  // as written, quotes removed
+};
+
+// Splits text into rows. Empty lines are skipped; a UTF-8 byte-order mark at the start is
+// dropped. Returns "" or a message naming the line (a quote left open, text after a closing
+// quote, a line break inside a quoted field).
+std::string ParseCsv(std::string_view text, std::vector<CsvRow>& rows);
+
+// One field as CSV: quoted when it holds a comma, a quote or blanks at either end.
+std::string CsvField(std::string_view text);
+// A row of fields joined by commas, ended by CR LF.
+std::string CsvLine(const std::vector<std::string>& fields);
+
+}  // namespace vrn::shop

@@ -1,0 +1,350 @@
+// CSV rows to records and back: the columns, their checks and the messages.
+#include "vrn/shop/import.h"
+
+#include <map>
+
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "toolkit/numtext.h"
+#include "vrn/shop/csv.h"
+#include "vrn/shop/shop_files.h"
+#include "vrn/shop/shop_text.h"
+
+namespace vrn::shop {
+
+namespace {
+
+enum class Kind {
+  kText,     // text, cut nowhere: too long is a fault
+  kNumber,   // a plain number, stored as its cents-rounded number text
+  kStockNo,  // up to 20 characters, upper case, not empty, not already in use
+  kDept,     // one of A to Z or 0 to 9
+  kName,     // text that may not be empty
+};
+
+template <typename Rec>
+struct Column {
+  const char* header;        // the name in the header row
+  std::string Rec::*field;   // where the value goes
+  Kind kind;
+  size_t width;              // field width in the record
+  bool required;             // the header row must name it
+};
+
+using IR = InventoryRecord;
+const std::vector<Column<IR>> kItemColumns = {
+    {"stock_no", &IR::StockNo, Kind::kStockNo, 20, true},
+    {"description", &IR::Description, Kind::kText, 30, true},
+    {"qty_on_hand", &IR::QtyOnHand, Kind::kNumber, 10, false},
+    {"cost", &IR::Cost, Kind::kNumber, 10, false},
+    {"price1", &IR::Price1, Kind::kNumber, 10, false},
+    {"price2", &IR::Price2, Kind::kNumber, 10, false},
+    {"price3", &IR::Price3, Kind::kNumber, 10, false},
+    {"price4", &IR::Price4, Kind::kNumber, 10, false},
+    {"vendor", &IR::Vendor, Kind::kText, 10, false},
+    {"unit", &IR::Unit, Kind::kText, 3, false},
+    {"dept", &IR::Dept, Kind::kDept, 1, true},
+    {"location", &IR::Location, Kind::kText, 10, false},
+    {"reorder_point", &IR::ReorderPoint, Kind::kNumber, 10, false},
+    {"reorder_qty", &IR::ReorderQty, Kind::kNumber, 10, false},
+    {"sold_dtd", &IR::SoldDTD, Kind::kNumber, 10, false},
+    {"sold_wtd", &IR::SoldWTD, Kind::kNumber, 10, false},
+    {"sold_mtd", &IR::SoldMTD, Kind::kNumber, 10, false},
+    {"sold_ytd", &IR::SoldYTD, Kind::kNumber, 10, false},
+};
+
+using CR = ClientRecord;
+const std::vector<Column<CR>> kClientColumns = {
+    {"name", &CR::ClientName, Kind::kName, 30, true},
+    {"address", &CR::ClientAddress, Kind::kText, 30, false},
+    {"city_st_zip", &CR::ClientCityStZip, Kind::kText, 30, false},
+    {"phone", &CR::ClientPhone, Kind::kText, 13, false},
+    {"purchases_ytd", &CR::ClientPurchasesYTD, Kind::kNumber, 10, false},
+};
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// A header name as written ("Stock No", "stock-no") in the form of the table ("stock_no").
+std::string HeaderKey(const std::string& h) {
+  std::string out;
+  for (char c : Trim(h)) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c == ' ' || c == '-') c = '_';
+    out += c;
+  }
+  return out;
+}
+
+template <typename Rec>
+std::string KnownColumns(const std::vector<Column<Rec>>& cols) {
+  std::string out;
+  for (const auto& c : cols) out += (out.empty() ? "" : ", ") + std::string(c.header);
+  return out;
+}
+
+// Reads the header row: the column of the table each field of a row goes to. Messages on faults.
+template <typename Rec>
+std::vector<std::string> MapHeader(const CsvRow& header, const std::vector<Column<Rec>>& cols,
+                                   std::vector<const Column<Rec>*>& mapped) {
+  std::vector<std::string> faults;
+  std::string where = "line " + std::to_string(header.line) + " (header): ";
+  mapped.assign(header.fields.size(), nullptr);
+  for (size_t i = 0; i < header.fields.size(); ++i) {
+    std::string key = HeaderKey(header.fields[i]);
+    for (const auto& c : cols)
+      if (key == c.header) mapped[i] = &c;
+    if (!mapped[i]) {
+      faults.push_back(where + "unknown column " + Quoted(header.fields[i]) +
+                       " (columns: " + KnownColumns(cols) + ")");
+      continue;
+    }
+    for (size_t j = 0; j < i; ++j)
+      if (mapped[j] == mapped[i])
+        faults.push_back(where + "column " + mapped[i]->header + " is named twice");
+  }
+  for (const auto& c : cols) {
+    bool named = false;
+    for (auto* m : mapped) named = named || m == &c;
+    if (c.required && !named) faults.push_back(where + "the required column " + c.header + " is missing");
+  }
+  return faults;
+}
+
+// Checks one value and stores it in the record; "" or what is wrong with it.
+template <typename Rec>
+std::string StoreValue(const Column<Rec>& col, const std::string& raw, Rec& rec) {
+  std::string value;
+  if (col.kind == Kind::kNumber) {
+    std::string t = Trim(raw);
+    double v = 0;
+    if (!t.empty()) {
+      auto n = StrictNumber(t);
+      if (!n) return Quoted(raw) + " is not a number (write digits with at most one point, e.g. 12.50)";
+      v = *n;
+    }
+    std::string stored = RoundCents(v);
+    if (stored.size() > col.width)
+      return Quoted(raw) + " is too large for its " + std::to_string(col.width) +
+             "-character field (stored as " + Quoted(stored) + ")";
+    rec.*(col.field) = stored;
+    return "";
+  }
+  std::string e = ToCp437(Trim(raw), value);
+  if (!e.empty()) return "the text " + e;
+  if (col.kind == Kind::kStockNo || col.kind == Kind::kDept) value = Upper(value);
+  if (col.kind == Kind::kStockNo && value.empty()) return "the stock number is empty";
+  if (col.kind == Kind::kName && value.empty()) return "the client name is empty";
+  if (col.kind == Kind::kDept) {
+    bool ok = value.size() == 1 &&
+              ((value[0] >= 'A' && value[0] <= 'Z') || (value[0] >= '0' && value[0] <= '9'));
+    if (!ok) return Quoted(raw) + " is not a department (one of A to Z or 0 to 9)";
+  }
+  if (value.size() > col.width)
+    return Quoted(raw) + " is " + std::to_string(value.size()) + " characters long; the field holds " +
+           std::to_string(col.width);
+  rec.*(col.field) = FieldText(value, col.width);
+  return "";
+}
+
+// A record with every number field " 0" and every text blank, as a new record is written.
+InventoryRecord BlankItem() {
+  InventoryRecord r = InventoryRecord::Decode("");
+  for (const auto& c : kItemColumns)
+    if (c.kind == Kind::kNumber) r.*(c.field) = RoundCents(0.0);
+  return r;
+}
+
+ClientRecord BlankClient() {
+  ClientRecord r = ClientRecord::Decode("");
+  r.ClientPurchasesYTD = RoundCents(0.0);
+  return r;
+}
+
+template <typename Rec>
+std::vector<std::string> ParseRows(const std::string& csv, const std::vector<Column<Rec>>& cols,
+                                   Rec blank, std::vector<Rec>& out, std::vector<int>& lines) {
+  out.clear();
+  lines.clear();
+  std::vector<CsvRow> rows;
+  std::string e = ParseCsv(csv, rows);
+  if (!e.empty()) return {e};
+  if (rows.empty()) return {"the file is empty: its first line must be a header row naming the columns (" +
+                            KnownColumns(cols) + ")"};
+  std::vector<const Column<Rec>*> mapped;
+  std::vector<std::string> faults = MapHeader(rows[0], cols, mapped);
+  if (!faults.empty()) return faults;
+  for (size_t r = 1; r < rows.size(); ++r) {
+    const CsvRow& row = rows[r];
+    std::string where = "line " + std::to_string(row.line);
+    if (row.fields.size() != mapped.size()) {
+      faults.push_back(where + ": " + std::to_string(row.fields.size()) + " fields, but the header names " +
+                       std::to_string(mapped.size()) + " columns");
+      continue;
+    }
+    Rec rec = blank;
+    for (size_t i = 0; i < mapped.size(); ++i) {
+      std::string fault = StoreValue(*mapped[i], row.fields[i], rec);
+      if (!fault.empty()) faults.push_back(where + ", column " + mapped[i]->header + ": " + fault);
+    }
+    out.push_back(rec);
+    lines.push_back(row.line);
+  }
+  if (!faults.empty()) out.clear();
+  return faults;
+}
+
+// Reports faults: at most this many lines, then how many more.
+constexpr size_t kFaultsShown = 30;
+
+void ReportFaults(const std::vector<std::string>& faults, const std::string& file, std::ostream& err) {
+  for (size_t i = 0; i < faults.size() && i < kFaultsShown; ++i) err << file << ": " << faults[i] << "\n";
+  if (faults.size() > kFaultsShown) err << file << ": ... and " << faults.size() - kFaultsShown << " more\n";
+  err << file << ": nothing was imported; correct the file and run the import again\n";
+}
+
+bool ReadInput(const std::string& path, std::string& text, std::ostream& err) {
+  try {
+    text = ReadWholeFile(path);
+    return true;
+  } catch (const Failure& f) {
+    err << path << ": cannot be read (" << f.what() << ")\n";
+    return false;
+  }
+}
+
+// A number field as a spreadsheet reads it: " .5" as "0.5", "-.25" as "-0.25".
+std::string ExportNumber(const std::string& field) {
+  std::string t = Trim(field);
+  if (t.empty()) return "0";
+  if (t[0] == '.') t.insert(0, "0");
+  if (t.size() > 1 && t[0] == '-' && t[1] == '.') t.insert(1, "0");
+  return t;
+}
+
+template <typename Rec>
+std::string ExportRows(const std::vector<Rec>& recs, const std::vector<Column<Rec>>& cols) {
+  std::vector<std::string> header;
+  for (const auto& c : cols) header.push_back(c.header);
+  std::string out = CsvLine(header);
+  for (const auto& r : recs) {
+    std::vector<std::string> fields;
+    for (const auto& c : cols)
+      fields.push_back(c.kind == Kind::kNumber ? ExportNumber(r.*(c.field))
+                                               : FromCp437(Trimmed(r.*(c.field))));
+    out += CsvLine(fields);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> ItemColumns() {
+  std::vector<std::string> out;
+  for (const auto& c : kItemColumns) out.push_back(c.header);
+  return out;
+}
+
+std::vector<std::string> ClientColumns() {
+  std::vector<std::string> out;
+  for (const auto& c : kClientColumns) out.push_back(c.header);
+  return out;
+}
+
+std::vector<std::string> ParseItems(const std::string& csv, const std::vector<InventoryRecord>& existing,
+                                    std::vector<InventoryRecord>& items) {
+  std::vector<int> lines;
+  std::vector<std::string> faults = ParseRows(csv, kItemColumns, BlankItem(), items, lines);
+  if (!faults.empty()) return faults;
+  // Stock numbers that differ only in trailing blanks are the same key of the index.
+  std::map<std::string, std::string> seen;  // key -> where it is already
+  for (size_t i = 0; i < existing.size(); ++i) {
+    std::string key = FieldText(existing[i].StockNo, 20);
+    if (key.find_first_not_of(' ') != std::string::npos)
+      seen.emplace(key, "in the inventory already (record " + std::to_string(i + 1) + ")");
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    std::string key = FieldText(items[i].StockNo, 20);
+    auto [it, added] = seen.emplace(key, "on line " + std::to_string(lines[i]) + " too");
+    if (!added)
+      faults.push_back("line " + std::to_string(lines[i]) + ", column stock_no: stock number " +
+                       Quoted(FromCp437(Trimmed(key))) + " is " + it->second);
+  }
+  if (!faults.empty()) items.clear();
+  return faults;
+}
+
+std::vector<std::string> ParseClients(const std::string& csv, std::vector<ClientRecord>& clients) {
+  std::vector<int> lines;
+  return ParseRows(csv, kClientColumns, BlankClient(), clients, lines);
+}
+
+void AddItems(const std::vector<InventoryRecord>& items) {
+  std::vector<InventoryRecord> all = ReadAllItems();
+  all.insert(all.end(), items.begin(), items.end());
+  StagedFiles staged;
+  // The inventory goes in place before its index: should the second rename fail, the old index
+  // still points at the old records, which have not moved.
+  staged.Stage("VRN.DAT", InventoryFileText(all));
+  staged.Stage("VRN.ISM", IndexFileText(all));
+  staged.Commit();
+}
+
+void AddClients(const std::vector<ClientRecord>& clients) {
+  std::vector<ClientRecord> all = ReadAllClients();
+  all.insert(all.end(), clients.begin(), clients.end());
+  StagedFiles staged;
+  staged.Stage("VRN.CLI", ClientFileText(all));
+  staged.Commit();
+}
+
+int ImportItemsCommand(const std::string& path, std::ostream& out, std::ostream& err) {
+  std::string csv;
+  if (!ReadInput(path, csv, err)) return 1;
+  std::vector<InventoryRecord> existing = ReadAllItems();
+  std::vector<InventoryRecord> items;
+  std::vector<std::string> faults = ParseItems(csv, existing, items);
+  if (!faults.empty()) {
+    ReportFaults(faults, path, err);
+    return 1;
+  }
+  if (items.empty()) {
+    out << path << " holds no items after its header row; nothing changed.\n";
+    return 0;
+  }
+  AddItems(items);
+  out << "Imported " << items.size() << " items from " << path << ": VRN.DAT holds "
+      << existing.size() + items.size() << " items, VRN.ISM rebuilt.\n";
+  return 0;
+}
+
+int ImportClientsCommand(const std::string& path, std::ostream& out, std::ostream& err) {
+  std::string csv;
+  if (!ReadInput(path, csv, err)) return 1;
+  std::vector<ClientRecord> clients;
+  std::vector<std::string> faults = ParseClients(csv, clients);
+  if (!faults.empty()) {
+    ReportFaults(faults, path, err);
+    return 1;
+  }
+  if (clients.empty()) {
+    out << path << " holds no clients after its header row; nothing changed.\n";
+    return 0;
+  }
+  size_t before = ReadAllClients().size();
+  AddClients(clients);
+  out << "Imported " << clients.size() << " clients from " << path << " as client numbers "
+      << before + 1 << " to " << before + clients.size() << ": VRN.CLI holds "
+      << before + clients.size() << " clients.\n";
+  return 0;
+}
+
+std::string ExportItemsText() {
+  std::vector<InventoryRecord> items;
+  for (auto& r : ReadAllItems())
+    if (Trimmed(r.StockNo).size() > 0) items.push_back(r);
+  return ExportRows(items, kItemColumns);
+}
+
+std::string ExportClientsText() { return ExportRows(ReadAllClients(), kClientColumns); }
+
+}  // namespace vrn::shop

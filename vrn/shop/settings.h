@@ -1,0 +1,62 @@
+// The shop's settings as the set-up commands take them from options: which lines of "VRN.CMP"
+// and "VRN.CLR" an option sets, the checks each value must pass, a new shop's company totals
+// (settings from options, every total zero) and the listing of the settings of a shop.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vrninc/company.h"
+
+namespace vrn::shop {
+
+// Settings named on a command line; an option not given leaves its setting as it is.
+struct SettingsOptions {
+  std::optional<std::string> name;           // line 1, --name
+  std::optional<std::string> address;        // line 2, --address
+  std::optional<std::string> city;           // line 3, --city (city, state and ZIP)
+  std::optional<std::string> phone;          // line 4, --phone
+  std::optional<std::string> sales_tax;      // line 5, --sales-tax PERCENT
+  std::vector<std::pair<std::string, std::string>> states;  // --state CODE=PERCENT, in order
+  std::vector<std::string> remove_states;    // --remove-state CODE (settings only)
+  std::optional<std::string> drawer;         // line 448, --drawer Y|N
+  std::optional<std::string> drawer_port;    // line 449, --drawer-port 1|2
+  std::optional<std::string> drawer_code;    // line 450, --drawer-code 0..255
+  std::optional<std::string> quick_entry;    // line 451, --quick-entry Y|N
+  std::optional<std::string> history;        // line 452, --history Y|N
+  std::optional<std::string> ticket_format;  // line 453, --ticket-format 1|2
+  std::optional<std::string> gst;            // line 454, --gst PERCENT
+  std::optional<std::string> gst_reg;        // line 455, --gst-reg TEXT
+  std::optional<std::string> color;          // "VRN.CLR", --color Y|N
+  bool force = false;                        // --force (init only)
+
+  bool ChangesAnything() const;
+};
+
+// Reads options from args[first] on ("--name TEXT" or "--name=TEXT"). allow_force and
+// allow_remove say whether --force and --remove-state are taken. Returns "" or a message.
+std::string ParseSettingsOptions(const std::vector<std::string>& args, size_t first,
+                                 SettingsOptions& o, bool allow_force, bool allow_remove);
+
+// The company totals of a new shop: default settings (overridden by ApplySettings) and every
+// total zero in the form the file holds it (money " 0", salesman " 0 ", last ticket " 0").
+CompanyTotals NewShopTotals();
+
+// Checks every option given and puts it into t (texts turned into code page 437). When
+// new_table is set, the tax states given replace the whole table; otherwise each code given
+// is changed in place (its collected tax kept) or added in the first free place. Returns "" or
+// a message; on a message t may be half changed and must not be written.
+std::string ApplySettings(const SettingsOptions& o, CompanyTotals& t, bool new_table);
+
+// The colour answer an option asks for ("Y" or "N"), or empty when --color was not given.
+std::string ColorAnswerOf(const SettingsOptions& o);
+
+// The settings of a shop, one per line with the option that changes it (UTF-8 text).
+std::string SettingsListing(const CompanyTotals& t, const std::string& color_answer);
+
+// The usage text of the settings options, shared by init, settings and --help.
+const char* SettingsOptionsHelp();
+
+}  // namespace vrn::shop

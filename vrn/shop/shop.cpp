@@ -1,0 +1,317 @@
+// The shop commands of VRN: the command table, the checks every command shares (a shop here, the
+// single-program lock), "init", "settings", "demo" and the help text.
+#include "vrn/shop/shop.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "vrninc/company.h"
+#include "vrn/shop/close.h"
+#include "vrn/shop/demo.h"
+#include "vrn/shop/import.h"
+#include "vrn/shop/settings.h"
+#include "vrn/shop/shop_files.h"
+#include "vrn/shop/shop_text.h"
+
+namespace vrn::shop {
+
+namespace {
+
+const char* const kCommands[] = {"init",         "settings",     "import-items", "import-clients",
+                                 "export-items", "export-clients", "close-day",  "close-week",
+                                 "close-month",  "close-year",   "demo",         "--help",
+                                 "-h",           "help"};
+
+std::string CurrentDir() {
+  std::error_code ec;
+  auto p = std::filesystem::current_path(ec);
+  return ec ? std::string(".") : p.string();
+}
+
+// The first value of "VRN.CLR" as the programs read it; empty when there is none.
+std::string ColorAnswer() {
+  if (!FileExists("VRN.CLR")) return "";
+  std::string text = ReadWholeFile("VRN.CLR");
+  std::string line = text.substr(0, text.find_first_of("\r\n"));
+  return Trim(line.substr(0, line.find(',')));
+}
+
+bool NeedShop(ShopContext& ctx) {
+  if (IsShop()) return true;
+  ctx.err << "VRN: " << CurrentDir()
+          << " is not a shop (it has no VRN.CMP): run VRN init here first, or change to the "
+             "shop's directory\n";
+  return false;
+}
+
+std::shared_ptr<void> TakeLock(ShopContext& ctx) {
+  std::shared_ptr<void> held = ctx.lock ? ctx.lock() : std::make_shared<int>(0);
+  if (!held)
+    ctx.err << "VRN: another program of the system is running in this directory; leave it "
+               "first (nothing was changed)\n";
+  return held;
+}
+
+// "VRN settings": the listing, or the changes then the listing.
+int Settings(const std::vector<std::string>& args, ShopContext& ctx) {
+  SettingsOptions o;
+  std::string e = ParseSettingsOptions(args, 2, o, false, true);
+  if (!e.empty()) {
+    ctx.err << "VRN settings: " << e << "\n";
+    return 1;
+  }
+  if (!NeedShop(ctx)) return 1;
+  std::shared_ptr<void> lock;
+  if (o.ChangesAnything()) {
+    lock = TakeLock(ctx);
+    if (!lock) return 1;
+  }
+  CompanyTotals t;
+  try {
+    ReadCompanyTotals(t);
+  } catch (const Failure& f) {
+    ctx.err << "VRN settings: VRN.CMP cannot be read whole (" << f.what()
+            << "); it must hold 456 lines" << (o.ChangesAnything() ? "; nothing was changed" : "")
+            << "\n";
+    return 1;
+  }
+  if (o.ChangesAnything()) {
+    e = ApplySettings(o, t, false);
+    if (!e.empty()) {
+      ctx.err << "VRN settings: " << e << "; nothing was changed\n";
+      return 1;
+    }
+    std::string color = ColorAnswerOf(o);
+    StagedFiles staged;
+    if (!color.empty()) staged.Stage("VRN.CLR", ColorFileText(color));
+    WriteCompanyTotals(t);
+    staged.Commit();
+    ctx.out << "Settings changed; every total is as it was.\n\n";
+  }
+  ctx.out << SettingsListing(t, ColorAnswer());
+  return 0;
+}
+
+int Import(const std::vector<std::string>& args, ShopContext& ctx, bool items) {
+  if (args.size() != 3) {
+    ctx.err << "VRN " << args[1] << ": name one CSV file (VRN " << args[1] << " FILE.csv)\n";
+    return 1;
+  }
+  if (!NeedShop(ctx)) return 1;
+  auto lock = TakeLock(ctx);
+  if (!lock) return 1;
+  return items ? ImportItemsCommand(args[2], ctx.out, ctx.err)
+               : ImportClientsCommand(args[2], ctx.out, ctx.err);
+}
+
+int Export(const std::vector<std::string>& args, ShopContext& ctx, bool items) {
+  if (args.size() > 3) {
+    ctx.err << "VRN " << args[1] << ": at most one output file\n";
+    return 1;
+  }
+  if (!NeedShop(ctx)) return 1;
+  std::string text = items ? ExportItemsText() : ExportClientsText();
+  if (args.size() == 3) {
+    ReplaceFileAtomically(args[2], text);
+  } else {
+    ctx.out << text;
+  }
+  return 0;
+}
+
+int Close(const std::vector<std::string>& args, ShopContext& ctx, Period period) {
+  if (args.size() != 2) {
+    ctx.err << "VRN " << args[1] << " takes no arguments\n";
+    return 1;
+  }
+  if (!NeedShop(ctx)) return 1;
+  auto lock = TakeLock(ctx);
+  if (!lock) return 1;
+  Devices dev = ctx.devices();
+  Printer printer(*dev.printer_port);
+  return ClosePeriodCommand(period, printer, *dev.clock, ctx.out, ctx.err);
+}
+
+ShopOutcome Demo(const std::vector<std::string>& args, ShopContext& ctx) {
+  if (args.size() != 3) {
+    ctx.err << "VRN demo: name the directory of the demonstration shop (VRN demo DIR)\n";
+    return {1, false};
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(args[2], ec);
+  if (ec || ::chdir(args[2].c_str()) != 0) {
+    ctx.err << "VRN demo: cannot make or enter the directory " << args[2] << "\n";
+    return {1, false};
+  }
+  if (IsShop()) {
+    ctx.out << "Opening the shop in " << CurrentDir() << "\n";
+    return {0, true};
+  }
+  if (!ExistingShopFiles().empty()) {
+    ctx.err << "VRN demo: " << CurrentDir()
+            << " holds part of a shop but no VRN.CMP; choose another directory\n";
+    return {1, false};
+  }
+  int rc = InitShop(DemoSettings(), DemoFooter(), ctx);
+  if (rc != 0) return {rc, false};
+  auto lock = TakeLock(ctx);
+  if (!lock) return {1, false};
+  std::vector<InventoryRecord> items = DemoItems();
+  std::vector<ClientRecord> clients = DemoClients();
+  AddItems(items);
+  AddClients(clients);
+  ctx.out << "Made the demonstration shop: " << items.size() << " items, " << clients.size()
+          << " clients.\n";
+  return {0, true};
+}
+
+}  // namespace
+
+int InitShop(const SettingsOptions& o, const std::string& footer, ShopContext& ctx) {
+  std::vector<std::string> existing = ExistingShopFiles();
+  if (!existing.empty() && !o.force) {
+    std::string list;
+    for (const auto& f : existing) list += (list.empty() ? "" : ", ") + f;
+    ctx.err << "VRN init: " << CurrentDir() << " holds a shop already (" << list
+            << "); VRN init --force replaces it with a new, empty shop (its items, clients and "
+               "totals are lost)\n";
+    return 1;
+  }
+  CompanyTotals t = NewShopTotals();
+  std::string e = ApplySettings(o, t, true);
+  if (!e.empty()) {
+    ctx.err << "VRN init: " << e << "; no shop was made\n";
+    return 1;
+  }
+  std::string color = ColorAnswerOf(o);
+  if (color.empty()) color = "Y";
+  auto lock = TakeLock(ctx);
+  if (!lock) return 1;
+  {
+    StagedFiles staged;
+    staged.Stage("VRN.CLR", ColorFileText(color));
+    staged.Stage("VRN.TKT", footer);
+    staged.Stage("VRN.DAT", "");
+    staged.Stage("VRN.ISM", "");
+    staged.Stage("VRN.CLI", "");
+    WriteCompanyTotals(t);
+    staged.Commit();
+  }
+  std::string warning = MakeLayawayLink(ctx.program_dir);
+  ctx.out << "Made a shop in " << CurrentDir() << ".\n\n" << SettingsListing(t, color);
+  if (!warning.empty()) ctx.err << "VRN init: note: " << warning << "\n";
+  return 0;
+}
+
+bool IsShopCommand(const std::vector<std::string>& args) {
+  if (args.size() < 2) return false;
+  for (const char* c : kCommands)
+    if (args[1] == c) return true;
+  return false;
+}
+
+ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ctx) {
+  if (!IsShopCommand(args)) {
+    ctx.err << "VRN: unknown command \"" << (args.size() > 1 ? args[1] : "") << "\"; VRN --help lists the commands\n";
+    return {1, false};
+  }
+  const std::string& cmd = args[1];
+  try {
+    if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+      ctx.out << HelpText();
+      return {0, false};
+    }
+    if (cmd == "init") {
+      SettingsOptions o;
+      std::string e = ParseSettingsOptions(args, 2, o, true, false);
+      if (!e.empty()) {
+        ctx.err << "VRN init: " << e << "\n";
+        return {1, false};
+      }
+      return {InitShop(o, "", ctx), false};
+    }
+    if (cmd == "settings") return {Settings(args, ctx), false};
+    if (cmd == "import-items") return {Import(args, ctx, true), false};
+    if (cmd == "import-clients") return {Import(args, ctx, false), false};
+    if (cmd == "export-items") return {Export(args, ctx, true), false};
+    if (cmd == "export-clients") return {Export(args, ctx, false), false};
+    if (cmd == "close-day") return {Close(args, ctx, Period::kDay), false};
+    if (cmd == "close-week") return {Close(args, ctx, Period::kWeek), false};
+    if (cmd == "close-month") return {Close(args, ctx, Period::kMonth), false};
+    if (cmd == "close-year") return {Close(args, ctx, Period::kYear), false};
+    if (cmd == "demo") return Demo(args, ctx);
+  } catch (const Failure& f) {
+    ctx.err << "VRN " << cmd << ": " << f.what() << " (error " << int(f.kind)
+            << "); the files it was writing were left as they were\n";
+    return {1, false};
+  } catch (const std::exception& x) {
+    ctx.err << "VRN " << cmd << ": " << x.what() << "\n";
+    return {1, false};
+  }
+  return {1, false};
+}
+
+std::string HelpText() {
+  std::string items, clients;
+  for (const auto& c : ItemColumns()) items += (items.empty() ? "" : ",") + c;
+  for (const auto& c : ClientColumns()) clients += (clients.empty() ? "" : ",") + c;
+  std::string h;
+  h += "Usage:\n"
+       "  VRN                          the main menu (ticket, report and layaway programs)\n"
+       "  VRN init [OPTIONS] [--force] make the current directory a new, empty shop\n"
+       "  VRN settings [OPTIONS]       show the shop's settings; change those given\n"
+       "  VRN import-items FILE.csv    add items to the inventory and rebuild its index\n"
+       "  VRN import-clients FILE.csv  add clients to the client file\n"
+       "  VRN export-items [FILE.csv]  the inventory as CSV (to FILE, or to standard output)\n"
+       "  VRN export-clients [FILE.csv] the clients as CSV\n"
+       "  VRN close-day                print the day's closing report, then zero the day\n"
+       "  VRN close-week               ... the week\n"
+       "  VRN close-month              ... the month\n"
+       "  VRN close-year               ... the year\n"
+       "  VRN demo DIR                 make a demonstration shop in DIR (or open the shop\n"
+       "                               there) and start the menu in it\n"
+       "  VRN --help                   this text\n"
+       "\n"
+       "Every command works on the shop in the current directory.\n"
+       "\n"
+       "Settings (init and settings; init uses the defaults in brackets for what is not given:\n"
+       "name MY SHOP, sales tax 0, no tax states, drawer N, port 1, code 7, quick entry N,\n"
+       "history Y, ticket format 1, GST 0, colour Y):\n";
+  h += SettingsOptionsHelp();
+  h += "  --force                init only: replace an existing shop (its settings, totals,\n"
+       "                         items and clients; history and layaway files are left)\n"
+       "  settings only: --state CODE=PERCENT changes that state's percent or adds it;\n"
+       "  --remove-state CODE removes a state (only when it has collected no tax this year).\n"
+       "  Texts may hold any character the shop's screen shows; --gst-reg may not hold a\n"
+       "  comma or a double quote.\n"
+       "\n"
+       "CSV files: the first line names the columns, in any order (case and blanks do not\n"
+       "matter); a field in double quotes may hold commas, and \"\" stands for a quote.\n"
+       "  items:   " + items + "\n"
+       "           required: stock_no, description, dept. stock_no: up to 20 characters,\n"
+       "           made upper case, not already in the shop; dept: A-Z or 0-9; description\n"
+       "           up to 30, vendor 10, unit 3, location 10 characters; the other columns are\n"
+       "           plain numbers (12.50, -3; blank is 0).\n"
+       "  clients: " + clients + "\n"
+       "           required: name. name, address and city_st_zip up to 30 characters,\n"
+       "           phone up to 13 (e.g. (217)555-0100), purchases_ytd a number.\n"
+       "  An import checks the whole file first: any fault is reported with its line and\n"
+       "  column, and nothing is written. Exports write the same columns.\n"
+       "\n"
+       "Closes: the report goes to the printer (VRN_PRINTER, or LPT1.PRN in the shop).\n"
+       "  close-day   daily sales, cash, charge, card, taxable and non-taxable sales, the\n"
+       "              departments' day, the items' sold today\n"
+       "  close-week  the week-to-date sales, taxable, non-taxable, departments, items' sold\n"
+       "  close-month the month-to-date ones, and the salesmen's sales\n"
+       "  close-year  the year-to-date ones, sales tax, GST, each tax state's tax, the cost of\n"
+       "              goods sold, and the clients' purchases\n"
+       "  Each close clears only its own period: at the end of a month, run close-day,\n"
+       "  close-week if the week ends too, then close-month. The ticket number stays.\n"
+       "\n"
+       "Exit status: 0 done, 1 failed (with a message saying why).\n";
+  return h;
+}
+
+}  // namespace vrn::shop

@@ -1,0 +1,46 @@
+// The command-line set-up of a shop by the VRN stand-in: "VRN init", "settings", the CSV imports
+// and exports, the period closes and the demonstration shop. The bare "VRN" is the menu; main
+// hands every other command line to RunShopCommand.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/devices.h"
+
+namespace vrn::shop {
+
+// What a command needs of the world outside the data directory.
+struct ShopContext {
+  std::ostream& out;        // what the command reports
+  std::ostream& err;        // what went wrong
+  std::string program_dir;  // directory of the installed programs (LAYAWAY for "LAYAWAY.EXE")
+  // The printer and clock, made only when a close needs them.
+  std::function<Devices()> devices;
+  // Takes the single-program lock of the current directory and returns its holder (the lock is
+  // released when the last copy goes); empty when another program of the system holds it.
+  // Commands that change files take it first and let it go before they return.
+  std::function<std::shared_ptr<void>()> lock;
+};
+
+struct ShopOutcome {
+  int exit_code = 0;      // 0 done, 1 failed
+  bool run_menu = false;  // "VRN demo": the current directory is now the shop; open the menu
+};
+
+// Whether args[1] names a shop command (or --help); args[0] is the program name.
+bool IsShopCommand(const std::vector<std::string>& args);
+// Runs the command of args (args[0] the program name, args[1] the command).
+ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ctx);
+// The text of "VRN --help".
+std::string HelpText();
+
+// "VRN init" in the current directory with these settings; footer is the text of "VRN.TKT".
+// Returns the exit code.
+struct SettingsOptions;
+int InitShop(const SettingsOptions& options, const std::string& footer, ShopContext& ctx);
+
+}  // namespace vrn::shop

@@ -1,0 +1,56 @@
+// The files of a shop as the set-up commands write them: new files are written beside the old
+// ones and renamed into place only when every one of them is complete, so a failed command
+// leaves the shop as it was. Record files are laid out by the record types of vrninc.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vrninc/records.h"
+
+namespace vrn::shop {
+
+// The files "VRN init" makes (besides the "LAYAWAY.EXE" link), in the order it writes them.
+extern const std::vector<std::string> kShopFiles;
+
+// The shop files that exist in the current directory (the "LAYAWAY.EXE" link included).
+std::vector<std::string> ExistingShopFiles();
+// A shop is a directory with "VRN.CMP".
+bool IsShop();
+
+// Whole files to put in place together. Stage writes each new file beside its old one
+// ("NAME.NEW", flushed to the disk); Commit renames them into place in the order staged.
+// Files staged but not committed are removed when the object ends.
+class StagedFiles {
+ public:
+  ~StagedFiles();
+  void Stage(const std::string& path, const std::string& content);
+  void Commit();
+
+ private:
+  std::vector<std::string> paths_;  // files staged, in order; temp is path + ".NEW"
+  bool committed_ = false;
+};
+
+// "VRN.CLR": the colour answer on its first line.
+std::string ColorFileText(const std::string& answer);
+
+// Every record of "VRN.DAT" (whole records only), read through the inventory open routine.
+std::vector<InventoryRecord> ReadAllItems();
+// Every record of "VRN.CLI".
+std::vector<ClientRecord> ReadAllClients();
+
+// The bytes of a record file holding these records in order.
+std::string InventoryFileText(const std::vector<InventoryRecord>& items);
+std::string ClientFileText(const std::vector<ClientRecord>& clients);
+// "VRN.ISM" for these items (record n is items[n - 1]): one entry per item with a stock number,
+// sorted in byte order of the blank-padded stock number, as the index search expects. Entries
+// of equal keys keep the order of their records.
+std::string IndexFileText(const std::vector<InventoryRecord>& items);
+
+// Points "LAYAWAY.EXE" of the current directory at the LAYAWAY program of program_dir
+// (replacing an old link or file). Returns a warning when that program is not there yet ("" when
+// it is). Throws Failure when the link cannot be made.
+std::string MakeLayawayLink(const std::string& program_dir);
+
+}  // namespace vrn::shop

@@ -1,0 +1,99 @@
+// UTF-8 to code page 437 and back, strict numbers, trimming and upper case.
+#include "vrn/shop/shop_text.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "platform/screen.h"
+
+namespace vrn::shop {
+
+namespace {
+
+// The code page 437 byte of each Unicode character that has one (bytes 128 to 255; the bytes
+// below 128 are plain ASCII here, since the control range is refused anyway).
+const std::map<char32_t, uint8_t>& ReverseTable() {
+  static const std::map<char32_t, uint8_t> table = [] {
+    std::map<char32_t, uint8_t> t;
+    for (int b = 128; b < 256; ++b) t.emplace(Cp437ToUnicode(uint8_t(b)), uint8_t(b));
+    return t;
+  }();
+  return table;
+}
+
+std::string CodePoint(char32_t cp) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", unsigned(cp));
+  return buf;
+}
+
+}  // namespace
+
+std::string ToCp437(std::string_view in, std::string& out) {
+  out.clear();
+  size_t i = 0;
+  while (i < in.size()) {
+    unsigned char c = static_cast<unsigned char>(in[i]);
+    if (c < 0x80) {
+      if (c < 32 || c == 127) return "holds a control character (a line break or tab)";
+      out += char(c);
+      ++i;
+      continue;
+    }
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+    if (extra < 0 || c > 0xF4 || i + size_t(extra) >= in.size()) return "is not UTF-8 text";
+    char32_t cp = c & (extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07);
+    for (int k = 1; k <= extra; ++k) {
+      unsigned char cc = static_cast<unsigned char>(in[i + size_t(k)]);
+      if ((cc & 0xC0) != 0x80) return "is not UTF-8 text";
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    const char32_t min_for[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < min_for[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return "is not UTF-8 text";
+    auto it = ReverseTable().find(cp);
+    if (it == ReverseTable().end())
+      return "holds a character (" + CodePoint(cp) + ") that the shop's screens and printer cannot show";
+    out += char(it->second);
+    i += size_t(extra) + 1;
+  }
+  return "";
+}
+
+std::string FromCp437(std::string_view cp437) { return Cp437ToUtf8(cp437); }
+
+std::optional<double> StrictNumber(std::string_view text) {
+  std::string t = Trim(text);
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+  size_t digits = 0, points = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9') {
+      ++digits;
+    } else if (t[i] == '.') {
+      if (++points > 1) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  return std::strtod(t.c_str(), nullptr);
+}
+
+std::string Trim(std::string_view text) {
+  size_t a = 0, b = text.size();
+  while (a < b && text[a] == ' ') ++a;
+  while (b > a && text[b - 1] == ' ') --b;
+  return std::string(text.substr(a, b - a));
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return out;
+}
+
+}  // namespace vrn::shop

@@ -1,0 +1,31 @@
+// Text checks shared by the shop set-up commands: turning the UTF-8 text of a command line or a
+// CSV file into the code page 437 bytes the record files hold, reading a number strictly, and
+// the forms a setting may take. Every check returns an empty string when the text is good and a
+// message saying what is wrong otherwise.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vrn::shop {
+
+// UTF-8 text as code page 437 bytes. Plain ASCII passes unchanged; a character with a code page
+// 437 form becomes that byte. Control characters (line breaks, tabs), invalid UTF-8 and
+// characters that code page 437 lacks are refused with a message.
+std::string ToCp437(std::string_view utf8, std::string& cp437);
+
+// Code page 437 bytes as UTF-8 (for listings and exports).
+std::string FromCp437(std::string_view cp437);
+
+// A number written plainly: optional blanks, an optional sign, digits with at most one decimal
+// point (at least one digit), optional blanks. Returns no value for anything else ("12a", "1,5",
+// "$3", "1e5", "").
+std::optional<double> StrictNumber(std::string_view text);
+
+// The text without blanks at either end.
+std::string Trim(std::string_view text);
+// The text in upper case (ASCII letters only; code page 437 letters stay as they are).
+std::string Upper(std::string_view text);
+
+}  // namespace vrn::shop
