@@ -37,6 +37,9 @@ int RunMenuOnTerminal() {
   } catch (const std::exception& e) {
     message = std::string("stopped by an unexpected error: ") + e.what();
     status = 2;
+  } catch (...) {
+    message = "stopped by an unexpected error";
+    status = 2;
   }
   real.reset();
   display.reset();
