@@ -7,16 +7,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +20,7 @@
 #include "platform/devices.h"
 #include "platform/screen.h"
 #include "platform/testing/fakes.h"
+#include "tests/e2e/tmux_session.h"
 #include "tests/platform/probe_screen.h"
 
 namespace vrn {
@@ -31,105 +28,15 @@ namespace {
 
 using testing::TempShopDir;
 
-struct Output {
-  int status;       // exit status, -1 when it could not be run
-  std::string out;  // standard output
-};
+using e2e::AfterExit;
+using e2e::Quote;
+using e2e::Reporting;
+using e2e::TmuxSession;
+using e2e::Trimmed;
 
-// Runs a program with its arguments, no shell, and collects its standard output.
-Output Run(const std::vector<std::string>& args) {
-  int pipefd[2];
-  if (::pipe(pipefd) != 0) return {-1, ""};
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pipefd[1], 1);
-    ::close(pipefd[0]);
-    ::close(pipefd[1]);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(pipefd[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-  ::close(pipefd[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-bool HaveTmux() { return Run({"tmux", "-V"}).status == 0; }
-
-// Quotes a text for the shell that tmux runs the session's command with.
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// One tmux server with one session. The command runs the probe between two readings of the
-// terminal modes and then reports whether they match and the probe's exit status, so that what
-// the terminal shows after the probe is exactly those two lines.
-class TmuxSession {
- public:
-  // quiet_shell: the shell's own report of a command ended by a signal ("Terminated") is not
-  // shown, so that only what the probe left behind remains.
-  TmuxSession(int cols, int rows, const std::string& dir, const std::string& probe_env,
-              bool quiet_shell = false) {
-    static int serial = 0;
-    socket_ = "vrn-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-    std::string run = "env " + probe_env + " " + Quote(SCREEN_PROBE) + "; rc=$?";
-    if (quiet_shell) run = "{ " + run + "; } 2>/dev/null";
-    std::string command = "ulimit -c 0; before=$(stty -g); " + run +
-                          "; [ \"$before\" = \"$(stty -g)\" ] && echo MODES=same || "
-                          "echo MODES=changed; echo EXIT=$rc; exec sleep 600";
-    Output o = Tmux({"new-session", "-d", "-x", std::to_string(cols), "-y", std::to_string(rows),
-                     "-c", dir, command});
-    started_ = o.status == 0;
-  }
-  ~TmuxSession() { Tmux({"kill-server"}); }
-
-  bool Started() const { return started_; }
-  Output Tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
-    return Run(args);
-  }
-  std::string Capture(bool escapes = false) {
-    std::vector<std::string> args = {"capture-pane", "-p"};
-    if (escapes) args.push_back("-e");
-    return Tmux(args).out;
-  }
-  std::string Format(const std::string& format) {
-    std::string out = Tmux({"display-message", "-p", format}).out;
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-  }
-  void Keys(const std::vector<std::string>& keys) {
-    std::vector<std::string> args = {"send-keys"};
-    args.insert(args.end(), keys.begin(), keys.end());
-    Tmux(args);
-  }
-  // Polls what the pane shows until pred holds (true) or about five seconds have passed.
-  bool WaitFor(const std::function<bool(const std::string&)>& pred) {
-    for (int i = 0; i < 250; ++i) {
-      if (pred(Capture())) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
- private:
-  std::string socket_;
-  bool started_ = false;
-};
-
-// Text with trailing line ends removed, for comparing captures and dumps.
-std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-  return s;
+// A session running the probe with the settings probe_env ("NAME=value ...").
+std::string ProbeCommand(const std::string& probe_env, bool quiet_shell = false) {
+  return Reporting("env " + probe_env + " " + Quote(SCREEN_PROBE), quiet_shell);
 }
 
 std::string ProbeDump() {
@@ -141,112 +48,21 @@ std::string ProbeDump() {
 bool ShowsProbe(const std::string& capture) { return Trimmed(capture) == ProbeDump(); }
 bool Ended(const std::string& capture) { return capture.find("EXIT=") != std::string::npos; }
 
-// What the pane shows after the probe ended: only the shell's two report lines.
-std::string AfterExit(int status) { return "MODES=same\nEXIT=" + std::to_string(status); }
-
 // The terminal is back in its normal state: normal screen, cursor shown, cursor keys in their
 // normal mode.
 void ExpectTerminalGivenBack(TmuxSession& t) {
   EXPECT_EQ(t.Format("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}"), "0 1 0");
 }
 
-// ---- Reading the colours back from tmux
-
-// One cell as tmux shows it: its character and its colours as PC colour numbers (-1 when the
-// terminal's default colour or something the PC has not got).
-struct ShownCell {
-  char32_t ch;
-  int fg, bg;
-  bool blink;
-  bool other;  // an attribute the backend must not use for these cells (reverse, underline)
-};
-
-// ANSI colour numbers (black, red, green, yellow, blue, magenta, cyan, white) as PC numbers.
-constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-std::vector<std::vector<ShownCell>> ParseCapture(const std::string& text) {
-  std::vector<std::vector<ShownCell>> rows(1);
-  int fg = -1, bg = -1;  // ANSI colour numbers 0 to 15, -1 default
-  bool bold = false, blink = false, other = false;
-  for (size_t i = 0; i < text.size();) {
-    unsigned char c = (unsigned char)text[i];
-    if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
-      size_t end = text.find('m', i);
-      std::vector<int> params;
-      std::stringstream ss(text.substr(i + 2, end - i - 2));
-      for (std::string p; std::getline(ss, p, ';');) params.push_back(p.empty() ? 0 : std::stoi(p));
-      if (params.empty()) params.push_back(0);
-      for (size_t k = 0; k < params.size(); ++k) {
-        int p = params[k];
-        if (p == 0) {
-          fg = bg = -1;
-          bold = blink = other = false;
-        } else if (p == 1) {
-          bold = true;
-        } else if (p == 22) {
-          bold = false;
-        } else if (p == 5) {
-          blink = true;
-        } else if (p == 25) {
-          blink = false;
-        } else if (p >= 30 && p <= 37) {
-          fg = p - 30;
-        } else if (p >= 90 && p <= 97) {
-          fg = p - 90 + 8;
-        } else if (p == 39) {
-          fg = -1;
-        } else if (p >= 40 && p <= 47) {
-          bg = p - 40;
-        } else if (p >= 100 && p <= 107) {
-          bg = p - 100 + 8;
-        } else if (p == 49) {
-          bg = -1;
-        } else if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
-          int n = params[k + 2];
-          (p == 38 ? fg : bg) = n < 16 ? n : 99;
-          k += 2;
-        } else {
-          other = true;
-        }
-      }
-      i = end + 1;
-      continue;
-    }
-    if (c == '\n') {
-      rows.emplace_back();
-      ++i;
-      continue;
-    }
-    char32_t cp = c;
-    int len = 1;
-    if (c >= 0xF0) {
-      cp = c & 0x07, len = 4;
-    } else if (c >= 0xE0) {
-      cp = c & 0x0F, len = 3;
-    } else if (c >= 0xC0) {
-      cp = c & 0x1F, len = 2;
-    }
-    for (int k = 1; k < len && i + size_t(k) < text.size(); ++k)
-      cp = (cp << 6) | ((unsigned char)text[i + size_t(k)] & 0x3F);
-    i += size_t(len);
-    auto pc = [](int ansi) { return ansi < 0 || ansi > 15 ? -1 : kAnsiToPc[ansi & 7] + (ansi & 8); };
-    int shown_fg = pc(fg);
-    if (shown_fg >= 0 && bold && shown_fg < 8) shown_fg += 8;  // bold for the bright colours
-    int shown_bg = bg > 7 ? -1 : pc(bg);
-    rows.back().push_back({cp, shown_fg, shown_bg, blink, other});
-  }
-  return rows;
-}
-
 // Every cell tmux shows compared with the buffer: character, colours, blink.
 void ExpectCellsMatch(const std::string& capture, const Screen& expected) {
-  auto rows = ParseCapture(capture);
+  auto rows = e2e::ParseCapture(capture);
   int mismatches = 0;
   for (int r = 1; r <= Screen::kRows && r <= int(rows.size()); ++r) {
     const auto& row = rows[size_t(r - 1)];
     EXPECT_LE(row.size(), size_t(Screen::kCols)) << "row " << r;
     for (int c = 1; c <= int(row.size()) && c <= Screen::kCols; ++c) {
-      const ShownCell& got = row[size_t(c - 1)];
+      const e2e::ShownCell& got = row[size_t(c - 1)];
       const Cell& want = expected.At(r, c);
       bool same = got.ch == Cp437ToUnicode(want.ch) && got.fg == want.fg && got.bg == want.bg &&
                   got.blink == want.blink && !got.other;
@@ -265,7 +81,7 @@ void ExpectCellsMatch(const std::string& capture, const Screen& expected) {
 class TerminalE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!e2e::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
     ::unsetenv("TMUX");
   }
   TempShopDir dir_;
@@ -281,7 +97,7 @@ struct DrawCase {
 class TerminalDraws : public TerminalE2e, public ::testing::WithParamInterface<DrawCase> {};
 
 TEST_P(TerminalDraws, SameCellsAsTheBufferThenNothingLeft) {
-  TmuxSession t(80, 25, dir_.path(), GetParam().env);
+  TmuxSession t(80, 25, dir_.path(), ProbeCommand(GetParam().env));
   ASSERT_TRUE(t.Started());
   ASSERT_TRUE(t.WaitFor(ShowsProbe)) << "shown:\n" << t.Capture() << "\nwanted:\n" << ProbeDump();
   Screen expected;
@@ -317,7 +133,7 @@ struct KeyCase {
 class TerminalKeys : public TerminalE2e, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(TerminalKeys, ArriveAsPcKeys) {
-  TmuxSession t(80, 25, dir_.path(), "TERM=tmux-256color");
+  TmuxSession t(80, 25, dir_.path(), ProbeCommand("TERM=tmux-256color"));
   ASSERT_TRUE(t.Started());
   ASSERT_TRUE(t.WaitFor(ShowsProbe));
   t.Keys(GetParam().keys);
@@ -347,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- A terminal that is too small, then resized
 
 TEST_F(TerminalE2e, SmallTerminalSaysHowLargeThenDrawsWhenResized) {
-  TmuxSession t(60, 20, dir_.path(), "TERM=tmux-256color");
+  TmuxSession t(60, 20, dir_.path(), ProbeCommand("TERM=tmux-256color"));
   ASSERT_TRUE(t.Started());
   ASSERT_TRUE(t.WaitFor([](const std::string& s) {
     return s.find("at least 80 columns and 25") != std::string::npos;
@@ -372,8 +188,8 @@ class TerminalSignals : public TerminalE2e, public ::testing::WithParamInterface
 
 TEST_P(TerminalSignals, RestoreTheTerminalThenEndTheProgram) {
   std::string pidfile = dir_.path() + "/probe.pid";
-  TmuxSession t(80, 25, dir_.path(), "TERM=tmux-256color PROBE_PIDFILE=" + Quote(pidfile),
-                /*quiet_shell=*/true);
+  TmuxSession t(80, 25, dir_.path(),
+                ProbeCommand("TERM=tmux-256color PROBE_PIDFILE=" + Quote(pidfile), true));
   ASSERT_TRUE(t.Started());
   ASSERT_TRUE(t.WaitFor(ShowsProbe));
   int pid = 0;
@@ -396,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TerminalSignals,
 // ---- Giving the terminal to another program and taking it back
 
 TEST_F(TerminalE2e, SuspendThenRedrawsWholeScreenAndKeysStillDecode) {
-  TmuxSession t(80, 25, dir_.path(), "TERM=tmux-256color PROBE_SUSPEND=1");
+  TmuxSession t(80, 25, dir_.path(), ProbeCommand("TERM=tmux-256color PROBE_SUSPEND=1"));
   ASSERT_TRUE(t.Started());
   ASSERT_TRUE(t.WaitFor(ShowsProbe)) << t.Capture();
   Screen expected;
@@ -415,7 +231,8 @@ TEST_F(TerminalE2e, ExecOfMainSystemLeavesNothingAndHandsOnTheLock) {
              "else echo MAIN RUNNING LOCK=held; fi\n");
   std::string main = dir_.path() + "/main.sh";
   ::chmod(main.c_str(), 0755);
-  TmuxSession t(80, 25, dir_.path(), "TERM=tmux-256color PROBE_EXEC=1 VRN_MAIN=" + Quote(main));
+  TmuxSession t(80, 25, dir_.path(),
+                ProbeCommand("TERM=tmux-256color PROBE_EXEC=1 VRN_MAIN=" + Quote(main)));
   ASSERT_TRUE(t.Started());
   ASSERT_TRUE(t.WaitFor(ShowsProbe));
   t.Keys({"Enter"});
@@ -426,7 +243,7 @@ TEST_F(TerminalE2e, ExecOfMainSystemLeavesNothingAndHandsOnTheLock) {
 
 TEST_F(TerminalE2e, FailedExecTakesTheTerminalBackForTheErrorScreen) {
   TmuxSession t(80, 25, dir_.path(),
-                "TERM=tmux-256color PROBE_EXEC=1 VRN_MAIN=" + Quote(dir_.path() + "/none"));
+                ProbeCommand("TERM=tmux-256color PROBE_EXEC=1 VRN_MAIN=" + Quote(dir_.path() + "/none")));
   ASSERT_TRUE(t.Started());
   ASSERT_TRUE(t.WaitFor(ShowsProbe));
   t.Keys({"Enter"});
@@ -444,7 +261,7 @@ TEST_F(TerminalE2e, FailedExecTakesTheTerminalBackForTheErrorScreen) {
 TEST_F(TerminalE2e, LockHeldByAnotherProgramGivesOneLineAndWaitsForAKey) {
   ProgramLock lock;  // this test stands for the program already running in the directory
   ASSERT_TRUE(lock.Acquire());
-  TmuxSession t(80, 25, dir_.path(), "TERM=tmux-256color");
+  TmuxSession t(80, 25, dir_.path(), ProbeCommand("TERM=tmux-256color"));
   ASSERT_TRUE(t.Started());
   const std::string line =
       "Another program of the system is running in this directory. Press a key.";
