@@ -38,7 +38,7 @@ std::string EditField(Session& s, std::string_view mask, std::string_view initia
   bool last_enter = false;                                 // the loop was left by ENTER
   auto mask_at = [&](int p) { return mask[size_t(p - 1)]; };  // mask character at position p
 
-  // Steps 1 to 3: field colours, the key bar on row 25 (PrintAt on that row, which lies outside
+  // Field colours, the key bar on row 25 (PrintAt on that row, which lies outside
   // the text window and never scrolls), the field itself.
   s.Field();
   s.EditStatus = EditEnter;
@@ -57,7 +57,7 @@ std::string EditField(Session& s, std::string_view mask, std::string_view initia
     scr.PrintAt(row, col, drawn);
   }
 
-  // Step 4: position by position.
+  // Position by position.
   int P = 1;
   while (P <= L) {
     if (!Editable(mask_at(P))) {
@@ -158,11 +158,11 @@ std::string EditField(Session& s, std::string_view mask, std::string_view initia
     ++P;
   }
 
-  // Steps 5 to 7: the ending code.
+  // The ending code: ENTER with nothing typed, or with only the leading literal, is empty.
   if (last_enter && E.size() == 1 && !Editable(mask[0])) s.EditStatus = EditEmpty;
   if (s.EditStatus == EditEnter && E.empty()) s.EditStatus = EditEmpty;
 
-  // Steps 8 and 9: the field redrawn in the normal colours.
+  // The field redrawn in the normal colours (left as it stands after F1).
   s.Normal();
   if (s.EditStatus != EditExit) {
     scr.PrintAt(row, col, E + std::string(size_t(L - int(E.size())), ' '));
