@@ -1,0 +1,170 @@
+// One complete cash sale on a real terminal (tmux): the ticket program in a shop directory with
+// its printer, cash drawer port and ledger folder pointed at files of the shop, a fixed clock,
+// and the main system program replaced by the recorder. The keys are typed as a clerk types them;
+// afterwards the files show what the sale recorded.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "tests/e2e/e2e_shop.h"
+#include "tests/e2e/tmux_driver.h"
+#include "vrninc/company.h"
+#include "vrninc/records.h"
+
+namespace vrn::e2e {
+namespace {
+
+// A line of print: texts at their columns (from 1), blanks between.
+std::string Cols(std::initializer_list<std::pair<int, std::string>> parts) {
+  std::string out;
+  for (const auto& [col, text] : parts) {
+    if (int(out.size()) < col - 1) out.resize(size_t(col - 1), ' ');
+    out += text;
+  }
+  return out;
+}
+
+std::string CrLf(std::initializer_list<std::string> lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// The shop as the main system program leaves it: settings with a cash drawer on COM1 (code 7),
+// one stocked item "100" at 10.00 (ten on hand), no clients, the footer file and the layaway
+// program absent.
+void MakeShop(Shop& shop) {
+  shop.ColourFile("N");
+  CompanyTotals c;
+  c.CompanyName = "E2E HARDWARE";
+  c.CompanyAddress = "9 TEST ROAD";
+  c.CompanyCityStZip = "TESTVILLE IL 60000";
+  c.CompanyPhone = "(217)555-0199";
+  c.SalesTaxPercent = "6.5";
+  c.LastTicketNo = " 1000";
+  c.DrawerEnabled = "Y";
+  c.DrawerPort = "1";
+  c.DrawerCode = "7";
+  c.QuickEntry = "N";
+  c.HistoryMode = "Y";
+  c.TicketFormat = 1;
+  c.GstPercent = "0";
+  WriteCompanyTotals(c);
+
+  InventoryRecord r;
+  r.StockNo = "100";
+  r.Description = "WIDGET BLUE";
+  r.QtyOnHand = " 10";
+  r.Cost = " 1.5";
+  r.Price1 = " 10";
+  r.Dept = "A";
+  r.SoldWTD = r.SoldMTD = r.SoldYTD = r.SoldDTD = " 0";
+  shop.dir.Write("VRN.DAT", r.Encode());
+  InventoryIndexEntry e;
+  e.IndexKey = FieldText("100", 20);
+  e.IndexRecNo = " 1";
+  shop.dir.Write("VRN.ISM", e.Encode());
+  shop.dir.Write("VRN.CLI", "");
+  shop.dir.Write("VRN.TKT", "THANK YOU\r\n");
+  shop.dir.Write("COM1.OUT", "");  // the drawer's device: a port is opened, never created
+  std::filesystem::create_directory(shop.path() + "/LEDGER");
+}
+
+TEST(SaleOnTerminal, CompleteCashSale) {
+  VRN_NEED("VRNTKT");
+  Shop shop;
+  MakeShop(shop);
+  const std::string dir = shop.path();
+  TmuxRun run(dir, Program("VRNTKT"),
+              {{"VRN_MAIN", MAIN_RECORDER},
+               {"VRN_PRINTER", dir + "/PRINTER.OUT"},
+               {"VRN_COM1", dir + "/COM1.OUT"},
+               {"VRN_LEDGER", dir + "/LEDGER"},
+               {"VRN_CLOCK", "03-15-2024 14:30:05"}});
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
+
+  // Header: cash, salesman 7, no client.
+  run.Keys({"1", "7", "Enter"});
+  ASSERT_TRUE(run.WaitFor("CLIENT NUMBER/NAME/CODES")) << run.Screen();
+  run.Keys({"Enter"});
+  ASSERT_TRUE(run.WaitFor("Enter Stock #")) << run.Screen();
+  // One widget: stock number, description kept, quantity 1, price level 1, tax Enter ("Y").
+  run.Keys({"-l", "100"});
+  run.Keys({"Enter", "Enter", "1", "Enter", "1", "Enter", "Enter"});
+  ASSERT_TRUE(run.WaitFor("WIDGET BLUE")) << run.Screen();
+  run.Keys({"Enter"});  // end of items: the totals and the output question
+  ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, or PRINT")) << run.Screen();
+  ASSERT_TRUE(run.WaitFor("    10.65")) << run.Screen();
+  run.Keys({"F4"});
+  ASSERT_TRUE(run.WaitFor("ENTER TWO LINE COMMENT")) << run.Screen();
+  run.Keys({"-l", "PAID"});
+  run.Keys({"Enter", "Enter"});
+  ASSERT_TRUE(run.WaitFor("SECOND COPY (Y/N)?")) << run.Screen();
+  run.Keys({"N"});
+  ASSERT_TRUE(run.WaitFor("AMT TENDERED:")) << run.Screen();
+  run.Keys({"2", "0", "Enter"});
+  ASSERT_TRUE(run.WaitFor("AMT RETURNED:       9.35")) << run.Screen();
+  std::string tender = run.Screen();
+  EXPECT_NE(tender.find("  AMOUNT DUE:      10.65"), std::string::npos) << tender;
+  EXPECT_NE(tender.find("AMT TENDERED:      20.00"), std::string::npos) << tender;
+  ASSERT_TRUE(run.WaitFor("Press ENTER to continue.")) << run.Screen();
+  run.Keys({"Enter"});
+  ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
+  run.Keys({"Q"});
+  ASSERT_TRUE(run.WaitFor("EXIT=0")) << run.Screen();
+  EXPECT_TRUE(shop.MainRan());
+
+  // The printed ticket, byte for byte.
+  const std::string printed =
+      CrLf({Cols({{34, "E2E HARDWARE"}}), Cols({{34, "9 TEST ROAD"}}),
+            Cols({{22, "TESTVILLE IL 60000     (217)555-0199"}}), "", "",
+            Cols({{1, "CLIENT NAME: "}, {55, "SALESMAN: 7"}}), "ADDRESS:     ", Cols({{1, "CITY ST ZIP: "}, {55, ""}}),
+            "", "DATE: 03-15-2024        TICKET #:  1001 ", "",
+            Cols({{1, "QTY"}, {14, "STOCK #"}, {39, "   PRICE"}, {51, "TXBL?            SBTL"}}), std::string(79, '-'),
+            Cols({{1, "      1.00  "}, {14, "100"}, {39, "     10.00"}, {53, "Y"}, {67, "     10.00"}}),
+            Cols({{67, "----------"}}), Cols({{40, "SUBTOTAL"}, {67, "     10.00"}}),
+            Cols({{40, "SALESTAX"}, {67, "      0.65"}}), Cols({{40, "   TOTAL"}, {67, "     10.65"}}), "", "",
+            "PAID", "", "", "", "THANK YOU"}) +
+      "\x12\x0c";
+  EXPECT_EQ(shop.dir.Read("PRINTER.OUT"), printed);
+
+  // The drawer got its code and the line end.
+  EXPECT_EQ(shop.dir.Read("COM1.OUT"), "\x07\r\n");
+
+  // History: the ticket record opens with the rule and the date, time and number.
+  const std::string history = shop.dir.Read("VRN.HST");
+  EXPECT_EQ(history.substr(0, 81 + 42), std::string(79, '=') + "\r\n" + "03-15-2024   14:30:05   TICKET #:  1001 \r\n");
+
+  // Company totals: the ticket number, the cash and sales totals, the taxable sales, salesman 7.
+  CompanyTotals c;
+  ReadCompanyTotals(c);
+  EXPECT_EQ(c.LastTicketNo, " 1001");
+  EXPECT_EQ(c.CashDaily, " 10.65");
+  EXPECT_EQ(c.SalesDaily, " 10.65");
+  EXPECT_EQ(c.TaxableDaily, " 10");
+  EXPECT_EQ(c.SalesTaxYTD, " .65");
+  EXPECT_EQ(c.CogsTotal, " 1.5");
+  EXPECT_EQ(c.DeptTotals[0].SalesDaily, " 10");
+  EXPECT_FLOAT_EQ(c.SalesmanSales[6], 10.0f);
+
+  // Inventory: one fewer on hand, one more in each sold counter; nothing else of the record.
+  InventoryRecord r = InventoryRecord::Decode(shop.dir.Read("VRN.DAT"));
+  EXPECT_EQ(r.QtyOnHand, FieldText(" 9", 10));
+  for (const std::string* f : {&r.SoldDTD, &r.SoldWTD, &r.SoldMTD, &r.SoldYTD}) EXPECT_EQ(*f, FieldText(" 1", 10));
+  EXPECT_EQ(shop.dir.Read("VRN.DAT").size(), 240u);
+  EXPECT_EQ(shop.dir.Read("VRN.CLI"), "");  // no client on the ticket
+
+  // Ledger link: sales tax, taxable sales and the cash total.
+  const std::string ledger = shop.dir.Read("LEDGER/VRNLED.DAT");
+  ASSERT_EQ(ledger.size(), 43u * 20);
+  EXPECT_EQ(ledger.substr(10, 10), FieldText(" .65", 10));       // record 1
+  EXPECT_EQ(ledger.substr(30, 10), FieldText(" 10", 10));        // record 2
+  EXPECT_EQ(ledger.substr(3 * 20 + 10, 10), FieldText(" 10.65", 10));  // record 4
+}
+
+}  // namespace
+}  // namespace vrn::e2e
