@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "toolkit/numtext.h"
@@ -183,7 +184,9 @@ std::vector<InventoryRecord> DemoItems() {
         char stock[32];
         std::snprintf(stock, sizeof stock, "%c%02d%02d", d.code, product_no, int(v + 1));
         r.StockNo = FieldText(stock, 20);
-        r.Description = FieldText(std::string(p.name) + " " + variants[v], 30);
+        std::string description = std::string(p.name) + " " + variants[v];
+        if (description.size() > 30) throw std::logic_error("demo item too long: " + description);
+        r.Description = FieldText(description, 30);
         double cost = RoundCentsValue(p.cost * (1.0 + 0.18 * double(v)));
         double price = ShelfPrice(cost);
         int reorder_point = 2 + seq.Below(9);

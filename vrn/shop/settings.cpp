@@ -352,8 +352,8 @@ std::string SettingsListing(const CompanyTotals& t, const std::string& color_ans
     if (st.TaxStateCode.empty()) continue;
     any = true;
     row("Tax state", "--state",
-        st.TaxStateCode + "=" + st.TaxStatePercent + "  (tax collected this year" +
-            Using("###,###.##", NumValue(st.TaxStateTaxYTD)) + ")");
+        st.TaxStateCode + "=" + st.TaxStatePercent + "  (tax collected this year: " +
+            Trim(Using("###,###.##", NumValue(st.TaxStateTaxYTD))) + ")");
   }
   if (!any) row("Tax states", "--state", "none");
   row("Cash drawer", "--drawer", t.DrawerEnabled);

@@ -254,9 +254,20 @@ ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ct
 }
 
 std::string HelpText() {
-  std::string items, clients;
-  for (const auto& c : ItemColumns()) items += (items.empty() ? "" : ",") + c;
-  for (const auto& c : ClientColumns()) clients += (clients.empty() ? "" : ",") + c;
+  // The column names, wrapped at 80 columns under their label.
+  auto columns = [](const std::vector<std::string>& names) {
+    std::string out, line;
+    for (size_t i = 0; i < names.size(); ++i) {
+      std::string piece = names[i] + (i + 1 < names.size() ? "," : "");
+      if (line.size() + piece.size() > 68) {
+        out += line + "\n           ";
+        line.clear();
+      }
+      line += piece;
+    }
+    return out + line;
+  };
+  std::string items = columns(ItemColumns()), clients = columns(ClientColumns());
   std::string h;
   h += "Usage:\n"
        "  VRN                          the main menu (ticket, report and layaway programs)\n"
@@ -276,9 +287,9 @@ std::string HelpText() {
        "\n"
        "Every command works on the shop in the current directory.\n"
        "\n"
-       "Settings (init and settings; init uses the defaults in brackets for what is not given:\n"
-       "name MY SHOP, sales tax 0, no tax states, drawer N, port 1, code 7, quick entry N,\n"
-       "history Y, ticket format 1, GST 0, colour Y):\n";
+       "Settings of init and settings (what init is not given it sets to: name MY SHOP, sales\n"
+       "tax 0, no tax states, drawer N, port 1, code 7, quick entry N, history Y, ticket\n"
+       "format 1, GST 0, colour Y):\n";
   h += SettingsOptionsHelp();
   h += "  --force                init only: replace an existing shop (its settings, totals,\n"
        "                         items and clients; history and layaway files are left)\n"

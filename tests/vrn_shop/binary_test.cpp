@@ -1,0 +1,111 @@
+// The VRN program itself, run as a shop owner runs it: its exit codes, messages on the right
+// stream, the closing report in the printer stream of VRN_PRINTER, the LAYAWAY.EXE link to the
+// program beside it, and the single-program lock.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "shop_fixture.h"
+
+#ifdef VRN_BINARY
+
+namespace vrn::shop::testing {
+namespace {
+
+class BinaryTest : public ShopTest {
+ protected:
+  struct Result {
+    int code;
+    std::string out, err;
+  };
+  // Runs VRN with the arguments (already shell-quoted where needed) in the current directory.
+  Result Vrn(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + " '" + std::string(VRN_BINARY) + "' " + args + " >out.txt 2>err.txt </dev/null";
+    int status = std::system(cmd.c_str());
+    Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read("out.txt"), Read("err.txt")};
+    std::remove("out.txt");
+    std::remove("err.txt");
+    return r;
+  }
+};
+
+TEST_F(BinaryTest, HelpListsEveryCommand) {
+  Result r = Vrn("--help");
+  EXPECT_EQ(r.code, 0);
+  for (const char* c : {"VRN init", "VRN settings", "VRN import-items", "VRN import-clients",
+                        "VRN export-items", "VRN export-clients", "VRN close-day", "VRN close-week",
+                        "VRN close-month", "VRN close-year", "VRN demo DIR", "stock_no", "--gst-reg"})
+    EXPECT_NE(r.out.find(c), std::string::npos) << c;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(BinaryTest, AShopMadeImportedAndClosedFromTheCommandLine) {
+  Result init = Vrn("init --name 'CORNER SHOP' --state IL=6.25");
+  ASSERT_EQ(init.code, 0) << init.err;
+  EXPECT_NE(init.out.find("CORNER SHOP"), std::string::npos);
+  // LAYAWAY.EXE points at the LAYAWAY program beside VRN.
+  char target[1024] = {};
+  ASSERT_GT(::readlink("LAYAWAY.EXE", target, sizeof target - 1), 0);
+  std::string bin = VRN_BINARY;
+  EXPECT_EQ(std::string(target), bin.substr(0, bin.rfind('/')) + "/LAYAWAY");
+
+  Write("items.csv", "stock_no,description,dept,qty_on_hand,sold_dtd\nA-1,ONE,A,5,2\n");
+  Result imp = Vrn("import-items items.csv");
+  ASSERT_EQ(imp.code, 0) << imp.err;
+  EXPECT_NE(imp.out.find("Imported 1 items"), std::string::npos) << imp.out;
+
+  Write("bad.csv", "stock_no,description,dept\nB-1,TWO,?\n");
+  Result bad = Vrn("import-items bad.csv");
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.err.find("line 2, column dept"), std::string::npos) << bad.err;
+  EXPECT_EQ(bad.out, "");
+
+  Result close = Vrn("close-day", "VRN_PRINTER=printed.prn VRN_CLOCK='03-15-2024 17:45:00'");
+  ASSERT_EQ(close.code, 0) << close.err;
+  std::string printed = Read("printed.prn");
+  EXPECT_EQ(printed.rfind("DAY CLOSING REPORT     03-15-2024   17:45:00\r\n", 0), 0u) << printed;
+  EXPECT_NE(printed.find("\r\nITEMS SOLD TODAY: "), std::string::npos) << printed;
+  EXPECT_FALSE(std::filesystem::exists("LPT1.PRN"));
+
+  Result exported = Vrn("export-items");
+  ASSERT_EQ(exported.code, 0);
+  EXPECT_NE(exported.out.find("A-1,ONE,5,"), std::string::npos) << exported.out;
+  EXPECT_NE(exported.out.find(",A,"), std::string::npos);
+}
+
+TEST_F(BinaryTest, FailuresExitWithOneAndSayWhy) {
+  Result outside = Vrn("close-week");
+  EXPECT_EQ(outside.code, 1);
+  EXPECT_NE(outside.err.find("is not a shop"), std::string::npos) << outside.err;
+  Result bad = Vrn("init --gst-reg 'A,B'");
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.err.find("holds a comma"), std::string::npos) << bad.err;
+  EXPECT_FALSE(std::filesystem::exists("VRN.CMP"));
+  Result usage = Vrn("import-items");
+  EXPECT_EQ(usage.code, 1);
+  EXPECT_NE(usage.err.find("name one CSV file"), std::string::npos) << usage.err;
+}
+
+TEST_F(BinaryTest, AProgramRunningInTheShopStopsAChange) {
+  ASSERT_EQ(Vrn("init").code, 0);
+  std::string before = Read("VRN.CMP");
+  int fd = ::open("VRN.LCK", O_RDWR | O_CREAT, 0666);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);  // as a running ticket program holds it
+  Result r = Vrn("settings --name LOCKED");
+  ::close(fd);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("another program of the system is running"), std::string::npos) << r.err;
+  EXPECT_EQ(Read("VRN.CMP"), before);
+  EXPECT_EQ(Vrn("settings --name FREE").code, 0);  // the lock is free again
+}
+
+}  // namespace
+}  // namespace vrn::shop::testing
+
+#else
+
+TEST(BinaryTest, NeedsTheProgram) { GTEST_SKIP() << "the VRN program is not built here"; }
+
+#endif  // VRN_BINARY
