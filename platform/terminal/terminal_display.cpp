@@ -125,7 +125,8 @@ TerminalDisplay::TerminalDisplay() {
       }
     }
   }
-  SetCursorVisible(false);
+  ::curs_set(0);  // hidden until a key is awaited
+  cursor_visible_ = false;
   ::erase();
   for (auto& row : shown_) row.fill(Cell{});
 }

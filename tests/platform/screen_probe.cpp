@@ -4,6 +4,9 @@
 //   PROBE_PIDFILE   its process id is written there before it draws (for the signal tests)
 //   PROBE_SUSPEND   it first shows "SUSPENDING", gives the terminal back for a moment, then goes
 //                   on (the display must take the terminal again and redraw)
+//   PROBE_BELLS     the number of bells it rings with the probe screen (shown twice, so that a
+//                   refresh with no new bell can be seen to ring none)
+//   PROBE_POLL      it reads the key by polling (no wait) every 10 ms, as a listing does
 //   PROBE_EXEC      after the key it starts the main system program (VRN_MAIN); when that fails
 //                   it shows "EXEC FAILED <error number>", waits for a key and ends with 99
 #include <unistd.h>
@@ -32,7 +35,16 @@ int main() {
       ::usleep(200 * 1000);
     }
     vrn::probe::DrawProbeScreen(console.screen());
-    std::string k = console.WaitKey();
+    if (const char* bells = std::getenv("PROBE_BELLS")) {
+      for (int i = std::atoi(bells); i > 0; --i) console.screen().Bell();
+      console.Refresh();
+    }
+    std::string k;
+    if (std::getenv("PROBE_POLL")) {
+      while ((k = console.PollKey()).empty()) ::usleep(10 * 1000);
+    } else {
+      k = console.WaitKey();
+    }
     if (std::getenv("PROBE_EXEC")) {
       try {
         devices.programs->StartMainSystem();

@@ -8,10 +8,12 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -141,6 +143,27 @@ TEST_P(TerminalKeys, ArriveAsPcKeys) {
   EXPECT_EQ(Trimmed(t.Capture()), AfterExit(GetParam().code));
 }
 
+// The same keys read by polling, as a listing reads its pause and stop keys: nothing is lost,
+// the Escape rule holds across polls, and the cursor stays hidden.
+class TerminalPolledKeys : public TerminalE2e, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(TerminalPolledKeys, ArriveAsPcKeys) {
+  TmuxSession t(80, 25, dir_.path(), ProbeCommand("TERM=tmux-256color PROBE_POLL=1"));
+  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.WaitFor(ShowsProbe));
+  EXPECT_EQ(t.Format("#{cursor_flag}"), "0");
+  t.Keys(GetParam().keys);
+  ASSERT_TRUE(t.WaitFor(Ended)) << t.Capture();
+  EXPECT_EQ(Trimmed(t.Capture()), AfterExit(GetParam().code));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TerminalPolledKeys,
+                         ::testing::Values(KeyCase{"letter", {"a"}, 'a'},
+                                           KeyCase{"f5", {"F5"}, 63},
+                                           KeyCase{"escape_3_is_f3", {"Escape", "3"}, 61},
+                                           KeyCase{"lone_escape", {"Escape"}, 27}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Table, TerminalKeys,
     ::testing::Values(KeyCase{"letter", {"a"}, 'a'}, KeyCase{"enter", {"Enter"}, 13},
@@ -159,6 +182,34 @@ INSTANTIATE_TEST_SUITE_P(
                       // Ctrl+C is a key for the program, not the end of it.
                       KeyCase{"ctrl_c", {"C-c"}, 3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The bell
+
+TEST_F(TerminalE2e, EachNewBellSoundsOnce) {
+  std::string log = dir_.path() + "/output.log";
+  // The probe starts on Enter, once everything it writes is being logged.
+  TmuxSession t(80, 25, dir_.path(),
+                Reporting("read go; env TERM=tmux-256color PROBE_BELLS=3 " + Quote(SCREEN_PROBE)));
+  ASSERT_TRUE(t.Started());
+  t.Tmux({"pipe-pane", "-o", "cat > " + Quote(log)});
+  t.Keys({"Enter"});
+  ASSERT_TRUE(t.WaitFor(ShowsProbe));
+  EXPECT_EQ(t.Format("#{window_bell_flag}"), "1");
+  t.Keys({"x"});
+  ASSERT_TRUE(t.WaitFor(Ended));
+  t.Tmux({"pipe-pane"});  // stops logging
+  std::ifstream in(log, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Three bells, and none more for the second refresh or the key wait that showed no new bell.
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\a'), 3);
+}
+
+TEST_F(TerminalE2e, NoBellWhenNoneRung) {
+  TmuxSession t(80, 25, dir_.path(), ProbeCommand("TERM=tmux-256color"));
+  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.WaitFor(ShowsProbe));
+  EXPECT_EQ(t.Format("#{window_bell_flag}"), "0");
+}
 
 // ---- A terminal that is too small, then resized
 
