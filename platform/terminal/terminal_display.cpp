@@ -72,9 +72,21 @@ std::string Capability(const char* name) {
   return s;
 }
 
-// Gives the terminal back outside a signal handler (exit(), uncaught exception).
+// Gives the terminal back, blanked first: a terminal without an alternate screen would keep the
+// last picture behind the shell, and one that was resized meanwhile (tmux) may carry rows of it
+// over into the normal screen. It is cleared in the terminal's own colours, which it takes for
+// empty cells, past the terminal library's picture of the screen (a resume redraws everything).
+void GiveBack() {
+  for (const char* cap : {"sgr0", "op", "clear"}) {
+    std::string seq = Capability(cap);
+    if (!seq.empty()) ::putp(seq.c_str());
+  }
+  ::endwin();
+}
+
+// The same at exit() or an uncaught exception while the display is active.
 void EndTerminal() {
-  if (g_screen && !::isendwin()) ::endwin();
+  if (g_screen && !::isendwin()) GiveBack();
   term::SetTerminalTaken(false);
 }
 
@@ -132,7 +144,7 @@ TerminalDisplay::TerminalDisplay() {
 }
 
 TerminalDisplay::~TerminalDisplay() {
-  if (!suspended_) Release();
+  if (!suspended_) GiveBack();
   term::SetTerminalTaken(false);
   term::SetOrderlyRestore(nullptr);
   ::delscreen(g_screen);
@@ -140,22 +152,9 @@ TerminalDisplay::~TerminalDisplay() {
   g_display_exists = false;
 }
 
-// The screen is blanked before it is given back: a terminal without an alternate screen would
-// keep the last picture behind the shell, and one that was resized meanwhile (tmux) may carry
-// rows of it over into the normal screen.
-void TerminalDisplay::Release() {
-  // Cleared in the terminal's own colours, which it takes for empty cells. Sent past the
-  // terminal library's picture of the screen: Resume redraws everything anyway.
-  for (const char* cap : {"sgr0", "op", "clear"}) {
-    std::string seq = Capability(cap);
-    if (!seq.empty()) ::putp(seq.c_str());
-  }
-  ::endwin();
-}
-
 void TerminalDisplay::Suspend() {
   if (suspended_) return;
-  Release();
+  GiveBack();
   std::fflush(stdout);
   suspended_ = true;
   cursor_visible_ = true;  // the terminal is left with its cursor shown

@@ -37,7 +37,6 @@ class TerminalDisplay : public Display {
 
  private:
   void Resume();
-  void Release();
   void WaitForSize();
   void DrawCell(int row, int col, const Cell& cell);
   void DrawAll();

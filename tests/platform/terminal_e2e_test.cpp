@@ -124,6 +124,38 @@ INSTANTIATE_TEST_SUITE_P(
         DrawCase{"eight_colours_bold", "TERM=screen LANG=C.UTF-8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A terminal with neither colours nor an alternate screen: any background shows as reverse
+// video, black on black as nothing, and the screen is still left blank when the program ends.
+TEST_F(TerminalE2e, MonochromeTerminalWithoutAlternateScreen) {
+  TmuxSession t(80, 25, dir_.path(), ProbeCommand("TERM=vt100"));
+  ASSERT_TRUE(t.Started());
+  Screen expected;
+  probe::DrawProbeScreen(expected);
+  Screen blanked = expected;
+  for (int r = 1; r <= Screen::kRows; ++r)
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      Cell cell = expected.At(r, c);
+      if (cell.fg == 0 && cell.bg == 0) cell.ch = ' ';
+      blanked.SetCell(r, c, cell);
+    }
+  std::string want = Trimmed(blanked.Dump());
+  ASSERT_TRUE(t.WaitFor([&](const std::string& s) { return Trimmed(s) == want; }))
+      << "shown:\n" << t.Capture() << "\nwanted:\n" << want;
+  auto rows = e2e::ParseCapture(t.Capture(true));
+  int mismatches = 0;
+  for (int r = 1; r <= Screen::kRows && r <= int(rows.size()); ++r)
+    for (int c = 1; c <= int(rows[size_t(r - 1)].size()) && c <= Screen::kCols; ++c) {
+      const e2e::ShownCell& got = rows[size_t(r - 1)][size_t(c - 1)];
+      const Cell& cell = expected.At(r, c);
+      if ((got.other != (cell.bg != 0) || got.blink != cell.blink) && ++mismatches <= 5)
+        ADD_FAILURE() << "cell " << r << "," << c << ": reverse/blink " << got.other << got.blink;
+    }
+  EXPECT_EQ(mismatches, 0);
+  t.Keys({"x"});
+  ASSERT_TRUE(t.WaitFor(Ended));
+  EXPECT_EQ(Trimmed(t.Capture()), AfterExit('x'));
+}
+
 // ---- Keys as tmux sends them, read back as the probe's exit status
 
 struct KeyCase {
