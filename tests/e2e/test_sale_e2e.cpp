@@ -137,7 +137,8 @@ TEST(SaleOnTerminal, CompleteCashSale) {
 
   // History: the ticket record opens with the rule and the date, time and number.
   const std::string history = shop.dir.Read("VRN.HST");
-  EXPECT_EQ(history.substr(0, 81 + 42), std::string(79, '=') + "\r\n" + "03-15-2024   14:30:05   TICKET #:  1001 \r\n");
+  const std::string head = CrLf({std::string(79, '='), "03-15-2024   14:30:05   TICKET #:  1001 "});
+  EXPECT_EQ(history.substr(0, head.size()), head);
 
   // Company totals: the ticket number, the cash and sales totals, the taxable sales, salesman 7.
   CompanyTotals c;
