@@ -167,5 +167,48 @@ TEST(SaleOnTerminal, CompleteCashSale) {
   EXPECT_EQ(ledger.substr(3 * 20 + 10, 10), FieldText(" 10.65", 10));  // record 4
 }
 
+// A printer target that cannot be opened: the error screen at the first copy, and the sale is
+// not recorded anywhere.
+TEST(SaleOnTerminal, PrinterNotReadyRecordsNothing) {
+  VRN_NEED("VRNTKT");
+  Shop shop;
+  MakeShop(shop);
+  const std::string dir = shop.path();
+  const std::string cmp_before = shop.dir.Read("VRN.CMP");
+  const std::string dat_before = shop.dir.Read("VRN.DAT");
+  TmuxRun run(dir, Program("VRNTKT"),
+              {{"VRN_MAIN", MAIN_RECORDER},
+               {"VRN_PRINTER", dir + "/NO-SUCH-FOLDER/PRINTER.OUT"},
+               {"VRN_COM1", dir + "/COM1.OUT"},
+               {"VRN_LEDGER", dir + "/LEDGER"},
+               {"VRN_CLOCK", "03-15-2024 14:30:05"}});
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
+  run.Keys({"1", "7", "Enter"});
+  ASSERT_TRUE(run.WaitFor("CLIENT NUMBER/NAME/CODES")) << run.Screen();
+  run.Keys({"Enter"});
+  ASSERT_TRUE(run.WaitFor("Enter Stock #")) << run.Screen();
+  run.Keys({"-l", "100"});
+  run.Keys({"Enter", "Enter", "1", "Enter", "1", "Enter", "Enter"});
+  ASSERT_TRUE(run.WaitFor("WIDGET BLUE")) << run.Screen();
+  run.Keys({"Enter"});
+  ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, or PRINT")) << run.Screen();
+  run.Keys({"F4"});
+  ASSERT_TRUE(run.WaitFor("ENTER TWO LINE COMMENT")) << run.Screen();
+  run.Keys({"Enter"});
+  ASSERT_TRUE(run.WaitFor("Dangerous error 25  in 1510 .")) << run.Screen();
+  ASSERT_TRUE(run.WaitFor("Press ENTER to continue.")) << run.Screen();
+  run.Keys({"Enter"});
+  ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
+  run.Keys({"Q"});
+  ASSERT_TRUE(run.WaitFor("EXIT=0")) << run.Screen();
+
+  EXPECT_EQ(shop.dir.Read("VRN.CMP"), cmp_before);
+  EXPECT_EQ(shop.dir.Read("VRN.DAT"), dat_before);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/VRN.HST"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/LEDGER/VRNLED.DAT"));
+  EXPECT_EQ(shop.dir.Read("COM1.OUT"), "");
+}
+
 }  // namespace
 }  // namespace vrn::e2e
