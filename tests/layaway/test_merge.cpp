@@ -141,3 +141,28 @@ TEST(Merge, FailureAtStartShowsTheErrorScreenAndTheMenuFollows) {
 
 }  // namespace
 }  // namespace vrn::layaway::testing
+
+namespace vrn::layaway::testing {
+namespace {
+
+// The files the ticket program's registration leaves (a fixture, byte for byte): taken in at
+// start and paid off against the registered total.
+TEST(Merge, RegisteredLayawayFromTheTicketProgramIsTakenInAndPaid) {
+  LayawayShop shop;
+  for (const char* name : {"LAYAWAY.CLI", "LAYAWAY.TMP"})
+    shop.dir.Write(name, ReadWholeFile(std::string(LAYAWAY_FIXTURES) + "/registered/" + name));
+  shop.Type({"E", "1001", kEnter, "106.5", kEnter, "Q"});
+  ASSERT_TRUE(shop.Run());
+  const Screen* asked = shop.display.ShownWith("Enter amount paid: ");
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(asked->Text(12, 30, 22), "AMOUNT DUE:     106.50");
+  EXPECT_EQ(asked->Text(8, 25, 10), "JOHN SMITH");
+  EXPECT_EQ(shop.Entries(), (std::vector<Entry>{{" 1001", " 106.5", "03-15-2024"},
+                                                {"1001", "-106.5", "03-15-2024"}}));
+  EXPECT_EQ(shop.Clients()[0].due, "XX-XX-XXXX");
+  EXPECT_EQ(shop.Clients()[0].salesman, "1 ");
+  EXPECT_EQ(shop.Printed()[10], "ORIGINAL TICKET #:  1001     ");
+}
+
+}  // namespace
+}  // namespace vrn::layaway::testing
