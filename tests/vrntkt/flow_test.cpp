@@ -298,6 +298,22 @@ TEST(Program, ReadsTheCompanyTotalsOnceAndLeavesThroughTheMainSystem) {
   EXPECT_NE(shop.Dump().find("EXITING..."), std::string::npos);
 }
 
+// A failure the ticket does not handle (here a client number below 1) shows the error screen
+// with the step's number; ENTER starts a new ticket, the payment type still offered.
+TEST(Program, ErrorScreenStartsANewTicket) {
+  TicketShop shop;
+  std::string error_line;
+  shop.display.on_key = [&](const Screen& scr, const std::string&) {
+    if (scr.Text(1, 1, 9) == "Dangerous") error_line = Trimmed(scr.RowText(1));
+  };
+  // After the error: ENTER, Enter keeps payment type "2" (salesman asked), F1, "Q" leaves.
+  shop.Type(Keys({"2", "5", kEnter, "-1", kEnter, kEnter, kEnter, F(1), "Q"}));
+  EXPECT_THROW(RunTicketProgram(shop.s), vrn::testing::MainSystemStarted);
+  EXPECT_EQ(error_line, "Dangerous error 63  in 1030 .");
+  EXPECT_EQ(shop.display.KeysLeft(), 0u);
+  EXPECT_EQ(shop.s.scr.Bells(), 3);  // the error screen's three, no refusal
+}
+
 TEST(Program, RunsWithoutTheCompanyFile) {
   TicketShop shop;
   RemoveFile("VRN.CMP");
