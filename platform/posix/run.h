@@ -2,8 +2,9 @@
 // real devices, and the terminal given back however the program ends. A program's main() is
 //
 //   int main() {
-//     return vrn::RunInteractive("VRNTKT", [](vrn::Console& console, vrn::Devices& devices) {
-//       return vrn::tkt::RunTicketProgram(console, devices);  // the program's own library
+//     return vrn::RunInteractive("LAYAWAY", [](vrn::Console& console, vrn::Devices& devices) {
+//       vrn::Session s(console, devices);
+//       return vrn::layaway::RunLayawayProgram(s);  // the program's own library
 //     });
 //   }
 //

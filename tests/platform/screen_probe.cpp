@@ -7,6 +7,8 @@
 //   PROBE_BELLS     the number of bells it rings with the probe screen (shown twice, so that a
 //                   refresh with no new bell can be seen to ring none)
 //   PROBE_POLL      it reads the key by polling (no wait) every 10 ms, as a listing does
+//   PROBE_PAGER     after the key it runs the pager on the file named here, shows "PAGER <result>"
+//                   above the probe screen and waits for another key, whose code it ends with
 //   PROBE_EXEC      after the key it starts the main system program (VRN_MAIN); when that fails
 //                   it shows "EXEC FAILED <error number>", waits for a key and ends with 99
 #include <unistd.h>
@@ -43,6 +45,12 @@ int main() {
     if (std::getenv("PROBE_POLL")) {
       while ((k = console.PollKey()).empty()) ::usleep(10 * 1000);
     } else {
+      k = console.WaitKey();
+    }
+    if (const char* file = std::getenv("PROBE_PAGER")) {
+      bool shown = devices.programs->RunPager(file);
+      console.screen().SetColor(7, 0);
+      console.screen().PrintAt(1, 1, shown ? "PAGER OK" : "PAGER FAILED");
       k = console.WaitKey();
     }
     if (std::getenv("PROBE_EXEC")) {

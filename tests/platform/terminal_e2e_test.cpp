@@ -339,6 +339,36 @@ TEST_F(TerminalE2e, FailedExecTakesTheTerminalBackForTheErrorScreen) {
   ExpectTerminalGivenBack(t);
 }
 
+// The pager gets the terminal, the interrupt key reaches the pager only, and the program's
+// screen comes back whole afterwards.
+TEST_F(TerminalE2e, PagerTakesTheTerminalAndGivesItBack) {
+  dir_.Write("INSTRUCT.DOC", "HOW TO USE THE LAYAWAY PROGRAM\n");
+  TmuxSession t(80, 25, dir_.path(),
+                ProbeCommand("TERM=tmux-256color LESS= PROBE_PAGER=INSTRUCT.DOC"));
+  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.WaitFor(ShowsProbe));
+  t.Keys({"x"});
+  auto paging = [](const std::string& s) {
+    return s.find("HOW TO USE THE LAYAWAY PROGRAM") != std::string::npos;
+  };
+  ASSERT_TRUE(t.WaitFor(paging)) << t.Capture();
+  t.Keys({"C-c"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  t.Keys({"q"});
+  Screen expected;
+  probe::DrawProbeScreen(expected);
+  expected.SetColor(7, 0);
+  expected.PrintAt(1, 1, "PAGER OK");
+  std::string want = Trimmed(expected.Dump());
+  ASSERT_TRUE(t.WaitFor([&](const std::string& s) { return Trimmed(s) == want; }))
+      << "shown:\n" << t.Capture();
+  ExpectCellsMatch(t.Capture(true), expected);
+  t.Keys({"y"});
+  ASSERT_TRUE(t.WaitFor(Ended));
+  EXPECT_EQ(Trimmed(t.Capture()), AfterExit('y'));
+  ExpectTerminalGivenBack(t);
+}
+
 // ---- Refused by the lock: one line, a key, and no file touched
 
 TEST_F(TerminalE2e, LockHeldByAnotherProgramGivesOneLineAndWaitsForAKey) {
