@@ -1,0 +1,156 @@
+// The quick start on a real terminal (tmux): "VRN demo DIR" makes the demonstration shop and
+// opens the menu; a cash sale is made in the ticket program and the inventory master report is
+// printed from the report program, the menu coming back after each; the sale is then found in
+// the shop's files and both print jobs in the printer stream.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/testing/fakes.h"
+#include "tests/e2e/tmux_driver.h"
+#include "toolkit/numtext.h"
+#include "vrninc/company.h"
+#include "vrninc/records.h"
+
+namespace vrn::e2e {
+namespace {
+
+const char* const kMenuTitle = "POINT-OF-SALE/INVENTORY MAIN SYSTEM";
+const char* const kTicketTitle = "POINT-OF-SALE/INVENTORY TICKET SYSTEM";
+const char* const kReportTitle = "POINT-OF-SALE/INVENTORY REPORT SYSTEM";
+const char* const kStockNo = "A0101";  // the demonstration shop's first item
+
+std::string Program(const std::string& name) { return std::string(VRN_BIN_DIR) + "/" + name; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+TEST(QuickStartOnTerminal, DemoShopSaleAndInventoryReport) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const char* name : {"VRN", "VRNTKT", "VRNREPT"})
+    if (!std::filesystem::exists(Program(name))) GTEST_SKIP() << name << " is not built";
+
+  testing::TempShopDir dir;
+  const std::string shop = dir.path() + "/shop";
+  const std::string printer = dir.path() + "/PRINTER.OUT";
+  // The session runs "VRN demo DIR", the quick start's command, through a one-line script.
+  dir.Write("quickstart.sh", "exec " + ShellQuote(Program("VRN")) + " demo " + ShellQuote(shop) + "\n");
+  std::filesystem::permissions(dir.path() + "/quickstart.sh", std::filesystem::perms::owner_all);
+  TmuxRun run(dir.path(), dir.path() + "/quickstart.sh",
+              {{"VRN_MAIN", ""},  // each program starts the VRN beside it: the menu again
+               {"VRN_PRINTER", printer},
+               {"VRN_LEDGER", dir.path() + "/LEDGER"},
+               {"VRN_CLOCK", "03-15-2024 14:30:05"}});
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitFor(kMenuTitle)) << run.Screen();
+  EXPECT_NE(run.Screen().find("DATA DIRECTORY: " + shop), std::string::npos) << run.Screen();
+
+  // What the sale should come to, from the shop just made: one of the first item at price 1,
+  // with the shop's default sales tax (no state is chosen).
+  std::filesystem::current_path(shop);
+  CompanyTotals before;
+  ReadCompanyTotals(before);
+  DataFiles files;
+  files.OpenInventoryFiles();
+  StockSearch found;
+  FindStockNo(files, kStockNo, found);
+  ASSERT_TRUE(found.StockFound);
+  const InventoryRecord item = files.ReadInventory(found.StockRecNo);
+  files.CloseAll();
+  const double price = NumValue(item.Price1);
+  const double total = RoundCentsValue(price + RoundCentsValue(price * before.SalesTaxRate));
+
+  // A cash sale in the ticket program: salesman 7, no client, no state, one item, tendered 100.
+  run.Keys({"T"});
+  ASSERT_TRUE(run.WaitFor(kTicketTitle)) << run.Screen();
+  ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
+  run.Keys({"1", "7", "Enter"});
+  ASSERT_TRUE(run.WaitFor("CLIENT NUMBER/NAME/CODES")) << run.Screen();
+  run.Keys({"Enter"});
+  ASSERT_TRUE(run.WaitFor("ENTER SALES TAX STATE:")) << run.Screen();  // the shop keeps states
+  run.Keys({"Enter"});
+  ASSERT_TRUE(run.WaitFor("Enter Stock #")) << run.Screen();
+  run.Keys({"-l", kStockNo});
+  // Description kept, quantity 1, price level 1, taxable by default.
+  run.Keys({"Enter", "Enter", "1", "Enter", "1", "Enter", "Enter"});
+  ASSERT_TRUE(run.WaitFor(Trimmed(item.Description))) << run.Screen();
+  run.Keys({"Enter"});
+  ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, or PRINT")) << run.Screen();
+  ASSERT_TRUE(run.WaitFor("   TOTAL  " + Using("###,###.##", total))) << run.Screen();
+  run.Keys({"F4"});
+  ASSERT_TRUE(run.WaitFor("ENTER TWO LINE COMMENT")) << run.Screen();
+  run.Keys({"Enter", "Enter"});
+  ASSERT_TRUE(run.WaitFor("SECOND COPY (Y/N)?")) << run.Screen();
+  run.Keys({"N"});
+  ASSERT_TRUE(run.WaitFor("AMT TENDERED:")) << run.Screen();
+  run.Keys({"1", "0", "0", "Enter"});
+  ASSERT_TRUE(run.WaitFor("AMT RETURNED: " + Using("###,###.##", 100 - total)))
+      << run.Screen();
+  ASSERT_TRUE(run.WaitFor("Press ENTER to continue.")) << run.Screen();
+  run.Keys({"Enter"});
+  ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
+  run.Keys({"Q"});
+  ASSERT_TRUE(run.WaitFor(kMenuTitle)) << run.Screen();
+  EXPECT_EQ(run.Screen().find("EXIT="), std::string::npos) << run.Screen();
+
+  // The sale is in the shop's files.
+  CompanyTotals after;
+  ReadCompanyTotals(after);
+  EXPECT_EQ(NumValue(after.LastTicketNo), 1);
+  EXPECT_DOUBLE_EQ(NumValue(after.CashDaily), total);
+  files.OpenInventoryFiles();
+  InventoryRecord sold = files.ReadInventory(found.StockRecNo);
+  files.CloseAll();
+  EXPECT_EQ(NumValue(sold.QtyOnHand), NumValue(item.QtyOnHand) - 1);
+  EXPECT_EQ(NumValue(sold.SoldDTD), 1);
+  std::string printed = ReadFile(printer);
+  EXPECT_NE(printed.find("DEMO HARDWARE & GIFTS"), std::string::npos);
+  EXPECT_NE(printed.find("TICKET #:  1 "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("THANK YOU FOR SHOPPING"), std::string::npos);  // the footer
+  const size_t ticket_end = printed.size();
+
+  // The inventory master report on the printer: FULL, detailed, F4, all departments.
+  run.Keys({"R"});
+  ASSERT_TRUE(run.WaitFor(kReportTitle)) << run.Screen();
+  ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();
+  run.Keys({"Enter"});
+  ASSERT_TRUE(run.WaitFor("DETAILED OR SUMMARY (D/S):")) << run.Screen();
+  run.Keys({"Enter"});
+  ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, OR PRINT")) << run.Screen();
+  run.Keys({"F4"});
+  ASSERT_TRUE(run.WaitFor("Enter the DEPARTMENTS you wish to print")) << run.Screen();
+  run.Keys({"Enter"});
+  // The report runs to its end and the report menu is drawn again.
+  for (int i = 0; i < 500 && ReadFile(printer).find("TOTAL COST OF INVENTORY:", ticket_end) == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();
+  run.Keys({"Q"});
+  ASSERT_TRUE(run.WaitFor(kMenuTitle)) << run.Screen();
+
+  std::string report = ReadFile(printer).substr(ticket_end);
+  EXPECT_EQ(report.rfind("\x0f" "DEMO HARDWARE & GIFTS  INVENTORY MASTER REPORT  03-15-2024  14:30:05\r\n", 0), 0u)
+      << report.substr(0, 200);
+  EXPECT_NE(report.find("TOTAL COST OF INVENTORY:"), std::string::npos);
+  EXPECT_EQ(report.substr(report.size() - 4), "\x12\x0c\r\n");
+  // Every item of the shop is listed.
+  files.OpenInventoryFiles();
+  for (int64_t n = 1; n <= files.IndexCount; ++n) {
+    std::string key = files.ReadIndex(n).IndexKey;
+    EXPECT_NE(report.find("\r\n" + key), std::string::npos) << key;
+  }
+  files.CloseAll();
+
+  // Q leaves the menu, and the session's command ends normally.
+  run.Keys({"Q"});
+  ASSERT_TRUE(run.WaitFor("EXIT=0")) << run.Screen();
+  std::filesystem::current_path(dir.path());
+}
+
+}  // namespace
+}  // namespace vrn::e2e
