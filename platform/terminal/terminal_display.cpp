@@ -5,9 +5,11 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -82,6 +84,12 @@ void GiveBack() {
     if (!seq.empty()) ::putp(seq.c_str());
   }
   ::endwin();
+}
+
+// Whether the terminal of standard input has hung up or gone away.
+bool InputGone() {
+  struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 // The same at exit() or an uncaught exception while the display is active.
@@ -272,7 +280,13 @@ int TerminalDisplay::ReadInput(int timeout_ms, term::TermInput& input) {
   ::timeout(timeout_ms);
   wint_t ch;
   int got = ::get_wch(&ch);
-  if (got == ERR) return 0;
+  if (got == ERR) {
+    // A wait without limit ends this way only when interrupted or when the terminal is gone (hung
+    // up with SIGHUP ignored); the latter would otherwise turn into an endless loop.
+    if (timeout_ms < 0 && errno != EINTR && InputGone())
+      throw std::runtime_error("the terminal was closed");
+    return 0;
+  }
   if (got == KEY_CODE_YES && ch == KEY_RESIZE) {
     if (LINES < Screen::kRows || COLS < Screen::kCols) {
       WaitForSize();

@@ -27,6 +27,7 @@ class TerminalDisplay : public Display {
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
   void Refresh(const Screen& screen) override;
+  // Throws std::runtime_error when the terminal has gone away (hung up with SIGHUP ignored).
   std::string ReadKey(bool wait) override;
   // Gives the terminal back (normal screen, modes as found) until the next Refresh or ReadKey.
   void Suspend() override;

@@ -292,6 +292,29 @@ INSTANTIATE_TEST_SUITE_P(Table, TerminalSignals,
                                            SignalCase{"sigquit", SIGQUIT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A hang-up with SIGHUP ignored (started under nohup): the program must end, not wait for ever
+// on a terminal that is gone.
+TEST_F(TerminalE2e, ClosedTerminalEndsTheProgramWhenHangupIsIgnored) {
+  std::string pidfile = dir_.path() + "/probe.pid";
+  TmuxSession t(80, 25, dir_.path(),
+                "trap '' HUP; exec env TERM=tmux-256color PROBE_PIDFILE=" + Quote(pidfile) + " " +
+                    Quote(SCREEN_PROBE));
+  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.WaitFor(ShowsProbe));
+  int pid = 0;
+  std::ifstream(pidfile) >> pid;
+  ASSERT_GT(pid, 0);
+  t.Tmux({"new-window", "-d", "sleep 600"});  // keeps the server up once the pane is gone
+  t.Tmux({"kill-pane", "-t", ":0.0"});
+  bool gone = false;
+  for (int i = 0; i < 150 && !gone; ++i) {
+    gone = ::kill(pid, 0) != 0;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!gone) ::kill(pid, SIGKILL);
+  EXPECT_TRUE(gone) << "the probe still runs after its terminal was closed";
+}
+
 // ---- Giving the terminal to another program and taking it back
 
 TEST_F(TerminalE2e, SuspendThenRedrawsWholeScreenAndKeysStillDecode) {
