@@ -82,6 +82,9 @@ TEST_F(BinaryTest, FailuresExitWithOneAndSayWhy) {
   EXPECT_EQ(bad.code, 1);
   EXPECT_NE(bad.err.find("holds a comma"), std::string::npos) << bad.err;
   EXPECT_FALSE(std::filesystem::exists("VRN.CMP"));
+  Result unknown = Vrn("frobnicate");
+  EXPECT_EQ(unknown.code, 1);
+  EXPECT_NE(unknown.err.find("unknown command \"frobnicate\""), std::string::npos) << unknown.err;
   Result usage = Vrn("import-items");
   EXPECT_EQ(usage.code, 1);
   EXPECT_NE(usage.err.find("name one CSV file"), std::string::npos) << usage.err;

@@ -198,6 +198,22 @@ TEST_F(InitTest, RefusedSettingsWriteNothing) {
   }
 }
 
+TEST_F(InitTest, AtMostTwelveTaxStates) {
+  std::vector<std::string> args = {"init"};
+  const char* codes[] = {"AA", "BB", "CC", "DD", "EE", "FF", "GG", "HH", "II", "JJ", "KK", "LL", "MM"};
+  for (const char* c : codes) args.insert(args.end(), {"--state", std::string(c) + "=5"});
+  CommandRun r = Run(args);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("at most 12 tax states fit, 13 were given"), std::string::npos) << r.err;
+  args.resize(args.size() - 2);  // twelve fill the table
+  ASSERT_EQ(Run(args).code, 0);
+  CommandRun more = Run({"settings", "--state", "MM=5"});
+  EXPECT_EQ(more.code, 1);
+  EXPECT_NE(more.err.find("holds 12 tax states already"), std::string::npos) << more.err;
+  EXPECT_EQ(Run({"settings", "--state", "LL=6"}).code, 0);  // a state in the table can change
+  EXPECT_EQ(Lines("VRN.CMP")[445], "6");                    // line 446: the twelfth percent
+}
+
 TEST_F(InitTest, CodePage437TextIsStoredAsItsBytes) {
   // "É" is byte 144 of code page 437; the settings listing shows it as UTF-8 again.
   CommandRun r = Run({"init", "--name", "CAF\xC3\x89 ROYAL"});

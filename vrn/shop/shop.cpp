@@ -205,15 +205,12 @@ int InitShop(const SettingsOptions& o, const std::string& footer, ShopContext& c
   return 0;
 }
 
-bool IsShopCommand(const std::vector<std::string>& args) {
-  if (args.size() < 2) return false;
-  for (const char* c : kCommands)
-    if (args[1] == c) return true;
-  return false;
-}
+bool IsShopCommand(const std::vector<std::string>& args) { return args.size() >= 2; }
 
 ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ctx) {
-  if (!IsShopCommand(args)) {
+  bool known = false;
+  for (const char* c : kCommands) known = known || (args.size() >= 2 && args[1] == c);
+  if (!known) {
     ctx.err << "VRN: unknown command \"" << (args.size() > 1 ? args[1] : "") << "\"; VRN --help lists the commands\n";
     return {1, false};
   }
