@@ -104,33 +104,50 @@ Step OutputQuestion(TicketProgram& p) {
 
 Step RunStep(TicketProgram& p, Step at) {
   switch (at) {
-    // Screen                                   Answers and where they lead
-    case Step::NewTicket:      return NewTicket(p);        // always: payment type
-    case Step::PaymentType:    return AskPaymentType(p);   // F1, "Q": leave; 1-3 (or Enter on a kept one): salesman
-    case Step::Salesman:       return AskSalesman(p);      // F1: new ticket; F2: payment type; 1-100: client
-    case Step::Client:         return AskClient(p);        // F1: new; F2: salesman; Enter, F5, number, accepted match: tax state; else address
-    case Step::Address:        return AskAddress(p);       // F1: new; F2: client; Enter, F5: tax state; text: city
-    case Step::City:           return AskCity(p);          // F1: new; F2: address; Enter, F5: tax state; text: phone
-    case Step::Phone:          return AskPhone(p);         // F1: new; F2: city; Enter, F5, text: tax state
-    case Step::TaxState:       return AskTaxState(p);      // no table: item header; F1: new; F2: phone; Enter, F5, code: item header
-    case Step::ItemHeader:     return ItemHeader(p);       // always: stock number
-    case Step::StockNo:        return AskStockNo(p);       // 100 lines, Enter: totals; F1: confirm; F2: phone; S, stock no: item fields; I, C
-    case Step::ConfirmLeave:   return ConfirmLeave(p);     // "Y": new ticket; any other key: stock number
-    case Step::InventoryList:  return InventoryList(p);    // always: stock number
-    case Step::HistoryNote:    HistoryComment(p);          // always: stock number
-                               return Step::StockNo;
-    case Step::Department:     return AskDepartment(p);    // F1, F2: stock number (line dropped); a department: description
-    case Step::Description:    return AskDescription(p);   // F1: stock number; F2: department; text or kept: quantity
-    case Step::Quantity:       return AskQuantity(p);      // F1: stock number; F2: description; quantity: price
-    case Step::Price:          return AskPrice(p);         // F1: stock number; F2: quantity; level or amount: cost
-    case Step::Cogs:           return AskCogs(p);          // F1: stock number; F2: price; cost or Enter: tax flag
-    case Step::TaxFlag:        return AskTaxFlag(p);       // F1: stock number; F2: price (full entry); Y, N, Enter: append
-    case Step::AppendLine:     return AppendLine(p);       // always: stock number
-    case Step::Totals:         return ShowTotals(p);       // always: output question
-    case Step::OutputQuestion: return OutputQuestion(p);   // F1, F2: item header; F3: preview; F4: complete the sale
-    case Step::Preview:        return Preview(p);          // ENTER pause: output question
-    case Step::CompleteSale:   return CompleteSale(p);     // comments (F1: new, F2: item header), print ... new ticket
-    case Step::Leave:          break;
+    // Header. Always: payment type.
+    case Step::NewTicket: return NewTicket(p);
+    // F1, "Q": leave. "1" to "3", or Enter on a kept payment type: salesman.
+    case Step::PaymentType: return AskPaymentType(p);
+    // F1: new ticket. F2: payment type. 1 to 100: client.
+    case Step::Salesman: return AskSalesman(p);
+    // F1: new ticket. F2: salesman. Enter, F5, a number, an accepted match: tax state.
+    // A name not found, no match accepted, an empty client file: address.
+    case Step::Client: return AskClient(p);
+    // F1: new ticket. F2: the question before. Enter, F5: tax state. Text: the next question.
+    case Step::Address: return AskAddress(p);
+    case Step::City: return AskCity(p);
+    case Step::Phone: return AskPhone(p);
+    // No state table: item header. F1: new ticket. F2: phone. Enter, F5, a code: item header.
+    case Step::TaxState: return AskTaxState(p);
+
+    // Line items. Always: stock number.
+    case Step::ItemHeader: return ItemHeader(p);
+    // 100 lines, Enter: totals. F1: confirm. F2: phone. "S", a stock number: item fields.
+    // "I": inventory list. "C": history comment.
+    case Step::StockNo: return AskStockNo(p);
+    // "Y": new ticket. Any other key: stock number.
+    case Step::ConfirmLeave: return ConfirmLeave(p);
+    // Always: stock number.
+    case Step::InventoryList: return InventoryList(p);
+    case Step::HistoryNote: HistoryComment(p); return Step::StockNo;
+    // Item fields. F1 at any of them: stock number, the line dropped.
+    case Step::Department: return AskDepartment(p);    // F2: stock number
+    case Step::Description: return AskDescription(p);  // F2: department
+    case Step::Quantity: return AskQuantity(p);        // F2: description
+    case Step::Price: return AskPrice(p);              // F2: quantity
+    case Step::Cogs: return AskCogs(p);                // F2: price
+    case Step::TaxFlag: return AskTaxFlag(p);          // F2: price, asked in full
+    case Step::AppendLine: return AppendLine(p);       // stock number
+
+    // Totals and output. Always: output question.
+    case Step::Totals: return ShowTotals(p);
+    // F1, F2: item header. F3: preview. F4: the completion of the sale.
+    case Step::OutputQuestion: return OutputQuestion(p);
+    // The ENTER pause: output question.
+    case Step::Preview: return Preview(p);
+    // Comment lines (F1: new ticket, F2 on the first: item header), print ... new ticket.
+    case Step::CompleteSale: return CompleteSale(p);
+    case Step::Leave: break;
   }
   throw std::logic_error("ticket flow: no screen for this step");
 }

@@ -64,8 +64,9 @@ void ListItems(Session& s, const std::string& search) {
       if (!NextPage(s)) return;
     }
     if (!search.empty() && item.Description.find(search) == std::string::npos) continue;
-    s.scr.PrintLine(item.StockNo + " " + item.Description + Using(" #####.## ", NumValue(item.QtyOnHand)) +
-                    item.Unit + " " + Using("$###,###.##", NumValue(item.Price1)));
+    s.scr.PrintLine(item.StockNo + " " + item.Description +
+                    Using(" #####.## ", NumValue(item.QtyOnHand)) + item.Unit + " " +
+                    Using("$###,###.##", NumValue(item.Price1)));
     ++lines;
   }
 }

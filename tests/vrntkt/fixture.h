@@ -66,7 +66,7 @@ inline std::vector<ClientRecord> StandardClients() {
 // Settings of the shop's "VRN.CMP".
 struct ShopSettings {
   std::string SalesTaxPercent = "6.5";
-  bool StateTable = false;       // states IL 6.25, WI 5, IA 7 when true (entry 1 percent 0 when false)
+  bool StateTable = false;       // true: states IL 6.25, WI 5, IA 7; false: entry 1 at 0 %
   std::string GstPercent = "0";  // "7" for a shop that charges GST
   std::string GstRegNo = "R123456789";
   std::string QuickEntry = "N";
@@ -215,7 +215,8 @@ class TicketShop {
     int r = scr.Row(), c = scr.Col();
     if (Text(11, 1, 18) == "PRESS Y TO CONFIRM") return "confirm";
     if (Text(24, 29, 24) == "Press ENTER to continue.") return "enter pause";
-    if (r == 24 && c == 1 && Text(25, 26, 30) == "Press C to continue, S to stop") return "page pause";
+    if (r == 24 && c == 1 && Text(25, 26, 30) == "Press C to continue, S to stop")
+      return "page pause";
     if (r == 4 && c == 33) return "payment type";
     if (r == 5 && c == 40) return "salesman";
     if (r == 6 && c == 40) return "client";
