@@ -3,6 +3,7 @@
 // ticket starts with, and the program reading "VRN.CMP" once and leaving through the main system.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "fixture.h"
@@ -58,6 +59,7 @@ struct TransitionCase {
   const char* waits_at;  // question asked when the keys ran out; "left" when the program ended
   int bells;             // bells sounded on the way
 };
+void PrintTo(const TransitionCase& c, std::ostream* os) { *os << c.name; }
 
 const TransitionCase kTransitions[] = {
     // Payment type.

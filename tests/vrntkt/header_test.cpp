@@ -3,6 +3,7 @@
 // city line and phone, and the sales tax state.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "fixture.h"
@@ -30,6 +31,7 @@ struct ClientCase {
   const char* phone;
   int bells;
 };
+void PrintTo(const ClientCase& c, std::ostream* os) { *os << c.name; }
 
 const ClientCase kClientCases[] = {
     // A number is a record number: the record is shown and taken, no question asked.
@@ -152,6 +154,7 @@ struct StateCase {
   const char* shown;  // row 4 from column 70
   int bells;
 };
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 
 const StateCase kStateCases[] = {
     // A code found: its percent, its index.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <vector>
 
 #include "fixture.h"
@@ -65,6 +66,7 @@ struct PageCase {
   std::vector<std::string> listed;
   int bells;
 };
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 
 const PageCase kPageCases[] = {
     // The first 20 matches in stock-number order; the pause comes before the 21st is examined.

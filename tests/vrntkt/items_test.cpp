@@ -3,6 +3,7 @@
 // lines, dropped lines, the blinking captions and the scrolling item area.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "fixture.h"
@@ -41,6 +42,7 @@ struct LineCase {
   const char* dept;
   int bells;
 };
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 const LineCase kLineCases[] = {
     // "2" is price level 2 of a stocked item; the cost is 1.5 times the quantity, in cents.
@@ -138,6 +140,7 @@ struct CaptionCase {
   const char* blinking;                          // the caption at row, col
   std::vector<std::pair<int, int>> not_blinking;  // caption cells in the normal colours
 };
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
 
 const CaptionCase kCaptionCases[] = {
     {"stock_number", {}, "stock number", 11, 1, "STOCK #", {{11, 26}, {11, 36}, {11, 50}}},

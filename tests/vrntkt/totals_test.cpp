@@ -3,6 +3,7 @@
 // into the scrolling area when item entry ends.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "fixture.h"
@@ -27,6 +28,7 @@ struct TotalsCase {
   const char* gst;          // written
   const char* total;        // the total's number text
 };
+void PrintTo(const TotalsCase& c, std::ostream* os) { *os << c.name; }
 
 const TotalsCase kTotalsCases[] = {
     // One taxable line of 10.00 at 6.5 %: the single-precision rate still gives 0.65.
@@ -104,6 +106,7 @@ struct ScreenTotalsCase {
   ShopSettings settings;
   std::vector<const char*> rows;  // rows 16 to 20 from column 1, 20 characters each
 };
+void PrintTo(const ScreenTotalsCase& c, std::ostream* os) { *os << c.name; }
 
 ShopSettings WithGst(const char* percent) {
   ShopSettings s;
