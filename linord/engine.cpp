@@ -8,7 +8,11 @@
 #include <cerrno>
 #include <limits>
 #include <memory>
+#include <condition_variable>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "linord/quicksort.h"
 
@@ -20,6 +24,8 @@ constexpr std::size_t kRunBlock = 1 << 20;      // bytes collected before each r
 constexpr std::size_t kMaxRunReadBlock = 1 << 20;  // most bytes read from one run at a time
 constexpr std::size_t kMinRunReadBlock = 4096;     // fewest bytes read from one run at a time
 constexpr std::size_t kPrefetchAhead = 16;         // entries ahead whose records are fetched early
+constexpr std::size_t kPrefaultMin = std::size_t{32} << 20;  // buffers this large are prefaulted
+constexpr std::size_t kPrefaultStep = std::size_t{1} << 20;  // load progress between reports
 
 // The sort buffer: one block of M bytes, taken from the system lazily so that only the pages
 // a load fills count against memory.
@@ -48,6 +54,90 @@ class SortBuffer {
  private:
   std::uint8_t* base_ = nullptr;  // start of the block
   std::size_t size_;              // bytes in the block
+};
+
+// Takes the pages of the sort buffer from the system on a helper thread, a little ahead of the
+// load that fills them, so that zeroing fresh pages overlaps with reading the input. Only
+// page tables change: the contents of the buffer are never touched.
+class Prefaulter {
+ public:
+  Prefaulter(std::uint8_t* base, std::size_t size) : base_(base), size_(size) {
+    low_done_ = 0;
+    high_done_ = size & ~(kChunk - 1);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Prefaulter() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      stop_ = true;
+    }
+    cv_.notify_one();
+    thread_.join();
+  }
+  // The load has reached top (records) and bottom (reference table).
+  void progress(std::size_t top, std::size_t bottom) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      top_ = top;
+      bottom_ = bottom;
+    }
+    cv_.notify_one();
+  }
+
+ private:
+  static constexpr std::size_t kChunk = std::size_t{2} << 20;    // pages taken at a time
+  static constexpr std::size_t kMaxAhead = std::size_t{64} << 20; // farthest ahead of the load
+
+  void run() {
+    std::unique_lock<std::mutex> lock(mu_);
+    for (;;) {
+      const std::size_t top = top_;
+      const std::size_t bottom = bottom_;
+      // Ahead by half of what is filled, so a small input takes little more than it needs.
+      const std::size_t ahead = std::clamp<std::size_t>(top / 2, kChunk, kMaxAhead);
+      const std::size_t table_ahead = std::clamp<std::size_t>((size_ - bottom) / 2, kChunk, kMaxAhead / 4);
+      const std::size_t low_goal = std::min(top + ahead, bottom);
+      const std::size_t high_goal = bottom > table_ahead + top ? bottom - table_ahead : top;
+      const bool work = (low_done_ < low_goal && low_done_ < high_done_) ||
+                        (high_done_ > high_goal && high_done_ > low_done_);
+      if (!work) {
+        if (stop_) return;
+        cv_.wait(lock);
+        if (stop_) return;
+        continue;
+      }
+      lock.unlock();
+      if (low_done_ < low_goal && low_done_ < high_done_) {
+        populate(low_done_, kChunk);
+        low_done_ += kChunk;
+      }
+      if (high_done_ > high_goal && high_done_ > low_done_) {
+        high_done_ -= kChunk;
+        populate(high_done_, kChunk);
+      }
+      lock.lock();
+      if (stop_) return;
+    }
+  }
+  void populate(std::size_t at, std::size_t len) {
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(base_ + at, std::min(len, size_ - at), MADV_POPULATE_WRITE);
+#else
+    (void)at;
+    (void)len;
+#endif
+  }
+
+  std::uint8_t* base_;
+  std::size_t size_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::thread thread_;
+  std::size_t top_ = 0;        // end of the stored records so far
+  std::size_t bottom_ = 0;     // lowest entry of the reference table so far
+  std::size_t low_done_;       // pages below this offset are taken (helper thread only)
+  std::size_t high_done_;      // pages from this offset up are taken (helper thread only)
+  bool stop_ = false;          // the load is over
 };
 
 // A run file read record by record in large blocks.
@@ -192,7 +282,21 @@ SortReport sort_all(RecordReader& reader, RecordWriter& writer, const Comparator
   while (!at_end) {
     std::size_t top = 0;             // end of the last stored record
     std::size_t bottom = table_end;  // the lowest entry of the reference table
+    std::unique_ptr<Prefaulter> prefault;
+    if (run == 0 && config.threads > 1 && m >= kPrefaultMin) {
+      try {
+        prefault = std::make_unique<Prefaulter>(base, m);
+        prefault->progress(0, table_end);
+      } catch (const std::system_error&) {
+        prefault.reset();  // no helper thread: the load takes its own pages
+      }
+    }
+    std::size_t next_report = kPrefaultStep;
     while (bottom - top > need) {
+      if (prefault && top >= next_report) {
+        prefault->progress(top, bottom);
+        next_report = top + kPrefaultStep;
+      }
       const long n = reader.read(base + top + 2);
       if (n == RecordReader::kEnd) {
         at_end = true;
@@ -206,6 +310,7 @@ SortReport sort_all(RecordReader& reader, RecordWriter& writer, const Comparator
       std::memcpy(base + bottom, &e, sizeof e);
       top += 2 + static_cast<std::size_t>(n);
     }
+    prefault.reset();
     auto* entries = reinterpret_cast<SortEntry*>(base + bottom);
     const std::size_t count = (table_end - bottom) / sizeof(SortEntry);
     parallel_quicksort(entries, entries + count, compare_entries, config.threads);

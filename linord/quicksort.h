@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -158,7 +159,13 @@ void parallel_quicksort(T* lo, T* hi, const Cmp& cmp, unsigned threads,
     }
   };
   std::vector<std::thread> pool;
-  for (unsigned i = 1; i < threads; ++i) pool.emplace_back(worker);
+  for (unsigned i = 1; i < threads; ++i) {
+    try {
+      pool.emplace_back(worker);
+    } catch (const std::system_error&) {
+      break;  // fewer threads than asked: the work is shared by those there are
+    }
+  }
   worker();
   for (std::thread& th : pool) th.join();
 }

@@ -161,27 +161,30 @@ struct FailureCase {
   std::size_t fail_write_after;
   unsigned truncate_run;
   std::size_t truncate_by;
+  unsigned missing_run;
   const char* message;
   bool extra_line;  // the message carries a line end of its own
 };
 
 const FailureCase kFailures[] = {
     // A run file of a load cannot be created.
-    {28, kSmall, 2, 0, 0, 0, 0, "Unable to create merge file", false},
+    {28, kSmall, 2, 0, 0, 0, 0, 0, "Unable to create merge file", false},
     // The output run of a merge pass cannot be created.
-    {28, kSmall, 11, 0, 0, 0, 0, "Unable to create merge file", false},
+    {28, kSmall, 11, 0, 0, 0, 0, 0, "Unable to create merge file", false},
     // A run file takes fewer bytes than a stored record.
-    {28, kSmall, 0, 1, 20, 0, 0, "Error writing to merge file", true},
+    {28, kSmall, 0, 1, 20, 0, 0, 0, "Error writing to merge file", true},
     // A run file ends inside a stored record.
-    {28, kSmall, 0, 0, 0, 3, 1, "I/O Error reading merge file", true},
+    {28, kSmall, 0, 0, 0, 3, 1, 0, "I/O Error reading merge file", true},
     // A run file ends after one byte of a length.
-    {28, kSmall, 0, 0, 0, 3, 17, "I/O Error reading merge file", true},
+    {28, kSmall, 0, 0, 0, 3, 17, 0, "I/O Error reading merge file", true},
     // A merge output run ends inside a record, read back by the next pass.
-    {28, kSmall, 0, 0, 0, 11, 5, "I/O Error reading merge file", true},
+    {28, kSmall, 0, 0, 0, 11, 5, 0, "I/O Error reading merge file", true},
+    // A run file has vanished before its pass: stopping beats merging without it.
+    {28, kSmall, 0, 0, 0, 0, 0, 3, "Unable to open merge file 3.SRT", false},
     // The buffer holds one record, but a merge needs two at least.
-    {2, 40, 0, 0, 0, 0, 0, "Insufficient memory for merge buffers", false},
+    {2, 40, 0, 0, 0, 0, 0, 0, "Insufficient memory for merge buffers", false},
     // The buffer cannot hold even one record.
-    {1, 30, 0, 0, 0, 0, 0, "Sort buffer too small to hold one record -- nothing sorted", false},
+    {1, 30, 0, 0, 0, 0, 0, 0, "Sort buffer too small to hold one record -- nothing sorted", false},
 };
 
 TEST(LinordEngine, FailuresAbortWithTheirMessages) {
@@ -192,6 +195,7 @@ TEST(LinordEngine, FailuresAbortWithTheirMessages) {
     store.fail_write_after = c.fail_write_after;
     store.truncate_run = c.truncate_run;
     store.truncate_by = c.truncate_by;
+    store.missing_run = c.missing_run;
     const SortResult r = sort_input(kF16, fixed16(c.records), c.memory, store);
     EXPECT_EQ(r.abort, c.message);
     EXPECT_EQ(r.extra_line, c.extra_line) << c.message;

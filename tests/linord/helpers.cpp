@@ -96,7 +96,7 @@ std::unique_ptr<linord::RunSource> MemoryRunStore::open(unsigned run, int* error
     return nullptr;
   }
   auto it = files.find(run);
-  if (it == files.end()) {
+  if (it == files.end() || run == missing_run) {
     *error = ENOENT;
     return nullptr;
   }

@@ -64,6 +64,7 @@ class MemoryRunStore : public linord::RunStore {
   std::size_t fail_write_after = 0;           // ... once it holds this many bytes
   unsigned truncate_run = 0;                  // this run loses bytes when it is closed ...
   std::size_t truncate_by = 0;                // ... this many from its end
+  unsigned missing_run = 0;                   // this run has vanished when it is opened
   std::size_t open_limit = static_cast<std::size_t>(-1);  // readers open at once before EMFILE
   std::size_t open_now = 0;                   // readers open now
 };
