@@ -106,7 +106,12 @@ double NumValue(std::string_view text) {
 double RoundCentsValue(double value) {
   const double kAdd = double(0.0051f);  // 0.005100000184029341
   double sum = value + kAdd;
-  double through_text = NumValue(NumText(sum));
+  // The sum passes through text of 16 significant digits (not the shortest text that reads
+  // back): a sum a hair below a cent boundary, such as 2.0099999999999998, is snapped to 2.01
+  // here and so does not lose its cent when cut.
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15e", sum);
+  double through_text = std::strtod(buf, nullptr);
   return std::floor(through_text * 100) / 100;
 }
 
