@@ -76,11 +76,10 @@ class EnvPrinterPort : public PrinterPort {
   }
 
   void EndJob() override {
-    if (pipe_) {
-      FILE* p = pipe_;
-      pipe_ = nullptr;
+    if (child_ > 0) {
+      ::close(fd_);
       fd_ = -1;
-      int status = ::pclose(p);
+      int status = Reap();
       if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         NotReady(target_, "the printer command failed");
     } else if (fd_ >= 0) {
@@ -93,31 +92,63 @@ class EnvPrinterPort : public PrinterPort {
  private:
   void Open() {
     if (!target_.empty() && target_[0] == '|') {
-      std::string command = target_.substr(1);
-      std::fflush(nullptr);
-      pipe_ = ::popen(command.c_str(), "we");
-      if (!pipe_) NotReady(target_, std::strerror(errno));
-      fd_ = ::fileno(pipe_);
+      StartCommand(target_.substr(1));
     } else {
       fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
       if (fd_ < 0) NotReady(target_, std::strerror(errno));
     }
   }
 
+  // Runs the command through the shell with the job's bytes as its standard input. What it writes
+  // itself ("request id is ...", its complaints) is thrown away: it would land on the screen of
+  // the program. Whether it worked is told by its exit status.
+  void StartCommand(const std::string& command) {
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) != 0) NotReady(target_, std::strerror(errno));
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid < 0) {
+      int err = errno;
+      ::close(p[0]);
+      ::close(p[1]);
+      NotReady(target_, std::strerror(err));
+    }
+    if (pid == 0) {
+      int null = ::open("/dev/null", O_RDWR);
+      ::dup2(p[0], 0);
+      if (null >= 0) {
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (null > 2) ::close(null);
+      }
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(p[0]);
+    fd_ = p[1];
+    child_ = pid;
+  }
+
+  // Waits for the printer command; its wait status, -1 when it could not be had.
+  int Reap() {
+    int status = 0;
+    pid_t got;
+    while ((got = ::waitpid(child_, &status, 0)) < 0 && errno == EINTR) {
+    }
+    child_ = -1;
+    return got < 0 ? -1 : status;
+  }
+
   // Closes the target without caring how (after a failure, or at the end of the program).
   void Abandon() {
-    if (pipe_) {
-      ::pclose(pipe_);
-    } else if (fd_ >= 0) {
-      ::close(fd_);
-    }
-    pipe_ = nullptr;
+    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    if (child_ > 0) Reap();
   }
 
   std::string target_;    // VRN_PRINTER as given, or the default file
-  int fd_ = -1;           // open target of the job in progress, -1 between jobs
-  FILE* pipe_ = nullptr;  // the printer command of the job in progress, when the target is one
+  int fd_ = -1;      // open target of the job in progress (file, or pipe to the command)
+  pid_t child_ = -1;  // the printer command of the job in progress, when the target is one
 };
 
 // The serial ports: each send opens the device, writes and closes it again. The device is opened

@@ -3,8 +3,11 @@
 // VRN_PRINTER (a file appended to, a command run once per job, the default LPT1.PRN, and targets
 // that cannot be used, which are "printer not ready").
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -132,6 +135,27 @@ TEST(PrinterTarget, CommandCatToFile) {
   p.PrintLine();
   p.EndJob();  // waits for the command, so the file is complete here
   EXPECT_EQ(dir.Read("job.prn"), "\x0f" + X(132) + "\r\n" + X(8) + "\r\n\x12\x0c\r\n");
+}
+
+// What the command says itself ("request id is ...") must not land on the program's screen.
+TEST(PrinterTarget, CommandOutputIsKeptOffTheTerminal) {
+  TempShopDir dir;
+  ScopedEnv env("VRN_PRINTER", "|echo REQUEST-ID; echo COMPLAINT >&2; cat > '" + dir.path() +
+                                   "/job.prn'");
+  RealDevices real(nullptr);
+  std::fflush(nullptr);
+  int saved_out = ::dup(1), saved_err = ::dup(2);
+  int seen = ::open((dir.path() + "/terminal").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  ::dup2(seen, 1);
+  ::dup2(seen, 2);
+  PrintJob(*real.devices().printer_port, "TICKET");
+  ::dup2(saved_out, 1);
+  ::dup2(saved_err, 2);
+  ::close(seen);
+  ::close(saved_out);
+  ::close(saved_err);
+  EXPECT_EQ(dir.Read("terminal"), "");
+  EXPECT_EQ(dir.Read("job.prn"), "TICKET\r\n");
 }
 
 // Targets that cannot take the bytes: the "printer not ready" failure, at the write or at the
