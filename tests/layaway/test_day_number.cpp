@@ -50,7 +50,7 @@ TEST(DayNumber, ConsecutiveDaysAcrossTheCentury) {
     for (int m = 1; m <= 12; ++m) {
       int days = lengths[m - 1] + (m == 2 && year == 2000 ? 1 : 0);
       for (int d = 1; d <= days; ++d) {
-        char text[16];
+        char text[40];
         std::snprintf(text, sizeof text, "%02d-%02d-%04d", m, d, year);
         float day = DayNumber(text);
         ASSERT_EQ(day, previous + 1) << text;

@@ -226,7 +226,9 @@ TEST(Payment, NoLedgerFileIsSilent) {
     SCOPED_TRACE(dir_exists ? "ledger directory without the file" : "no ledger directory");
     LayawayShop shop;
     Shop100Less40(shop);
-    if (dir_exists) ASSERT_EQ(std::system(("mkdir -p '" + shop.ledger_dir + "'").c_str()), 0);
+    if (dir_exists) {
+      ASSERT_EQ(std::system(("mkdir -p '" + shop.ledger_dir + "'").c_str()), 0);
+    }
     shop.Type({"E", "1001", kEnter, "25.5", kEnter, "04152024", "Q"});
     ASSERT_TRUE(shop.Run());
     EXPECT_EQ(shop.display.ShownWith("Dangerous error"), nullptr);
