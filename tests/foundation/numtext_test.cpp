@@ -60,13 +60,14 @@ TEST(RoundCents, ExactRule) {
       {"-1.236", -1.24}, {"-1.235", -1.23}, {"10.6549", 10.66}, {"0.6549", 0.66},  // 0.49 of a cent rounds up
   };
   for (const auto& c : cases) EXPECT_EQ(RoundCents(std::string_view(c.text)), NumText(c.value)) << c.text;
-  // A sum one step below a cent boundary is snapped by the 16-digit text and keeps its cent.
-  int lost = 0;
-  for (int k = 0; k <= 100000; ++k) {
-    double x = k / 100.0 - double(0.0051f);
-    if (RoundCentsValue(x) != k / 100.0) ++lost;
+  // Every value with 0.49 of a cent over a whole cent rounds up, and every whole cent stays,
+  // however the binary sums fall.
+  int wrong = 0;
+  for (int k = 1; k <= 200000; ++k) {
+    if (RoundCentsValue((k - 1) / 100.0 + 0.0049) != NumValue(NumText(k / 100.0))) ++wrong;
+    if (RoundCentsValue(k / 100.0) != k / 100.0) ++wrong;
   }
-  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(wrong, 0);
   // The constant is 0.0051 in single precision, slightly more than 0.0051.
   EXPECT_EQ(double(0.0051f), 0.005100000184029341);
 }
