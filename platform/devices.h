@@ -11,8 +11,8 @@
 namespace vrn {
 
 // Bytes to the printer. A job begins with the first write and ends with EndJob (which every
-// "close all files" of a program calls). Failures throw Failure (kDeviceUnavailable when the
-// target cannot be opened, kDeviceIo when a write fails).
+// "close all files" of a program calls). A target that cannot be opened or written, or a
+// printer command that fails, throws Failure kDeviceNotReady: the printer is not ready.
 class PrinterPort {
  public:
   virtual ~PrinterPort() = default;
