@@ -1,6 +1,7 @@
 // Number text forms, reading numbers back, cents rounding and number templates.
 #include "toolkit/numtext.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +77,9 @@ std::string NumTextSingle(float value) { return Format(double(value), 7, 'E'); }
 std::string NumberForm(double value) { return NumText(value) + " "; }
 std::string NumberFormSingle(float value) { return NumTextSingle(value) + " "; }
 
-double NumValue(std::string_view text) {
+namespace {
+// The general reading, exponents and values out of range included.
+double NumValueGeneral(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   std::string num;
@@ -102,6 +105,34 @@ double NumValue(std::string_view text) {
   }
   return mantissa;
 }
+}  // namespace
+
+double NumValue(std::string_view text) {
+  // The common case, a plain decimal number, is read in place (the same value as the general
+  // reading, without building a copy of the text); everything else goes the general way.
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const size_t start = i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  const size_t body = i;
+  size_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  const bool exponent =
+      i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd');
+  if (!exponent) {
+    double v = 0;
+    std::from_chars_result r =
+        std::from_chars(text.data() + body, text.data() + i, v, std::chars_format::fixed);
+    if (r.ec == std::errc() && r.ptr == text.data() + i) return negative ? -v : v;
+  }
+  return NumValueGeneral(text.substr(start));
+}
 
 double RoundCentsValue(double value) {
   const double kAdd = double(0.0051f);  // 0.005100000184029341
@@ -124,9 +155,12 @@ namespace {
 // decimal text (so 2.675 is 2.68, as a person reading it expects). Returns integer digits and
 // fraction digits.
 void DecimalRound(double value, int dec, std::string& int_part, std::string& frac_part) {
+  // The same text as printf's "%.15e" (both are correctly rounded), at a fraction of its cost:
+  // long listings write a dozen numbers a record through templates.
   char buf[512];
-  std::snprintf(buf, sizeof buf, "%.15e", std::fabs(value));
-  std::string s(buf);
+  std::to_chars_result r =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 15);
+  std::string s(buf, r.ptr);
   size_t e = s.find('e');
   std::string digits;
   for (size_t i = 0; i < e; ++i)
