@@ -118,6 +118,13 @@ std::string RecordFile::Read(int64_t n) const {
   return FieldText(file_.ReadAt((n - 1) * length_, size_t(length_)), size_t(length_));
 }
 
+std::string RecordFile::ReadRun(int64_t first, int64_t count) const {
+  if (!file_.IsOpen()) throw Failure(FailureKind::kBadFileNumber, "read of a file that is not open");
+  if (first < 1) throw Failure(FailureKind::kBadRecordNumber, file_.Path());
+  const size_t bytes = size_t(count < 0 ? 0 : count) * size_t(length_);
+  return FieldText(file_.ReadAt((first - 1) * length_, bytes), bytes);
+}
+
 void RecordFile::Write(int64_t n, std::string_view bytes) {
   if (!file_.IsOpen()) throw Failure(FailureKind::kBadFileNumber, "write of a file that is not open");
   if (n < 1) throw Failure(FailureKind::kBadRecordNumber, file_.Path());

@@ -109,6 +109,9 @@ class RecordFile {
   int64_t Records() const;  // whole records in the file now
   // Record n (from 1). Beyond the end of the file: a blank record. Below 1: bad record number.
   std::string Read(int64_t n) const;
+  // Records first to first + count - 1 in one read of the file (records beyond its end blank), for
+  // a listing that walks a file in order. Below 1: bad record number.
+  std::string ReadRun(int64_t first, int64_t count) const;
   void Write(int64_t n, std::string_view bytes);
   const std::string& Path() const { return file_.Path(); }
 
