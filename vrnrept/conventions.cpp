@@ -2,6 +2,8 @@
 // the block printer of the report program.
 #include "vrnrept/conventions.h"
 
+#include <algorithm>
+
 #include "toolkit/field_editor.h"
 #include "toolkit/screens.h"
 #include "toolkit/startup.h"
@@ -12,7 +14,15 @@ InventoryWalk::InventoryWalk(DataFiles& files) : files_(files) { files_.OpenInve
 
 bool InventoryWalk::Next(InventoryRecord& record) {
   if (next_ > files_.IndexCount) return false;
-  InventoryIndexEntry entry = files_.ReadIndex(next_++);
+  if (run_first_ == 0 || next_ >= run_first_ + run_count_) {
+    run_first_ = next_;
+    run_count_ = std::min(kIndexRun, files_.IndexCount - next_ + 1);
+    run_ = files_.File(DataFiles::kIndex).ReadRun(run_first_, run_count_);
+  }
+  const size_t at = size_t(next_ - run_first_) * InventoryIndexEntry::kLength;
+  InventoryIndexEntry entry =
+      InventoryIndexEntry::Decode(std::string_view(run_).substr(at, InventoryIndexEntry::kLength));
+  ++next_;
   // No test is made on the entry: an index out of step with "VRN.DAT" lists what it points at,
   // and an entry pointing at record 0 fails as a bad record number.
   record = files_.ReadInventory(int64_t(NumValue(entry.IndexRecNo)));

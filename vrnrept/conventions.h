@@ -56,10 +56,14 @@ inline bool Summary(const ReportState& st) { return st.DetailLevel == "S"; }
 inline bool ToPrinter(const ReportState& st) { return st.OutputTarget == "P"; }
 
 // The inventory in stock-number order: index entries 1 to IndexCount, each one's IndexRecNo
-// read as a number and that record of "VRN.DAT" read. One record is held at a time. The files
-// are opened by the constructor (OpenInventoryFiles) and closed by Close.
+// read as a number and that record of "VRN.DAT" read. One inventory record is held at a time;
+// the index, which is read front to back, is read a run of entries at a time (at most
+// kIndexRun entries held), so a long listing does not pay a read of the disk for every entry.
+// Nothing writes the files while a report runs, so the entries read ahead are the ones on disk.
+// The files are opened by the constructor (OpenInventoryFiles) and closed by Close.
 class InventoryWalk {
  public:
+  static constexpr int64_t kIndexRun = 2048;  // index entries read at once (60 KB)
   explicit InventoryWalk(DataFiles& files);
   // The next record; false after the last index entry.
   bool Next(InventoryRecord& record);
@@ -67,7 +71,10 @@ class InventoryWalk {
 
  private:
   DataFiles& files_;
-  int64_t next_ = 1;  // index entry to read next
+  int64_t next_ = 1;       // index entry to read next
+  int64_t run_first_ = 0;  // entry number of the first entry in run_ (0: nothing read yet)
+  int64_t run_count_ = 0;  // entries in run_
+  std::string run_;        // the entries run_first_ to run_first_ + run_count_ - 1
 };
 
 // The inventory-type question of the catalog and the reorder report (rows 5 and 6). Sets
