@@ -86,16 +86,17 @@ class Prefaulter {
 
  private:
   static constexpr std::size_t kChunk = std::size_t{2} << 20;    // pages taken at a time
-  static constexpr std::size_t kMaxAhead = std::size_t{64} << 20; // farthest ahead of the load
+  static constexpr std::size_t kMaxAhead = std::size_t{16} << 20; // farthest ahead of the load
 
   void run() {
     std::unique_lock<std::mutex> lock(mu_);
     for (;;) {
       const std::size_t top = top_;
       const std::size_t bottom = bottom_;
-      // Ahead by half of what is filled, so a small input takes little more than it needs.
-      const std::size_t ahead = std::clamp<std::size_t>(top / 2, kChunk, kMaxAhead);
-      const std::size_t table_ahead = std::clamp<std::size_t>((size_ - bottom) / 2, kChunk, kMaxAhead / 4);
+      // Ahead by an eighth of what is filled, so a small input takes little more than it needs.
+      const std::size_t ahead = std::clamp<std::size_t>(top / 8, kChunk, kMaxAhead);
+      const std::size_t table_ahead =
+          std::clamp<std::size_t>((size_ - bottom) / 8, kChunk, kMaxAhead / 4);
       const std::size_t low_goal = std::min(top + ahead, bottom);
       const std::size_t high_goal = bottom > table_ahead + top ? bottom - table_ahead : top;
       const bool work = (low_done_ < low_goal && low_done_ < high_done_) ||

@@ -224,7 +224,7 @@ int run_program(const std::vector<std::string>& args, ProgramEnv& env) {
 
   std::uint64_t memory;
   const char* mem_text = env.getenv ? env.getenv("LINORD_MEMORY") : nullptr;
-  if (mem_text != nullptr) {
+  if (mem_text != nullptr && *mem_text != '\0') {  // an empty value counts as unset
     const auto parsed = parse_memory_size(mem_text);
     if (!parsed) {
       return fail(Abort{std::string("LINORD_MEMORY must be a number of bytes with an optional K, "
