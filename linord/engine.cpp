@@ -214,40 +214,55 @@ class ProgramOutput : public PassOutput {
   RecordWriter& w_;
 };
 
-// Merges the open runs into out through a heap of references to their current records.
+// Merges the open runs into out through a heap of references to their current records. Each
+// heap entry carries its record's key prefix beside the reference, like the sort entries.
 void merge_runs(std::vector<std::unique_ptr<RunReader>>& readers, PassOutput& out,
                 const Comparator& cmp, std::size_t buffer_length) {
+  struct HeapEntry {
+    std::uint64_t prefix;  // cached key prefix of the current record
+    std::uint32_t ref;     // offset of the current record in the merge block
+    std::uint32_t run;     // index of the run in readers
+  };
   const std::size_t k = readers.size();
   const std::size_t slot = buffer_length + 2;  // room for one stored record
-  const std::size_t records_bytes = k * slot;
-  const std::size_t table_at = (records_bytes + 3) & ~std::size_t{3};
-  std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[table_at + 4 * k + 8]);
-  if (!block) throw Abort{msg::kMergeAllocation, true};
+  std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[k * slot]);
+  std::unique_ptr<HeapEntry[]> heap(new (std::nothrow) HeapEntry[k]);
+  if (!block || !heap) throw Abort{msg::kMergeAllocation, true};
   std::uint8_t* base = block.get();
-  auto* refs = reinterpret_cast<std::uint32_t*>(base + table_at);
+  auto prefix_of = [&](std::uint32_t ref) {
+    return cmp.prefix(base + ref + 2, stored_length(base + ref));
+  };
 
   std::size_t count = 0;  // entries in the heap
   for (std::size_t i = 0; i < k; ++i) {
     const auto ref = static_cast<std::uint32_t>(i * slot);
-    if (readers[i]->next(base + ref)) refs[count++] = ref;  // an empty run is left out
+    if (readers[i]->next(base + ref)) {  // an empty run is left out
+      heap[count++] = HeapEntry{prefix_of(ref), ref, static_cast<std::uint32_t>(i)};
+    }
   }
-  auto compare = [&](std::uint32_t x, std::uint32_t y) {
-    return cmp.compare_stored(base + x, base + y);
+  auto compare = [base, &cmp](const HeapEntry& x, const HeapEntry& y) {
+    if (x.prefix != y.prefix) return x.prefix < y.prefix ? -1 : 1;
+    return cmp.compare_stored(base + x.ref, base + y.ref);
   };
   // A sorted table is a heap with the smallest record first.
-  quicksort(refs, refs + count, compare);
+  HeapEntry* h = heap.get();
+  quicksort(h, h + count, compare);
   while (count > 0) {
-    out.put(base + refs[0]);
-    if (!readers[refs[0] / slot]->next(base + refs[0])) refs[0] = refs[--count];
+    out.put(base + h[0].ref);
+    if (readers[h[0].run]->next(base + h[0].ref)) {
+      h[0].prefix = prefix_of(h[0].ref);
+    } else {
+      h[0] = h[--count];
+    }
     // The first entry sinks; the right child is taken only when the left is greater.
     std::size_t at = 0;
     for (;;) {
       const std::size_t left = 2 * at + 1;
       if (left >= count) break;
       std::size_t child = left;
-      if (left + 1 < count && compare(refs[left], refs[left + 1]) > 0) child = left + 1;
-      if (compare(refs[at], refs[child]) <= 0) break;
-      std::swap(refs[at], refs[child]);
+      if (left + 1 < count && compare(h[left], h[left + 1]) > 0) child = left + 1;
+      if (compare(h[at], h[child]) <= 0) break;
+      std::swap(h[at], h[child]);
       at = child;
     }
   }

@@ -132,6 +132,26 @@ TEST(LinordProgram, CommandLineTable) {
   }
 }
 
+TEST(LinordProgram, MemorySizeSetting) {
+  const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+      {"100", 100},
+      {"64K", 65536},
+      {"64k", 65536},            // the suffix in either case
+      {"2M", 2u << 20},
+      {"1G", 1ull << 30},
+      {"", std::nullopt},
+      {"M", std::nullopt},       // a suffix without a number
+      {"12Q", std::nullopt},
+      {"1MB", std::nullopt},     // nothing may follow the suffix
+      {"-5", std::nullopt},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(linord::parse_memory_size(text), value) << text;
+  // Without the setting the buffer comes from the memory available, within 4-byte reach.
+  const std::uint64_t m = linord::default_memory_size();
+  EXPECT_GT(m, 0u);
+  EXPECT_LE(m, 0xFFFFFFFFull);
+}
+
 TEST(LinordProgram, AbsolutePathIsAFileName) {
   ScratchDir dir;
   dir.write("DATA.TXT", "b\na\n");
