@@ -10,11 +10,11 @@ namespace {
 
 // Printed line: stock number 1-20, description 23-52, unit 56-58, prices from column 63 in
 // columns of 12 (74 characters in the summary form, 110 in the detailed one).
-std::string CatalogPrintLine(const InventoryRecord& r, bool detailed) {
-  Columns line;
+void CatalogPrintLine(PrintBlock& out, const InventoryRecord& r, bool detailed) {
+  Columns line(out.Open());
   line.Add(r.StockNo).Blanks(2).Add(r.Description).Blanks(3).Add(r.Unit).Blanks(4).Add(Money12(r.Price1));
   if (detailed) line.Add(Money12(r.Price2)).Add(Money12(r.Price3)).Add(Money12(r.Price4));
-  return line.Text();
+  out.EndLine();
 }
 
 void PrintCatalog(Session& s, ReportState& st) {
@@ -40,7 +40,7 @@ void PrintCatalog(Session& s, ReportState& st) {
   while (walk.Next(r)) {
     bool last = keys.StopPressed();  // the record in hand is still printed
     s.scr.PrintAt(10, 41, r.StockNo);  // every record walked, also those left out
-    if (PassesTypeSelection(st.TypeSelection, r)) out.Line(CatalogPrintLine(r, detailed));
+    if (PassesTypeSelection(st.TypeSelection, r)) CatalogPrintLine(out, r, detailed);
     if (last) break;
   }
   out.Flush();

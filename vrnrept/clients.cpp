@@ -67,8 +67,9 @@ void PrintClients(Session& s, ReportState& st, double minimum, bool labels) {
       out.Line("");
       out.Line("");
     } else {
-      out.Line(Columns().Add(c.ClientName).Blanks(2).Add(c.ClientAddress).Blanks(2).Add(c.ClientCityStZip)
-                   .Blanks(2).Add(c.ClientPhone).Blanks(2).Add(Money10(c.ClientPurchasesYTD)).Text());
+      Columns(out.Open()).Add(c.ClientName).Blanks(2).Add(c.ClientAddress).Blanks(2).Add(c.ClientCityStZip)
+          .Blanks(2).Add(c.ClientPhone).Blanks(2).Add(Money10(c.ClientPurchasesYTD));
+      out.EndLine();
     }
   }
   out.Flush();

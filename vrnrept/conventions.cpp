@@ -25,7 +25,20 @@ bool InventoryWalk::Next(InventoryRecord& record) {
   ++next_;
   // No test is made on the entry: an index out of step with "VRN.DAT" lists what it points at,
   // and an entry pointing at record 0 fails as a bad record number.
-  record = files_.ReadInventory(int64_t(NumValue(entry.IndexRecNo)));
+  const int64_t n = int64_t(NumValue(entry.IndexRecNo));
+  const bool held = data_first_ > 0 && n >= data_first_ && n < data_first_ + data_count_;
+  if (!held && n >= 1 && n == last_record_ + 1 && n <= files_.InventoryCount) {
+    data_first_ = n;
+    data_count_ = std::min(kDataRun, files_.InventoryCount - n + 1);
+    data_ = files_.File(DataFiles::kInventory).ReadRun(data_first_, data_count_);
+  }
+  if (data_first_ > 0 && n >= data_first_ && n < data_first_ + data_count_) {
+    const size_t at = size_t(n - data_first_) * InventoryRecord::kLength;
+    record = InventoryRecord::Decode(std::string_view(data_).substr(at, InventoryRecord::kLength));
+  } else {
+    record = files_.ReadInventory(n);
+  }
+  last_record_ = n;
   return true;
 }
 

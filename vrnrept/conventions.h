@@ -56,14 +56,18 @@ inline bool Summary(const ReportState& st) { return st.DetailLevel == "S"; }
 inline bool ToPrinter(const ReportState& st) { return st.OutputTarget == "P"; }
 
 // The inventory in stock-number order: index entries 1 to IndexCount, each one's IndexRecNo
-// read as a number and that record of "VRN.DAT" read. One inventory record is held at a time;
-// the index, which is read front to back, is read a run of entries at a time (at most
-// kIndexRun entries held), so a long listing does not pay a read of the disk for every entry.
-// Nothing writes the files while a report runs, so the entries read ahead are the ones on disk.
-// The files are opened by the constructor (OpenInventoryFiles) and closed by Close.
+// read as a number and that record of "VRN.DAT" read. The index, which is read front to back, is
+// read a run of entries at a time (at most kIndexRun entries held), so a long listing does not
+// pay a read of the disk for every entry. Inventory records are read one at a time, except that
+// when the index asks for the record right after the one before (an inventory kept in
+// stock-number order) the next kDataRun records are read at once. Nothing writes the files while
+// a report runs, so what is read ahead is what is on disk; what is held stays the same size
+// whatever the size of the inventory. The files are opened by the constructor
+// (OpenInventoryFiles) and closed by Close.
 class InventoryWalk {
  public:
   static constexpr int64_t kIndexRun = 2048;  // index entries read at once (60 KB)
+  static constexpr int64_t kDataRun = 64;     // inventory records read at once (15 KB)
   explicit InventoryWalk(DataFiles& files);
   // The next record; false after the last index entry.
   bool Next(InventoryRecord& record);
@@ -75,6 +79,10 @@ class InventoryWalk {
   int64_t run_first_ = 0;  // entry number of the first entry in run_ (0: nothing read yet)
   int64_t run_count_ = 0;  // entries in run_
   std::string run_;        // the entries run_first_ to run_first_ + run_count_ - 1
+  int64_t last_record_ = -1;  // record of "VRN.DAT" read last
+  int64_t data_first_ = 0;    // record number of the first record in data_ (0: none held)
+  int64_t data_count_ = 0;    // records in data_
+  std::string data_;          // the records data_first_ to data_first_ + data_count_ - 1
 };
 
 // The inventory-type question of the catalog and the reorder report (rows 5 and 6). Sets
@@ -113,11 +121,19 @@ std::string Money12(double value);
 inline std::string Money10(const std::string& text) { return Money10(NumValue(text)); }
 inline std::string Money12(const std::string& text) { return Money12(NumValue(text)); }
 
-// A line of text built left to right, each piece starting at a given column (1-based).
+// A line of text built left to right, each piece starting at a given column (1-based). It is
+// built in its own text, or at the end of a text given to it (a block of printed lines, so the
+// line is not copied there afterwards).
 class Columns {
  public:
+  Columns() : line_(own_), start_(0) {}
+  explicit Columns(std::string& into) : line_(into), start_(into.size()) {}
+  Columns(const Columns&) = delete;
+  Columns& operator=(const Columns&) = delete;
+
   Columns& At(int col, std::string_view text) {
-    if (line_.size() < size_t(col - 1)) line_.resize(size_t(col - 1), ' ');
+    const size_t want = start_ + size_t(col - 1);
+    if (line_.size() < want) line_.resize(want, ' ');
     line_ += text;
     return *this;
   }
@@ -129,10 +145,13 @@ class Columns {
     line_.append(size_t(n), ' ');
     return *this;
   }
-  const std::string& Text() const { return line_; }
+  // The line built in its own text.
+  const std::string& Text() const { return own_; }
 
  private:
-  std::string line_;
+  std::string own_;    // the line, unless built into another text
+  std::string& line_;  // where the line is built
+  size_t start_;       // where the line begins in line_
 };
 
 // Printed lines of a listing collected into blocks and sent through the printer a block at a
@@ -144,6 +163,11 @@ class PrintBlock {
   explicit PrintBlock(Printer& printer) : printer_(printer) { held_.reserve(kBlockBytes + 1024); }
   void Line(std::string_view text) {
     held_ += text;
+    EndLine();
+  }
+  // A line built in place: Columns(block.Open()) ... then EndLine().
+  std::string& Open() { return held_; }
+  void EndLine() {
     held_ += "\r\n";
     if (held_.size() >= kBlockBytes) Flush();
   }

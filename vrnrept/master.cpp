@@ -69,14 +69,16 @@ void PrintMaster(Session& s, ReportState& st, const std::string& selection) {
       scr.PrintAt(10, 41, r.StockNo);
       double value = LineValue(r);
       if (detailed) {
-        out.Line(Columns().Add(r.StockNo).Blanks(2).Add(r.Description).Add(Money12(r.QtyOnHand))
-                     .Add(Money12(r.Cost)).Add(Money12(r.Price1)).Add(Money12(r.Price2))
-                     .Add(Money12(r.Price3)).Add(Money12(r.Price4)).Text());
-        out.Line(Columns().Add(r.Vendor).Blanks(2).Add(r.Unit).Blanks(2).Add(r.Dept).Blanks(3)
-                     .Add(r.Location).Add(Money12(r.SoldDTD)).Add(Money12(r.SoldWTD))
-                     .Add(Money12(r.SoldMTD)).Add(Money12(r.SoldYTD)).Add(Money12(r.ReorderPoint))
-                     .Add(Money12(r.ReorderQty)).Add(Money12(value)).Text());
-        out.Line("");
+        Columns(out.Open()).Add(r.StockNo).Blanks(2).Add(r.Description).Add(Money12(r.QtyOnHand))
+            .Add(Money12(r.Cost)).Add(Money12(r.Price1)).Add(Money12(r.Price2))
+            .Add(Money12(r.Price3)).Add(Money12(r.Price4));
+        out.EndLine();
+        Columns(out.Open()).Add(r.Vendor).Blanks(2).Add(r.Unit).Blanks(2).Add(r.Dept).Blanks(3)
+            .Add(r.Location).Add(Money12(r.SoldDTD)).Add(Money12(r.SoldWTD))
+            .Add(Money12(r.SoldMTD)).Add(Money12(r.SoldYTD)).Add(Money12(r.ReorderPoint))
+            .Add(Money12(r.ReorderQty)).Add(Money12(value));
+        out.EndLine();
+        out.EndLine();  // the empty third line
       }
       total += value;
     }

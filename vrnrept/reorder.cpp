@@ -40,9 +40,9 @@ void PrintReorders(Session& s, ReportState& st) {
     bool last = keys.StopPressed();   // the record in hand is still printed
     if (PassesTypeSelection(st.TypeSelection, r) && DueForReorder(r)) {
       double cost = OrderCost(r);
-      out.Line(Columns().Add(r.StockNo).Blanks(2).Add(r.Description).Add(Money12(r.QtyOnHand))
-                   .Add(Money12(r.Cost)).Add(Money12(r.ReorderQty)).Add(Money12(cost)).Blanks(2)
-                   .Add(r.Vendor).Text());
+      Columns(out.Open()).Add(r.StockNo).Blanks(2).Add(r.Description).Add(Money12(r.QtyOnHand))
+          .Add(Money12(r.Cost)).Add(Money12(r.ReorderQty)).Add(Money12(cost)).Blanks(2).Add(r.Vendor);
+      out.EndLine();
       total += cost;
     }
     if (last) break;
