@@ -205,3 +205,35 @@ TEST(Catalog, TypeQuestionKeys) {
 
 }  // namespace
 }  // namespace vrn::report::testing
+
+namespace vrn::report::testing {
+namespace {
+
+TEST(InventoryWalk, ListsWhatTheIndexPointsAt) {
+  // An index out of step with "VRN.DAT": records in the order given, one twice, one past the
+  // end of the file (a blank record); records 1, 2, 3 in a row are read as a run.
+  ReportShop shop;
+  std::string ism;
+  for (const char* n : {" 1", " 2", " 3", " 2", " 7"}) {
+    InventoryIndexEntry e;
+    e.IndexKey = Stock("K");
+    e.IndexRecNo = n;
+    ism += e.Encode();
+  }
+  shop.dir.Write("VRN.ISM", ism);
+  shop.Type({"C", "S", F(4), kEnter, F(1)});
+  ASSERT_TRUE(shop.RunMenu());
+  auto line = [](const std::string& stock, const std::string& desc, const std::string& unit,
+                 const std::string& p1) {
+    return Cols().At(1, Stock(stock)).At(23, FieldText(desc, 30)).At(56, FieldText(unit, 3)).EndAt(74, p1).str();
+  };
+  std::vector<std::string> lines = shop.PrintedLines();
+  std::vector<std::string> body(lines.begin() + 4, lines.end() - 1);
+  std::vector<std::string> expected = {line("A100", "HAMMER", "EA", "12.95"), line("B200", "PAINT BRUSH", "EA", "4.50"),
+                                       line("100", "NAILS 1LB", "LB", "1.25"), line("B200", "PAINT BRUSH", "EA", "4.50"),
+                                       line("", "", "", "0.00")};
+  EXPECT_EQ(body, expected);
+}
+
+}  // namespace
+}  // namespace vrn::report::testing
