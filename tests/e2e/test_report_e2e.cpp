@@ -1,0 +1,99 @@
+// The report program on a real terminal (tmux): the printed inventory master report chosen at the
+// menu ("F", "D", F4, ENTER for all departments), its total line read back from the printer file,
+// then F1 at the menu leaving through the main system program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/e2e/e2e_shop.h"
+#include "tests/e2e/tmux_driver.h"
+#include "vrninc/company.h"
+#include "vrninc/records.h"
+
+namespace vrn::e2e {
+namespace {
+
+// Three items: 10 x 1.50 and -2 x 2.25 count; the blank stock number is left out on paper.
+void MakeShop(Shop& shop) {
+  shop.ColourFile("N");
+  CompanyTotals c;
+  c.CompanyName = "E2E HARDWARE";
+  WriteCompanyTotals(c);
+  std::string dat, ism;
+  int n = 0;
+  for (auto [stock, qty, cost] : {std::tuple{"200", "-2", " 2.25"}, std::tuple{"100", " 10", " 1.5"},
+                                  std::tuple{"", " 1", " 100"}}) {
+    InventoryRecord r;
+    r.StockNo = stock;
+    r.Description = std::string("ITEM ") + (*stock ? stock : "BLANK");
+    r.QtyOnHand = qty;
+    r.Cost = cost;
+    r.Dept = "A";
+    dat += r.Encode();
+    InventoryIndexEntry e;
+    e.IndexKey = FieldText(stock, 20);
+    e.IndexRecNo = " " + std::to_string(++n);
+    ism += e.Encode();
+  }
+  // Index in stock-number order: the blank one, "100", "200".
+  auto entry = [&](int i) { return ism.substr(size_t(i) * 30, 30); };
+  shop.dir.Write("VRN.DAT", dat);
+  shop.dir.Write("VRN.ISM", entry(2) + entry(1) + entry(0));
+  shop.dir.Write("VRN.CLI", "");
+}
+
+// The printer file as lines ended by CR LF.
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  for (size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+    out.push_back(bytes.substr(at, end - at));
+  if (at < bytes.size()) out.push_back(bytes.substr(at));
+  return out;
+}
+
+TEST(ReportOnTerminal, PrintsTheInventoryMasterReport) {
+  VRN_NEED("VRNREPT");
+  Shop shop;
+  MakeShop(shop);
+  const std::string dir = shop.path();
+  const std::string inventory = shop.dir.Read("VRN.DAT");
+  TmuxRun run(dir, Program("VRNREPT"),
+              {{"VRN_MAIN", MAIN_RECORDER},
+               {"VRN_PRINTER", dir + "/PRINTER.OUT"},
+               {"VRN_CLOCK", "03-15-2024 14:30:05"}});
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitFor("POINT-OF-SALE/INVENTORY REPORT SYSTEM")) << run.Screen();
+  ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();
+
+  run.Keys({"F"});
+  ASSERT_TRUE(run.WaitFor("DETAILED OR SUMMARY (D/S):")) << run.Screen();
+  run.Keys({"D"});
+  ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, OR PRINT")) << run.Screen();
+  run.Keys({"F4"});
+  ASSERT_TRUE(run.WaitFor("Enter the DEPARTMENTS you wish to print (ENTER FOR ALL)")) << run.Screen();
+  run.Keys({"Enter"});
+
+  // Back at the menu once the report is printed; the menu has ended the print job.
+  ASSERT_TRUE(run.WaitFor("POINT-OF-SALE/INVENTORY REPORT SYSTEM")) << run.Screen();
+  ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();
+  std::vector<std::string> lines = Lines(shop.dir.Read("PRINTER.OUT"));
+  ASSERT_GE(lines.size(), 4u) << shop.dir.Read("PRINTER.OUT");
+  EXPECT_EQ(lines.front(), "\x0f" "E2E HARDWARE  INVENTORY MASTER REPORT  03-15-2024  14:30:05");
+  // 15.00 - 4.50; the blank stock number's 100.00 is not in it.
+  EXPECT_EQ(lines[lines.size() - 2], "TOTAL COST OF INVENTORY:      10.50");
+  EXPECT_EQ(lines.back(), "\x12\x0c");
+  EXPECT_EQ(lines[lines.size() - 3], std::string(130, '='));
+  EXPECT_EQ(lines[5].substr(0, 4), "100 ");  // stock-number order from the index
+  EXPECT_EQ(lines[8].substr(0, 4), "200 ");
+  EXPECT_EQ(shop.dir.Read("VRN.DAT"), inventory);  // the report writes no data file
+
+  run.Keys({"F1"});
+  ASSERT_TRUE(run.WaitFor("EXIT=0")) << run.Screen();
+  EXPECT_TRUE(shop.MainRan());
+}
+
+}  // namespace
+}  // namespace vrn::e2e
