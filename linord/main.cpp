@@ -19,5 +19,6 @@ int main(int argc, char** argv) {
   linord::ProgramEnv env;
   env.diag = &diag;
   env.getenv = [](const char* name) -> const char* { return std::getenv(name); };
+  env.clean_up_on_signal = true;
   return linord::run_program(args, env);
 }

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -18,6 +20,37 @@
 namespace linord {
 
 namespace {
+
+// The work file's name for the signal handler: set once the work file exists.
+char g_work_path[4096];
+volatile sig_atomic_t g_work_set = 0;
+
+// Removes what a stopped run leaves behind, then ends the program as the signal would have.
+// Only async-signal-safe calls: the run file names are built by hand.
+void clean_up_and_die(int sig) {
+  if (g_work_set) ::unlink(g_work_path);
+  const unsigned highest = highest_run_created();
+  for (unsigned run = 1; run <= highest; ++run) {
+    char name[16];
+    char digits[12];
+    int n = 0;
+    for (unsigned v = run; v > 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+    int at = 0;
+    while (n > 0) name[at++] = digits[--n];
+    for (const char* ext = ".SRT"; *ext; ++ext) name[at++] = *ext;
+    name[at] = '\0';
+    ::unlink(name);
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void install_signal_cleanup() {
+  struct sigaction sa {};
+  sa.sa_handler = clean_up_and_die;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
 
 // The files of an in-place sort: the input file and the work file that replaces it.
 struct InPlace {
@@ -187,6 +220,7 @@ unsigned available_processors() {
 int run_program(const std::vector<std::string>& args, ProgramEnv& env) {
   Diagnostics& diag = *env.diag;
   diag.line(msg::kBanner);
+  if (env.clean_up_on_signal) install_signal_cleanup();
 
   CommandLine cl(diag);
   InPlace ip;
@@ -211,6 +245,10 @@ int run_program(const std::vector<std::string>& args, ProgramEnv& env) {
       return 1;
     }
     ip.active = true;
+    if (env.clean_up_on_signal && ip.work.size() < sizeof g_work_path) {
+      std::memcpy(g_work_path, ip.work.c_str(), ip.work.size() + 1);
+      g_work_set = 1;
+    }
   }
   cl.finish();
   const Settings& settings = cl.settings();

@@ -26,6 +26,9 @@ struct ProgramEnv {
   RunStore* runs = nullptr;
   unsigned threads = 0;            // sorting threads; 0 uses the processors available
   SortReport* report = nullptr;    // receives what the sort did, when set
+  // An interrupt, hang-up or termination removes the work file and run files before the
+  // program ends (the real program only: it changes process-wide signal handling).
+  bool clean_up_on_signal = false;
 };
 
 // Runs the program with its arguments (the program name not included); returns the exit code.

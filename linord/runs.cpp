@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace linord {
@@ -40,7 +41,11 @@ class FdRunSource : public RunSource {
   FdSource source_;  // reads from fd_
 };
 
+std::atomic<unsigned> g_highest_run{0};  // see highest_run_created()
+
 }  // namespace
+
+unsigned highest_run_created() { return g_highest_run.load(); }
 
 std::string run_file_name(unsigned run) { return std::to_string(run) + ".SRT"; }
 
@@ -75,6 +80,7 @@ std::unique_ptr<RunSink> FileRunStore::create(unsigned run) {
     return nullptr;
   }
   created_.insert(run);
+  if (directory_.empty() && run > g_highest_run.load()) g_highest_run.store(run);
   return std::make_unique<FdRunSink>(fd);
 }
 

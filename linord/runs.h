@@ -35,6 +35,10 @@ class RunStore {
   virtual void remove(unsigned run) = 0;
 };
 
+// The highest run number a FileRunStore in the current directory has created in this process
+// (0 before the first), so that a signal handler can remove run files without locking.
+unsigned highest_run_created();
+
 // The name of a run file: the run number in decimal, then ".SRT".
 std::string run_file_name(unsigned run);
 

@@ -1,8 +1,15 @@
 // The real LINORD program: a table of runs (arguments, files, standard input, environment) with
 // the expected standard output, standard error, exit code and files afterwards; then in-place
 // replacement, failures around the work file, and a large input through run files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <random>
 
@@ -234,6 +241,41 @@ TEST(LinordProgram, AbortInPlaceRemovesWorkAndRunFiles) {
   EXPECT_EQ(diag.text(), kBanner + "ABORT -- I/O Error reading merge file\n\n");
   EXPECT_EQ(dir.read("W.TXT"), data);
   EXPECT_EQ(dir.list(), std::vector<std::string>{"W.TXT"});
+}
+
+// Stopped by a signal halfway through an in-place sort: the work file and the run files go,
+// the input stays. The input is a named pipe kept open, so the program is surely still
+// reading when the signal comes.
+TEST(LinordProgram, SignalRemovesWorkAndRunFiles) {
+  ScratchDir dir;
+  const std::string fifo = dir.path() + "/PIPE.TXT";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 2);
+    ::setenv("LINORD_MEMORY", "300", 1);
+    ::execl(LINORD_PATH, LINORD_PATH, "PIPE.TXT", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const int w = ::open(fifo.c_str(), O_WRONLY);  // waits for the program to open it
+  ASSERT_GE(w, 0);
+  std::string data;
+  for (int i = 0; i < 100; ++i) data += std::to_string(1000 - i) + "\n";
+  ASSERT_EQ(::write(w, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+  bool runs_seen = false;
+  for (int i = 0; i < 500 && !runs_seen; ++i) {
+    runs_seen = dir.exists("2.SRT") && dir.exists("PIPE.$$$");
+    if (!runs_seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(runs_seen) << "run files while the input is still open";
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(w);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"PIPE.TXT"});
 }
 
 // A larger random input through run files and merge passes of the real program, compared
