@@ -5,6 +5,22 @@
 namespace vrn {
 
 void Printer::Print(std::string_view text) {
+  // Most text needs no break: find that out without copying, and pass it on as it is.
+  int column = column_;
+  bool needs_break = false;
+  for (unsigned char ch : text) {
+    if (ch == '\r' || ch == '\n') {
+      column = 0;
+    } else if (ch >= 32 && ++column > kWidth) {
+      needs_break = true;
+      break;
+    }
+  }
+  if (!needs_break) {
+    column_ = column;
+    port_.Write(text);
+    return;
+  }
   std::string out;
   out.reserve(text.size() + 4);
   for (unsigned char ch : text) {

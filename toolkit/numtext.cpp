@@ -2,7 +2,9 @@
 #include "toolkit/numtext.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -151,44 +153,59 @@ std::string RoundCents(std::string_view text) { return RoundCents(NumValue(text)
 
 namespace {
 
-// Decimal rounding of |value| to `dec` places, half away from zero, on the value's 15-digit
-// decimal text (so 2.675 is 2.68, as a person reading it expects). Returns integer digits and
-// fraction digits.
-void DecimalRound(double value, int dec, std::string& int_part, std::string& frac_part) {
-  // The same text as printf's "%.15e" (both are correctly rounded), at a fraction of its cost:
-  // long listings write a dozen numbers a record through templates.
-  char buf[512];
+// Decimal rounding of |value| to `dec` places, half away from zero, on the digits its number
+// text shows (the fewest that read back, at most 16), so 2.675 is 2.68 and 9.995 is 10.00, as a
+// person reading the number expects. The digits land in `out` without leading zeros before the
+// point; returns their count and sets `point` to the number of them before the decimal point.
+// Long listings write a dozen numbers a record through templates, so this works in a fixed
+// buffer without building strings.
+int DecimalRound(double value, int dec, char* out, int& point) {
+  char buf[40];
   std::to_chars_result r =
-      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 15);
-  std::string s(buf, r.ptr);
-  size_t e = s.find('e');
-  std::string digits;
-  for (size_t i = 0; i < e; ++i)
-    if (s[i] != '.') digits += s[i];
-  int exp10 = std::atoi(s.c_str() + e + 1);
-  // digits d0 d1 ... with value = 0.d0d1... * 10^(exp10 + 1)
-  int point = exp10 + 1;  // digits before the point
-  if (point < 0) {
-    digits.insert(0, size_t(-point), '0');
-    point = 0;
+      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+  if (std::find(buf, r.ptr, 'e') - buf > 16)  // 16 digits or more: the 16 NumText shows
+    r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 15);
+  // buf is "d.ddddddddddddddde[+-]XX"
+  const char* e = std::find(buf, r.ptr, 'e');
+  int exp10 = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exp10);
+  char sig[17];  // the significant digits, at most 16
+  int n = 0;
+  for (const char* c = buf; c < e; ++c)
+    if (*c != '.') sig[n++] = *c;
+  // value = 0.sig * 10^(exp10 + 1): digit k of sig stands at decimal position exp10 - k.
+  point = exp10 + 1;
+  int lead = point < 0 ? -point : 0;  // zeros between the point and the first digit
+  if (point < 0) point = 0;
+  const int want = point + dec;  // digits kept
+  int len = 0;
+  for (int k = 0; k < want; ++k) {
+    int at = k - lead;  // index into sig
+    out[len++] = at >= 0 && at < n ? sig[at] : '0';
   }
-  if (int(digits.size()) < point + dec + 1) digits.append(size_t(point + dec + 1 - int(digits.size())), '0');
-  bool up = digits[size_t(point + dec)] >= '5';
-  digits.resize(size_t(point + dec));
+  int next = want - lead;
+  bool up = next >= 0 && next < n && sig[next] >= '5';
   if (up) {
-    int i = int(digits.size()) - 1;
-    while (i >= 0 && digits[size_t(i)] == '9') digits[size_t(i--)] = '0';
+    int i = len - 1;
+    while (i >= 0 && out[i] == '9') out[i--] = '0';
     if (i >= 0) {
-      ++digits[size_t(i)];
+      ++out[i];
     } else {
-      digits.insert(0, "1");
+      std::memmove(out + 1, out, size_t(len));
+      out[0] = '1';
+      ++len;
       ++point;
     }
   }
-  int_part = digits.substr(0, size_t(point));
-  frac_part = digits.substr(size_t(point));
-  size_t nz = int_part.find_first_not_of('0');
-  int_part = nz == std::string::npos ? "" : int_part.substr(nz);
+  // Drop zeros before the point.
+  int skip = 0;
+  while (skip < point && out[skip] == '0') ++skip;
+  if (skip) {
+    std::memmove(out, out + skip, size_t(len - skip));
+    len -= skip;
+    point -= skip;
+  }
+  return len;
 }
 
 }  // namespace
@@ -221,26 +238,41 @@ std::string Using(std::string_view tmpl, double value) {
     }
     ++end;
   }
-  std::string int_digits, frac;
-  DecimalRound(value, dec, int_digits, frac);
-  bool negative = value < 0 && (int_digits.find_first_not_of('0') != std::string::npos ||
-                                frac.find_first_not_of('0') != std::string::npos);
-  std::string grouped;
-  for (size_t i = 0; i < int_digits.size(); ++i) {
-    if (commas && i > 0 && (int_digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += int_digits[i];
+  if (!std::isfinite(value)) value = 0;
+  char digits[400];  // a double has at most 309 integer digits
+  int point = 0;
+  const int len = DecimalRound(value, std::min(dec, 60), digits, point);
+  bool any_nonzero = false;
+  for (int i = 0; i < len; ++i) any_nonzero = any_nonzero || digits[i] != '0';
+  const bool negative = value < 0 && any_nonzero;
+
+  // The integer part as it will stand: sign, digits with their commas, or a lone 0 below 1.
+  char body[600];
+  int blen = 0;
+  if (negative) body[blen++] = '-';
+  for (int i = 0; i < point; ++i) {
+    if (commas && i > 0 && (point - i) % 3 == 0) body[blen++] = ',';
+    body[blen++] = digits[i];
   }
-  std::string body = (negative ? "-" : "") + grouped;
   // A value below 1 shows its leading zero when there is room for it.
-  if (grouped.empty() && int(body.size()) + 1 <= int_positions) body += '0';
-  std::string field;
-  if (int(body.size()) > int_positions) {
-    field = "%" + body;  // too wide: widened, never cut
+  if (point == 0 && blen + 1 <= int_positions) body[blen++] = '0';
+
+  std::string out;
+  out.reserve(tmpl.size() + 8);
+  out.append(tmpl.substr(0, start));
+  if (blen > int_positions) {
+    out += '%';  // too wide: widened, never cut
   } else {
-    field = std::string(size_t(int_positions) - body.size(), ' ') + body;
+    out.append(size_t(int_positions - blen), ' ');
   }
-  if (seen_point) field += "." + frac;
-  return std::string(tmpl.substr(0, start)) + field + std::string(tmpl.substr(end));
+  out.append(body, size_t(blen));
+  if (seen_point) {
+    out += '.';
+    out.append(digits + point, size_t(len - point));
+    if (dec > 60) out.append(size_t(dec - 60), '0');
+  }
+  out.append(tmpl.substr(end));
+  return out;
 }
 
 }  // namespace vrn

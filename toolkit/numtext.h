@@ -36,8 +36,8 @@ double RoundCentsValue(double value);
 
 // Writes a value through a number template such as "###,###.##", "$###,###.##", "#####.###",
 // "### " or "AMOUNT DUE: ###,###.##". Each "#" is a digit position; one "." places the decimal
-// point and the value is rounded (half away from zero, on its decimal digits) to the "#" after
-// it; a "," among the positions before the point groups the integer digits in threes and counts
+// point and the value is rounded to the "#" after it, half away from zero, on the decimal digits
+// its number text shows (9.995 prints as 10.00, 2.675 as 2.68); a "," among the positions before the point groups the integer digits in threes and counts
 // as a position; the number is right-aligned with a minus sign before its first digit; every
 // other character is written unchanged. A value too wide for its positions is never cut: the
 // field is written as "%" followed by the whole number, so the output is wider than the template

@@ -92,6 +92,10 @@ TEST(Using, Templates) {
       {"#####", 12.5, "   13"},          // rounded half away from zero
       {"#####", -12.5, "  -13"},
       {"###.##", 2.675, "  2.68"},       // decimal rounding, not the binary value's 2.67
+      {"###.##", 9.995, " 10.00"},       // the digits shown, not 9.99499999999999922
+      {"#.####", 1.0 / 3, "0.3333"},
+      {"##.##", 1e-300, " 0.00"},
+      {"###.##", 0.1 + 0.2, "  0.30"},
       {"###.##", 0.5, "  0.50"},
       {"###.##", -0.001, "  0.00"},      // no minus on a value that shows as zero
       {"AMOUNT DUE: ###,###.##", 7.25, "AMOUNT DUE:       7.25"},
