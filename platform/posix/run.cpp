@@ -65,6 +65,10 @@ int RunInteractive(const char* name, std::function<int(Console&, Devices&)> body
     return 1;
   }
 
+  return RunOnTerminal(name, std::move(body));
+}
+
+int RunOnTerminal(const char* name, std::function<int(Console&, Devices&)> body) {
   std::optional<TerminalDisplay> display;
   try {
     display.emplace();

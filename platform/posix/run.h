@@ -35,4 +35,8 @@ namespace vrn {
 // body that starts the main system program never returns (the lock goes with the exec).
 int RunInteractive(const char* name, std::function<int(Console&, Devices&)> body);
 
+// The same without the lock, for the menu, which changes no file: a second terminal may show the
+// menu of the same shop.
+int RunOnTerminal(const char* name, std::function<int(Console&, Devices&)> body);
+
 }  // namespace vrn
