@@ -37,6 +37,7 @@ inline Output Run(const std::vector<std::string>& args) {
     ::dup2(pipefd[1], 1);
     ::close(pipefd[0]);
     ::close(pipefd[1]);
+    ::unsetenv("TMUX");  // the tests may themselves run inside tmux
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
