@@ -1,4 +1,4 @@
-// The quick start on a real terminal (tmux): "VRN demo DIR" makes the demonstration shop and
+// The quick start on a real terminal (tmux): scripts/demo.sh DIR makes the demonstration shop and
 // opens the menu; a cash sale is made in the ticket program and the inventory master report is
 // printed from the report program, the menu coming back after each; the sale is then found in
 // the shop's files and both print jobs in the printer stream.
@@ -39,8 +39,10 @@ TEST(QuickStartOnTerminal, DemoShopSaleAndInventoryReport) {
   testing::TempShopDir dir;
   const std::string shop = dir.path() + "/shop";
   const std::string printer = dir.path() + "/PRINTER.OUT";
-  // The session runs "VRN demo DIR", the quick start's command, through a one-line script.
-  dir.Write("quickstart.sh", "exec " + ShellQuote(Program("VRN")) + " demo " + ShellQuote(shop) + "\n");
+  // The session runs the README's quick start, scripts/demo.sh DIR, over the programs built here.
+  dir.Write("quickstart.sh", "VRN_BUILD_DIR=" + ShellQuote(std::string(VRN_BIN_DIR) + "/..") + " exec " +
+                                 ShellQuote(std::string(VRN_SOURCE_DIR) + "/scripts/demo.sh") + " " +
+                                 ShellQuote(shop) + "\n");
   std::filesystem::permissions(dir.path() + "/quickstart.sh", std::filesystem::perms::owner_all);
   TmuxRun run(dir.path(), dir.path() + "/quickstart.sh",
               {{"VRN_MAIN", ""},  // each program starts the VRN beside it: the menu again
