@@ -111,6 +111,10 @@ void MergePendingEntries(Session& s) {
   RemoveFile(kTakenFile);
 }
 
+// Both temporary files are built and flushed first; then "TEMP.DAT" goes into place before
+// "TEMP.CLI". An interruption between the two renames so leaves the layaway's client record with
+// no entries (listed with nothing owed, and removed by deleting it again), never entries without
+// their record: those would count against the next layaway given the same number.
 void RemoveLayaway(Session& s, int64_t position, double number) {
   SetStep(3350);
   s.files.CloseAll();
@@ -124,7 +128,6 @@ void RemoveLayaway(Session& s, int64_t position, double number) {
     }
   });
   s.files.CloseAll();
-  RenameFile(kTempClients, kClientsFile);
 
   SetStep(3360);
   s.files.OpenLayawayEntries();
@@ -137,7 +140,10 @@ void RemoveLayaway(Session& s, int64_t position, double number) {
     }
   });
   s.files.CloseAll();
+
+  SetStep(3370);
   RenameFile(kTempEntries, kEntriesFile);
+  RenameFile(kTempClients, kClientsFile);
 }
 
 }  // namespace vrn::layaway

@@ -43,7 +43,8 @@ DueSums AmountDue(Session& s, double number);
 
 // Removes the "LAYAWAY.CLI" record at `position`, every entry of `number` and every entry whose
 // number reads as 0. Each file is copied into its temporary file, flushed to the disk and renamed
-// over the old one, so an interruption leaves either the old file or the new one whole.
+// over the old one, so an interruption leaves either the old file or the new one whole; the
+// entries file is renamed first, so entries never outlive their layaway's record.
 void RemoveLayaway(Session& s, int64_t position, double number);
 
 }  // namespace vrn::layaway

@@ -89,7 +89,9 @@ TEST(Delete, ConfirmKeys) {
   }
 }
 
-// An interruption during the compaction: each file is either the old one or the new one, whole.
+// An interruption during the compaction: each file is either the old one or the new one, whole,
+// and "LAYAWAY.DAT" is never left holding the entries of a record already gone from
+// "LAYAWAY.CLI" (new clients with old entries).
 struct Cut {
   FileOp op;
   int nth;
@@ -99,9 +101,10 @@ struct Cut {
 const Cut kCuts[] = {
     {FileOp::kWrite, 2, false, false, "writing the second record of TEMP.CLI"},
     {FileOp::kSync, 1, false, false, "flushing TEMP.CLI"},
-    {FileOp::kRename, 1, false, false, "renaming TEMP.CLI over LAYAWAY.CLI"},
-    {FileOp::kWrite, 3, true, false, "writing TEMP.DAT"},
-    {FileOp::kRename, 2, true, false, "renaming TEMP.DAT over LAYAWAY.DAT"},
+    {FileOp::kWrite, 3, false, false, "writing TEMP.DAT"},
+    {FileOp::kSync, 2, false, false, "flushing TEMP.DAT"},
+    {FileOp::kRename, 1, false, false, "renaming TEMP.DAT over LAYAWAY.DAT"},
+    {FileOp::kRename, 2, false, true, "renaming TEMP.CLI over LAYAWAY.CLI"},
 };
 
 TEST(Delete, InterruptedCompactionLeavesEachFileOldOrNewAndWhole) {
@@ -131,6 +134,61 @@ TEST(Delete, InterruptedCompactionLeavesEachFileOldOrNewAndWhole) {
       EXPECT_EQ(shop.Entries().size(), 3u);
     else
       EXPECT_EQ(shop.dir.Read("LAYAWAY.DAT"), old_entries);
+  }
+}
+
+// Cut between the two renames, the program goes on to its menu. The layaway's record is still
+// there with nothing owed; its entries are gone, so a new layaway typed in with the same number
+// owes its own amount only (with the record gone first, the old ticket's 180.00 would have been
+// counted against it), and deleting the record again finishes the deletion.
+TEST(Delete, CutBetweenTheRenamesLeavesNoEntriesWithoutTheirRecord) {
+  struct After {
+    std::vector<std::string> keys;  // typed at the menu after the error screen
+    const char* fault;
+  };
+  const After kAfter[] = {
+      {Keys({"M", "20", kEnter, "1", kEnter, kEnter, kEnter, "NEW", kEnter, "A", kEnter, "B",
+             kEnter, kEnter, "04012024", "75", kEnter, F(6), F(1),  // a new layaway 20 of 75
+             "E", "20", kEnter, F(1), "Q"}),
+       "old entries counted against a new layaway of the same number"},
+      {Keys({"D", "20", kEnter, F(6), kEnter, "E", "20", kEnter, F(1), "Q"}),
+       "deleting the record again does not finish the deletion"},
+  };
+  for (const After& after : kAfter) {
+    SCOPED_TRACE(after.fault);
+    LayawayShop shop;
+    ThreeLayaways t;
+    t.Write(shop);
+    shop.Type({"D", "20", kEnter, F(6), kEnter});  // F6, then Enter at the error screen
+    shop.display.Add(after.keys);
+    bool armed = false;
+    shop.display.on_wait = [&](const Screen& scr) {
+      if (!armed && scr.RowText(15).find("F6-Delete") != std::string::npos) {
+        faults::Arm(FileOp::kRename, 2, FailureKind::kDiskFull);
+        armed = true;
+      }
+    };
+    ASSERT_TRUE(shop.Run());
+    faults::Disarm();
+    const Screen* error = shop.display.ShownWith("Dangerous error");
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->RowText(1).substr(0, 29), "Dangerous error 61  in 3370 .");
+
+    const Screen* asked = shop.display.ShownWith("Enter amount paid: ");
+    if (after.keys[0] == "M") {
+      ASSERT_NE(asked, nullptr);
+      EXPECT_EQ(asked->Text(12, 30, 22), "AMOUNT DUE:      75.00");
+      EXPECT_EQ(shop.Entries(),
+                (std::vector<Entry>{t.entries[0], t.entries[2], t.entries[3], {"20", "75", "03-15-2024"}}));
+    } else {
+      // The second deletion found the record (nothing owed) and removed it; "E 20" then rings.
+      const Screen* second = shop.display.ShownWith("DELETED!");
+      ASSERT_NE(second, nullptr);
+      EXPECT_EQ(second->Text(12, 30, 22), "AMOUNT DUE:       0.00");
+      EXPECT_EQ(asked, nullptr);
+      EXPECT_EQ(shop.dir.Read("LAYAWAY.CLI"), t.c10.Bytes() + t.c30.Bytes());
+      EXPECT_EQ(shop.Entries(), (std::vector<Entry>{t.entries[0], t.entries[2], t.entries[3]}));
+    }
   }
 }
 
