@@ -158,7 +158,7 @@ Step AskDescription(TicketProgram& p) {
       Caption(s, 11, 1, "DESCRIPTION     ", false);
       return Step::Department;
     case EditEmpty:
-      if (!Trimmed(p.LastDescription).empty()) return Step::Quantity;
+      if (!p.LastDescription.empty()) return Step::Quantity;  // an item's blank text included
       break;
     case EditEnter:
       p.LastDescription = text;
@@ -338,9 +338,10 @@ Step AppendLine(TicketProgram& p) {
   line.CogsTyped.clear();
   line.DeptShown.clear();
   if (!line.Special()) {
-    // The cost of a stocked line is worked in single precision, then rounded to cents.
+    // The cost of a stocked line is worked in single precision and rounded to cents from its
+    // single-precision text: .0249 is .03, although the single itself lies a hair below .0249.
     float cogs = line.ItemCost * float(qty);
-    l.LineCogs = RoundCents(double(cogs));
+    l.LineCogs = RoundCents(NumTextSingle(cogs));
   }
   return Step::StockNo;
 }

@@ -114,7 +114,9 @@ void UpdateInventory(TicketProgram& p) {
 void UpdateClient(TicketProgram& p) {
   Session& s = p.s;
   Ticket& t = p.t;
-  if (Trimmed(t.ClientName).empty()) return;
+  // A name of blanks is still a name: a client chosen from the file whose record has no name
+  // still gets the sale, and a typed name of blanks keeps the address typed with it.
+  if (t.ClientName.empty()) return;
   SetStep(kStepClient);
   const double total = NumValue(t.Total);
   s.files.OpenClientFile();

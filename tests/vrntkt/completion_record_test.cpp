@@ -176,6 +176,38 @@ TEST(Client, NoClientNameLeavesTheFileAlone) {
   EXPECT_EQ(shop.dir.Read("VRN.CLI"), before);
 }
 
+// A client name of blanks is a name all the same: nothing of the sale may be lost for it.
+TEST(Client, NameOfBlanksIsStillAClient) {
+  {
+    SCOPED_TRACE("chosen record without a name gets the purchases");
+    Shop shop;
+    ClientRecord nameless;
+    nameless.ClientAddress = "3 POND LN";
+    nameless.ClientPurchasesYTD = " 5";
+    shop.WriteClients({nameless});
+    FillStandardTicket(shop.p);  // total 17.49
+    shop.p.t.ClientRecordNo = 1;
+    shop.p.t.ClientName = std::string(30, ' ');  // the record's own field, as the header takes it
+    shop.SumAsFirstCopy();
+    UpdateClient(shop.p);
+    EXPECT_EQ(shop.dir.Read("VRN.CLI").substr(103, 10), FieldText(" 22.49", 10));
+  }
+  {
+    SCOPED_TRACE("typed name of blanks keeps its address");
+    Shop shop;
+    FillStandardTicket(shop.p);
+    shop.p.t.ClientRecordNo = 0;
+    shop.p.t.ClientName = " ";
+    shop.p.t.ClientAddress = "5 RIVER RD";
+    shop.SumAsFirstCopy();
+    const std::string before = shop.dir.Read("VRN.CLI");
+    UpdateClient(shop.p);
+    const std::string after = shop.dir.Read("VRN.CLI");
+    ASSERT_EQ(after.size(), before.size() + 160);
+    EXPECT_EQ(after.substr(before.size(), 40), std::string(30, ' ') + "5 RIVER RD");
+  }
+}
+
 // Ledger link: the record of the payment type and the tax and sales records.
 struct LedgerCase {
   const char* payment;

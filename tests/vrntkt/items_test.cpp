@@ -178,6 +178,39 @@ TEST_P(Captions, BlinkWhileTheirQuestionIsAsked) {
 INSTANTIATE_TEST_SUITE_P(Cases, Captions, ::testing::ValuesIn(kCaptionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Items of their own: a tiny unit cost and an item without a description.
+TEST(ItemLines, CostRoundingAndABlankDescription) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // after the header
+    const char* description;        // LineDescription, full width
+    const char* cogs;
+    int bells;
+  };
+  const Case cases[] = {
+      // 2.49 times .01 is .0249 in single precision; .49 of a cent rounds up, so .03 (the single
+      // itself lies just below .0249 and was cut to .02).
+      {"cost_rounded_from_its_single_text", Keys({"600", kEnter, kEnter, ".01", kEnter, "1", kEnter, "Y"}),
+       "RIVET                         ", " .03", 0},
+      // Enter alone keeps a description that is there, even one of blanks (it was refused).
+      {"blank_description_kept", Keys({"700", kEnter, kEnter, "2", kEnter, "1", kEnter, "N"}),
+       "                              ", " 3", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TicketShop shop;
+    shop.WriteItems({{"600", "RIVET", " 500", " 2.49", " .05", " .04", " .03", " .02", "EA", "D"},
+                     {"700", "", " 5", " 1.5", " 4", " 3", " 2", " 1", "EA", "D"}});
+    shop.Type(kToItems + c.keys);
+    EXPECT_FALSE(shop.RunTickets());
+    EXPECT_EQ(shop.Question(), "stock number") << shop.Dump();
+    ASSERT_EQ(shop.p.t.LineCount, 1);
+    EXPECT_EQ(shop.p.t.Lines[1].LineDescription, c.description);
+    EXPECT_EQ(shop.p.t.Lines[1].LineCogs, c.cogs);
+    EXPECT_EQ(shop.s.scr.Bells(), c.bells);
+  }
+}
+
 // Row 23 shows the line as it is settled: the department and description, then the price.
 TEST(LineDisplay, Row23ShowsTheLineBeingEntered) {
   TicketShop shop;
