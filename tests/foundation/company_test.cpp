@@ -91,6 +91,70 @@ TEST(CompanyTotals, WrittenAndReadBack) {
   EXPECT_EQ(dir.Read("VRN.CMP"), text);
 }
 
+// Lines 312 to 456 are read item by item, unlike the whole lines before them: each case changes
+// one line of a written file and names the values it must read as.
+TEST(CompanyTotals, ItemByItemLines) {
+  struct ItemCase {
+    const char* name;
+    int line;          // 1-based line of "VRN.CMP" replaced
+    const char* text;  // its new text
+    std::string CompanyTotals::*field;  // a settings field to check ...
+    const char* want;                   // ... and the value it must hold
+  };
+  const ItemCase cases[] = {
+      // Leading blanks are skipped on a setting (a whole-line reader would keep them).
+      {"LeadingBlanksSkipped", 448, "   Y", &CompanyTotals::DrawerEnabled, "Y"},
+      // A quoted value loses its quotes.
+      {"QuotedValue", 455, "\"R 123\"", &CompanyTotals::GstRegNo, "R 123"},
+      // A comma ends the value; the rest of the line is the next value, so every later value
+      // moves up one (the main system program therefore never writes commas there).
+      {"CommaEndsValue", 455, "R1,R2", &CompanyTotals::GstRegNo, "R1"},
+      {"CommaShiftsNextValue", 455, "R1,R2", &CompanyTotals::GstYTD, "R2"},
+      // An empty line is an empty value, never skipped: unused tax states are empty lines.
+      {"EmptyLineIsEmptyValue", 451, "", &CompanyTotals::QuickEntry, ""},
+      {"ValueAfterEmptyLineInPlace", 451, "", &CompanyTotals::HistoryMode, "Y"},
+  };
+  for (const auto& c : cases) {
+    TempShopDir dir;
+    CompanyTotals t = Sample();
+    std::vector<std::string> lines = Lines(CompanyTotalsText(t));
+    ASSERT_EQ(lines.size(), 456u);
+    lines[size_t(c.line - 1)] = std::string(c.text) + "\r";
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    dir.Write("VRN.CMP", text);
+    CompanyTotals r;
+    ReadCompanyTotals(r);
+    EXPECT_EQ(r.*c.field, c.want) << c.name;
+  }
+  // Unused tax states written empty read back empty, and the values after them stay in place.
+  {
+    TempShopDir dir;
+    CompanyTotals t = Sample();
+    WriteCompanyTotals(t);
+    CompanyTotals r;
+    ReadCompanyTotals(r);
+    EXPECT_EQ(r.TaxStates[5].TaxStateCode, "");
+    EXPECT_EQ(r.TaxStates[5].TaxStatePercent, "");
+    EXPECT_EQ(r.TaxStates[11].TaxStatePercent, "5");
+    EXPECT_EQ(r.DrawerEnabled, "Y");
+  }
+  // A salesman line written in exponent form reads back as its number.
+  {
+    TempShopDir dir;
+    CompanyTotals t = Sample();
+    std::vector<std::string> lines = Lines(CompanyTotalsText(t));
+    lines[312] = " 1.5E+07 \r";  // salesman 2
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    dir.Write("VRN.CMP", text);
+    CompanyTotals r;
+    ReadCompanyTotals(r);
+    EXPECT_EQ(r.SalesmanSales[1], 15000000.0f);
+    EXPECT_EQ(r.SalesmanSales[2], 0.0f);
+  }
+}
+
 TEST(CompanyTotals, GstZeroKeepsRate) {
   TempShopDir dir;
   CompanyTotals t = Sample();
