@@ -79,6 +79,8 @@ std::array<std::string DeptTotal::*, 8> kDeptLines = {
 
 }  // namespace
 
+float PercentRate(std::string_view percent) { return float(NumValue(percent) / 100.0); }
+
 void ReadCompanyTotals(CompanyTotals& t) {
   std::vector<std::string> lines = SplitLines(ReadWholeFile("VRN.CMP"));
   size_t n = 0;
@@ -91,7 +93,7 @@ void ReadCompanyTotals(CompanyTotals& t) {
   line(t.CompanyCityStZip);
   line(t.CompanyPhone);
   line(t.SalesTaxPercent);
-  t.SalesTaxRate = float(NumValue(t.SalesTaxPercent)) / 100.0f;
+  t.SalesTaxRate = PercentRate(t.SalesTaxPercent);
   for (auto m : kMoneyLines) line(t.*m);
   for (auto& d : t.DeptTotals)
     for (auto m : kDeptLines) line(d.*m);
@@ -119,8 +121,7 @@ void ReadCompanyTotals(CompanyTotals& t) {
   if (!items.Next(item)) Short();
   t.TicketFormat = NumValue(item);
   next(t.GstPercent);
-  float gst = float(NumValue(t.GstPercent));
-  if (gst > 0) t.GstRate = gst / 100.0f;
+  if (NumValue(t.GstPercent) > 0) t.GstRate = PercentRate(t.GstPercent);
   next(t.GstRegNo);
   next(t.GstYTD);
 }

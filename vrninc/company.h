@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace vrn {
 
@@ -55,6 +56,9 @@ struct CompanyTotals {
   // The salesman's total, 1 to 100.
   float& Salesman(int n) { return SalesmanSales[size_t(n - 1)]; }
 };
+
+// A tax rate from a percent as typed: the percent divided by 100, then held in single precision.
+float PercentRate(std::string_view percent);
 
 // Reads "VRN.CMP" into t. A missing file throws Failure kFileNotFound; a file of fewer than 456
 // lines throws kInputPastEnd after t holds every value before the end (the rest left as they

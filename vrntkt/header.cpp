@@ -232,7 +232,7 @@ Step AskTaxState(TicketProgram& p) {
   for (int n = 1; n <= 12; ++n) {
     const TaxState& state = s.cmp.TaxStates[size_t(n - 1)];
     if (state.TaxStateCode != code) continue;
-    t.SalesTaxRate = float(NumValue(state.TaxStatePercent)) / 100.0f;
+    t.SalesTaxRate = PercentRate(state.TaxStatePercent);
     t.TaxStateIndex = n;
     s.scr.PrintAt(4, 70, state.TaxStatePercent + "%");
     return Step::ItemHeader;

@@ -155,6 +155,15 @@ TEST(CompanyTotals, ItemByItemLines) {
   }
 }
 
+// Rates are the percent divided by 100 and then held in single precision, not the single-precision
+// percent divided in single precision: the two differ for percents such as 5.3.
+TEST(CompanyTotals, RatesAreDividedThenHeldInSinglePrecision) {
+  EXPECT_EQ(PercentRate("5.3"), float(0.053));
+  EXPECT_NE(PercentRate("5.3"), 5.3f / 100.0f);
+  EXPECT_EQ(PercentRate("6.5"), float(0.065));
+  EXPECT_EQ(PercentRate(""), 0.0f);
+}
+
 TEST(CompanyTotals, GstZeroKeepsRate) {
   TempShopDir dir;
   CompanyTotals t = Sample();
