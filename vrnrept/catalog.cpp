@@ -10,10 +10,10 @@ namespace {
 
 // Printed line: stock number 1-20, description 23-52, unit 56-58, prices from column 63 in
 // columns of 12 (74 characters in the summary form, 110 in the detailed one).
-void CatalogPrintLine(PrintBlock& out, const InventoryRecord& r, bool detailed) {
+void CatalogPrintLine(PrintBlock& out, NumberColumns& col, const InventoryRecord& r, bool detailed) {
   Columns line(out.Open());
-  line.Add(r.StockNo).Blanks(2).Add(r.Description).Blanks(3).Add(r.Unit).Blanks(4).Add(Money12(r.Price1));
-  if (detailed) line.Add(Money12(r.Price2)).Add(Money12(r.Price3)).Add(Money12(r.Price4));
+  line.Add(r.StockNo).Blanks(2).Add(r.Description).Blanks(3).Add(r.Unit).Blanks(4).Add(col(r.Price1));
+  if (detailed) line.Add(col(r.Price2)).Add(col(r.Price3)).Add(col(r.Price4));
   out.EndLine();
 }
 
@@ -36,11 +36,12 @@ void PrintCatalog(Session& s, ReportState& st) {
   InventoryWalk walk(s.files);
   ListingKeys keys(s, st.RefreshMs);
   PrintBlock out(p);
+  NumberColumns col(kMoneyFormatWide);  // the price columns
   InventoryRecord r;
   while (walk.Next(r)) {
     bool last = keys.StopPressed();  // the record in hand is still printed
     s.scr.PrintAt(10, 41, r.StockNo);  // every record walked, also those left out
-    if (PassesTypeSelection(st.TypeSelection, r)) CatalogPrintLine(out, r, detailed);
+    if (PassesTypeSelection(st.TypeSelection, r)) CatalogPrintLine(out, col, r, detailed);
     if (last) break;
   }
   out.Flush();

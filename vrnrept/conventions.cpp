@@ -3,6 +3,8 @@
 #include "vrnrept/conventions.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 #include "toolkit/field_editor.h"
 #include "toolkit/screens.h"
@@ -101,6 +103,20 @@ bool ListingKeys::PauseThenStop() {
 
 std::string Money10(double value) { return Using(kMoneyFormat, value); }
 std::string Money12(double value) { return Using(kMoneyFormatWide, value); }
+
+std::string_view NumberColumns::operator()(const std::string& field) {
+  if (field.size() > kShort) return long_ = Using(tmpl_, NumValue(field));
+  Slot& slot = slots_[std::hash<std::string_view>{}(field) % kSlots];
+  if (slot.field_len != field.size() || std::memcmp(slot.field, field.data(), field.size()) != 0) {
+    std::string column = Using(tmpl_, NumValue(field));
+    if (column.size() > kShort) return long_ = std::move(column);  // not kept: the place keeps its own
+    slot.field_len = uint8_t(field.size());
+    std::memcpy(slot.field, field.data(), field.size());
+    slot.column_len = uint8_t(column.size());
+    std::memcpy(slot.column, column.data(), column.size());
+  }
+  return std::string_view(slot.column, slot.column_len);
+}
 
 void PrintBlock::Flush() {
   if (held_.empty()) return;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "toolkit/numtext.h"
 #include "vrninc/records.h"
@@ -120,6 +121,34 @@ std::string Money10(double value);
 std::string Money12(double value);
 inline std::string Money10(const std::string& text) { return Money10(NumValue(text)); }
 inline std::string Money12(const std::string& text) { return Money12(NumValue(text)); }
+
+// The number columns of a long printed listing in one template. What a field shows depends on
+// its text alone, and over an inventory the same texts come back again and again (quantities,
+// sold counters, reorder figures, common prices and costs, in every column alike), so the
+// columns keep the texts they wrote last in a table of kSlots places chosen by a hash of the
+// text, and a text is read and laid into the template only when its place holds another one.
+// A column is always exactly what the template gives for its text; the table (kSlots places of
+// 32 bytes) stays the same size whatever the size of the inventory.
+class NumberColumns {
+ public:
+  static constexpr size_t kSlots = 8192;
+  explicit NumberColumns(std::string_view tmpl) : tmpl_(tmpl), slots_(kSlots) {}
+  // The column of a field text. The text it returns stays valid until the next call, so each
+  // column is added to its line before the next one is asked for.
+  std::string_view operator()(const std::string& field);
+
+ private:
+  static constexpr size_t kShort = 15;  // longest field text and column a place holds
+  struct Slot {
+    uint8_t field_len = 0xff;  // length of the field text; 0xff: the place is empty
+    uint8_t column_len = 0;    // length of its column
+    char field[kShort];        // the field text last written from this place
+    char column[kShort];       // what the template gave for it
+  };
+  std::string_view tmpl_;    // "###,###.##" or "  ###,###.##"
+  std::vector<Slot> slots_;  // kSlots places
+  std::string long_;         // the column of a text longer than a place holds, or too wide for one
+};
 
 // A line of text built left to right, each piece starting at a given column (1-based). It is
 // built in its own text, or at the end of a text given to it (a block of printed lines, so the

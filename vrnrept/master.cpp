@@ -61,6 +61,7 @@ void PrintMaster(Session& s, ReportState& st, const std::string& selection) {
   InventoryWalk walk(s.files);
   ListingKeys keys(s, st.RefreshMs);
   PrintBlock out(p);
+  NumberColumns col(kMoneyFormatWide);  // the figure columns of the item lines
   InventoryRecord r;
   while (walk.Next(r)) {
     bool last = keys.StopPressed();  // the record in hand is still printed
@@ -69,14 +70,14 @@ void PrintMaster(Session& s, ReportState& st, const std::string& selection) {
       scr.PrintAt(10, 41, r.StockNo);
       double value = LineValue(r);
       if (detailed) {
-        Columns(out.Open()).Add(r.StockNo).Blanks(2).Add(r.Description).Add(Money12(r.QtyOnHand))
-            .Add(Money12(r.Cost)).Add(Money12(r.Price1)).Add(Money12(r.Price2))
-            .Add(Money12(r.Price3)).Add(Money12(r.Price4));
+        Columns(out.Open()).Add(r.StockNo).Blanks(2).Add(r.Description).Add(col(r.QtyOnHand))
+            .Add(col(r.Cost)).Add(col(r.Price1)).Add(col(r.Price2))
+            .Add(col(r.Price3)).Add(col(r.Price4));
         out.EndLine();
         Columns(out.Open()).Add(r.Vendor).Blanks(2).Add(r.Unit).Blanks(2).Add(r.Dept).Blanks(3)
-            .Add(r.Location).Add(Money12(r.SoldDTD)).Add(Money12(r.SoldWTD))
-            .Add(Money12(r.SoldMTD)).Add(Money12(r.SoldYTD)).Add(Money12(r.ReorderPoint))
-            .Add(Money12(r.ReorderQty)).Add(Money12(value));
+            .Add(r.Location).Add(col(r.SoldDTD)).Add(col(r.SoldWTD))
+            .Add(col(r.SoldMTD)).Add(col(r.SoldYTD)).Add(col(r.ReorderPoint))
+            .Add(col(r.ReorderQty)).Add(Money12(value));
         out.EndLine();
         out.EndLine();  // the empty third line
       }

@@ -34,14 +34,15 @@ void PrintReorders(Session& s, ReportState& st) {
   InventoryWalk walk(s.files);
   ListingKeys keys(s, st.RefreshMs);
   PrintBlock out(p);
+  NumberColumns col(kMoneyFormatWide);  // the quantity, cost and reorder quantity columns
   InventoryRecord r;
   while (walk.Next(r)) {
     scr.PrintAt(10, 53, r.StockNo);  // every record walked
     bool last = keys.StopPressed();   // the record in hand is still printed
     if (PassesTypeSelection(st.TypeSelection, r) && DueForReorder(r)) {
       double cost = OrderCost(r);
-      Columns(out.Open()).Add(r.StockNo).Blanks(2).Add(r.Description).Add(Money12(r.QtyOnHand))
-          .Add(Money12(r.Cost)).Add(Money12(r.ReorderQty)).Add(Money12(cost)).Blanks(2).Add(r.Vendor);
+      Columns(out.Open()).Add(r.StockNo).Blanks(2).Add(r.Description).Add(col(r.QtyOnHand))
+          .Add(col(r.Cost)).Add(col(r.ReorderQty)).Add(Money12(cost)).Blanks(2).Add(r.Vendor);
       out.EndLine();
       total += cost;
     }

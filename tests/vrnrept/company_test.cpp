@@ -139,7 +139,9 @@ TEST(CompanyInfo, DepartmentalReportsEachOnItsOwnPage) {
     EXPECT_EQ(p[1], "");
     EXPECT_EQ(p[2], heading);
     EXPECT_EQ(p[3], "");
-    if (r == 0) EXPECT_EQ(p[40], "");
+    if (r == 0) {
+      EXPECT_EQ(p[40], "");
+    }
   }
   const auto& sales = pages[1];
   EXPECT_EQ(sales[4], DeptLine('A', "      1.00", "     10.00", "    100.00", "  1,000.00"));
