@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/testing/fakes.h"
+#include "tests/support/shop_files.h"
 #include "vrninc/company.h"
 
 namespace vrn::e2e {
@@ -27,7 +28,7 @@ inline std::string Program(const std::string& name) { return std::string(VRN_BIN
 // A shop directory, the current directory while it lives.
 struct Shop {
   testing::TempShopDir dir;
-  void ColourFile(const std::string& answer = "Y") { dir.Write("VRN.CLR", answer + "\r\n"); }
+  void ColourFile(const std::string& answer = "Y") { testing::WriteColourAnswer(dir, answer); }
   void CompanyFile() {
     CompanyTotals t;
     t.CompanyName = "E2E HARDWARE";

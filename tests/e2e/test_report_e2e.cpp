@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "tests/e2e/e2e_shop.h"
 #include "tests/e2e/tmux_driver.h"
+#include "tests/support/shop_files.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
 
@@ -21,27 +21,12 @@ void MakeShop(Shop& shop) {
   CompanyTotals c;
   c.CompanyName = "E2E HARDWARE";
   WriteCompanyTotals(c);
-  std::string dat, ism;
-  int n = 0;
-  for (auto [stock, qty, cost] : {std::tuple{"200", "-2", " 2.25"}, std::tuple{"100", " 10", " 1.5"},
-                                  std::tuple{"", " 1", " 100"}}) {
-    InventoryRecord r;
-    r.StockNo = stock;
-    r.Description = std::string("ITEM ") + (*stock ? stock : "BLANK");
-    r.QtyOnHand = qty;
-    r.Cost = cost;
-    r.Dept = "A";
-    dat += r.Encode();
-    InventoryIndexEntry e;
-    e.IndexKey = FieldText(stock, 20);
-    e.IndexRecNo = " " + std::to_string(++n);
-    ism += e.Encode();
-  }
-  // Index in stock-number order: the blank one, "100", "200".
-  auto entry = [&](int i) { return ism.substr(size_t(i) * 30, 30); };
-  shop.dir.Write("VRN.DAT", dat);
-  shop.dir.Write("VRN.ISM", entry(2) + entry(1) + entry(0));
-  shop.dir.Write("VRN.CLI", "");
+  // Records "200", "100", blank (sold counters left blank); the index in stock-number order: the
+  // blank one, "100", "200".
+  testing::WriteItems(shop.dir, {{"200", "ITEM 200", "-2", " 2.25", "", "", "", "", "", "A", ""},
+                                 {"100", "ITEM 100", " 10", " 1.5", "", "", "", "", "", "A", ""},
+                                 {"", "ITEM BLANK", " 1", " 100", "", "", "", "", "", "A", ""}});
+  testing::WriteClients(shop.dir);
 }
 
 // The printer file as lines ended by CR LF.

@@ -11,6 +11,7 @@
 
 #include "tests/e2e/e2e_shop.h"
 #include "tests/e2e/tmux_driver.h"
+#include "tests/support/shop_files.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
 
@@ -54,20 +55,8 @@ void MakeShop(Shop& shop) {
   c.GstPercent = "0";
   WriteCompanyTotals(c);
 
-  InventoryRecord r;
-  r.StockNo = "100";
-  r.Description = "WIDGET BLUE";
-  r.QtyOnHand = " 10";
-  r.Cost = " 1.5";
-  r.Price1 = " 10";
-  r.Dept = "A";
-  r.SoldWTD = r.SoldMTD = r.SoldYTD = r.SoldDTD = " 0";
-  shop.dir.Write("VRN.DAT", r.Encode());
-  InventoryIndexEntry e;
-  e.IndexKey = FieldText("100", 20);
-  e.IndexRecNo = " 1";
-  shop.dir.Write("VRN.ISM", e.Encode());
-  shop.dir.Write("VRN.CLI", "");
+  testing::WriteItems(shop.dir, {{"100", "WIDGET BLUE", " 10", " 1.5", " 10", "", "", "", "", "A"}});
+  testing::WriteClients(shop.dir);
   shop.dir.Write("VRN.TKT", "THANK YOU\r\n");
   shop.dir.Write("COM1.OUT", "");  // the drawer's device: a port is opened, never created
   std::filesystem::create_directory(shop.path() + "/LEDGER");

@@ -5,12 +5,12 @@
 
 #include <filesystem>
 #include <sstream>
-#include <tuple>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/e2e_shop.h"
 #include "tests/e2e/tmux_driver.h"
+#include "tests/support/shop_files.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
 
@@ -50,27 +50,10 @@ void MakeShop(Shop& shop) {
   c.GstRegNo = "R99";
   WriteCompanyTotals(c);
 
-  std::string dat, ism;
-  int n = 0;
-  for (auto [stock, desc, price2] : {std::tuple{"100", "WIDGET BLUE", " 8"},
-                                     std::tuple{"200", "GADGET", " 4.5"}}) {
-    InventoryRecord r;
-    r.StockNo = stock;
-    r.Description = desc;
-    r.QtyOnHand = " 10";
-    r.Cost = " 1.5";
-    r.Price1 = " 10";
-    r.Price2 = price2;
-    r.Dept = "A";
-    dat += r.Encode();
-    InventoryIndexEntry e;
-    e.IndexKey = FieldText(stock, 20);
-    e.IndexRecNo = " " + std::to_string(++n);
-    ism += e.Encode();
-  }
-  shop.dir.Write("VRN.DAT", dat);
-  shop.dir.Write("VRN.ISM", ism);
-  shop.dir.Write("VRN.CLI", "");
+  // The sold counters are left blank.
+  testing::WriteItems(shop.dir, {{"100", "WIDGET BLUE", " 10", " 1.5", " 10", " 8", "", "", "", "A", ""},
+                                 {"200", "GADGET", " 10", " 1.5", " 10", " 4.5", "", "", "", "A", ""}});
+  testing::WriteClients(shop.dir);
 }
 
 TEST(TicketOnTerminal, TwoLinesAndTheirTotals) {

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/testing/fakes.h"
+#include "tests/support/shop_files.h"
 #include "toolkit/numtext.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
@@ -26,10 +26,7 @@ namespace vrn::ticket::testing {
 using vrn::testing::F;
 using vrn::testing::kEnter;
 
-// One stocked item of the shop (texts as the main system program stores them).
-struct ShopItem {
-  std::string StockNo, Description, QtyOnHand, Cost, Price1, Price2, Price3, Price4, Unit, Dept;
-};
+using vrn::testing::ShopItem;  // one stocked item (tests/support/shop_files.h)
 
 // The standard inventory, in record order (deliberately not stock-number order, so that only the
 // index gives the order). "300" has no valid department; "200" has one on hand.
@@ -131,7 +128,7 @@ class TicketShop {
  public:
   explicit TicketShop(const ShopSettings& settings = {}, bool colour = false)
       : s(con, fakes.devices()), p(s) {
-    dir.Write("VRN.CLR", colour ? "Y\r\n" : "N\r\n");
+    vrn::testing::WriteColourAnswer(dir, colour ? "Y" : "N");
     WriteCompany(ShopCompany(settings));
     WriteItems(StandardItems());
     WriteClients(StandardClients());
@@ -147,45 +144,10 @@ class TicketShop {
   TicketProgram p;
 
   // "VRN.CMP" exactly as the main system program writes it.
-  void WriteCompany(const CompanyTotals& c) const { dir.Write("VRN.CMP", CompanyTotalsText(c)); }
-
+  void WriteCompany(const CompanyTotals& c) const { vrn::testing::WriteCompany(dir, c); }
   // "VRN.DAT" in the order given and "VRN.ISM" sorted by stock number.
-  void WriteItems(const std::vector<ShopItem>& items) const {
-    std::string dat;
-    std::vector<InventoryIndexEntry> index;
-    for (size_t i = 0; i < items.size(); ++i) {
-      const ShopItem& it = items[i];
-      InventoryRecord r;
-      r.StockNo = it.StockNo;
-      r.Description = it.Description;
-      r.QtyOnHand = it.QtyOnHand;
-      r.Cost = it.Cost;
-      r.Price1 = it.Price1;
-      r.Price2 = it.Price2;
-      r.Price3 = it.Price3;
-      r.Price4 = it.Price4;
-      r.Unit = it.Unit;
-      r.Dept = it.Dept;
-      for (auto* m : {&r.SoldWTD, &r.SoldMTD, &r.SoldYTD, &r.SoldDTD}) *m = " 0";
-      dat += r.Encode();
-      InventoryIndexEntry e;
-      e.IndexKey = FieldText(it.StockNo, 20);
-      e.IndexRecNo = NumText(double(i + 1));
-      index.push_back(e);
-    }
-    std::sort(index.begin(), index.end(),
-              [](const auto& a, const auto& b) { return a.IndexKey < b.IndexKey; });
-    std::string ism;
-    for (const auto& e : index) ism += e.Encode();
-    dir.Write("VRN.DAT", dat);
-    dir.Write("VRN.ISM", ism);
-  }
-
-  void WriteClients(const std::vector<ClientRecord>& clients) const {
-    std::string cli;
-    for (const auto& c : clients) cli += c.Encode();
-    dir.Write("VRN.CLI", cli);
-  }
+  void WriteItems(const std::vector<ShopItem>& items) const { vrn::testing::WriteItems(dir, items); }
+  void WriteClients(const std::vector<ClientRecord>& clients) const { vrn::testing::WriteClients(dir, clients); }
 
   // Record n of "VRN.DAT" as it is now on disk.
   InventoryRecord Item(int n) const {
