@@ -213,6 +213,64 @@ TEST(CompanyInfo, ScreenForms) {
   }
 }
 
+// "VRN.CMP" written line by line as the main system program lays it out, independently of the
+// program's own writer: line k of lines 6 to 311 holds the value k, salesman n (line 311 + n)
+// holds n + 0.5, so every figure printed tells the line it was read from.
+std::string CompanyFileByLines() {
+  std::vector<std::string> lines = {"LINE ONE SHOP", "LINE TWO ROAD", "LINE THREE CITY", "LINE FOUR PHONE", "8.25"};
+  for (int k = 6; k <= 311; ++k) lines.push_back(" " + std::to_string(k));
+  for (int n = 1; n <= 100; ++n) lines.push_back(" " + std::to_string(n) + ".5 ");
+  for (int st = 1; st <= 12; ++st) lines.insert(lines.end(), {"", " 0", " 0"});
+  lines.insert(lines.end(), {"N", "1", "7", "N", "Y", " 1 ", "7", "R1", " 456"});
+  EXPECT_EQ(lines.size(), 456u);
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
+}
+
+std::string Figure(int value) { return Using("###,###.##", value); }
+
+TEST(CompanyInfo, EveryFigureComesFromItsLineOfTheFile) {
+  ReportShop shop;
+  shop.dir.Write("VRN.CMP", CompanyFileByLines());
+  shop.Type({"I", "D", F(4), "Y", "Y", F(1)});
+  ASSERT_TRUE(shop.RunMenu()) << shop.Dump();
+  auto pages = Pages(shop.PrintedLines());
+  ASSERT_EQ(pages.size(), 5u);
+  const std::vector<std::string> company = {
+      "COMPANY INFORMATION REPORT     03-15-2024   14:30:05", "",
+      At40("COMPANY NAME: ", "LINE ONE SHOP"), At40("ADDRESS: ", "LINE TWO ROAD"),
+      At40("CITY, ST ZIP:", "LINE THREE CITY"), At40("PHONE:", "LINE FOUR PHONE"),
+      At40("SALES TAX PERCENT: ", "8.25"), At40("GST PERCENT: ", "7"),
+      At40("COST OF GOODS SOLD: ", Figure(6)), At40("SALES TAX YTD: ", Figure(8)),
+      At40("GST YTD:", Figure(456)), At40("DAILY SALES (incl tax): ", Figure(12)),
+      At40("WEEK TO DATE SALES (incl tax): ", Figure(9)), At40("MONTH TO DATE SALES (incl tax): ", Figure(10)),
+      At40("YEAR TO DATE SALES (incl tax): ", Figure(11)), At40("DAILY CASH SALES (incl tax): ", Figure(13)),
+      At40("DAILY CHARGE SALES (incl tax): ", Figure(14)), At40("DAILY CARD SALES (incl tax): ", Figure(15)),
+      Cols().At(15, "TAXABLE SALES").At(40, "NON-TAXABLE SALES"),
+      Cols().At(1, "DAILY").At(15, Figure(16)).At(40, Figure(17)),
+      Cols().At(1, "WTD").At(15, Figure(18)).At(40, Figure(19)),
+      Cols().At(1, "MTD").At(15, Figure(20)).At(40, Figure(21)),
+      Cols().At(1, "YTD").At(15, Figure(22)).At(40, Figure(23)), "", "", ""};
+  std::vector<std::string> page1(pages[0].begin(), pages[0].begin() + long(company.size()));
+  EXPECT_EQ(page1, company);
+  // Salesmen 1 to 4 on the first line of four, salesman 100 last.
+  EXPECT_EQ(pages[0][company.size() + 2],
+            "  1       1.50      2       2.50      3       3.50      4       4.50    ");
+  EXPECT_EQ(pages[0].back().substr(54), "100     100.50    ");
+  // Department n: sales of the day on line 24 + 8(n - 1), its cost of goods on the next line,
+  // then the week, month and year in the same pairs.
+  auto dept = [](char code, int n, int offset) {
+    const int first = 24 + 8 * (n - 1) + offset;
+    return DeptLine(code, Figure(first), Figure(first + 2), Figure(first + 4), Figure(first + 6));
+  };
+  EXPECT_EQ(pages[1][4], dept('A', 1, 0));
+  EXPECT_EQ(pages[1][29], dept('Z', 26, 0));
+  EXPECT_EQ(pages[1][30], dept('0', 27, 0));
+  EXPECT_EQ(pages[2][39], dept('9', 36, 1));
+  EXPECT_EQ(pages[3][5], DeptLine('B', Figure(-1), Figure(-1), Figure(-1), Figure(-1)));
+}
+
 TEST(CompanyInfo, TotalsAreReadAfreshAtEachRun) {
   ReportShop shop;
   CompanyTotals later = ShopCompany("0");
