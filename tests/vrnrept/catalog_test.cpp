@@ -80,6 +80,24 @@ TEST(Catalog, TypeSelectionTestsEveryCharacter) {
   }
 }
 
+TEST(Catalog, BlankInTheSelectionListsItemsWithoutAType) {
+  // An item stored with a blank type: a selection with a blank in it lets it through.
+  std::vector<ShopItem> items = StandardItems();
+  items[1].Dept = "";  // "B200"
+  const std::pair<const char*, size_t> cases[] = {{"X Y", 1u}, {"XY", 0u}, {"B", 0u}};
+  for (const auto& [typed, listed] : cases) {
+    ReportShop shop;
+    shop.WriteItems(items);
+    shop.Type({"C", "S", F(4), typed, kEnter, F(1)});
+    ASSERT_TRUE(shop.RunMenu()) << shop.Dump();
+    std::vector<std::string> lines = shop.PrintedLines();
+    ASSERT_EQ(lines.size(), 5u + listed) << typed;
+    if (listed) {
+      EXPECT_EQ(lines[4].substr(0, 20), Stock("B200")) << typed;
+    }
+  }
+}
+
 TEST(Catalog, ProgressShowsEveryStockNumberWalked) {
   ReportShop shop;
   std::vector<std::string> shown;  // row 10 from column 41 at each look between records
