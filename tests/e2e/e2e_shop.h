@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/testing/fakes.h"
 #include "tests/support/shop_files.h"
@@ -37,5 +39,18 @@ struct Shop {
   bool MainRan() const { return std::filesystem::exists(dir.path() + "/MAIN.RAN"); }
   const std::string& path() const { return dir.path(); }
 };
+
+// Settings added to a program's environment: a name and its value.
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+// The environment of a program run in the shop: the recorder as the main system program, each
+// (name, file) of files pointed at that file or folder of the shop, and the clock fixed at clock
+// ("MM-DD-YYYY HH:MM:SS").
+inline Env ShopEnv(const Shop& shop, const std::string& clock, const Env& files) {
+  Env env = {{"VRN_MAIN", MAIN_RECORDER}};
+  for (const auto& [name, file] : files) env.emplace_back(name, shop.path() + "/" + file);
+  env.emplace_back("VRN_CLOCK", clock);
+  return env;
+}
 
 }  // namespace vrn::e2e

@@ -50,11 +50,8 @@ TEST(LayawayOnTerminal, RegisteredLayawayMergedPaidListedAndDeleted) {
   ::chmod((dir + "/PAGER.SH").c_str(), 0755);
 
   TmuxRun run(dir, Program("LAYAWAY"),
-              {{"VRN_MAIN", MAIN_RECORDER},
-               {"VRN_PRINTER", dir + "/PRINTER.OUT"},
-               {"VRN_LEDGER", dir + "/LEDGER"},
-               {"VRN_PAGER", dir + "/PAGER.SH"},
-               {"VRN_CLOCK", "03-20-2024 10:00:00"}});
+              ShopEnv(shop, "03-20-2024 10:00:00",
+                      {{"VRN_PRINTER", "PRINTER.OUT"}, {"VRN_LEDGER", "LEDGER"}, {"VRN_PAGER", "PAGER.SH"}}));
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitFor("ZOVARIC LAYAWAY SYSTEM vH.3")) << run.Screen();
   // Merged at start: the opening entry is in "LAYAWAY.DAT" and the transfer file is gone.

@@ -43,12 +43,8 @@ TEST(ReportOnTerminal, PrintsTheInventoryMasterReport) {
   VRN_NEED("VRNREPT");
   Shop shop;
   MakeShop(shop);
-  const std::string dir = shop.path();
   const std::string inventory = shop.dir.Read("VRN.DAT");
-  TmuxRun run(dir, Program("VRNREPT"),
-              {{"VRN_MAIN", MAIN_RECORDER},
-               {"VRN_PRINTER", dir + "/PRINTER.OUT"},
-               {"VRN_CLOCK", "03-15-2024 14:30:05"}});
+  TmuxRun run(shop.path(), Program("VRNREPT"), ShopEnv(shop, "03-15-2024 14:30:05", {{"VRN_PRINTER", "PRINTER.OUT"}}));
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitFor("POINT-OF-SALE/INVENTORY REPORT SYSTEM")) << run.Screen();
   ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();

@@ -62,31 +62,36 @@ void MakeShop(Shop& shop) {
   std::filesystem::create_directory(shop.path() + "/LEDGER");
 }
 
-TEST(SaleOnTerminal, CompleteCashSale) {
-  VRN_NEED("VRNTKT");
-  Shop shop;
-  MakeShop(shop);
-  const std::string dir = shop.path();
-  TmuxRun run(dir, Program("VRNTKT"),
-              {{"VRN_MAIN", MAIN_RECORDER},
-               {"VRN_PRINTER", dir + "/PRINTER.OUT"},
-               {"VRN_COM1", dir + "/COM1.OUT"},
-               {"VRN_LEDGER", dir + "/LEDGER"},
-               {"VRN_CLOCK", "03-15-2024 14:30:05"}});
+// The ticket program in the shop with its printer at printer (a file of the shop), the cash
+// drawer on COM1.OUT, the ledger folder LEDGER and the clock at 03-15-2024 14:30:05.
+TmuxRun StartSale(const Shop& shop, const std::string& printer) {
+  return TmuxRun(shop.path(), Program("VRNTKT"),
+                 ShopEnv(shop, "03-15-2024 14:30:05",
+                         {{"VRN_PRINTER", printer}, {"VRN_COM1", "COM1.OUT"}, {"VRN_LEDGER", "LEDGER"}}));
+}
+
+// Types the sale up to its output question: cash, salesman 7, no client, then one widget: stock
+// number, description kept, quantity 1, price level 1, tax Enter ("Y"); Enter ends the items.
+void TypeOneWidgetSale(TmuxRun& run) {
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
-
-  // Header: cash, salesman 7, no client.
   run.Keys({"1", "7", "Enter"});
   ASSERT_TRUE(run.WaitFor("CLIENT NUMBER/NAME/CODES")) << run.Screen();
   run.Keys({"Enter"});
   ASSERT_TRUE(run.WaitFor("Enter Stock #")) << run.Screen();
-  // One widget: stock number, description kept, quantity 1, price level 1, tax Enter ("Y").
   run.Keys({"-l", "100"});
   run.Keys({"Enter", "Enter", "1", "Enter", "1", "Enter", "Enter"});
   ASSERT_TRUE(run.WaitFor("WIDGET BLUE")) << run.Screen();
   run.Keys({"Enter"});  // end of items: the totals and the output question
   ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, or PRINT")) << run.Screen();
+}
+
+TEST(SaleOnTerminal, CompleteCashSale) {
+  VRN_NEED("VRNTKT");
+  Shop shop;
+  MakeShop(shop);
+  TmuxRun run = StartSale(shop, "PRINTER.OUT");
+  ASSERT_NO_FATAL_FAILURE(TypeOneWidgetSale(run));
   ASSERT_TRUE(run.WaitFor("    10.65")) << run.Screen();
   run.Keys({"F4"});
   ASSERT_TRUE(run.WaitFor("ENTER TWO LINE COMMENT")) << run.Screen();
@@ -165,23 +170,8 @@ TEST(SaleOnTerminal, PrinterNotReadyRecordsNothing) {
   const std::string dir = shop.path();
   const std::string cmp_before = shop.dir.Read("VRN.CMP");
   const std::string dat_before = shop.dir.Read("VRN.DAT");
-  TmuxRun run(dir, Program("VRNTKT"),
-              {{"VRN_MAIN", MAIN_RECORDER},
-               {"VRN_PRINTER", dir + "/NO-SUCH-FOLDER/PRINTER.OUT"},
-               {"VRN_COM1", dir + "/COM1.OUT"},
-               {"VRN_LEDGER", dir + "/LEDGER"},
-               {"VRN_CLOCK", "03-15-2024 14:30:05"}});
-  ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
-  run.Keys({"1", "7", "Enter"});
-  ASSERT_TRUE(run.WaitFor("CLIENT NUMBER/NAME/CODES")) << run.Screen();
-  run.Keys({"Enter"});
-  ASSERT_TRUE(run.WaitFor("Enter Stock #")) << run.Screen();
-  run.Keys({"-l", "100"});
-  run.Keys({"Enter", "Enter", "1", "Enter", "1", "Enter", "Enter"});
-  ASSERT_TRUE(run.WaitFor("WIDGET BLUE")) << run.Screen();
-  run.Keys({"Enter"});
-  ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, or PRINT")) << run.Screen();
+  TmuxRun run = StartSale(shop, "NO-SUCH-FOLDER/PRINTER.OUT");
+  ASSERT_NO_FATAL_FAILURE(TypeOneWidgetSale(run));
   run.Keys({"F4"});
   ASSERT_TRUE(run.WaitFor("ENTER TWO LINE COMMENT")) << run.Screen();
   run.Keys({"Enter"});

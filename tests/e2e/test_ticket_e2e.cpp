@@ -64,10 +64,7 @@ TEST(TicketOnTerminal, TwoLinesAndTheirTotals) {
   const std::string inventory = shop.dir.Read("VRN.DAT");
   const std::string dir = shop.path();
   TmuxRun run(dir, Program("VRNTKT"),
-              {{"VRN_MAIN", MAIN_RECORDER},
-               {"VRN_PRINTER", dir + "/PRINTER.OUT"},
-               {"VRN_LEDGER", dir + "/LEDGER"},
-               {"VRN_CLOCK", "03-15-2024 14:30:05"}});
+              ShopEnv(shop, "03-15-2024 14:30:05", {{"VRN_PRINTER", "PRINTER.OUT"}, {"VRN_LEDGER", "LEDGER"}}));
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
 
