@@ -6,24 +6,16 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/e2e/e2e_shop.h"
 #include "tests/e2e/tmux_driver.h"
+#include "tests/support/text_lines.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
 
 namespace vrn::e2e {
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 std::string Ledger(const std::string& tag, const std::string& amount) {
   return FieldText(tag, 10) + FieldText(amount, 10);
@@ -100,9 +92,8 @@ TEST(LayawayOnTerminal, RegisteredLayawayMergedPaidListedAndDeleted) {
 
   // The instructions through the pager, then the menu again.
   run.Keys({"!"});
-  for (int i = 0; i < 500 && ReadFile(dir + "/PAGER.RAN").size() < 25; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(ReadFile(dir + "/PAGER.RAN"), "INSTRUCT.DOC\nLAYAWAY.DOC\n");
+  Eventually([&] { return testing::ReadPath(dir + "/PAGER.RAN").size() >= 25; });
+  EXPECT_EQ(testing::ReadPath(dir + "/PAGER.RAN"), "INSTRUCT.DOC\nLAYAWAY.DOC\n");
   ASSERT_TRUE(run.WaitFor("ZOVARIC LAYAWAY SYSTEM vH.3")) << run.Screen();
 
   // Deletion.

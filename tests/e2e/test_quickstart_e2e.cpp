@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/testing/fakes.h"
+#include "tests/e2e/e2e_shop.h"
 #include "tests/e2e/tmux_driver.h"
+#include "tests/support/text_lines.h"
 #include "toolkit/numtext.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
@@ -22,19 +22,10 @@ const char* const kTicketTitle = "POINT-OF-SALE/INVENTORY TICKET SYSTEM";
 const char* const kReportTitle = "POINT-OF-SALE/INVENTORY REPORT SYSTEM";
 const char* const kStockNo = "A0101";  // the demonstration shop's first item
 
-std::string Program(const std::string& name) { return std::string(VRN_BIN_DIR) + "/" + name; }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using testing::ReadPath;
 
 TEST(QuickStartOnTerminal, DemoShopSaleAndInventoryReport) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  for (const char* name : {"VRN", "VRNTKT", "VRNREPT"})
-    if (!std::filesystem::exists(Program(name))) GTEST_SKIP() << name << " is not built";
+  VRN_NEED("VRN", "VRNTKT", "VRNREPT");
 
   testing::TempShopDir dir;
   const std::string shop = dir.path() + "/shop";
@@ -111,7 +102,7 @@ TEST(QuickStartOnTerminal, DemoShopSaleAndInventoryReport) {
   files.CloseAll();
   EXPECT_EQ(NumValue(sold.QtyOnHand), NumValue(item.QtyOnHand) - 1);
   EXPECT_EQ(NumValue(sold.SoldDTD), 1);
-  std::string printed = ReadFile(printer);
+  std::string printed = ReadPath(printer);
   EXPECT_NE(printed.find("DEMO HARDWARE & GIFTS"), std::string::npos);
   EXPECT_NE(printed.find("TICKET #:  1 "), std::string::npos) << printed;
   EXPECT_NE(printed.find("THANK YOU FOR SHOPPING"), std::string::npos);  // the footer
@@ -129,13 +120,12 @@ TEST(QuickStartOnTerminal, DemoShopSaleAndInventoryReport) {
   ASSERT_TRUE(run.WaitFor("Enter the DEPARTMENTS you wish to print")) << run.Screen();
   run.Keys({"Enter"});
   // The report runs to its end and the report menu is drawn again.
-  for (int i = 0; i < 500 && ReadFile(printer).find("TOTAL COST OF INVENTORY:", ticket_end) == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  Eventually([&] { return ReadPath(printer).find("TOTAL COST OF INVENTORY:", ticket_end) != std::string::npos; });
   ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();
   run.Keys({"Q"});
   ASSERT_TRUE(run.WaitFor(kMenuTitle)) << run.Screen();
 
-  std::string report = ReadFile(printer).substr(ticket_end);
+  std::string report = ReadPath(printer).substr(ticket_end);
   EXPECT_EQ(report.rfind("\x0f" "DEMO HARDWARE & GIFTS  INVENTORY MASTER REPORT  03-15-2024  14:30:05\r\n", 0), 0u)
       << report.substr(0, 200);
   EXPECT_NE(report.find("TOTAL COST OF INVENTORY:"), std::string::npos);

@@ -9,11 +9,14 @@
 #include "tests/e2e/e2e_shop.h"
 #include "tests/e2e/tmux_driver.h"
 #include "tests/support/shop_files.h"
+#include "tests/support/text_lines.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
 
 namespace vrn::e2e {
 namespace {
+
+using testing::Lines;  // the printer file as lines ended by CR LF
 
 // Three items: 10 x 1.50 and -2 x 2.25 count; the blank stock number is left out on paper.
 void MakeShop(Shop& shop) {
@@ -27,16 +30,6 @@ void MakeShop(Shop& shop) {
                                  {"100", "ITEM 100", " 10", " 1.5", "", "", "", "", "", "A", ""},
                                  {"", "ITEM BLANK", " 1", " 100", "", "", "", "", "", "A", ""}});
   testing::WriteClients(shop.dir);
-}
-
-// The printer file as lines ended by CR LF.
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  for (size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
-    out.push_back(bytes.substr(at, end - at));
-  if (at < bytes.size()) out.push_back(bytes.substr(at));
-  return out;
 }
 
 TEST(ReportOnTerminal, PrintsTheInventoryMasterReport) {

@@ -5,34 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <utility>
 
 #include "tests/e2e/e2e_shop.h"
 #include "tests/e2e/tmux_driver.h"
 #include "tests/support/shop_files.h"
+#include "tests/support/text_lines.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
 
 namespace vrn::e2e {
 namespace {
 
-// A line of print: texts at their columns (from 1), blanks between.
-std::string Cols(std::initializer_list<std::pair<int, std::string>> parts) {
-  std::string out;
-  for (const auto& [col, text] : parts) {
-    if (int(out.size()) < col - 1) out.resize(size_t(col - 1), ' ');
-    out += text;
-  }
-  return out;
-}
-
-std::string CrLf(std::initializer_list<std::string> lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
+using testing::Cols;
+using testing::CrLf;
 
 // The shop as the main system program leaves it: settings with a cash drawer on COM1 (code 7),
 // one stocked item "100" at 10.00 (ten on hand), no clients, the footer file and the layaway

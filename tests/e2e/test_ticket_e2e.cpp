@@ -11,11 +11,14 @@
 #include "tests/e2e/e2e_shop.h"
 #include "tests/e2e/tmux_driver.h"
 #include "tests/support/shop_files.h"
+#include "tests/support/text_lines.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
 
 namespace vrn::e2e {
 namespace {
+
+using testing::Cols;
 
 // Row n (from 1) of what the pane shows, trailing blanks removed.
 std::string PaneRow(const std::string& screen, int n) {
@@ -25,16 +28,6 @@ std::string PaneRow(const std::string& screen, int n) {
     if (row == n) break;
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;
-}
-
-// Texts at their columns (from 1), blanks between.
-std::string Cols(std::initializer_list<std::pair<int, std::string>> parts) {
-  std::string out;
-  for (const auto& [col, text] : parts) {
-    if (int(out.size()) < col - 1) out.resize(size_t(col - 1), ' ');
-    out += text;
-  }
-  return out;
 }
 
 void MakeShop(Shop& shop) {

@@ -85,6 +85,16 @@ inline std::string Trimmed(std::string s) {
   return s;
 }
 
+// Polls pred until it holds (true) or about ten seconds have passed (false): for what a program
+// writes to a file rather than to the screen.
+inline bool Eventually(const std::function<bool()>& pred) {
+  for (int i = 0; i < 500; ++i) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return pred();
+}
+
 // One tmux server with one session of cols x rows in directory dir running command. The server
 // is killed when the object goes.
 class TmuxSession {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/text_lines.h"
 #include "tests/vrntkt/fixture.h"
 #include "toolkit/numtext.h"
 #include "vrninc/company.h"
@@ -23,6 +24,11 @@
 #include "vrntkt/completion_internal.h"
 
 namespace vrn::ticket::testing {
+
+using vrn::testing::Cols;
+using vrn::testing::CrLf;
+using vrn::testing::Lines;
+using vrn::testing::ReadPath;
 
 // One item line as the line entry leaves it.
 struct LineSpec {
@@ -58,23 +64,6 @@ inline void FillStandardTicket(TicketProgram& p, const std::string& payment = "1
   AddLine(t, {"100", "WIDGET BLUE", "2", " 10", "Y", " 20", " 3", "A"});
   AddLine(t, {"S", "GIFT WRAP", "1", "1.5", "N", " 1.5", "", "Z"});
   AddLine(t, {"200", "GADGET", "-1", " 4.99", "Y", "-4.99", "-2.25", "B"});
-}
-
-// A line of print: texts at their columns (counted from 1), blanks between.
-inline std::string Cols(std::initializer_list<std::pair<int, std::string>> parts) {
-  std::string out;
-  for (const auto& [col, text] : parts) {
-    if (int(out.size()) < col - 1) out.resize(size_t(col - 1), ' ');
-    out += text;
-  }
-  return out;
-}
-
-// Lines joined with carriage return and line feed after each.
-inline std::string CrLf(std::initializer_list<std::string> lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
 }
 
 // What differs between printed copies of the standard sale (FillStandardTicket's lines).
@@ -171,13 +160,6 @@ inline std::string StandardHistory(const StandardText& x, std::initializer_list<
   return out + equals + "\r\n";
 }
 
-inline std::string ReadPath(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 inline void WritePath(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
@@ -259,22 +241,6 @@ inline CompanyTotals CompanyOnDisk() {
   CompanyTotals c;
   ReadCompanyTotals(c);
   return c;
-}
-
-// The lines of a text file split at CR LF (the last, empty, piece dropped).
-inline std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      out.push_back(text.substr(start));
-      break;
-    }
-    out.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return out;
 }
 
 }  // namespace vrn::ticket::testing
