@@ -11,11 +11,6 @@ namespace {
 
 using vrn::testing::Keys;
 
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // Runs the layaway program over the shop in the current directory with the given keys, until it
 // leaves through the main system program.
 void RunLayaway(std::initializer_list<std::string> keys, vrn::testing::FakeDevices& fakes) {

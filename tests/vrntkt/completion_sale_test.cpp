@@ -26,11 +26,6 @@ bool RunWholeProgram(TicketShop& shop) {
   }
 }
 
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // The standard sale's three lines typed in full: two widgets at level 1 (tax Enter = "Y"), gift
 // wrap as a special item in department Z at 1.50 with no cost, not taxable, and one gadget
 // returned at level 1; then Enter ends item entry.

@@ -204,10 +204,22 @@ class TicketShop {
   bool Blinking(int row, int col) const { return s.scr.At(row, col).blink; }
 };
 
+// Keys typed one run after another: a + b is a's keys, then b's.
+inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 // The keys of a ticket header for a cash sale by salesman 1 with no client: payment type "1",
 // salesman "1" and Enter, Enter at the client (a shop with a state table then asks the state).
 inline std::vector<std::string> CashHeaderNoClient() {
   return vrn::testing::Keys({"1", "1", kEnter, kEnter});
+}
+
+// The keys of one stocked line: "100" (WIDGET BLUE), description kept, quantity 1, price level 1,
+// taxable "Y".
+inline std::vector<std::string> OneWidget() {
+  return vrn::testing::Keys({"100", kEnter, kEnter, "1", kEnter, "1", kEnter, "Y"});
 }
 
 }  // namespace vrn::ticket::testing

@@ -15,11 +15,6 @@ namespace {
 
 using vrn::testing::Keys;
 
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // Keys that reach a screen of a ticket in the standard shop.
 const std::vector<std::string> kToSalesman = Keys({"1"});
 const std::vector<std::string> kToClient = Keys({"1", "1", kEnter});
@@ -27,7 +22,7 @@ const std::vector<std::string> kToAddress = kToClient + Keys({"NOBODY", kEnter})
 const std::vector<std::string> kToCity = kToAddress + Keys({"12 MAIN", kEnter});
 const std::vector<std::string> kToPhone = kToCity + Keys({"TOWN", kEnter});
 const std::vector<std::string> kToItems = kToClient + Keys({kEnter});  // also: the state question
-const std::vector<std::string> kOneWidget = Keys({"100", kEnter, kEnter, "1", kEnter, "1", kEnter, "Y"});
+const std::vector<std::string> kOneWidget = OneWidget();
 const std::vector<std::string> kToOutput = kToItems + kOneWidget + Keys({kEnter});
 
 TEST(NewTicket, DrawsTheTicketScreen) {

@@ -13,11 +13,6 @@ namespace {
 
 using vrn::testing::Keys;
 
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 const std::vector<std::string> kToClient = Keys({"2", "17", kEnter});
 
 // What the client question leaves in the ticket and on rows 6 to 9.

@@ -14,13 +14,8 @@ namespace {
 
 using vrn::testing::Keys;
 
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-const std::vector<std::string> kToItems = Keys({"1", "1", kEnter, kEnter});
-const std::vector<std::string> kWidget = Keys({"100", kEnter, kEnter, "1", kEnter, "1", kEnter, "Y"});
+const std::vector<std::string> kToItems = CashHeaderNoClient();
+const std::vector<std::string> kWidget = OneWidget();
 const std::vector<std::string> kOpenList = kToItems + kWidget + Keys({"I", kEnter});
 
 // Stock numbers A01 to A50 (written in reverse record order; the index gives the order). The

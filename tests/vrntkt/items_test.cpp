@@ -13,14 +13,9 @@ namespace {
 
 using vrn::testing::Keys;
 
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-const std::vector<std::string> kToItems = Keys({"1", "1", kEnter, kEnter});
+const std::vector<std::string> kToItems = CashHeaderNoClient();
 // Stocked "100" (WIDGET BLUE, prices 10 / 8 / 7.5 / 6, cost 1.5), quantity 1, level 1, taxable.
-const std::vector<std::string> kWidget = Keys({"100", kEnter, kEnter, "1", kEnter, "1", kEnter, "Y"});
+const std::vector<std::string> kWidget = OneWidget();
 // A special item in department B priced 3 (no cost typed).
 const std::vector<std::string> kSpecialAt3 =
     Keys({"S", kEnter, "B", "BOLT", kEnter, "1", kEnter, "3", kEnter, kEnter, "Y"});
