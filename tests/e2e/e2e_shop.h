@@ -27,6 +27,17 @@ inline std::string Program(const std::string& name) { return std::string(VRN_BIN
         GTEST_SKIP() << name << " is not built (" << ::vrn::e2e::Program(name) << ")"; \
   } while (0)
 
+// Company totals with only the shop's name, address, city line and phone filled in, as printed
+// at the head of a ticket or payment record.
+inline CompanyTotals LetterheadCompany() {
+  CompanyTotals c;
+  c.CompanyName = "E2E HARDWARE";
+  c.CompanyAddress = "9 TEST ROAD";
+  c.CompanyCityStZip = "TESTVILLE IL 60000";
+  c.CompanyPhone = "(217)555-0199";
+  return c;
+}
+
 // A shop directory, the current directory while it lives.
 struct Shop {
   testing::TempShopDir dir;

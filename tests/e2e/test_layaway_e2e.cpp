@@ -26,11 +26,7 @@ TEST(LayawayOnTerminal, RegisteredLayawayMergedPaidListedAndDeleted) {
   Shop shop;
   const std::string dir = shop.path();
   shop.ColourFile("N");
-  CompanyTotals c;
-  c.CompanyName = "E2E HARDWARE";
-  c.CompanyAddress = "9 TEST ROAD";
-  c.CompanyCityStZip = "TESTVILLE IL 60000";
-  c.CompanyPhone = "(217)555-0199";
+  CompanyTotals c = LetterheadCompany();
   c.CashDaily = " 20";
   WriteCompanyTotals(c);
   for (const char* name : {"LAYAWAY.CLI", "LAYAWAY.TMP"})

@@ -26,11 +26,7 @@ using testing::CrLf;
 // program absent.
 void MakeShop(Shop& shop) {
   shop.ColourFile("N");
-  CompanyTotals c;
-  c.CompanyName = "E2E HARDWARE";
-  c.CompanyAddress = "9 TEST ROAD";
-  c.CompanyCityStZip = "TESTVILLE IL 60000";
-  c.CompanyPhone = "(217)555-0199";
+  CompanyTotals c = LetterheadCompany();
   c.SalesTaxPercent = "6.5";
   c.LastTicketNo = " 1000";
   c.DrawerEnabled = "Y";
