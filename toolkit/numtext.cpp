@@ -257,9 +257,7 @@ std::string Using(std::string_view tmpl, double value) {
   // A value below 1 shows its leading zero when there is room for it.
   if (point == 0 && blen + 1 <= int_positions) body[blen++] = '0';
 
-  std::string out;
-  out.reserve(tmpl.size() + 8);
-  out.append(tmpl.substr(0, start));
+  std::string out(tmpl.substr(0, start));  // short results stay in the string's own buffer
   if (blen > int_positions) {
     out += '%';  // too wide: widened, never cut
   } else {

@@ -223,7 +223,12 @@ void FindStockNo(DataFiles& files, std::string_view stock_no, StockSearch& resul
   }
   result.StockFound = true;
   ++files.index_reads;
-  result.StockRecNo = int64_t(NumValue(files.ReadIndex(found).IndexRecNo));
+  result.StockRecNo = RecordNumber(files.ReadIndex(found).IndexRecNo);
+}
+
+int64_t RecordNumber(std::string_view text) {
+  double v = NumValue(text);
+  return v >= -9e15 && v <= 9e15 ? int64_t(v) : 0;
 }
 
 int DeptNumber(char code) {

@@ -185,6 +185,10 @@ struct StockSearch {
 };
 void FindStockNo(DataFiles& files, std::string_view stock_no, StockSearch& result);
 
+// A record number stored as number text (an index entry's IndexRecNo): the whole number it
+// reads as; a value beyond any file (such as "1D+300") reads as 0, which no record has.
+int64_t RecordNumber(std::string_view text);
+
 // Department number 1 to 36 of a department code ("A" to "Z" are 1 to 26, "0" to "9" are 27 to
 // 36); 0 for any other character.
 int DeptNumber(char code);

@@ -27,7 +27,7 @@ bool InventoryWalk::Next(InventoryRecord& record) {
   ++next_;
   // No test is made on the entry: an index out of step with "VRN.DAT" lists what it points at,
   // and an entry pointing at record 0 fails as a bad record number.
-  const int64_t n = int64_t(NumValue(entry.IndexRecNo));
+  const int64_t n = RecordNumber(entry.IndexRecNo);
   const bool held = data_first_ > 0 && n >= data_first_ && n < data_first_ + data_count_;
   if (!held && n >= 1 && n == last_record_ + 1 && n <= files_.InventoryCount) {
     data_first_ = n;

@@ -56,7 +56,7 @@ void ListItems(Session& s, const std::string& search) {
   int lines = 0;
   for (int64_t n = 1; n <= s.files.IndexCount; ++n) {
     InventoryIndexEntry entry = s.files.ReadIndex(n);
-    InventoryRecord item = s.files.ReadInventory(int64_t(NumValue(entry.IndexRecNo)));
+    InventoryRecord item = s.files.ReadInventory(RecordNumber(entry.IndexRecNo));
     std::string key = s.con.PollKey();
     if (key == "S" || key == "s") return;
     if (lines == kPageLines) {
