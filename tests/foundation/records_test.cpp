@@ -205,6 +205,14 @@ TEST(FindStockNo, EmptyIndexFindsNothingEvenForBlankKey) {
   EXPECT_FALSE(s.StockFound);
 }
 
+TEST(RecordNumbers, WholeAndNeverOverflowing) {
+  EXPECT_EQ(RecordNumber(" 12       "), 12);
+  EXPECT_EQ(RecordNumber(" 12.9"), 12);
+  EXPECT_EQ(RecordNumber(""), 0);
+  EXPECT_EQ(RecordNumber(" 1D+300"), 0);  // beyond any file: no record, not an overflow
+  EXPECT_EQ(RecordNumber("-1D+300"), 0);
+}
+
 TEST(Departments, NumberRule) {
   EXPECT_EQ(DeptNumber('A'), 1);
   EXPECT_EQ(DeptNumber('Z'), 26);
