@@ -1,10 +1,11 @@
 // Writes a test shop's data files in a temporary shop directory the way the main system program
 // leaves them: "VRN.DAT" in the order given with its "VRN.ISM" sorted by stock number, "VRN.CLI",
 // "VRN.CMP" exactly as CompanyTotalsText lays it out, and the colour answer in "VRN.CLR". Shared
-// by the ticket program's fixture shop and the end-to-end tests.
+// by the ticket and report programs' fixture shops and the end-to-end tests.
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,15 @@ namespace vrn::testing {
 // stored as blanks).
 struct ShopItem {
   std::string StockNo, Description, QtyOnHand, Cost, Price1, Price2, Price3, Price4, Unit, Dept;
-  std::string Sold = " 0";  // each of the four sold counters (today, week, month, year)
+  std::string Sold = " 0";  // each of the four sold counters not given one by one below
+  // The fields below start empty (given defaults so that shorter initialiser lists stay whole).
+  std::string Vendor = "";        // the supplier's code
+  std::string Location = "";      // where the item is kept
+  std::string ReorderPoint = "";  // quantity at or below which the item is due for reorder
+  std::string ReorderQty = "";    // quantity to order
+  // A sold counter of its own (today, week, month, year) where a shop needs them to differ.
+  std::optional<std::string> SoldDTD = std::nullopt, SoldWTD = std::nullopt,
+                             SoldMTD = std::nullopt, SoldYTD = std::nullopt;
 };
 
 // "VRN.DAT" with the items in the order given, and "VRN.ISM" with an entry per item (record
@@ -38,9 +47,16 @@ inline void WriteItems(const TempShopDir& dir, const std::vector<ShopItem>& item
     r.Price2 = it.Price2;
     r.Price3 = it.Price3;
     r.Price4 = it.Price4;
+    r.Vendor = it.Vendor;
     r.Unit = it.Unit;
     r.Dept = it.Dept;
-    for (auto* m : {&r.SoldWTD, &r.SoldMTD, &r.SoldYTD, &r.SoldDTD}) *m = it.Sold;
+    r.Location = it.Location;
+    r.SoldDTD = it.SoldDTD.value_or(it.Sold);
+    r.SoldWTD = it.SoldWTD.value_or(it.Sold);
+    r.SoldMTD = it.SoldMTD.value_or(it.Sold);
+    r.SoldYTD = it.SoldYTD.value_or(it.Sold);
+    r.ReorderPoint = it.ReorderPoint;
+    r.ReorderQty = it.ReorderQty;
     dat += r.Encode();
     InventoryIndexEntry e;
     e.IndexKey = FieldText(it.StockNo, 20);

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/testing/fakes.h"
+#include "tests/support/shop_files.h"
 #include "toolkit/numtext.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
@@ -26,6 +26,7 @@ namespace vrn::report::testing {
 using vrn::testing::F;
 using vrn::testing::kEnter;
 using vrn::testing::Keys;
+using vrn::testing::ShopItem;  // one stocked item (tests/support/shop_files.h)
 
 // A line laid out by columns, written independently of the program's own line builder: At puts a
 // text at its first column, EndAt puts a number so that its last character is at the column given.
@@ -45,12 +46,6 @@ class Cols {
   std::string line_;
 };
 
-// One item of the shop, as the main system program stores it.
-struct ShopItem {
-  std::string StockNo, Description, QtyOnHand, Cost, Price1, Price2, Price3, Price4, Vendor, Unit,
-      Dept, Location, SoldDTD, SoldWTD, SoldMTD, SoldYTD, ReorderPoint, ReorderQty;
-};
-
 // The standard inventory in record order. Index order (by stock number): the blank stock number,
 // "100", "A050", "A100", "B200", "C300".
 //  - "A100": above its reorder point (10 > 5).
@@ -61,18 +56,27 @@ struct ShopItem {
 //  - "C300": empty reorder point with quantity 0 (due), reorder quantity 4.
 inline std::vector<ShopItem> StandardItems() {
   return {
-      {"A100", "HAMMER", " 10", " 5.5", " 12.95", " 11.5", " 10.75", " 9.99", "ACME", "EA", "A",
-       "AISLE 1", " 1", " 2", " 3", " 40", " 5", " 20"},
-      {"B200", "PAINT BRUSH", " 5", " 2.25", " 4.5", " 4.25", " 4", " 3.75", "BRUSHCO", "EA", "B",
-       "AISLE 2", " 0", " 1", " 6", " 18", " 5", " 12"},
-      {"100", "NAILS 1LB", "-3", " .4", " 1.25", " 1.1", " 1", " .9", "FASTEN", "LB", "1", "BIN 7",
-       " 0", " 0", " 0", " 0", "", ""},
-      {"", "NO STOCK NUMBER", " 2", " 3", " 5", " 5", " 5", " 5", "", "EA", "A", "", "", "", "", "",
-       " 1", " 1"},
-      {"A050", "TABLE SAW", " 6", " 1000.5", " 1234.5", " 1200", " 1150", " 1100", "ACME", "EA", "A",
-       "BACK", " 0", " 0", " 1", " 2", " 5", " 1"},
-      {"C300", "GLUE", " 0", " 7", " 9.99", " 9.5", " 9", " 8.5", "STIX", "TUB", "C", "AISLE 3",
-       " 0", " 0", " 0", " 0", "", " 4"},
+      {.StockNo = "A100", .Description = "HAMMER", .QtyOnHand = " 10", .Cost = " 5.5",
+       .Price1 = " 12.95", .Price2 = " 11.5", .Price3 = " 10.75", .Price4 = " 9.99", .Unit = "EA",
+       .Dept = "A", .Vendor = "ACME", .Location = "AISLE 1", .ReorderPoint = " 5",
+       .ReorderQty = " 20", .SoldDTD = " 1", .SoldWTD = " 2", .SoldMTD = " 3", .SoldYTD = " 40"},
+      {.StockNo = "B200", .Description = "PAINT BRUSH", .QtyOnHand = " 5", .Cost = " 2.25",
+       .Price1 = " 4.5", .Price2 = " 4.25", .Price3 = " 4", .Price4 = " 3.75", .Unit = "EA",
+       .Dept = "B", .Vendor = "BRUSHCO", .Location = "AISLE 2", .ReorderPoint = " 5",
+       .ReorderQty = " 12", .SoldDTD = " 0", .SoldWTD = " 1", .SoldMTD = " 6", .SoldYTD = " 18"},
+      {.StockNo = "100", .Description = "NAILS 1LB", .QtyOnHand = "-3", .Cost = " .4",
+       .Price1 = " 1.25", .Price2 = " 1.1", .Price3 = " 1", .Price4 = " .9", .Unit = "LB",
+       .Dept = "1", .Sold = " 0", .Vendor = "FASTEN", .Location = "BIN 7"},
+      {.StockNo = "", .Description = "NO STOCK NUMBER", .QtyOnHand = " 2", .Cost = " 3",
+       .Price1 = " 5", .Price2 = " 5", .Price3 = " 5", .Price4 = " 5", .Unit = "EA", .Dept = "A",
+       .Sold = "", .ReorderPoint = " 1", .ReorderQty = " 1"},
+      {.StockNo = "A050", .Description = "TABLE SAW", .QtyOnHand = " 6", .Cost = " 1000.5",
+       .Price1 = " 1234.5", .Price2 = " 1200", .Price3 = " 1150", .Price4 = " 1100", .Unit = "EA",
+       .Dept = "A", .Vendor = "ACME", .Location = "BACK", .ReorderPoint = " 5", .ReorderQty = " 1",
+       .SoldDTD = " 0", .SoldWTD = " 0", .SoldMTD = " 1", .SoldYTD = " 2"},
+      {.StockNo = "C300", .Description = "GLUE", .QtyOnHand = " 0", .Cost = " 7", .Price1 = " 9.99",
+       .Price2 = " 9.5", .Price3 = " 9", .Price4 = " 8.5", .Unit = "TUB", .Dept = "C",
+       .Sold = " 0", .Vendor = "STIX", .Location = "AISLE 3", .ReorderQty = " 4"},
   };
 }
 
@@ -175,7 +179,7 @@ class ReportDisplay : public vrn::testing::ScriptedDisplay {
 class ReportShop {
  public:
   explicit ReportShop(const std::string& gst_percent = "0") : s(con, fakes.devices()) {
-    dir.Write("VRN.CLR", "N\r\n");
+    vrn::testing::WriteColourAnswer(dir, "N");
     WriteCompany(ShopCompany(gst_percent));
     WriteItems(StandardItems());
     WriteClients(StandardClients());
@@ -190,52 +194,13 @@ class ReportShop {
   Session s;
   ReportState st;
 
-  void WriteCompany(const CompanyTotals& c) const { dir.Write("VRN.CMP", CompanyTotalsText(c)); }
-
-  // "VRN.DAT" in the order given and "VRN.ISM" sorted by stock number.
-  void WriteItems(const std::vector<ShopItem>& items) const {
-    std::string dat;
-    std::vector<InventoryIndexEntry> index;
-    for (size_t i = 0; i < items.size(); ++i) {
-      const ShopItem& it = items[i];
-      InventoryRecord r;
-      r.StockNo = it.StockNo;
-      r.Description = it.Description;
-      r.QtyOnHand = it.QtyOnHand;
-      r.Cost = it.Cost;
-      r.Price1 = it.Price1;
-      r.Price2 = it.Price2;
-      r.Price3 = it.Price3;
-      r.Price4 = it.Price4;
-      r.Vendor = it.Vendor;
-      r.Unit = it.Unit;
-      r.Dept = it.Dept;
-      r.Location = it.Location;
-      r.SoldDTD = it.SoldDTD;
-      r.SoldWTD = it.SoldWTD;
-      r.SoldMTD = it.SoldMTD;
-      r.SoldYTD = it.SoldYTD;
-      r.ReorderPoint = it.ReorderPoint;
-      r.ReorderQty = it.ReorderQty;
-      dat += r.Encode();
-      InventoryIndexEntry e;
-      e.IndexKey = FieldText(it.StockNo, 20);
-      e.IndexRecNo = NumText(double(i + 1));
-      index.push_back(e);
-    }
-    std::sort(index.begin(), index.end(),
-              [](const auto& a, const auto& b) { return a.IndexKey < b.IndexKey; });
-    std::string ism;
-    for (const auto& e : index) ism += e.Encode();
-    dir.Write("VRN.DAT", dat);
-    dir.Write("VRN.ISM", ism);
-  }
-
+  // The shop's files written as tests/support/shop_files.h writes them: "VRN.DAT" in the order
+  // given with "VRN.ISM" sorted by stock number, the clients in record order, the company file.
+  void WriteItems(const std::vector<ShopItem>& items) const { vrn::testing::WriteItems(dir, items); }
   void WriteClients(const std::vector<ClientRecord>& clients) const {
-    std::string cli;
-    for (const auto& c : clients) cli += c.Encode();
-    dir.Write("VRN.CLI", cli);
+    vrn::testing::WriteClients(dir, clients);
   }
+  void WriteCompany(const CompanyTotals& c) const { vrn::testing::WriteCompany(dir, c); }
 
   std::vector<Screen> waits;  // the screen at every key waited for, in order
 
