@@ -15,6 +15,7 @@
 
 #include "platform/testing/fakes.h"
 #include "tests/support/shop_files.h"
+#include "tests/support/text_lines.h"
 #include "toolkit/numtext.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
@@ -227,21 +228,7 @@ class ReportShop {
   }
 
   // The printer bytes as lines (split at CR LF; a last piece without a line end is kept).
-  std::vector<std::string> PrintedLines() const {
-    std::vector<std::string> lines;
-    const std::string& b = fakes.printer.bytes;
-    size_t at = 0;
-    while (at < b.size()) {
-      size_t end = b.find("\r\n", at);
-      if (end == std::string::npos) {
-        lines.push_back(b.substr(at));
-        break;
-      }
-      lines.push_back(b.substr(at, end - at));
-      at = end + 2;
-    }
-    return lines;
-  }
+  std::vector<std::string> PrintedLines() const { return vrn::testing::Lines(fakes.printer.bytes); }
 
   std::string Row(int row) const { return Trimmed(s.scr.RowText(row)); }
   std::string Dump() const { return s.scr.Dump(); }
