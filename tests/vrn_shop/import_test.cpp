@@ -119,6 +119,13 @@ const BadCsv kBadFiles[] = {
     {"import-items", kItems2 + "OLD-1 ,AGAIN,A,1,1,EA\r\n",
      "line 3, column stock_no: stock number \"OLD-1\" is in the inventory already (record 1)"},
     {"import-items", kItems2 + ",NO NUMBER,A,1,1,EA\r\n", "line 3, column stock_no: the stock number is empty"},
+    // Stock numbers the counter's prompt cannot take (it types blank to "Z" only): the item
+    // would be in the files but could never be sold.
+    {"import-items", kItems2 + "AB_1,X,A,1,1,EA\r\n",
+     "line 3, column stock_no: \"AB_1\" holds \"_\", which cannot be typed at the counter"},
+    {"import-items", kItems2 + "ab{2,X,A,1,1,EA\r\n", "line 3, column stock_no: \"ab{2\" holds \"{\""},
+    {"import-items", kItems2 + "CAF\xC3\x89,X,A,1,1,EA\r\n",
+     "line 3, column stock_no: \"CAF\xC3\x89\" holds \"\xC3\x89\", which cannot be typed"},
     {"import-items", kItems2 + "X-1,X,#,1,1,EA\r\n", "line 3, column dept: \"#\" is not a department"},
     {"import-items", kItems2 + "X-1,X,AB,1,1,EA\r\n", "line 3, column dept: \"AB\" is not a department"},
     {"import-items", kItems2 + "X-1,X,,1,1,EA\r\n", "line 3, column dept: \"\" is not a department"},
@@ -153,6 +160,32 @@ const BadCsv kBadFiles[] = {
     {"import-clients", "name,email\r\nX,x@y\r\n", "line 1 (header): unknown column \"email\""},
 };
 
+// Small letters in any text column are stored as capitals: the ticket program finds items by
+// a description and clients by a name typed in capitals (exact characters), so a "washer" or a
+// "smith, john" imported as written would never be found at the counter.
+TEST_F(ImportTest, TextIsStoredInCapitalsSoTheCounterSearchesFindIt) {
+  ASSERT_EQ(Import("import-items", std::string(kItemHeader) +
+                                       "h-1,\"washer, 1/4 in\",1,1,1,1,1,1,acme,ea,b,aisle 3,1,1\r\n")
+                .code,
+            0);
+  ASSERT_EQ(Import("import-clients", "name,address,city_st_zip,phone\r\n"
+                                     "\"smith, john\",1 Elm St,\"Springfield, IL\",(217)555-0101\r\n")
+                .code,
+            0);
+  InventoryRecord item = InventoryRecord::Decode(Read("VRN.DAT"));
+  ClientRecord client = ClientRecord::Decode(Read("VRN.CLI"));
+  struct Case {
+    std::string stored, want;
+  } cases[] = {
+      {item.StockNo, "H-1"},           {item.Description, "WASHER, 1/4 IN"},
+      {item.Vendor, "ACME"},           {item.Unit, "EA"},
+      {item.Dept, "B"},                {item.Location, "AISLE 3"},
+      {client.ClientName, "SMITH, JOHN"}, {client.ClientAddress, "1 ELM ST"},
+      {client.ClientCityStZip, "SPRINGFIELD, IL"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Trimmed(c.stored), c.want);
+}
+
 TEST_F(ImportTest, BadFilesWriteNothingAndNameTheLine) {
   ASSERT_EQ(Import("import-items", "stock_no,description,dept\r\nOLD-1,OLD,A\r\n").code, 0);
   ASSERT_EQ(Import("import-clients", "name\r\nOLD CLIENT\r\n").code, 0);
@@ -184,7 +217,7 @@ TEST_F(ImportTest, AMissingFileIsToldAndNothingWritten) {
 }
 
 // The index over thousands of stock numbers given in random order, in two imports: sorted in
-// byte order (blank and code page 437 letters above 127 included), one entry per item, each
+// byte order (the blank and the signs below the digits included), one entry per item, each
 // pointing at its own record, and every item found by the programs' search.
 TEST_F(ImportTest, IndexIsSortedAndPointsAtEachItem) {
   std::mt19937 rng(7);
@@ -198,11 +231,8 @@ TEST_F(ImportTest, IndexIsSortedAndPointsAtEachItem) {
     for (size_t i = 0; i < len; ++i) s += chars[rng() % chars.size()];
     s.front() = 'A' + char(rng() % 26);  // blanks at either end would be trimmed
     s.back() = '0' + char(rng() % 10);
+    if (rng() % 10 == 0) s = "#" + s.substr(0, 19);  // "#" (code 35): after the blank, before digits
     cp = s;
-    if (rng() % 10 == 0) {  // "Ä" (code page 437 byte 142) sorts after every ASCII character
-      s = "\xC3\x84" + s.substr(0, 19);
-      cp = "\x8E" + cp.substr(0, 19);
-    }
     std::string key = FieldText(cp, 20);
     if (!used.insert(key).second) continue;
     stock.push_back(s);

@@ -131,8 +131,22 @@ std::string StoreValue(const Column<Rec>& col, const std::string& raw, Rec& rec)
   }
   std::string e = ToCp437(Trim(raw), value);
   if (!e.empty()) return "the text " + e;
-  if (col.kind == Kind::kStockNo || col.kind == Kind::kDept) value = Upper(value);
+  // Every text is stored in capitals, as the counter would have stored it: the programs search
+  // descriptions and client names with what the clerk types, and typed letters are capitals,
+  // so "washer" or "smith, john" would never be found.
+  value = Upper(value);
   if (col.kind == Kind::kStockNo && value.empty()) return "the stock number is empty";
+  if (col.kind == Kind::kStockNo) {
+    // The stock-number prompt takes only the characters from blank to "Z"; an item whose number
+    // holds any other could never be sold or looked up at the counter.
+    for (char c : value) {
+      unsigned char u = static_cast<unsigned char>(c);
+      if (u > 'Z')
+        return Quoted(raw) + " holds " + Quoted(FromCp437(std::string(1, c))) +
+               ", which cannot be typed at the counter's stock-number prompt (use letters, "
+               "digits, blanks and the signs from ! to @)";
+    }
+  }
   if (col.kind == Kind::kName && value.empty()) return "the client name is empty";
   if (col.kind == Kind::kDept) {
     bool ok = value.size() == 1 &&
