@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "layaway/layaway.h"
+#include "platform/files.h"
 #include "platform/failure.h"
 #include "toolkit/screens.h"
 #include "vrninc/colors.h"
@@ -81,13 +82,21 @@ void Instructions(Session& s) {
   SetStep(3700);
   s.scr.SetColor(7, 0);
   s.scr.Clear();
+  std::string missing;  // instruction files not in the shop's directory
   bool shown = true;
-  for (const char* file : kInstructionFiles)
-    if (!s.dev.programs->RunPager(file)) shown = false;
-  if (!shown) {
-    // The pager program is missing: say so instead of returning to the menu without a word.
+  for (const char* file : kInstructionFiles) {
+    // A file that is not there is named, not handed to the pager, which would only fail on it.
+    if (!FileExists(file)) {
+      missing += std::string(missing.empty() ? "" : " AND ") + file;
+    } else if (!s.dev.programs->RunPager(file)) {
+      shown = false;
+    }
+  }
+  if (!missing.empty() || !shown) {
+    // Say what went wrong instead of returning to the menu without a word.
     s.scr.Clear();
-    s.scr.PrintAt(12, 1, "THE INSTRUCTIONS COULD NOT BE SHOWN: THE PAGER PROGRAM DID NOT START.");
+    if (!missing.empty()) s.scr.PrintAt(11, 1, "NOT IN THIS DIRECTORY: " + missing + ".");
+    if (!shown) s.scr.PrintAt(12, 1, "THE INSTRUCTIONS COULD NOT BE SHOWN: THE PAGER PROGRAM DID NOT START.");
     PressEnter(s);
   }
 }

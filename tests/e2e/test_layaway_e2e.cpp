@@ -35,6 +35,8 @@ TEST(LayawayOnTerminal, RegisteredLayawayMergedPaidListedAndDeleted) {
   shop.dir.Write("LEDGER/VRNLED.DAT", Ledger("TAX", " 6.5") + Ledger("SALES", " 100") +
                                           Ledger("CHARGE", " 106.5") + Ledger("CASH", " 20"));
   shop.dir.Write("PAGER.SH", "#!/bin/sh\necho \"$1\" >> PAGER.RAN\n");
+  shop.dir.Write("INSTRUCT.DOC", "HOW TO USE THE LAYAWAY PROGRAM\r\n");
+  shop.dir.Write("LAYAWAY.DOC", "HOW A LAYAWAY COMES ABOUT\r\n");
   ::chmod((dir + "/PAGER.SH").c_str(), 0755);
 
   TmuxRun run(dir, Program("LAYAWAY"),

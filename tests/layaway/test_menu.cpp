@@ -96,8 +96,15 @@ struct PagerSpy : Programs {
   bool works = true;
 };
 
+// The two instruction files of a shop.
+void WriteInstructionFiles(const LayawayShop& shop) {
+  shop.dir.Write("INSTRUCT.DOC", "HOW TO\r\n");
+  shop.dir.Write("LAYAWAY.DOC", "WHAT IS\r\n");
+}
+
 TEST(Menu, InstructionsRunThePagerOnBothFilesInLightGreyOnBlack) {
   LayawayShop shop("Y");
+  WriteInstructionFiles(shop);
   PagerSpy spy(shop.s);
   shop.s.dev.programs = &spy;
   shop.Type({"!", "Q"});
@@ -110,6 +117,7 @@ TEST(Menu, InstructionsRunThePagerOnBothFilesInLightGreyOnBlack) {
 
 TEST(Menu, InstructionsThroughTheRecordingStarter) {
   LayawayShop shop;
+  WriteInstructionFiles(shop);
   shop.Type({"!", "!", "Q"});
   ASSERT_TRUE(shop.Run());
   EXPECT_EQ(shop.fakes.programs.pager_files,
@@ -118,12 +126,26 @@ TEST(Menu, InstructionsThroughTheRecordingStarter) {
 
 TEST(Menu, PagerThatCannotRunIsToldAndTheMenuFollowsEnter) {
   LayawayShop shop;
+  WriteInstructionFiles(shop);
   shop.fakes.programs.pager_works = false;
   shop.Type({"!", kEnter, "Q"});
   ASSERT_TRUE(shop.Run());
   const Screen* told = shop.display.ShownWith("THE INSTRUCTIONS COULD NOT BE SHOWN");
   ASSERT_NE(told, nullptr);
   EXPECT_EQ(told->Text(24, 29, 24), "Press ENTER to continue.");
+}
+
+// A missing instruction file is named; the pager is not started on it (it would only fail and
+// read as a pager that cannot run), and the file that is there is still shown.
+TEST(Menu, MissingInstructionFileIsNamedAndNotPaged) {
+  LayawayShop shop;
+  shop.dir.Write("LAYAWAY.DOC", "WHAT IS\r\n");
+  shop.Type({"!", kEnter, "Q"});
+  ASSERT_TRUE(shop.Run());
+  EXPECT_EQ(shop.fakes.programs.pager_files, (std::vector<std::string>{"LAYAWAY.DOC"}));
+  const Screen* told = shop.display.ShownWith("NOT IN THIS DIRECTORY: INSTRUCT.DOC.");
+  ASSERT_NE(told, nullptr);
+  EXPECT_EQ(shop.display.ShownWith("THE PAGER PROGRAM DID NOT START"), nullptr);
 }
 
 TEST(Start, WithoutTheCompanyFileTheProgramRefusesAndMergesNothing) {

@@ -104,6 +104,17 @@ TEST_F(InitTest, DefaultsMakeAColourShopWithoutStates) {
   EXPECT_EQ(Read("VRN.CLR"), "Y\r\n");
 }
 
+// The layaway program's instruction files come with a new shop; a shop's own are kept.
+TEST_F(InitTest, InstructionFilesAreWrittenWhenMissing) {
+  Write("LAYAWAY.DOC", "OUR OWN WORDS\r\n");
+  CommandRun r = Run({"init"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::string instruct = Read("INSTRUCT.DOC");
+  EXPECT_EQ(instruct.rfind("LAYAWAY PROGRAM - INSTRUCTIONS\r\n", 0), 0u) << instruct;
+  EXPECT_EQ(instruct.find("\r\r"), std::string::npos);
+  EXPECT_EQ(Read("LAYAWAY.DOC"), "OUR OWN WORDS\r\n");
+}
+
 TEST_F(InitTest, LayawayLinkPointsAtTheInstalledProgram) {
   std::string programs = dir.path() + "/bin";
   ::mkdir(programs.c_str(), 0755);

@@ -1,6 +1,7 @@
 // The shop commands of VRN: the command table, the checks every command shares (a shop here, the
 // single-program lock), "init", "settings", "demo" and the help text.
 #include "vrn/shop/shop.h"
+#include "vrn/shop/instructions.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -199,6 +200,7 @@ int InitShop(const SettingsOptions& o, const std::string& footer, ShopContext& c
     WriteCompanyTotals(t);
     staged.Commit();
   }
+  WriteMissingInstructionFiles();
   std::string warning = MakeLayawayLink(ctx.program_dir);
   ctx.out << "Made a shop in " << CurrentDir() << ".\n\n" << SettingsListing(t, color);
   if (!warning.empty()) ctx.err << "VRN init: note: " << warning << "\n";
