@@ -9,16 +9,9 @@
 
 using linord::Comparator;
 using linord::Settings;
+using linord_test::settings_from;
 
 namespace {
-
-Settings settings_from(const std::vector<std::string>& args) {
-  linord_test::CollectDiagnostics diag;
-  linord::CommandLine cl(diag);
-  for (const auto& a : args) cl.apply(a);
-  cl.finish();
-  return cl.settings();
-}
 
 // The stored bytes of a record: a text record is followed by its terminating zero.
 std::vector<std::uint8_t> bytes_of(const std::string& r, const Settings& s) {

@@ -13,18 +13,11 @@
 using linord::Abort;
 using linord::MergePass;
 using linord::Settings;
+using linord_test::settings_from;
 using linord::SortReport;
 using linord_test::MemoryRunStore;
 
 namespace {
-
-Settings settings_from(const std::vector<std::string>& args) {
-  linord_test::CollectDiagnostics diag;
-  linord::CommandLine cl(diag);
-  for (const auto& a : args) cl.apply(a);
-  cl.finish();
-  return cl.settings();
-}
 
 struct SortResult {
   std::string output;  // what the writer received

@@ -105,4 +105,13 @@ RunResult run_linord(const std::vector<std::string>& args, const std::string& st
                      const std::string& dir, const std::map<std::string, std::string>& env = {},
                      const std::string& stdout_path = "");
 
+// The settings a command line gives, its messages collected and dropped.
+inline linord::Settings settings_from(const std::vector<std::string>& args) {
+  CollectDiagnostics diag;
+  linord::CommandLine cl(diag);
+  for (const auto& a : args) cl.apply(a);
+  cl.finish();
+  return cl.settings();
+}
+
 }  // namespace linord_test

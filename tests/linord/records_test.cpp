@@ -8,18 +8,11 @@
 using linord::Abort;
 using linord::RecordReader;
 using linord::Settings;
+using linord_test::settings_from;
 using linord_test::StringSink;
 using linord_test::StringSource;
 
 namespace {
-
-Settings settings_from(const std::vector<std::string>& args) {
-  linord_test::CollectDiagnostics diag;
-  linord::CommandLine cl(diag);
-  for (const auto& a : args) cl.apply(a);
-  cl.finish();
-  return cl.settings();
-}
 
 struct ReadResult {
   std::vector<std::string> records;  // record characters (text records without their zero)
