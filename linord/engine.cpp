@@ -40,16 +40,16 @@ class SortBuffer {
     if (size_ >= (std::size_t{8} << 20)) ::madvise(base_, size_, MADV_HUGEPAGE);
 #endif
   }
-  ~SortBuffer() { release(); }
+  ~SortBuffer() { Release(); }
   SortBuffer(const SortBuffer&) = delete;
   SortBuffer& operator=(const SortBuffer&) = delete;
 
-  void release() {
+  void Release() {
     if (base_ != nullptr) ::munmap(base_, size_);
     base_ = nullptr;
   }
-  std::uint8_t* base() const { return base_; }
-  std::size_t size() const { return size_; }
+  std::uint8_t* Base() const { return base_; }
+  std::size_t Size() const { return size_; }
 
  private:
   std::uint8_t* base_ = nullptr;  // start of the block
@@ -64,7 +64,7 @@ class Prefaulter {
   Prefaulter(std::uint8_t* base, std::size_t size) : base_(base), size_(size) {
     low_done_ = 0;
     high_done_ = size & ~(kChunk - 1);
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] { Run(); });
   }
   ~Prefaulter() {
     {
@@ -75,7 +75,7 @@ class Prefaulter {
     thread_.join();
   }
   // The load has reached top (records) and bottom (reference table).
-  void progress(std::size_t top, std::size_t bottom) {
+  void Progress(std::size_t top, std::size_t bottom) {
     {
       std::lock_guard<std::mutex> lock(mu_);
       top_ = top;
@@ -88,7 +88,7 @@ class Prefaulter {
   static constexpr std::size_t kChunk = std::size_t{2} << 20;    // pages taken at a time
   static constexpr std::size_t kMaxAhead = std::size_t{16} << 20; // farthest ahead of the load
 
-  void run() {
+  void Run() {
     std::unique_lock<std::mutex> lock(mu_);
     for (;;) {
       const std::size_t top = top_;
@@ -109,18 +109,18 @@ class Prefaulter {
       }
       lock.unlock();
       if (low_done_ < low_goal && low_done_ < high_done_) {
-        populate(low_done_, kChunk);
+        Populate(low_done_, kChunk);
         low_done_ += kChunk;
       }
       if (high_done_ > high_goal && high_done_ > low_done_) {
         high_done_ -= kChunk;
-        populate(high_done_, kChunk);
+        Populate(high_done_, kChunk);
       }
       lock.lock();
       if (stop_) return;
     }
   }
-  void populate(std::size_t at, std::size_t len) {
+  void Populate(std::size_t at, std::size_t len) {
 #ifdef MADV_POPULATE_WRITE
     ::madvise(base_ + at, std::min(len, size_ - at), MADV_POPULATE_WRITE);
 #else
@@ -148,21 +148,21 @@ class RunReader {
       : source_(std::move(source)), buf_(block), buffer_length_(buffer_length) {}
 
   // Reads the next stored record (length and bytes) into `into`; false when the run is done.
-  bool next(std::uint8_t* into) {
-    if (!ensure(2)) {
+  bool Next(std::uint8_t* into) {
+    if (!Ensure(2)) {
       if (end_ - pos_ == 0) return false;
       throw Abort{msg::kReadMerge, true};  // one byte of a length
     }
-    const std::size_t n = stored_length(buf_.data() + pos_);
+    const std::size_t n = StoredLength(buf_.data() + pos_);
     if (n == 0 || n > buffer_length_) throw Abort{msg::kReadMerge, true};
-    if (!ensure(2 + n)) throw Abort{msg::kReadMerge, true};  // fewer bytes than the length says
+    if (!Ensure(2 + n)) throw Abort{msg::kReadMerge, true};  // fewer bytes than the length says
     std::memcpy(into, buf_.data() + pos_, 2 + n);
     pos_ += 2 + n;
     return true;
   }
 
  private:
-  bool ensure(std::size_t want) {
+  bool Ensure(std::size_t want) {
     while (end_ - pos_ < want) {
       if (eof_) return false;
       if (pos_ > 0) {
@@ -171,7 +171,7 @@ class RunReader {
         pos_ = 0;
       }
       if (buf_.size() < want) buf_.resize(want);
-      const long got = source_->read(buf_.data() + end_, buf_.size() - end_);
+      const long got = source_->Read(buf_.data() + end_, buf_.size() - end_);
       if (got < 0) throw Abort{msg::kReadMerge, true};
       if (got == 0) eof_ = true;
       end_ += static_cast<std::size_t>(got);
@@ -191,15 +191,15 @@ class RunReader {
 class PassOutput {
  public:
   virtual ~PassOutput() = default;
-  virtual void put(const std::uint8_t* stored) = 0;  // a stored record: length then bytes
+  virtual void Put(const std::uint8_t* stored) = 0;  // a stored record: length then bytes
 };
 
 class RunFileOutput : public PassOutput {
  public:
   explicit RunFileOutput(RunSink& sink)
       : out_(sink, kRunBlock, Abort{msg::kWriteMerge, true}) {}
-  void put(const std::uint8_t* stored) override { out_.put(stored, 2 + stored_length(stored)); }
-  void flush() { out_.flush(); }
+  void Put(const std::uint8_t* stored) override { out_.Put(stored, 2 + StoredLength(stored)); }
+  void Flush() { out_.Flush(); }
 
  private:
   BlockWriter out_;
@@ -208,7 +208,7 @@ class RunFileOutput : public PassOutput {
 class ProgramOutput : public PassOutput {
  public:
   explicit ProgramOutput(RecordWriter& w) : w_(w) {}
-  void put(const std::uint8_t* stored) override { w_.write(stored + 2, stored_length(stored)); }
+  void Put(const std::uint8_t* stored) override { w_.Write(stored + 2, StoredLength(stored)); }
 
  private:
   RecordWriter& w_;
@@ -216,7 +216,7 @@ class ProgramOutput : public PassOutput {
 
 // Merges the open runs into out through a heap of references to their current records. Each
 // heap entry carries its record's key prefix beside the reference, like the sort entries.
-void merge_runs(std::vector<std::unique_ptr<RunReader>>& readers, PassOutput& out,
+void MergeRuns(std::vector<std::unique_ptr<RunReader>>& readers, PassOutput& out,
                 const Comparator& cmp, std::size_t buffer_length) {
   struct HeapEntry {
     std::uint64_t prefix;  // cached key prefix of the current record
@@ -230,26 +230,26 @@ void merge_runs(std::vector<std::unique_ptr<RunReader>>& readers, PassOutput& ou
   if (!block || !heap) throw Abort{msg::kMergeAllocation, true};
   std::uint8_t* base = block.get();
   auto prefix_of = [&](std::uint32_t ref) {
-    return cmp.prefix(base + ref + 2, stored_length(base + ref));
+    return cmp.Prefix(base + ref + 2, StoredLength(base + ref));
   };
 
   std::size_t count = 0;  // entries in the heap
   for (std::size_t i = 0; i < k; ++i) {
     const auto ref = static_cast<std::uint32_t>(i * slot);
-    if (readers[i]->next(base + ref)) {  // an empty run is left out
+    if (readers[i]->Next(base + ref)) {  // an empty run is left out
       heap[count++] = HeapEntry{prefix_of(ref), ref, static_cast<std::uint32_t>(i)};
     }
   }
   auto compare = [base, &cmp](const HeapEntry& x, const HeapEntry& y) {
     if (x.prefix != y.prefix) return x.prefix < y.prefix ? -1 : 1;
-    return cmp.compare_stored(base + x.ref, base + y.ref);
+    return cmp.CompareStored(base + x.ref, base + y.ref);
   };
   // A sorted table is a heap with the smallest record first.
   HeapEntry* h = heap.get();
-  quicksort(h, h + count, compare);
+  Quicksort(h, h + count, compare);
   while (count > 0) {
-    out.put(base + h[0].ref);
-    if (readers[h[0].run]->next(base + h[0].ref)) {
+    out.Put(base + h[0].ref);
+    if (readers[h[0].run]->Next(base + h[0].ref)) {
       h[0].prefix = prefix_of(h[0].ref);
     } else {
       h[0] = h[--count];
@@ -270,7 +270,7 @@ void merge_runs(std::vector<std::unique_ptr<RunReader>>& readers, PassOutput& ou
 
 }  // namespace
 
-SortReport sort_all(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
+SortReport SortAll(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
                     RunStore& runs, const EngineConfig& config) {
   SortReport report;
   const std::size_t b = config.buffer_length;
@@ -284,13 +284,13 @@ SortReport sort_all(RecordReader& reader, RecordWriter& writer, const Comparator
   report.fan_in = m / (b + 8);
 
   SortBuffer buffer(m);
-  std::uint8_t* const base = buffer.base();
+  std::uint8_t* const base = buffer.Base();
   const std::size_t table_end = m & ~std::size_t{3};
 
   auto compare_entries = [base, &cmp](const SortEntry& x, const SortEntry& y) {
     if (x.prefix_high != y.prefix_high) return x.prefix_high < y.prefix_high ? -1 : 1;
     if (x.prefix_low != y.prefix_low) return x.prefix_low < y.prefix_low ? -1 : 1;
-    return cmp.compare_stored(base + x.ref, base + y.ref);
+    return cmp.CompareStored(base + x.ref, base + y.ref);
   };
 
   unsigned run = 0;  // the last run written
@@ -302,7 +302,7 @@ SortReport sort_all(RecordReader& reader, RecordWriter& writer, const Comparator
     if (run == 0 && config.threads > 1 && m >= kPrefaultMin) {
       try {
         prefault = std::make_unique<Prefaulter>(base, m);
-        prefault->progress(0, table_end);
+        prefault->Progress(0, table_end);
       } catch (const std::system_error&) {
         prefault.reset();  // no helper thread: the load takes its own pages
       }
@@ -310,16 +310,16 @@ SortReport sort_all(RecordReader& reader, RecordWriter& writer, const Comparator
     std::size_t next_report = kPrefaultStep;
     while (bottom - top > need) {
       if (prefault && top >= next_report) {
-        prefault->progress(top, bottom);
+        prefault->Progress(top, bottom);
         next_report = top + kPrefaultStep;
       }
-      const long n = reader.read(base + top + 2);
+      const long n = reader.Read(base + top + 2);
       if (n == RecordReader::kEnd) {
         at_end = true;
         break;
       }
-      set_stored_length(base + top, static_cast<std::size_t>(n));
-      const std::uint64_t p = cmp.prefix(base + top + 2, static_cast<std::size_t>(n));
+      SetStoredLength(base + top, static_cast<std::size_t>(n));
+      const std::uint64_t p = cmp.Prefix(base + top + 2, static_cast<std::size_t>(n));
       bottom -= sizeof(SortEntry);
       SortEntry e{static_cast<std::uint32_t>(p >> 32), static_cast<std::uint32_t>(p),
                   static_cast<std::uint32_t>(top)};
@@ -329,35 +329,35 @@ SortReport sort_all(RecordReader& reader, RecordWriter& writer, const Comparator
     prefault.reset();
     auto* entries = reinterpret_cast<SortEntry*>(base + bottom);
     const std::size_t count = (table_end - bottom) / sizeof(SortEntry);
-    parallel_quicksort(entries, entries + count, compare_entries, config.threads);
+    ParallelQuicksort(entries, entries + count, compare_entries, config.threads);
 
     if (at_end && run == 0) {
       for (std::size_t i = 0; i < count; ++i) {
         if (i + kPrefetchAhead < count) __builtin_prefetch(base + entries[i + kPrefetchAhead].ref);
         const std::uint8_t* stored = base + entries[i].ref;
-        writer.write(stored + 2, stored_length(stored));
+        writer.Write(stored + 2, StoredLength(stored));
       }
-      writer.finish();
+      writer.Finish();
       report.direct = true;
       return report;
     }
     if (run == 0 && report.fan_in < 2) throw Abort{msg::kMergeMemory, false};
 
     ++run;
-    std::unique_ptr<RunSink> sink = runs.create(run);
+    std::unique_ptr<RunSink> sink = runs.Create(run);
     if (!sink) throw Abort{msg::kCreateMerge, false};
     {
       RunFileOutput out(*sink);
       for (std::size_t i = 0; i < count; ++i) {
         if (i + kPrefetchAhead < count) __builtin_prefetch(base + entries[i + kPrefetchAhead].ref);
-        out.put(base + entries[i].ref);
+        out.Put(base + entries[i].ref);
       }
-      out.flush();
+      out.Flush();
     }
-    if (!sink->close()) throw Abort{msg::kWriteMerge, true};
+    if (!sink->Close()) throw Abort{msg::kWriteMerge, true};
     report.run_records.push_back(count);
   }
-  buffer.release();
+  buffer.Release();
 
   // Merge passes.
   const std::size_t fan_in = report.fan_in;
@@ -368,11 +368,11 @@ SortReport sort_all(RecordReader& reader, RecordWriter& writer, const Comparator
     std::vector<unsigned> numbers;
     for (unsigned r = next; r <= last && sources.size() < fan_in; ++r) {
       int error = 0;
-      std::unique_ptr<RunSource> s = runs.open(r, &error);
+      std::unique_ptr<RunSource> s = runs.Open(r, &error);
       if (!s) {
         // Out of file handles ends the opening early; any other failure would lose a run.
         if (error == EMFILE || error == ENFILE) break;
-        throw Abort{std::string(msg::kOpenMerge) + " " + run_file_name(r), false};
+        throw Abort{std::string(msg::kOpenMerge) + " " + RunFileName(r), false};
       }
       sources.push_back(std::move(s));
       numbers.push_back(r);
@@ -383,10 +383,10 @@ SortReport sort_all(RecordReader& reader, RecordWriter& writer, const Comparator
     if (!final_pass) {
       // Try whether one more file can be opened; then give back runs until the passes after
       // this one still have at least as many runs to merge as this one takes.
-      std::unique_ptr<RunSink> trial = runs.create(last + 1);
+      std::unique_ptr<RunSink> trial = runs.Create(last + 1);
       bool closed_one = false;
       if (trial) {
-        trial->close();
+        trial->Close();
         trial.reset();
         closed_one = true;
       }
@@ -398,7 +398,7 @@ SortReport sort_all(RecordReader& reader, RecordWriter& writer, const Comparator
         closed_one = true;
       }
       if (sources.size() < 2) throw Abort{msg::kTooFewFiles, false};
-      sink = runs.create(last + 1);
+      sink = runs.Create(last + 1);
       if (!sink) throw Abort{msg::kCreateMerge, false};
       out_run = ++last;
     }
@@ -410,16 +410,16 @@ SortReport sort_all(RecordReader& reader, RecordWriter& writer, const Comparator
     for (auto& s : sources) readers.push_back(std::make_unique<RunReader>(std::move(s), read_block, b));
     if (sink) {
       RunFileOutput out(*sink);
-      merge_runs(readers, out, cmp, b);
-      out.flush();
-      if (!sink->close()) throw Abort{msg::kWriteMerge, true};
+      MergeRuns(readers, out, cmp, b);
+      out.Flush();
+      if (!sink->Close()) throw Abort{msg::kWriteMerge, true};
     } else {
       ProgramOutput out(writer);
-      merge_runs(readers, out, cmp, b);
-      writer.finish();
+      MergeRuns(readers, out, cmp, b);
+      writer.Finish();
     }
     readers.clear();
-    for (unsigned r : numbers) runs.remove(r);
+    for (unsigned r : numbers) runs.Remove(r);
     next = numbers.back() + 1;
   }
   return report;

@@ -45,7 +45,7 @@ struct EngineConfig {
 };
 
 // Sorts the whole input to the output. Every failure throws Abort.
-SortReport sort_all(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
+SortReport SortAll(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
                     RunStore& runs, const EngineConfig& config);
 
 // The abort messages of the engine.

@@ -27,9 +27,9 @@ volatile sig_atomic_t g_work_set = 0;
 
 // Removes what a stopped run leaves behind, then ends the program as the signal would have.
 // Only async-signal-safe calls: the run file names are built by hand.
-void clean_up_and_die(int sig) {
+void CleanUpAndDie(int sig) {
   if (g_work_set) ::unlink(g_work_path);
-  const unsigned highest = highest_run_created();
+  const unsigned highest = HighestRunCreated();
   for (unsigned run = 1; run <= highest; ++run) {
     char name[16];
     char digits[12];
@@ -45,9 +45,9 @@ void clean_up_and_die(int sig) {
   ::raise(sig);
 }
 
-void install_signal_cleanup() {
+void InstallSignalCleanup() {
   struct sigaction sa {};
-  sa.sa_handler = clean_up_and_die;
+  sa.sa_handler = CleanUpAndDie;
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
 }
@@ -61,34 +61,34 @@ struct InPlace {
   int work_fd = -1;       // the work file, open for writing
   struct stat input_st{};  // the input's identity and permissions
 
-  void close_all() {
+  void CloseAll() {
     if (input_fd >= 0) ::close(input_fd);
     if (work_fd >= 0) ::close(work_fd);
     input_fd = work_fd = -1;
   }
   // Drops the work file after a failure: it never replaces the input half-written.
-  void discard_work() {
+  void DiscardWork() {
     if (work_fd >= 0) ::close(work_fd);
     work_fd = -1;
     if (!work.empty()) ::unlink(work.c_str());
   }
 };
 
-FileId id_of(const struct stat& st) { return FileId{st.st_dev, st.st_ino}; }
+FileId IdOf(const struct stat& st) { return FileId{st.st_dev, st.st_ino}; }
 
-std::optional<FileId> id_of_fd(int fd) {
+std::optional<FileId> IdOfFd(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return id_of(st);
+  return IdOf(st);
 }
 
 // Opens the input and creates the work file. Returns false after writing the message.
-bool open_in_place(InPlace& ip, const std::string& name, Diagnostics& diag) {
+bool OpenInPlace(InPlace& ip, const std::string& name, Diagnostics& diag) {
   ip.input = name;
-  ip.work = work_file_name(name);
+  ip.work = WorkFileName(name);
   ip.input_fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (ip.input_fd < 0 || ::fstat(ip.input_fd, &ip.input_st) != 0) {
-    diag.line("File " + name + " not found");
+    diag.Line("File " + name + " not found");
     ip.work.clear();
     return false;
   }
@@ -98,15 +98,15 @@ bool open_in_place(InPlace& ip, const std::string& name, Diagnostics& diag) {
   struct stat ws;
   if (ip.work_fd >= 0 && ::fstat(ip.work_fd, &ws) == 0 && ws.st_dev == ip.input_st.st_dev &&
       ws.st_ino == ip.input_st.st_ino) {
-    diag.line(msg::kOutputOpen);
-    diag.line("The work file " + ip.work + " is the file being sorted");
+    diag.Line(msg::kOutputOpen);
+    diag.Line("The work file " + ip.work + " is the file being sorted");
     ::close(ip.work_fd);
     ip.work_fd = -1;
     ip.work.clear();  // it is the input: never delete it
     return false;
   }
   if (ip.work_fd < 0 || ::ftruncate(ip.work_fd, 0) != 0) {
-    diag.line(msg::kOutputOpen);
+    diag.Line(msg::kOutputOpen);
     if (ip.work_fd >= 0) ::close(ip.work_fd);
     ip.work_fd = -1;
     ip.work.clear();  // not ours to delete
@@ -115,12 +115,12 @@ bool open_in_place(InPlace& ip, const std::string& name, Diagnostics& diag) {
   return true;
 }
 
-void report_abort(Diagnostics& diag, const Abort& a) {
-  diag.line("ABORT -- " + a.message);
-  if (a.extra_line) diag.line("");
+void ReportAbort(Diagnostics& diag, const Abort& a) {
+  diag.Line("ABORT -- " + a.message);
+  if (a.extra_line) diag.Line("");
 }
 
-std::uint64_t read_number_file(const char* path, bool* ok) {
+std::uint64_t ReadNumberFile(const char* path, bool* ok) {
   std::ifstream f(path);
   std::string s;
   *ok = false;
@@ -131,7 +131,7 @@ std::uint64_t read_number_file(const char* path, bool* ok) {
 
 }  // namespace
 
-void FdDiagnostics::line(std::string_view text) {
+void FdDiagnostics::Line(std::string_view text) {
   std::string s(text);
   s += '\n';
   std::size_t done = 0;
@@ -142,7 +142,7 @@ void FdDiagnostics::line(std::string_view text) {
   }
 }
 
-std::optional<std::uint64_t> parse_memory_size(const std::string& text) {
+std::optional<std::uint64_t> ParseMemorySize(const std::string& text) {
   std::size_t i = 0;
   std::uint64_t v = 0;
   while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
@@ -160,7 +160,7 @@ std::optional<std::uint64_t> parse_memory_size(const std::string& text) {
   return v;
 }
 
-std::uint64_t default_memory_size() {
+std::uint64_t DefaultMemorySize() {
   std::uint64_t avail = 0;
   {
     std::ifstream f("/proc/meminfo");
@@ -183,11 +183,11 @@ std::uint64_t default_memory_size() {
   // A memory limit of the control group counts as well (version 2, then version 1).
   bool ok_limit = false;
   bool ok_usage = false;
-  std::uint64_t limit = read_number_file("/sys/fs/cgroup/memory.max", &ok_limit);
-  std::uint64_t usage = read_number_file("/sys/fs/cgroup/memory.current", &ok_usage);
+  std::uint64_t limit = ReadNumberFile("/sys/fs/cgroup/memory.max", &ok_limit);
+  std::uint64_t usage = ReadNumberFile("/sys/fs/cgroup/memory.current", &ok_usage);
   if (!ok_limit) {
-    limit = read_number_file("/sys/fs/cgroup/memory/memory.limit_in_bytes", &ok_limit);
-    usage = read_number_file("/sys/fs/cgroup/memory/memory.usage_in_bytes", &ok_usage);
+    limit = ReadNumberFile("/sys/fs/cgroup/memory/memory.limit_in_bytes", &ok_limit);
+    usage = ReadNumberFile("/sys/fs/cgroup/memory/memory.usage_in_bytes", &ok_usage);
   }
   if (ok_limit && limit > usage) avail = avail == 0 ? limit - usage : std::min(avail, limit - usage);
   struct rlimit rl;
@@ -200,7 +200,7 @@ std::uint64_t default_memory_size() {
   return std::min<std::uint64_t>(m, std::numeric_limits<std::uint32_t>::max());
 }
 
-unsigned available_processors() {
+unsigned AvailableProcessors() {
   unsigned n = 1;
   cpu_set_t set;
   if (::sched_getaffinity(0, sizeof set, &set) == 0) n = static_cast<unsigned>(CPU_COUNT(&set));
@@ -217,31 +217,31 @@ unsigned available_processors() {
   return std::clamp(n, 1u, 64u);
 }
 
-int run_program(const std::vector<std::string>& args, ProgramEnv& env) {
+int RunProgram(const std::vector<std::string>& args, ProgramEnv& env) {
   Diagnostics& diag = *env.diag;
-  diag.line(msg::kBanner);
-  if (env.clean_up_on_signal) install_signal_cleanup();
+  diag.Line(msg::kBanner);
+  if (env.clean_up_on_signal) InstallSignalCleanup();
 
   CommandLine cl(diag);
   InPlace ip;
   for (const std::string& arg : args) {
-    if (classify_argument(arg) == ArgumentKind::Parameter) {
-      cl.apply(arg);
+    if (ClassifyArgument(arg) == ArgumentKind::Parameter) {
+      cl.Apply(arg);
       continue;
     }
     if (ip.active) {
-      diag.line(msg::kTwoFiles);
-      ip.discard_work();
-      ip.close_all();
+      diag.Line(msg::kTwoFiles);
+      ip.DiscardWork();
+      ip.CloseAll();
       return 1;
     }
-    if (cl.settings().argument_error) {
-      diag.line(msg::kNoInPlace);
+    if (cl.Values().argument_error) {
+      diag.Line(msg::kNoInPlace);
       return 1;
     }
-    if (!open_in_place(ip, arg, diag)) {
-      ip.discard_work();
-      ip.close_all();
+    if (!OpenInPlace(ip, arg, diag)) {
+      ip.DiscardWork();
+      ip.CloseAll();
       return 1;
     }
     ip.active = true;
@@ -250,20 +250,20 @@ int run_program(const std::vector<std::string>& args, ProgramEnv& env) {
       g_work_set = 1;
     }
   }
-  cl.finish();
-  const Settings& settings = cl.settings();
+  cl.Finish();
+  const Settings& settings = cl.Values();
 
   auto fail = [&](const Abort& a) {
-    report_abort(diag, a);
-    ip.discard_work();
-    ip.close_all();
+    ReportAbort(diag, a);
+    ip.DiscardWork();
+    ip.CloseAll();
     return 1;
   };
 
   std::uint64_t memory;
   const char* mem_text = env.getenv ? env.getenv("LINORD_MEMORY") : nullptr;
   if (mem_text != nullptr && *mem_text != '\0') {  // an empty value counts as unset
-    const auto parsed = parse_memory_size(mem_text);
+    const auto parsed = ParseMemorySize(mem_text);
     if (!parsed) {
       return fail(Abort{std::string("LINORD_MEMORY must be a number of bytes with an optional K, "
                                     "M or G suffix, not \"") +
@@ -272,35 +272,35 @@ int run_program(const std::vector<std::string>& args, ProgramEnv& env) {
     }
     memory = *parsed;
   } else {
-    memory = default_memory_size();
+    memory = DefaultMemorySize();
   }
 
   const int in_fd = ip.active ? ip.input_fd : env.input_fd;
   const int out_fd = ip.active ? ip.work_fd : env.output_fd;
   std::vector<FileId> protect;
-  if (auto id = id_of_fd(in_fd)) protect.push_back(*id);
-  if (auto id = id_of_fd(out_fd)) protect.push_back(*id);
+  if (auto id = IdOfFd(in_fd)) protect.push_back(*id);
+  if (auto id = IdOfFd(out_fd)) protect.push_back(*id);
   FileRunStore file_runs(protect);
   RunStore& runs = env.runs ? *env.runs : file_runs;
 
   FdSource source(in_fd);
   FdSink sink(out_fd);
   LineEnds line_ends;
-  std::unique_ptr<RecordReader> reader = make_reader(settings, source, line_ends);
-  std::unique_ptr<RecordWriter> writer = make_writer(settings, sink, line_ends);
-  Comparator cmp(settings.keys, settings.mode, settings.buffer_length());
+  std::unique_ptr<RecordReader> reader = MakeReader(settings, source, line_ends);
+  std::unique_ptr<RecordWriter> writer = MakeWriter(settings, sink, line_ends);
+  Comparator cmp(settings.keys, settings.mode, settings.BufferLength());
   EngineConfig config;
-  config.buffer_length = settings.buffer_length();
+  config.buffer_length = settings.BufferLength();
   config.memory = memory;
-  config.threads = env.threads ? env.threads : available_processors();
+  config.threads = env.threads ? env.threads : AvailableProcessors();
   try {
-    SortReport report = sort_all(*reader, *writer, cmp, runs, config);
+    SortReport report = SortAll(*reader, *writer, cmp, runs, config);
     if (env.report) *env.report = std::move(report);
   } catch (const Abort& a) {
-    file_runs.remove_all();
+    file_runs.RemoveAll();
     return fail(a);
   } catch (const std::bad_alloc&) {
-    file_runs.remove_all();
+    file_runs.RemoveAll();
     return fail(Abort{msg::kBufferAllocation, true});
   }
 
@@ -317,13 +317,13 @@ int run_program(const std::vector<std::string>& args, ProgramEnv& env) {
       return std::rename(from, to);
     };
     if (do_rename(ip.work.c_str(), ip.input.c_str()) != 0) {
-      diag.line("Unable to rename " + ip.work + " to " + ip.input + " -- " + ip.input +
+      diag.Line("Unable to rename " + ip.work + " to " + ip.input + " -- " + ip.input +
                 " left unsorted");
-      ip.discard_work();
-      ip.close_all();
+      ip.DiscardWork();
+      ip.CloseAll();
       return 1;
     }
-    ip.close_all();
+    ip.CloseAll();
   }
   return 0;
 }

@@ -21,7 +21,7 @@ namespace linord {
 // Partitions [lo, hi) (at least two elements) around the element in the middle. Afterwards
 // [lo, first) compare less than the pivot, [first, last) equal to it, [last, hi) greater.
 template <class T, class Cmp>
-std::pair<T*, T*> partition3(T* lo, T* hi, const Cmp& cmp) {
+std::pair<T*, T*> Partition3(T* lo, T* hi, const Cmp& cmp) {
   const std::size_t n = static_cast<std::size_t>(hi - lo);
   std::swap(lo[0], lo[n / 2]);
   const T pivot = lo[0];
@@ -52,7 +52,7 @@ std::pair<T*, T*> partition3(T* lo, T* hi, const Cmp& cmp) {
 }
 
 template <class T, class Cmp>
-void insertion_sort(T* lo, T* hi, const Cmp& cmp) {
+void InsertionSort(T* lo, T* hi, const Cmp& cmp) {
   for (T* i = lo + 1; i < hi; ++i) {
     T t = *i;
     T* j = i;
@@ -65,13 +65,13 @@ void insertion_sort(T* lo, T* hi, const Cmp& cmp) {
 }
 
 template <class T, class Cmp>
-void heap_sort(T* lo, T* hi, const Cmp& cmp) {
+void HeapSort(T* lo, T* hi, const Cmp& cmp) {
   auto less = [&cmp](const T& x, const T& y) { return cmp(x, y) < 0; };
   std::make_heap(lo, hi, less);
   std::sort_heap(lo, hi, less);
 }
 
-inline int depth_limit(std::size_t n) {
+inline int DepthLimit(std::size_t n) {
   int d = 0;
   while (n > 1) {
     n >>= 1;
@@ -85,38 +85,38 @@ constexpr std::ptrdiff_t kInsertionLimit = 12;  // ranges this short are sorted 
 // Sorts [lo, hi): the smaller side of each partition by recursion, the larger by the loop,
 // so the recursion never goes deeper than the logarithm of the count.
 template <class T, class Cmp>
-void quicksort(T* lo, T* hi, const Cmp& cmp, int depth) {
+void Quicksort(T* lo, T* hi, const Cmp& cmp, int depth) {
   while (hi - lo > kInsertionLimit) {
     if (depth-- <= 0) {
-      heap_sort(lo, hi, cmp);
+      HeapSort(lo, hi, cmp);
       return;
     }
-    auto [first, last] = partition3(lo, hi, cmp);
+    auto [first, last] = Partition3(lo, hi, cmp);
     if (first - lo < hi - last) {
-      quicksort(lo, first, cmp, depth);
+      Quicksort(lo, first, cmp, depth);
       lo = last;
     } else {
-      quicksort(last, hi, cmp, depth);
+      Quicksort(last, hi, cmp, depth);
       hi = first;
     }
   }
-  if (hi - lo > 1) insertion_sort(lo, hi, cmp);
+  if (hi - lo > 1) InsertionSort(lo, hi, cmp);
 }
 
 template <class T, class Cmp>
-void quicksort(T* lo, T* hi, const Cmp& cmp) {
-  quicksort(lo, hi, cmp, depth_limit(static_cast<std::size_t>(hi - lo)));
+void Quicksort(T* lo, T* hi, const Cmp& cmp) {
+  Quicksort(lo, hi, cmp, DepthLimit(static_cast<std::size_t>(hi - lo)));
 }
 
 // Sorts [lo, hi) on up to `threads` threads (the caller's among them). Ranges above `grain`
 // elements are partitioned and one side handed to the shared stack of work.
 template <class T, class Cmp>
-void parallel_quicksort(T* lo, T* hi, const Cmp& cmp, unsigned threads,
+void ParallelQuicksort(T* lo, T* hi, const Cmp& cmp, unsigned threads,
                         std::size_t grain = 0) {
   const std::size_t n = static_cast<std::size_t>(hi - lo);
   if (grain == 0) grain = std::max<std::size_t>(16384, n / (static_cast<std::size_t>(threads) * 16));
   if (threads < 2 || n <= grain) {
-    quicksort(lo, hi, cmp);
+    Quicksort(lo, hi, cmp);
     return;
   }
   struct Task {
@@ -126,7 +126,7 @@ void parallel_quicksort(T* lo, T* hi, const Cmp& cmp, unsigned threads,
   };
   std::mutex mu;
   std::condition_variable cv;
-  std::vector<Task> stack{{lo, hi, depth_limit(n)}};
+  std::vector<Task> stack{{lo, hi, DepthLimit(n)}};
   std::size_t unfinished = 1;  // tasks pushed and not yet done
 
   auto worker = [&]() {
@@ -138,7 +138,7 @@ void parallel_quicksort(T* lo, T* hi, const Cmp& cmp, unsigned threads,
       stack.pop_back();
       lock.unlock();
       while (static_cast<std::size_t>(t.hi - t.lo) > grain && t.depth > 0) {
-        auto [first, last] = partition3(t.lo, t.hi, cmp);
+        auto [first, last] = Partition3(t.lo, t.hi, cmp);
         --t.depth;
         Task left{t.lo, first, t.depth};
         Task right{last, t.hi, t.depth};
@@ -153,7 +153,7 @@ void parallel_quicksort(T* lo, T* hi, const Cmp& cmp, unsigned threads,
           cv.notify_one();
         }
       }
-      quicksort(t.lo, t.hi, cmp, t.depth);
+      Quicksort(t.lo, t.hi, cmp, t.depth);
       lock.lock();
       if (--unfinished == 0) cv.notify_all();
     }

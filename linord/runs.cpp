@@ -18,8 +18,8 @@ class FdRunSink : public RunSink {
   ~FdRunSink() override {
     if (fd_ >= 0) ::close(fd_);
   }
-  long write(const void* from, std::size_t count) override { return sink_.write(from, count); }
-  bool close() override {
+  long Write(const void* from, std::size_t count) override { return sink_.Write(from, count); }
+  bool Close() override {
     const int r = ::close(fd_);
     fd_ = -1;
     return r == 0;
@@ -34,35 +34,35 @@ class FdRunSource : public RunSource {
  public:
   explicit FdRunSource(int fd) : fd_(fd), source_(fd) {}
   ~FdRunSource() override { ::close(fd_); }
-  long read(void* into, std::size_t max) override { return source_.read(into, max); }
+  long Read(void* into, std::size_t max) override { return source_.Read(into, max); }
 
  private:
   int fd_;           // the run file
   FdSource source_;  // reads from fd_
 };
 
-std::atomic<unsigned> g_highest_run{0};  // see highest_run_created()
+std::atomic<unsigned> g_highest_run{0};  // see HighestRunCreated()
 
 }  // namespace
 
-unsigned highest_run_created() { return g_highest_run.load(); }
+unsigned HighestRunCreated() { return g_highest_run.load(); }
 
-std::string run_file_name(unsigned run) { return std::to_string(run) + ".SRT"; }
+std::string RunFileName(unsigned run) { return std::to_string(run) + ".SRT"; }
 
 FileRunStore::FileRunStore(std::vector<FileId> protect, std::string directory)
     : protect_(std::move(protect)), directory_(std::move(directory)) {}
 
 FileRunStore::~FileRunStore() = default;
 
-std::string FileRunStore::path(unsigned run) const {
-  if (directory_.empty()) return run_file_name(run);
-  return directory_ + "/" + run_file_name(run);
+std::string FileRunStore::Path(unsigned run) const {
+  if (directory_.empty()) return RunFileName(run);
+  return directory_ + "/" + RunFileName(run);
 }
 
-std::unique_ptr<RunSink> FileRunStore::create(unsigned run) {
+std::unique_ptr<RunSink> FileRunStore::Create(unsigned run) {
   // Opened without truncation first: a run file that turns out to be the file being sorted
   // (or the output) is refused before a byte of it is lost.
-  const int fd = ::open(path(run).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = ::open(Path(run).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
   if (::fstat(fd, &st) != 0) {
@@ -84,8 +84,8 @@ std::unique_ptr<RunSink> FileRunStore::create(unsigned run) {
   return std::make_unique<FdRunSink>(fd);
 }
 
-std::unique_ptr<RunSource> FileRunStore::open(unsigned run, int* error) {
-  const int fd = ::open(path(run).c_str(), O_RDONLY | O_CLOEXEC);
+std::unique_ptr<RunSource> FileRunStore::Open(unsigned run, int* error) {
+  const int fd = ::open(Path(run).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (error) *error = errno;
     return nullptr;
@@ -93,13 +93,13 @@ std::unique_ptr<RunSource> FileRunStore::open(unsigned run, int* error) {
   return std::make_unique<FdRunSource>(fd);
 }
 
-void FileRunStore::remove(unsigned run) {
-  ::unlink(path(run).c_str());
+void FileRunStore::Remove(unsigned run) {
+  ::unlink(Path(run).c_str());
   created_.erase(run);
 }
 
-void FileRunStore::remove_all() {
-  for (unsigned run : created_) ::unlink(path(run).c_str());
+void FileRunStore::RemoveAll() {
+  for (unsigned run : created_) ::unlink(Path(run).c_str());
   created_.clear();
 }
 

@@ -18,7 +18,7 @@ namespace linord {
 class RunSink : public ByteSink {
  public:
   // Closes the file; false when data may not have reached it.
-  virtual bool close() = 0;
+  virtual bool Close() = 0;
 };
 
 // A run file open for reading (ByteSource::read).
@@ -28,19 +28,19 @@ class RunStore {
  public:
   virtual ~RunStore() = default;
   // Creates (or empties) the run file; nullptr when it cannot be created.
-  virtual std::unique_ptr<RunSink> create(unsigned run) = 0;
+  virtual std::unique_ptr<RunSink> Create(unsigned run) = 0;
   // Opens the run file for reading; nullptr when it cannot, with the reason in *error (errno).
-  virtual std::unique_ptr<RunSource> open(unsigned run, int* error) = 0;
+  virtual std::unique_ptr<RunSource> Open(unsigned run, int* error) = 0;
   // Deletes the run file.
-  virtual void remove(unsigned run) = 0;
+  virtual void Remove(unsigned run) = 0;
 };
 
 // The highest run number a FileRunStore in the current directory has created in this process
 // (0 before the first), so that a signal handler can remove run files without locking.
-unsigned highest_run_created();
+unsigned HighestRunCreated();
 
 // The name of a run file: the run number in decimal, then ".SRT".
-std::string run_file_name(unsigned run);
+std::string RunFileName(unsigned run);
 
 // Identity of a file, to keep run files off the program's own input and output.
 struct FileId {
@@ -56,15 +56,15 @@ class FileRunStore : public RunStore {
   explicit FileRunStore(std::vector<FileId> protect = {}, std::string directory = "");
   ~FileRunStore() override;
 
-  std::unique_ptr<RunSink> create(unsigned run) override;
-  std::unique_ptr<RunSource> open(unsigned run, int* error) override;
-  void remove(unsigned run) override;
+  std::unique_ptr<RunSink> Create(unsigned run) override;
+  std::unique_ptr<RunSource> Open(unsigned run, int* error) override;
+  void Remove(unsigned run) override;
 
   // Deletes every run file this store made that is still there (after a failure).
-  void remove_all();
+  void RemoveAll();
 
  private:
-  std::string path(unsigned run) const;
+  std::string Path(unsigned run) const;
 
   std::vector<FileId> protect_;  // files a run file may not be
   std::string directory_;        // where run files go; empty for the current directory

@@ -13,7 +13,7 @@
 using linord::Abort;
 using linord::MergePass;
 using linord::Settings;
-using linord_test::settings_from;
+using linord_test::SettingsFrom;
 using linord::SortReport;
 using linord_test::MemoryRunStore;
 
@@ -26,19 +26,19 @@ struct SortResult {
   bool extra_line = false;
 };
 
-SortResult sort_input(const std::vector<std::string>& args, const std::string& input,
+SortResult SortInput(const std::vector<std::string>& args, const std::string& input,
                       std::uint64_t memory, MemoryRunStore& store, unsigned threads = 1) {
-  const Settings s = settings_from(args);
+  const Settings s = SettingsFrom(args);
   linord_test::StringSource src(input, 7);
   linord_test::StringSink sink;
   linord::LineEnds ends;
-  auto reader = linord::make_reader(s, src, ends);
-  auto writer = linord::make_writer(s, sink, ends);
-  linord::Comparator cmp(s.keys, s.mode, s.buffer_length());
-  linord::EngineConfig config{s.buffer_length(), memory, threads};
+  auto reader = linord::MakeReader(s, src, ends);
+  auto writer = linord::MakeWriter(s, sink, ends);
+  linord::Comparator cmp(s.keys, s.mode, s.BufferLength());
+  linord::EngineConfig config{s.BufferLength(), memory, threads};
   SortResult r;
   try {
-    r.report = linord::sort_all(*reader, *writer, cmp, store, config);
+    r.report = linord::SortAll(*reader, *writer, cmp, store, config);
   } catch (const Abort& a) {
     r.abort = a.message;
     r.extra_line = a.extra_line;
@@ -48,7 +48,7 @@ SortResult sort_input(const std::vector<std::string>& args, const std::string& i
 }
 
 // n fixed records of 16 bytes in descending order, so every load has sorting to do.
-std::string fixed16(int n) {
+std::string Fixed16(int n) {
   std::string s;
   for (int i = n; i > 0; --i) {
     char buf[32];
@@ -57,7 +57,7 @@ std::string fixed16(int n) {
   }
   return s;
 }
-std::string sorted_fixed16(int n) {
+std::string SortedFixed16(int n) {
   std::string s;
   for (int i = 1; i <= n; ++i) {
     char buf[32];
@@ -74,7 +74,7 @@ constexpr std::uint64_t kSmall = 100;
 
 TEST(LinordEngine, EmptyInputGivesEmptyOutputAndNoRunFile) {
   MemoryRunStore store;
-  const SortResult r = sort_input({}, "", 1000, store);
+  const SortResult r = SortInput({}, "", 1000, store);
   EXPECT_EQ(r.abort, "");
   EXPECT_EQ(r.output, "");
   EXPECT_TRUE(r.report.direct);
@@ -84,8 +84,8 @@ TEST(LinordEngine, EmptyInputGivesEmptyOutputAndNoRunFile) {
 TEST(LinordEngine, InputThatFitsInOneLoadTouchesNoRunFile) {
   MemoryRunStore store;
   // Two records leave room for a third: the reader's "end" comes within the first load.
-  const SortResult r = sort_input(kF16, fixed16(2), kSmall, store);
-  EXPECT_EQ(r.output, sorted_fixed16(2));
+  const SortResult r = SortInput(kF16, Fixed16(2), kSmall, store);
+  EXPECT_EQ(r.output, SortedFixed16(2));
   EXPECT_TRUE(r.report.direct);
   EXPECT_TRUE(store.created.empty());
 }
@@ -112,12 +112,12 @@ const PlanCase kPlans[] = {
 TEST(LinordEngine, PassPlans) {
   for (const PlanCase& c : kPlans) {
     MemoryRunStore store;
-    const SortResult r = sort_input(kF16, fixed16(c.records), kSmall, store);
+    const SortResult r = SortInput(kF16, Fixed16(c.records), kSmall, store);
     EXPECT_EQ(r.abort, "") << c.guards;
     EXPECT_EQ(r.report.fan_in, 4u) << c.guards;
     EXPECT_EQ(r.report.run_records, c.run_records) << c.guards;
     EXPECT_TRUE(r.report.passes == c.passes) << c.guards;
-    EXPECT_EQ(r.output, sorted_fixed16(c.records)) << c.guards;
+    EXPECT_EQ(r.output, SortedFixed16(c.records)) << c.guards;
     EXPECT_TRUE(store.files.empty()) << c.guards << ": every run file is deleted after its pass";
   }
 }
@@ -126,9 +126,9 @@ TEST(LinordEngine, PassPlans) {
 class KeepFirstRun : public MemoryRunStore {
  public:
   std::string kept;  // run 1's contents
-  std::unique_ptr<linord::RunSource> open(unsigned run, int* error) override {
+  std::unique_ptr<linord::RunSource> Open(unsigned run, int* error) override {
     if (run == 1) kept = files[1];
-    return MemoryRunStore::open(run, error);
+    return MemoryRunStore::Open(run, error);
   }
 };
 
@@ -137,7 +137,7 @@ TEST(LinordEngine, StoredRecordsInRunFiles) {
   // with its terminating zero, in ascending order, with nothing else. With B = 134 and 300
   // bytes a load takes nine records of two characters (17 bytes each with length and entry).
   KeepFirstRun store;
-  const SortResult r = sort_input({}, "j\ni\nh\ng\nf\ne\nd\nc\nb\na\n", 300, store);
+  const SortResult r = SortInput({}, "j\ni\nh\ng\nf\ne\nd\nc\nb\na\n", 300, store);
   ASSERT_EQ(r.abort, "");
   EXPECT_EQ(r.report.run_records, (std::vector<std::size_t>{9, 1}));
   std::string expected;
@@ -189,7 +189,7 @@ TEST(LinordEngine, FailuresAbortWithTheirMessages) {
     store.truncate_run = c.truncate_run;
     store.truncate_by = c.truncate_by;
     store.missing_run = c.missing_run;
-    const SortResult r = sort_input(kF16, fixed16(c.records), c.memory, store);
+    const SortResult r = SortInput(kF16, Fixed16(c.records), c.memory, store);
     EXPECT_EQ(r.abort, c.message);
     EXPECT_EQ(r.extra_line, c.extra_line) << c.message;
   }
@@ -198,14 +198,14 @@ TEST(LinordEngine, FailuresAbortWithTheirMessages) {
 TEST(LinordEngine, OpenFileLimitShortensPasses) {
   MemoryRunStore store;
   store.open_limit = 2;  // a third run cannot be opened: EMFILE
-  const SortResult r = sort_input(kF16, fixed16(28), kSmall, store);
+  const SortResult r = SortInput(kF16, Fixed16(28), kSmall, store);
   EXPECT_EQ(r.abort, "");
-  EXPECT_EQ(r.output, sorted_fixed16(28));
+  EXPECT_EQ(r.output, SortedFixed16(28));
   for (const MergePass& p : r.report.passes) EXPECT_LE(p.inputs.size(), 2u);
 
   MemoryRunStore single;
   single.open_limit = 1;  // no merge is possible
-  const SortResult s = sort_input(kF16, fixed16(28), kSmall, single);
+  const SortResult s = SortInput(kF16, Fixed16(28), kSmall, single);
   EXPECT_EQ(s.abort, "Too few files can be open at once to merge -- nothing sorted");
 }
 
@@ -229,7 +229,7 @@ TEST(LinordEngine, EqualKeysDoNotMakeTheSortQuadratic) {
     std::mt19937 rng(7);
     for (std::size_t i = 0; i < n; ++i) v[i] = {static_cast<int>(rng() % c.values), static_cast<int>(i)};
     std::size_t count = 0;
-    linord::quicksort(v.data(), v.data() + n, CountingCompare{&count});
+    linord::Quicksort(v.data(), v.data() + n, CountingCompare{&count});
     EXPECT_TRUE(std::is_sorted(v.begin(), v.end(),
                                [](auto& a, auto& b) { return a.first < b.first; }));
     EXPECT_LE(count, c.per_item * n) << c.values << " distinct keys";
@@ -247,13 +247,13 @@ TEST(LinordEngine, ParallelSortGivesTheSequentialOrder) {
     return (a.first > b.first) - (a.first < b.first);
   };
   auto seq = v;
-  linord::quicksort(seq.data(), seq.data() + n, by_key);
+  linord::Quicksort(seq.data(), seq.data() + n, by_key);
   ASSERT_TRUE(std::is_sorted(seq.begin(), seq.end(),
                              [](auto& a, auto& b) { return a.first < b.first; }));
   for (unsigned threads : {2u, 4u}) {
     auto par = v;
     // A small grain makes many tasks change hands between threads.
-    linord::parallel_quicksort(par.data(), par.data() + n, by_key, threads, 256);
+    linord::ParallelQuicksort(par.data(), par.data() + n, by_key, threads, 256);
     EXPECT_TRUE(par == seq) << threads << " threads";
   }
 }
@@ -268,9 +268,9 @@ TEST(LinordEngine, SortedAndReverseSortedInputs) {
       in += buf;
     }
     MemoryRunStore store;
-    const SortResult r = sort_input({}, in, 1 << 20, store);
-    const Settings s = settings_from({});
-    const auto out = linord_test::split_records(r.output, s);
+    const SortResult r = SortInput({}, in, 1 << 20, store);
+    const Settings s = SettingsFrom({});
+    const auto out = linord_test::SplitRecords(r.output, s);
     EXPECT_EQ(out.size(), 2000u);
     EXPECT_TRUE(std::is_sorted(out.begin(), out.end()));
   }
@@ -282,32 +282,32 @@ struct RandomCase {
   std::string input;
 };
 
-std::string random_text(std::mt19937& rng, std::size_t max_len, const std::string& alphabet) {
+std::string RandomText(std::mt19937& rng, std::size_t max_len, const std::string& alphabet) {
   std::string r;
   const std::size_t n = rng() % (max_len + 1);
   for (std::size_t i = 0; i < n; ++i) r += alphabet[rng() % alphabet.size()];
   return r;
 }
 
-RandomCase random_case(std::mt19937& rng, int mode) {
+RandomCase MakeRandomCase(std::mt19937& rng, int mode) {
   RandomCase c;
   const std::string alphabet = std::string("aAbBzZ 09\t\xE1\xC1*") + '\0';
   const int records = static_cast<int>(rng() % 250);
   const bool crlf = rng() % 3 == 0;
   const std::string nl = crlf ? "\r\n" : "\n";
   if (mode == 0) {
-    for (int i = 0; i < records; ++i) c.input += random_text(rng, 20, alphabet) + nl;
-    if (rng() % 4 == 0) c.input += random_text(rng, 10, "abc");  // a last line without end
+    for (int i = 0; i < records; ++i) c.input += RandomText(rng, 20, alphabet) + nl;
+    if (rng() % 4 == 0) c.input += RandomText(rng, 10, "abc");  // a last line without end
   } else if (mode == 1) {
     const bool star = rng() % 2 == 0;
     c.args.push_back(star ? "/T*" : "/T");
     for (int i = 0; i < records; ++i) {
       const int lines = static_cast<int>(rng() % 6);
       for (int j = 0; j < lines; ++j) {
-        std::string ln = random_text(rng, 12, "aAbBzZ 09");
+        std::string ln = RandomText(rng, 12, "aAbBzZ 09");
         c.input += ln + nl;
       }
-      c.input += (star ? random_text(rng, 5, "ab") + "*" : std::string()) + nl;
+      c.input += (star ? RandomText(rng, 5, "ab") + "*" : std::string()) + nl;
     }
   } else {
     c.args.push_back("/F7");
@@ -339,23 +339,23 @@ TEST(LinordEngine, RandomInputsAgreeWithAReferenceSort) {
         mode == 2 ? std::vector<std::uint64_t>{32, 60, 200, 1 << 20}
                   : std::vector<std::uint64_t>{300, 600, 1500, 1 << 20};
     for (int round = 0; round < 120; ++round) {
-      const RandomCase c = random_case(rng, mode);
+      const RandomCase c = MakeRandomCase(rng, mode);
       const std::uint64_t memory = memories[rng() % memories.size()];
       MemoryRunStore store;
-      const SortResult r = sort_input(c.args, c.input, memory, store, 1 + rng() % 3);
+      const SortResult r = SortInput(c.args, c.input, memory, store, 1 + rng() % 3);
       std::string label = std::string(mode_names[mode]) + ", memory " + std::to_string(memory) + ":";
       for (const auto& a : c.args) label += " " + a;
       ASSERT_EQ(r.abort, "") << label;
 
-      const Settings s = settings_from(c.args);
-      auto expected = linord_test::split_records(c.input, s);
+      const Settings s = SettingsFrom(c.args);
+      auto expected = linord_test::SplitRecords(c.input, s);
       std::stable_sort(expected.begin(), expected.end(), [&s](const auto& a, const auto& b) {
-        return linord_test::reference_compare(a, b, s) < 0;
+        return linord_test::ReferenceCompare(a, b, s) < 0;
       });
-      const auto got = linord_test::split_records(r.output, s);
+      const auto got = linord_test::SplitRecords(r.output, s);
       ASSERT_EQ(got.size(), expected.size()) << label;
       for (std::size_t i = 0; i < got.size(); ++i) {
-        ASSERT_EQ(linord_test::reference_compare(got[i], expected[i], s), 0)
+        ASSERT_EQ(linord_test::ReferenceCompare(got[i], expected[i], s), 0)
             << label << " at record " << i;
       }
       // Nothing lost, nothing invented: the same records in some order.

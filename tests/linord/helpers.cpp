@@ -21,14 +21,14 @@
 
 namespace linord_test {
 
-long StringSource::read(void* into, std::size_t max) {
+long StringSource::Read(void* into, std::size_t max) {
   const std::size_t n = std::min({max, piece_, data_.size() - pos_});
   std::memcpy(into, data_.data() + pos_, n);
   pos_ += n;
   return static_cast<long>(n);
 }
 
-long StringSink::write(const void* from, std::size_t count) {
+long StringSink::Write(const void* from, std::size_t count) {
   if (data.size() >= limit) return -1;
   const std::size_t n = std::min(count, limit - data.size());
   data.append(static_cast<const char*>(from), n);
@@ -40,7 +40,7 @@ namespace {
 class MemoryRunSink : public linord::RunSink {
  public:
   MemoryRunSink(MemoryRunStore& store, unsigned run) : store_(store), run_(run) {}
-  long write(const void* from, std::size_t count) override {
+  long Write(const void* from, std::size_t count) override {
     std::string& f = store_.files[run_];
     std::size_t n = count;
     if (run_ == store_.fail_write_run) {
@@ -50,7 +50,7 @@ class MemoryRunSink : public linord::RunSink {
     f.append(static_cast<const char*>(from), n);
     return static_cast<long>(n);
   }
-  bool close() override {
+  bool Close() override {
     std::string& f = store_.files[run_];
     if (run_ == store_.truncate_run) f.resize(f.size() - std::min(f.size(), store_.truncate_by));
     return true;
@@ -68,7 +68,7 @@ class MemoryRunSource : public linord::RunSource {
     ++store_.open_now;
   }
   ~MemoryRunSource() override { --store_.open_now; }
-  long read(void* into, std::size_t max) override {
+  long Read(void* into, std::size_t max) override {
     const std::size_t n = std::min(max, data_.size() - pos_);
     std::memcpy(into, data_.data() + pos_, n);
     pos_ += n;
@@ -83,14 +83,14 @@ class MemoryRunSource : public linord::RunSource {
 
 }  // namespace
 
-std::unique_ptr<linord::RunSink> MemoryRunStore::create(unsigned run) {
+std::unique_ptr<linord::RunSink> MemoryRunStore::Create(unsigned run) {
   if (run == fail_create) return nullptr;
   files[run].clear();
   created.insert(run);
   return std::make_unique<MemoryRunSink>(*this, run);
 }
 
-std::unique_ptr<linord::RunSource> MemoryRunStore::open(unsigned run, int* error) {
+std::unique_ptr<linord::RunSource> MemoryRunStore::Open(unsigned run, int* error) {
   if (open_now >= open_limit) {
     *error = EMFILE;
     return nullptr;
@@ -103,7 +103,7 @@ std::unique_ptr<linord::RunSource> MemoryRunStore::open(unsigned run, int* error
   return std::make_unique<MemoryRunSource>(*this, it->second);
 }
 
-std::vector<std::string> split_records(const std::string& input, const linord::Settings& s) {
+std::vector<std::string> SplitRecords(const std::string& input, const linord::Settings& s) {
   std::vector<std::string> out;
   if (s.mode == linord::RecordMode::Fixed) {
     for (std::size_t i = 0; i + s.max_length <= input.size(); i += s.max_length)
@@ -143,7 +143,7 @@ std::vector<std::string> split_records(const std::string& input, const linord::S
   return out;
 }
 
-int reference_compare(const std::string& a, const std::string& b, const linord::Settings& s) {
+int ReferenceCompare(const std::string& a, const std::string& b, const linord::Settings& s) {
   const bool text = s.mode != linord::RecordMode::Fixed;
   // The byte at a position, the terminating zero (and nothing but zeros) after a text record.
   auto at = [](const std::string& x, std::size_t p) -> int {
@@ -197,28 +197,28 @@ ScratchDir::ScratchDir() {
 }
 
 ScratchDir::~ScratchDir() {
-  for (const std::string& name : list()) ::unlink((path_ + "/" + name).c_str());
+  for (const std::string& name : List()) ::unlink((path_ + "/" + name).c_str());
   ::rmdir(path_.c_str());
 }
 
-void ScratchDir::write(const std::string& name, const std::string& contents) const {
+void ScratchDir::Write(const std::string& name, const std::string& contents) const {
   std::ofstream f(path_ + "/" + name, std::ios::binary);
   f << contents;
 }
 
-std::string ScratchDir::read(const std::string& name) const {
+std::string ScratchDir::Read(const std::string& name) const {
   std::ifstream f(path_ + "/" + name, std::ios::binary);
   std::stringstream ss;
   ss << f.rdbuf();
   return ss.str();
 }
 
-bool ScratchDir::exists(const std::string& name) const {
+bool ScratchDir::Exists(const std::string& name) const {
   struct stat st;
   return ::stat((path_ + "/" + name).c_str(), &st) == 0;
 }
 
-std::vector<std::string> ScratchDir::list() const {
+std::vector<std::string> ScratchDir::List() const {
   std::vector<std::string> names;
   if (DIR* d = ::opendir(path_.c_str())) {
     while (dirent* e = ::readdir(d)) {
@@ -233,7 +233,7 @@ std::vector<std::string> ScratchDir::list() const {
 
 namespace {
 
-std::string slurp_fd(int fd) {
+std::string SlurpFd(int fd) {
   std::string s;
   char buf[65536];
   ::lseek(fd, 0, SEEK_SET);
@@ -245,7 +245,7 @@ std::string slurp_fd(int fd) {
   return s;
 }
 
-int temp_fd() {
+int TempFd() {
   char name[] = "/tmp/linord_io_XXXXXX";
   const int fd = ::mkstemp(name);
   if (fd < 0) throw std::runtime_error("mkstemp failed");
@@ -255,15 +255,15 @@ int temp_fd() {
 
 }  // namespace
 
-RunResult run_linord(const std::vector<std::string>& args, const std::string& stdin_data,
+RunResult RunLinord(const std::vector<std::string>& args, const std::string& stdin_data,
                      const std::string& dir, const std::map<std::string, std::string>& env,
                      const std::string& stdout_path) {
-  const int in = temp_fd();
+  const int in = TempFd();
   if (::write(in, stdin_data.data(), stdin_data.size()) != static_cast<ssize_t>(stdin_data.size()))
     throw std::runtime_error("cannot stage standard input");
   ::lseek(in, 0, SEEK_SET);
-  const int out = temp_fd();
-  const int err = temp_fd();
+  const int out = TempFd();
+  const int err = TempFd();
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
@@ -290,8 +290,8 @@ RunResult run_linord(const std::vector<std::string>& args, const std::string& st
   int status = 0;
   ::waitpid(pid, &status, 0);
   RunResult r;
-  r.out = slurp_fd(out);
-  r.err = slurp_fd(err);
+  r.out = SlurpFd(out);
+  r.err = SlurpFd(err);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   ::close(in);
   ::close(out);
