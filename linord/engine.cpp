@@ -268,160 +268,278 @@ void MergeRuns(std::vector<std::unique_ptr<RunReader>>& readers, PassOutput& out
   }
 }
 
-}  // namespace
+// How the sort buffer is shared out, from M and B.
+struct Budget {
+  std::size_t memory = 0;     // M: bytes of the sort buffer
+  std::size_t table_end = 0;  // end of the reference table (M rounded down to whole references)
+  std::size_t need = 0;       // a load reads the next record while more than this is free
+  std::size_t fan_in = 0;     // F: runs one merge may take
+};
 
-SortReport SortAll(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
-                    RunStore& runs, const EngineConfig& config) {
-  SortReport report;
-  const std::size_t b = config.buffer_length;
+Budget PlanBudget(const EngineConfig& config) {
+  Budget b;
   // References are 4 bytes: the buffer can be no larger than they reach.
-  const std::size_t m = static_cast<std::size_t>(
+  b.memory = static_cast<std::size_t>(
       std::min<std::uint64_t>(config.memory, std::numeric_limits<std::uint32_t>::max()));
-  // A load reads the next record only while more than this much space is free: room for the
-  // longest record, its length and its entry in the reference table.
-  const std::size_t need = b + 2 + sizeof(SortEntry);
-  if (m <= need) throw Abort{msg::kOneRecord, false};
-  report.fan_in = m / (b + 8);
+  b.table_end = b.memory & ~std::size_t{3};
+  // Room for the longest record, its 2-byte length and its 4-byte reference.
+  b.need = config.buffer_length + 2 + sizeof(std::uint32_t);
+  if (b.table_end <= b.need) throw Abort{msg::kOneRecord, false};
+  b.fan_in = b.memory / (config.buffer_length + 8);
+  return b;
+}
 
-  SortBuffer buffer(m);
-  std::uint8_t* const base = buffer.Base();
-  const std::size_t table_end = m & ~std::size_t{3};
+// One load in the sort buffer: stored records packed upward from the start, a table of 4-byte
+// references growing downward from the end, then the order the compare rule gives them.
+class Load {
+ public:
+  Load(std::uint8_t* base, const Budget& budget, const Comparator& cmp)
+      : base_(base), budget_(budget), cmp_(cmp) {}
 
-  auto compare_entries = [base, &cmp](const SortEntry& x, const SortEntry& y) {
-    if (x.prefix_high != y.prefix_high) return x.prefix_high < y.prefix_high ? -1 : 1;
-    if (x.prefix_low != y.prefix_low) return x.prefix_low < y.prefix_low ? -1 : 1;
-    return cmp.CompareStored(base + x.ref, base + y.ref);
-  };
-
-  unsigned run = 0;  // the last run written
-  bool at_end = false;
-  while (!at_end) {
-    std::size_t top = 0;             // end of the last stored record
-    std::size_t bottom = table_end;  // the lowest entry of the reference table
-    std::unique_ptr<Prefaulter> prefault;
-    if (run == 0 && config.threads > 1 && m >= kPrefaultMin) {
+  // Reads records while more than budget.need bytes are free; true when the reader returned
+  // "end". Pages of a large buffer are taken ahead of the load on a helper thread when asked.
+  bool Fill(RecordReader& reader, bool prefault) {
+    top_ = 0;
+    bottom_ = budget_.table_end;
+    std::unique_ptr<Prefaulter> helper;
+    if (prefault) {
       try {
-        prefault = std::make_unique<Prefaulter>(base, m);
-        prefault->Progress(0, table_end);
+        helper = std::make_unique<Prefaulter>(base_, budget_.memory);
+        helper->Progress(0, bottom_);
       } catch (const std::system_error&) {
-        prefault.reset();  // no helper thread: the load takes its own pages
+        helper.reset();  // no helper thread: the load takes its own pages
       }
     }
     std::size_t next_report = kPrefaultStep;
-    while (bottom - top > need) {
-      if (prefault && top >= next_report) {
-        prefault->Progress(top, bottom);
-        next_report = top + kPrefaultStep;
+    while (bottom_ - top_ > budget_.need) {
+      if (helper && top_ >= next_report) {
+        helper->Progress(top_, bottom_);
+        next_report = top_ + kPrefaultStep;
       }
-      const long n = reader.Read(base + top + 2);
-      if (n == RecordReader::kEnd) {
-        at_end = true;
-        break;
-      }
-      SetStoredLength(base + top, static_cast<std::size_t>(n));
-      const std::uint64_t p = cmp.Prefix(base + top + 2, static_cast<std::size_t>(n));
-      bottom -= sizeof(SortEntry);
-      SortEntry e{static_cast<std::uint32_t>(p >> 32), static_cast<std::uint32_t>(p),
-                  static_cast<std::uint32_t>(top)};
-      std::memcpy(base + bottom, &e, sizeof e);
-      top += 2 + static_cast<std::size_t>(n);
+      const long n = reader.Read(base_ + top_ + 2);
+      if (n == RecordReader::kEnd) return true;
+      SetStoredLength(base_ + top_, static_cast<std::size_t>(n));
+      bottom_ -= sizeof(std::uint32_t);
+      const auto ref = static_cast<std::uint32_t>(top_);
+      std::memcpy(base_ + bottom_, &ref, sizeof ref);
+      top_ += 2 + static_cast<std::size_t>(n);
     }
-    prefault.reset();
-    auto* entries = reinterpret_cast<SortEntry*>(base + bottom);
-    const std::size_t count = (table_end - bottom) / sizeof(SortEntry);
-    ParallelQuicksort(entries, entries + count, compare_entries, config.threads);
+    return false;
+  }
 
+  std::size_t Count() const { return (budget_.table_end - bottom_) / sizeof(std::uint32_t); }
+
+  // Puts the load in order. Each reference is paired with its record's cached key prefix, so
+  // that most comparisons never touch the records: the pairs go into the free space of the
+  // buffer when it has room, else into a block of their own of at most kOutsideSortLimit
+  // bytes; a load too large for either is sorted by its bare references.
+  void Sort(unsigned threads) {
+    const std::size_t k = Count();
+    refs_ = reinterpret_cast<std::uint32_t*>(base_ + bottom_);
+    entries_ = nullptr;
+    outside_.reset();
+    const std::size_t pairs = k * sizeof(SortEntry);
+    if (budget_.table_end - top_ >= pairs + alignof(SortEntry)) {
+      // The pairs end where the table ends: pair i never reaches a reference after i.
+      entries_ = reinterpret_cast<SortEntry*>(base_ + budget_.table_end - pairs);
+    } else if (pairs <= kOutsideSortLimit) {
+      outside_.reset(new (std::nothrow) SortEntry[k]);
+      entries_ = outside_.get();
+    }
+    if (entries_ == nullptr) {
+      const std::uint8_t* base = base_;
+      const Comparator& cmp = cmp_;
+      ParallelQuicksort(refs_, refs_ + k, [base, &cmp](std::uint32_t x, std::uint32_t y) {
+        return cmp.CompareStored(base + x, base + y);
+      }, threads);
+      return;
+    }
+    for (std::size_t i = 0; i < k; ++i) {
+      const std::uint32_t ref = refs_[i];
+      const std::uint8_t* stored = base_ + ref;
+      const std::uint64_t p = cmp_.Prefix(stored + 2, StoredLength(stored));
+      entries_[i] = SortEntry{static_cast<std::uint32_t>(p >> 32), static_cast<std::uint32_t>(p), ref};
+    }
+    const std::uint8_t* base = base_;
+    const Comparator& cmp = cmp_;
+    ParallelQuicksort(entries_, entries_ + k, [base, &cmp](const SortEntry& x, const SortEntry& y) {
+      if (x.prefix_high != y.prefix_high) return x.prefix_high < y.prefix_high ? -1 : 1;
+      if (x.prefix_low != y.prefix_low) return x.prefix_low < y.prefix_low ? -1 : 1;
+      return cmp.CompareStored(base + x.ref, base + y.ref);
+    }, threads);
+  }
+
+  // Hands each stored record (length, then bytes) to put, in sorted order.
+  template <class Put>
+  void ForEachSorted(Put put) const {
+    const std::size_t k = Count();
+    for (std::size_t i = 0; i < k; ++i) {
+      if (i + kPrefetchAhead < k) __builtin_prefetch(base_ + RefAt(i + kPrefetchAhead));
+      put(base_ + RefAt(i));
+    }
+  }
+
+ private:
+  // A reference with its record's cached key prefix, for sorting.
+  struct SortEntry {
+    std::uint32_t prefix_high;  // upper half of the cached key prefix
+    std::uint32_t prefix_low;   // lower half
+    std::uint32_t ref;          // offset of the stored record in the sort buffer
+  };
+  static constexpr std::size_t kOutsideSortLimit = std::size_t{24} << 20;
+
+  std::uint32_t RefAt(std::size_t i) const { return entries_ ? entries_[i].ref : refs_[i]; }
+
+  std::uint8_t* base_;              // the sort buffer
+  const Budget& budget_;            // its sizes
+  const Comparator& cmp_;           // the compare rule
+  std::size_t top_ = 0;             // end of the last stored record
+  std::size_t bottom_ = 0;          // the lowest reference of the table
+  std::uint32_t* refs_ = nullptr;   // the table, once sorted by bare references
+  SortEntry* entries_ = nullptr;    // the sorted pairs, when the load was sorted with prefixes
+  std::unique_ptr<SortEntry[]> outside_;  // the pairs' own block, when they had one
+};
+
+// Writes one sorted load as run file `run`.
+void WriteRun(const Load& load, RunStore& runs, unsigned run) {
+  std::unique_ptr<RunSink> sink = runs.Create(run);
+  if (!sink) throw Abort{msg::kCreateMerge, false};
+  {
+    RunFileOutput out(*sink);
+    load.ForEachSorted([&out](const std::uint8_t* stored) { out.Put(stored); });
+    out.Flush();
+  }
+  if (!sink->Close()) throw Abort{msg::kWriteMerge, true};
+}
+
+// Loads, sorts and writes the input: straight to the output when it fits in the first load
+// (report.direct), else as run files 1, 2, ... Returns the number of runs written.
+unsigned LoadAndSortRuns(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
+                         RunStore& runs, const EngineConfig& config, const Budget& budget,
+                         SortReport& report) {
+  SortBuffer buffer(budget.memory);
+  Load load(buffer.Base(), budget, cmp);
+  unsigned run = 0;  // the last run written
+  bool at_end = false;
+  while (!at_end) {
+    const bool prefault = run == 0 && config.threads > 1 && budget.memory >= kPrefaultMin;
+    at_end = load.Fill(reader, prefault);
+    load.Sort(config.threads);
     if (at_end && run == 0) {
-      for (std::size_t i = 0; i < count; ++i) {
-        if (i + kPrefetchAhead < count) __builtin_prefetch(base + entries[i + kPrefetchAhead].ref);
-        const std::uint8_t* stored = base + entries[i].ref;
+      load.ForEachSorted([&writer](const std::uint8_t* stored) {
         writer.Write(stored + 2, StoredLength(stored));
-      }
+      });
       writer.Finish();
       report.direct = true;
-      return report;
+      return 0;
     }
-    if (run == 0 && report.fan_in < 2) throw Abort{msg::kMergeMemory, false};
-
-    ++run;
-    std::unique_ptr<RunSink> sink = runs.Create(run);
-    if (!sink) throw Abort{msg::kCreateMerge, false};
-    {
-      RunFileOutput out(*sink);
-      for (std::size_t i = 0; i < count; ++i) {
-        if (i + kPrefetchAhead < count) __builtin_prefetch(base + entries[i + kPrefetchAhead].ref);
-        out.Put(base + entries[i].ref);
-      }
-      out.Flush();
-    }
-    if (!sink->Close()) throw Abort{msg::kWriteMerge, true};
-    report.run_records.push_back(count);
+    if (run == 0 && budget.fan_in < 2) throw Abort{msg::kMergeMemory, false};
+    WriteRun(load, runs, ++run);
+    report.run_records.push_back(load.Count());
   }
-  buffer.Release();
+  return run;
+}
 
-  // Merge passes.
-  const std::size_t fan_in = report.fan_in;
-  unsigned last = run;  // the highest run number
-  unsigned next = 1;    // the next run to open; every run below it is merged
+// The runs of one merge pass, open, and where the pass writes.
+struct PassPlan {
+  std::vector<std::unique_ptr<RunSource>> sources;  // the runs merged, in opening order
+  std::vector<unsigned> numbers;                    // their run numbers
+  std::unique_ptr<RunSink> sink;                    // the new run, or nullptr for the output
+  unsigned out_run = 0;                             // its number, 0 for the output
+};
+
+// Opens runs next, next + 1, ... until F are open or the last run is open; an open that fails
+// for want of file handles ends the opening early.
+void OpenPassInputs(RunStore& runs, unsigned next, unsigned last, std::size_t fan_in,
+                    PassPlan& plan) {
+  for (unsigned r = next; r <= last && plan.sources.size() < fan_in; ++r) {
+    int error = 0;
+    std::unique_ptr<RunSource> s = runs.Open(r, &error);
+    if (!s) {
+      // Out of file handles ends the opening early; any other failure would lose a run.
+      if (error == EMFILE || error == ENFILE) break;
+      throw Abort{std::string(msg::kOpenMerge) + " " + RunFileName(r), false};
+    }
+    plan.sources.push_back(std::move(s));
+    plan.numbers.push_back(r);
+  }
+}
+
+// A pass that is not the last writes run last + 1. One more file is first created on trial;
+// then the most recently opened file is closed, and further ones (the trial file first, then
+// input runs from the highest down, each given back to the unopened ones) until the runs left
+// for later passes, the unopened ones and the new one, are at least as many as were opened.
+void ChoosePassOutput(RunStore& runs, unsigned& last, PassPlan& plan) {
+  const std::size_t opened = plan.sources.size();
+  std::unique_ptr<RunSink> trial = runs.Create(last + 1);
+  bool closed_one = false;
+  if (trial) {
+    trial->Close();
+    trial.reset();
+    closed_one = true;
+  }
+  while (!plan.sources.empty()) {
+    const std::size_t left_for_later = last - plan.numbers.back() + 1;
+    if (closed_one && left_for_later >= opened) break;
+    plan.sources.pop_back();
+    plan.numbers.pop_back();
+    closed_one = true;
+  }
+  if (plan.sources.size() < 2) throw Abort{msg::kTooFewFiles, false};
+  plan.sink = runs.Create(last + 1);
+  if (!plan.sink) throw Abort{msg::kCreateMerge, false};
+  plan.out_run = ++last;
+}
+
+// Merges the pass's runs into its output and deletes them.
+void RunPass(PassPlan& plan, RunStore& runs, RecordWriter& writer, const Comparator& cmp,
+             const Budget& budget, std::size_t buffer_length) {
+  const std::size_t read_block = std::clamp<std::size_t>(
+      budget.memory / (plan.sources.size() + 1), kMinRunReadBlock, kMaxRunReadBlock);
+  std::vector<std::unique_ptr<RunReader>> readers;
+  for (auto& s : plan.sources) {
+    readers.push_back(std::make_unique<RunReader>(std::move(s), read_block, buffer_length));
+  }
+  if (plan.sink) {
+    RunFileOutput out(*plan.sink);
+    MergeRuns(readers, out, cmp, buffer_length);
+    out.Flush();
+    if (!plan.sink->Close()) throw Abort{msg::kWriteMerge, true};
+  } else {
+    ProgramOutput out(writer);
+    MergeRuns(readers, out, cmp, buffer_length);
+    writer.Finish();
+  }
+  readers.clear();
+  for (unsigned r : plan.numbers) runs.Remove(r);
+}
+
+// Merges runs 1 to last in passes until one pass writes the program output.
+void MergeAllRuns(RunStore& runs, RecordWriter& writer, const Comparator& cmp,
+                  const Budget& budget, std::size_t buffer_length, unsigned last,
+                  SortReport& report) {
+  unsigned next = 1;  // the next run to open; every run below it is merged
   while (next < last) {
-    std::vector<std::unique_ptr<RunSource>> sources;
-    std::vector<unsigned> numbers;
-    for (unsigned r = next; r <= last && sources.size() < fan_in; ++r) {
-      int error = 0;
-      std::unique_ptr<RunSource> s = runs.Open(r, &error);
-      if (!s) {
-        // Out of file handles ends the opening early; any other failure would lose a run.
-        if (error == EMFILE || error == ENFILE) break;
-        throw Abort{std::string(msg::kOpenMerge) + " " + RunFileName(r), false};
-      }
-      sources.push_back(std::move(s));
-      numbers.push_back(r);
-    }
-    const bool final_pass = !numbers.empty() && numbers.back() == last;
-    std::unique_ptr<RunSink> sink;
-    unsigned out_run = 0;
-    if (!final_pass) {
-      // Try whether one more file can be opened; then give back runs until the passes after
-      // this one still have at least as many runs to merge as this one takes.
-      std::unique_ptr<RunSink> trial = runs.Create(last + 1);
-      bool closed_one = false;
-      if (trial) {
-        trial->Close();
-        trial.reset();
-        closed_one = true;
-      }
-      while (!sources.empty()) {
-        const std::size_t unopened = last - numbers.back();
-        if (closed_one && unopened + 1 >= sources.size()) break;
-        sources.pop_back();
-        numbers.pop_back();
-        closed_one = true;
-      }
-      if (sources.size() < 2) throw Abort{msg::kTooFewFiles, false};
-      sink = runs.Create(last + 1);
-      if (!sink) throw Abort{msg::kCreateMerge, false};
-      out_run = ++last;
-    }
-    report.passes.push_back(MergePass{numbers, out_run});
-
-    const std::size_t read_block = std::clamp<std::size_t>(
-        m / (sources.size() + 1), kMinRunReadBlock, kMaxRunReadBlock);
-    std::vector<std::unique_ptr<RunReader>> readers;
-    for (auto& s : sources) readers.push_back(std::make_unique<RunReader>(std::move(s), read_block, b));
-    if (sink) {
-      RunFileOutput out(*sink);
-      MergeRuns(readers, out, cmp, b);
-      out.Flush();
-      if (!sink->Close()) throw Abort{msg::kWriteMerge, true};
-    } else {
-      ProgramOutput out(writer);
-      MergeRuns(readers, out, cmp, b);
-      writer.Finish();
-    }
-    readers.clear();
-    for (unsigned r : numbers) runs.Remove(r);
-    next = numbers.back() + 1;
+    PassPlan plan;
+    OpenPassInputs(runs, next, last, budget.fan_in, plan);
+    const bool final_pass = !plan.numbers.empty() && plan.numbers.back() == last;
+    if (!final_pass) ChoosePassOutput(runs, last, plan);
+    report.passes.push_back(MergePass{plan.numbers, plan.out_run});
+    next = plan.numbers.back() + 1;
+    RunPass(plan, runs, writer, cmp, budget, buffer_length);
   }
+}
+
+}  // namespace
+
+SortReport SortAll(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
+                   RunStore& runs, const EngineConfig& config) {
+  SortReport report;
+  const Budget budget = PlanBudget(config);
+  report.fan_in = budget.fan_in;
+  const unsigned last =
+      LoadAndSortRuns(reader, writer, cmp, runs, config, budget, report);
+  if (!report.direct) MergeAllRuns(runs, writer, cmp, budget, config.buffer_length, last, report);
   return report;
 }
 

@@ -247,6 +247,7 @@ long FdSink::Write(const void* from, std::size_t count) {
     const ssize_t r = ::write(fd_, p + done, count - done);
     if (r < 0) {
       if (errno == EINTR) continue;
+      if (errno == EPIPE) throw Abort{"", false, true};
       return done > 0 ? static_cast<long>(done) : -1;
     }
     if (r == 0) break;

@@ -17,6 +17,7 @@ namespace linord {
 struct Abort {
   std::string message;      // the text after "ABORT -- "
   bool extra_line = false;  // the message carries a line end of its own (an empty line follows)
+  bool quiet = false;       // the output's reader has gone: the run ends without a message
 };
 
 // Raw bytes in: returns the count read, 0 at the end, negative on a failure.
@@ -33,7 +34,8 @@ class ByteSink {
   virtual long Write(const void* from, std::size_t count) = 0;
 };
 
-// A file descriptor as a source or a sink.
+// A file descriptor as a source or a sink. Writing to a pipe whose reader has gone throws a
+// quiet Abort: nobody is left to read a message about it.
 class FdSource : public ByteSource {
  public:
   explicit FdSource(int fd) : fd_(fd) {}

@@ -67,7 +67,8 @@ std::string SortedFixed16(int n) {
   return s;
 }
 
-// With /F16 (B = 16) and a 100-byte buffer a load holds 3 records and the fan-in is
+// With /F16 (B = 16) and a 100-byte buffer a record takes 2 + 16 bytes and a 4-byte reference,
+// and a load reads while more than 16 + 6 bytes are free: 4 records a load. The fan-in is
 // 100 / (16 + 8) = 4.
 const std::vector<std::string> kF16 = {"/F16"};
 constexpr std::uint64_t kSmall = 100;
@@ -98,15 +99,25 @@ struct PlanCase {
 };
 
 const PlanCase kPlans[] = {
-    {6, {3, 3, 0}, {{{1, 2, 3}, 0}},
+    {8, {4, 4, 0}, {{{1, 2, 3}, 0}},
      "the last record fills the load: an empty last run, dropped by the merge"},
-    {28, {3, 3, 3, 3, 3, 3, 3, 3, 3, 1},
+    {17, {4, 4, 4, 4, 1}, {{{1, 2}, 6}, {{3, 4, 5, 6}, 0}},
+     "five runs: the first pass merges only as many as leave one full fan-in"},
+    {21, {4, 4, 4, 4, 4, 1}, {{{1, 2, 3}, 7}, {{4, 5, 6, 7}, 0}},
+     "six runs: the first pass merges only three"},
+    {37, {4, 4, 4, 4, 4, 4, 4, 4, 4, 1},
      {{{1, 2, 3, 4}, 11}, {{5, 6, 7, 8}, 12}, {{9, 10, 11, 12}, 0}},
-     "ten runs, fan-in 4"},
-    {17, {3, 3, 3, 3, 3, 2}, {{{1, 2, 3}, 7}, {{4, 5, 6, 7}, 0}},
-     "six runs, fan-in 4: the first pass merges only three"},
-    {11, {3, 3, 3, 2}, {{{1, 2, 3, 4}, 0}}, "four runs, fan-in 4: one pass straight to the output"},
-    {3, {3, 0}, {{{1, 2}, 0}}, "a full first load is a run even when nothing follows"},
+     "ten runs: two full passes, then the output"},
+    {65, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 1},
+     {{{1, 2, 3, 4}, 18},
+      {{5, 6, 7, 8}, 19},
+      {{9, 10, 11, 12}, 20},
+      {{13, 14, 15, 16}, 21},
+      {{17, 18}, 22},
+      {{19, 20, 21, 22}, 0}},
+     "seventeen runs: four full passes, one of two, then the output"},
+    {15, {4, 4, 4, 3}, {{{1, 2, 3, 4}, 0}}, "four runs: one pass straight to the output"},
+    {4, {4, 0}, {{{1, 2}, 0}}, "a full first load is a run even when nothing follows"},
 };
 
 TEST(LinordEngine, PassPlans) {
@@ -135,15 +146,20 @@ class KeepFirstRun : public MemoryRunStore {
 TEST(LinordEngine, StoredRecordsInRunFiles) {
   // A run file holds each record as a 16-bit little-endian length and its bytes, a text record
   // with its terminating zero, in ascending order, with nothing else. With B = 134 and 300
-  // bytes a load takes nine records of two characters (17 bytes each with length and entry).
+  // bytes a load reads while more than 140 bytes are free: 18 records of two characters
+  // (9 bytes each with length and reference).
   KeepFirstRun store;
-  const SortResult r = SortInput({}, "j\ni\nh\ng\nf\ne\nd\nc\nb\na\n", 300, store);
+  std::string input;
+  for (char c = 't'; c >= 'a'; --c) input += std::string(1, c) + "\n";
+  const SortResult r = SortInput({}, input, 300, store);
   ASSERT_EQ(r.abort, "");
-  EXPECT_EQ(r.report.run_records, (std::vector<std::size_t>{9, 1}));
+  EXPECT_EQ(r.report.run_records, (std::vector<std::size_t>{18, 2}));
   std::string expected;
-  for (char c = 'b'; c <= 'j'; ++c) expected += std::string("\x03\x00", 2) + c + std::string("\n\0", 2);
+  for (char c = 'c'; c <= 't'; ++c) expected += std::string("\x03\x00", 2) + c + std::string("\n\0", 2);
   EXPECT_EQ(store.kept, expected);
-  EXPECT_EQ(r.output, "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\n");
+  std::string sorted;
+  for (char c = 'a'; c <= 't'; ++c) sorted += std::string(1, c) + "\n";
+  EXPECT_EQ(r.output, sorted);
 }
 
 struct FailureCase {
@@ -161,23 +177,23 @@ struct FailureCase {
 
 const FailureCase kFailures[] = {
     // A run file of a load cannot be created.
-    {28, kSmall, 2, 0, 0, 0, 0, 0, "Unable to create merge file", false},
+    {27, kSmall, 2, 0, 0, 0, 0, 0, "Unable to create merge file", false},
     // The output run of a merge pass cannot be created.
-    {28, kSmall, 11, 0, 0, 0, 0, 0, "Unable to create merge file", false},
+    {27, kSmall, 8, 0, 0, 0, 0, 0, "Unable to create merge file", false},
     // A run file takes fewer bytes than a stored record.
-    {28, kSmall, 0, 1, 20, 0, 0, 0, "Error writing to merge file", true},
+    {27, kSmall, 0, 1, 20, 0, 0, 0, "Error writing to merge file", true},
     // A run file ends inside a stored record.
-    {28, kSmall, 0, 0, 0, 3, 1, 0, "I/O Error reading merge file", true},
+    {27, kSmall, 0, 0, 0, 3, 1, 0, "I/O Error reading merge file", true},
     // A run file ends after one byte of a length.
-    {28, kSmall, 0, 0, 0, 3, 17, 0, "I/O Error reading merge file", true},
+    {27, kSmall, 0, 0, 0, 3, 17, 0, "I/O Error reading merge file", true},
     // A merge output run ends inside a record, read back by the next pass.
-    {28, kSmall, 0, 0, 0, 11, 5, 0, "I/O Error reading merge file", true},
+    {27, kSmall, 0, 0, 0, 8, 5, 0, "I/O Error reading merge file", true},
     // A run file has vanished before its pass: stopping beats merging without it.
-    {28, kSmall, 0, 0, 0, 0, 0, 3, "Unable to open merge file 3.SRT", false},
+    {27, kSmall, 0, 0, 0, 0, 0, 3, "Unable to open merge file 3.SRT", false},
     // The buffer holds one record, but a merge needs two at least.
     {2, 40, 0, 0, 0, 0, 0, 0, "Insufficient memory for merge buffers", false},
-    // The buffer cannot hold even one record.
-    {1, 30, 0, 0, 0, 0, 0, 0, "Sort buffer too small to hold one record -- nothing sorted", false},
+    // The buffer cannot hold even one record: 22 bytes are not more than B + 6.
+    {1, 22, 0, 0, 0, 0, 0, 0, "Sort buffer too small to hold one record -- nothing sorted", false},
 };
 
 TEST(LinordEngine, FailuresAbortWithTheirMessages) {

@@ -36,6 +36,8 @@ struct ProgramCase {
 };
 
 const std::string kFruit = "pear\napple\nBanana\ncherry\n";
+const std::string kLetters = "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\no\np\nq\nr\ns\nt\nu\nv\nw\nx\ny\nz\n";
+const std::string kLettersBackward = "z\ny\nx\nw\nv\nu\nt\ns\nr\nq\np\no\nn\nm\nl\nk\nj\ni\nh\ng\nf\ne\nd\nc\nb\na\n";
 const std::string kLackInput = "zzzzzB\nabc\nzzzzzA\nabcd\n";
 
 const ProgramCase kCases[] = {
@@ -113,13 +115,13 @@ const ProgramCase kCases[] = {
     {"a buffer too small for one record", {}, {}, "a\n", {{"LINORD_MEMORY", "100"}}, "",
      "ABORT -- Sort buffer too small to hold one record -- nothing sorted\n", 1, {}},
     {"a buffer for four records but not for a merge", {}, {}, "e\nd\nc\nb\na\n",
-     {{"LINORD_MEMORY", "200"}}, "", "ABORT -- Insufficient memory for merge buffers\n", 1, {}},
-    {"run files are made and all removed", {}, {}, "d\nc\nb\na\ne\nf\ng\nh\ni\nj\nk\nl\n",
-     {{"LINORD_MEMORY", "300"}}, "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\n", "", 0, {}},
+     {{"LINORD_MEMORY", "170"}}, "", "ABORT -- Insufficient memory for merge buffers\n", 1, {}},
+    // 300 bytes hold 18 one-letter lines a load: 26 lines make two run files.
+    {"run files are made and all removed", {}, {}, kLettersBackward, {{"LINORD_MEMORY", "300"}},
+     kLetters, "", 0, {}},
     {"a file named 1.SRT sorted in place is never used as a run file", {"1.SRT"},
-     {{"1.SRT", "d\nc\nb\na\ne\nf\ng\nh\ni\nj\nk\nl\n"}}, "", {{"LINORD_MEMORY", "300"}}, "",
-     "ABORT -- Unable to create merge file\n", 1,
-     {{"1.SRT", "d\nc\nb\na\ne\nf\ng\nh\ni\nj\nk\nl\n"}}},
+     {{"1.SRT", kLettersBackward}}, "", {{"LINORD_MEMORY", "300"}}, "",
+     "ABORT -- Unable to create merge file\n", 1, {{"1.SRT", kLettersBackward}}},
 };
 
 TEST(LinordProgram, CommandLineTable) {
