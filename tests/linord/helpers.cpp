@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -197,8 +201,8 @@ ScratchDir::ScratchDir() {
 }
 
 ScratchDir::~ScratchDir() {
-  for (const std::string& name : List()) ::unlink((path_ + "/" + name).c_str());
-  ::rmdir(path_.c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
 void ScratchDir::Write(const std::string& name, const std::string& contents) const {
@@ -253,40 +257,47 @@ int TempFd() {
   return fd;
 }
 
+// Starts LINORD in dir with the given standard streams (stdout_path, when set, opened there
+// instead of out_fd) and the environment settings added.
+pid_t StartLinord(const std::vector<std::string>& args, const std::string& dir,
+                  const std::map<std::string, std::string>& env, int in_fd, int out_fd,
+                  int err_fd, const std::string& stdout_path) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  if (::chdir(dir.c_str()) != 0) ::_exit(126);
+  ::dup2(in_fd, 0);
+  if (!stdout_path.empty()) {
+    const int o = ::open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (o < 0) ::_exit(126);
+    ::dup2(o, 1);
+  } else {
+    ::dup2(out_fd, 1);
+  }
+  ::dup2(err_fd, 2);
+  ::unsetenv("LINORD_MEMORY");
+  for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+  std::vector<char*> argv;
+  std::string prog = LINORD_PATH;
+  argv.push_back(prog.data());
+  std::vector<std::string> copy = args;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execv(prog.c_str(), argv.data());
+  ::_exit(127);
+}
+
 }  // namespace
 
 RunResult RunLinord(const std::vector<std::string>& args, const std::string& stdin_data,
-                     const std::string& dir, const std::map<std::string, std::string>& env,
-                     const std::string& stdout_path) {
+                    const std::string& dir, const std::map<std::string, std::string>& env,
+                    const std::string& stdout_path) {
   const int in = TempFd();
   if (::write(in, stdin_data.data(), stdin_data.size()) != static_cast<ssize_t>(stdin_data.size()))
     throw std::runtime_error("cannot stage standard input");
   ::lseek(in, 0, SEEK_SET);
   const int out = TempFd();
   const int err = TempFd();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::dup2(in, 0);
-    if (!stdout_path.empty()) {
-      const int o = ::open(stdout_path.c_str(), O_WRONLY);
-      if (o < 0) ::_exit(126);
-      ::dup2(o, 1);
-    } else {
-      ::dup2(out, 1);
-    }
-    ::dup2(err, 2);
-    ::unsetenv("LINORD_MEMORY");
-    for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
-    std::vector<char*> argv;
-    std::string prog = LINORD_PATH;
-    argv.push_back(prog.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(prog.c_str(), argv.data());
-    ::_exit(127);
-  }
+  const pid_t pid = StartLinord(args, dir, env, in, out, err, stdout_path);
   int status = 0;
   ::waitpid(pid, &status, 0);
   RunResult r;
@@ -297,6 +308,94 @@ RunResult RunLinord(const std::vector<std::string>& args, const std::string& std
   ::close(out);
   ::close(err);
   return r;
+}
+
+RunResult RunShell(const std::string& script, const std::string& dir) {
+  const int out = TempFd();
+  const int err = TempFd();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    const int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::setenv("LINORD", LINORD_PATH, 1);
+    ::execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  RunResult r;
+  r.out = SlurpFd(out);
+  r.err = SlurpFd(err);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ::close(out);
+  ::close(err);
+  return r;
+}
+
+BackgroundLinord::BackgroundLinord(const std::vector<std::string>& args, const std::string& dir,
+                                   const std::map<std::string, std::string>& env,
+                                   const std::string& stdout_path, const std::string& fifo) {
+  err_fd_ = TempFd();
+  int in_fd;
+  int pipe_fds[2] = {-1, -1};
+  if (fifo.empty()) {
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    in_fd = pipe_fds[0];
+  } else {
+    if (::mkfifo((dir + "/" + fifo).c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    in_fd = ::open("/dev/null", O_RDONLY);
+  }
+  const int null_out = ::open("/dev/null", O_WRONLY);
+  pid_ = StartLinord(args, dir, env, in_fd, null_out, err_fd_, stdout_path);
+  ::close(in_fd);
+  ::close(null_out);
+  if (fifo.empty()) {
+    feed_fd_ = pipe_fds[1];
+  } else {
+    feed_fd_ = ::open((dir + "/" + fifo).c_str(), O_WRONLY | O_CLOEXEC);  // waits for LINORD
+  }
+}
+
+BackgroundLinord::~BackgroundLinord() {
+  EndInput();
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  ::close(err_fd_);
+}
+
+void BackgroundLinord::Feed(const std::string& data) {
+  if (::write(feed_fd_, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
+    throw std::runtime_error("cannot feed LINORD");
+}
+
+void BackgroundLinord::EndInput() {
+  if (feed_fd_ >= 0) ::close(feed_fd_);
+  feed_fd_ = -1;
+}
+
+int BackgroundLinord::Wait() {
+  EndInput();
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return status;
+}
+
+void BackgroundLinord::Signal(int sig) { ::kill(pid_, sig); }
+
+std::string BackgroundLinord::Err() const { return SlurpFd(err_fd_); }
+
+bool WaitUntil(const std::function<bool()>& ready) {
+  for (int i = 0; i < 2000; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 }  // namespace linord_test

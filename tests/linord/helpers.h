@@ -3,7 +3,10 @@
 // starts the real program in a scratch directory.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -104,6 +107,37 @@ class ScratchDir {
 RunResult RunLinord(const std::vector<std::string>& args, const std::string& stdin_data,
                      const std::string& dir, const std::map<std::string, std::string>& env = {},
                      const std::string& stdout_path = "");
+
+// Runs a bash script in dir with $LINORD naming the program under test; standard input empty.
+RunResult RunShell(const std::string& script, const std::string& dir);
+
+// LINORD started in the background in dir: its standard input a pipe that the test feeds, or,
+// when fifo is given, a named pipe of that name made in dir (for an in-place sort of it, named
+// among args), opened for writing once the program opens it. Standard output goes to
+// stdout_path (or nowhere). A run still going at the end of the test is killed.
+class BackgroundLinord {
+ public:
+  BackgroundLinord(const std::vector<std::string>& args, const std::string& dir,
+                   const std::map<std::string, std::string>& env,
+                   const std::string& stdout_path = "", const std::string& fifo = "");
+  ~BackgroundLinord();
+  BackgroundLinord(const BackgroundLinord&) = delete;
+  BackgroundLinord& operator=(const BackgroundLinord&) = delete;
+
+  void Feed(const std::string& data);  // more input
+  void EndInput();                     // the end of the input
+  int Wait();                          // ends the input, waits; the wait status
+  void Signal(int sig);                // sends sig to the program
+  std::string Err() const;             // its standard error so far
+
+ private:
+  pid_t pid_ = -1;    // the program, -1 once waited for
+  int feed_fd_ = -1;  // the writing end of its input
+  int err_fd_ = -1;   // a temporary file holding its standard error
+};
+
+// Polls ready every 10 ms for up to 20 s; false if it never became true.
+bool WaitUntil(const std::function<bool()>& ready);
 
 // The settings a command line gives, its messages collected and dropped.
 inline linord::Settings SettingsFrom(const std::vector<std::string>& args) {

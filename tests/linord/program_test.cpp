@@ -1,16 +1,11 @@
 // The real LINORD program: a table of runs (arguments, files, standard input, environment) with
 // the expected standard output, standard error, exit code and files afterwards; then in-place
 // replacement, failures around the work file, and a large input through run files.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
+#include <algorithm>
 #include <random>
 
 #include "helpers.h"
@@ -173,6 +168,34 @@ TEST(LinordProgram, AbsolutePathIsAFileName) {
   EXPECT_EQ(dir.List(), std::vector<std::string>{"DATA.TXT"});
 }
 
+// A load counts 2 + N bytes and a 4-byte reference a record and reads while more than B + 6
+// bytes are free: at 600 bytes 27 lines of two characters (10 bytes each) fit one load, so
+// the sort makes no run file; the 12-byte entries of old made two.
+TEST(LinordProgram, ShortLinesFitTheLoadTheirBytesAllow) {
+  std::string input;
+  for (int i = 0; i < 27; ++i) input += std::string(1, static_cast<char>('z' - i % 26)) + "x\n";
+  ScratchDir dir;
+  dir.Write("IN.TXT", input);
+  linord_test::CollectDiagnostics diag;
+  linord_test::MemoryRunStore store;
+  linord::SortReport report;
+  linord::ProgramEnv env;
+  env.diag = &diag;
+  env.getenv = [](const char* name) -> const char* {
+    return std::string(name) == "LINORD_MEMORY" ? "600" : nullptr;
+  };
+  env.runs = &store;
+  env.report = &report;
+  ASSERT_EQ(linord::RunProgram({dir.Path() + "/IN.TXT"}, env), 0) << diag.Text();
+  EXPECT_TRUE(report.direct);
+  EXPECT_TRUE(store.created.empty());
+  auto lines = linord_test::SplitRecords(input, linord_test::SettingsFrom({}));
+  std::sort(lines.begin(), lines.end());
+  std::string sorted;
+  for (const auto& l : lines) sorted += l;
+  EXPECT_EQ(dir.Read("IN.TXT"), sorted);
+}
+
 TEST(LinordProgram, InPlaceKeepsThePermissions) {
   ScratchDir dir;
   dir.Write("P.TXT", "b\na\n");
@@ -243,41 +266,6 @@ TEST(LinordProgram, AbortInPlaceRemovesWorkAndRunFiles) {
   EXPECT_EQ(diag.Text(), kBanner + "ABORT -- I/O Error reading merge file\n\n");
   EXPECT_EQ(dir.Read("W.TXT"), data);
   EXPECT_EQ(dir.List(), std::vector<std::string>{"W.TXT"});
-}
-
-// Stopped by a signal halfway through an in-place sort: the work file and the run files go,
-// the input stays. The input is a named pipe kept open, so the program is surely still
-// reading when the signal comes.
-TEST(LinordProgram, SignalRemovesWorkAndRunFiles) {
-  ScratchDir dir;
-  const std::string fifo = dir.Path() + "/PIPE.TXT";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.Path().c_str()) != 0) ::_exit(126);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 2);
-    ::setenv("LINORD_MEMORY", "300", 1);
-    ::execl(LINORD_PATH, LINORD_PATH, "PIPE.TXT", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  const int w = ::open(fifo.c_str(), O_WRONLY);  // waits for the program to open it
-  ASSERT_GE(w, 0);
-  std::string data;
-  for (int i = 0; i < 100; ++i) data += std::to_string(1000 - i) + "\n";
-  ASSERT_EQ(::write(w, data.data(), data.size()), static_cast<ssize_t>(data.size()));
-  bool runs_seen = false;
-  for (int i = 0; i < 500 && !runs_seen; ++i) {
-    runs_seen = dir.Exists("2.SRT") && dir.Exists("PIPE.$$$");
-    if (!runs_seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(runs_seen) << "run files while the input is still open";
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ::close(w);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-  EXPECT_EQ(dir.List(), std::vector<std::string>{"PIPE.TXT"});
 }
 
 // A larger random input through run files and merge passes of the real program, compared
