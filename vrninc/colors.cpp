@@ -2,7 +2,7 @@
 #include "vrninc/colors.h"
 
 #include "platform/files.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/screens.h"
 
 namespace vrn {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace vrn {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/records.h"
 #include "vrninc/session.h"
 #include "vrnrept/report.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/testing/fakes.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/records.h"
 
 namespace vrn {

@@ -5,7 +5,7 @@
 
 #include "platform/testing/fakes.h"
 #include "shop_fixture.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/colors.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
