@@ -12,7 +12,7 @@
 
 #include "numtext/numtext.h"
 #include "vrninc/records.h"
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 #include "vrnrept/report.h"
 
 namespace vrn::report {

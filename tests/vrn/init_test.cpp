@@ -78,7 +78,7 @@ TEST_F(InitTest, EveryLineIsInTheFormTheProgramsRead) {
   FakeDevices fake;
   ScriptedDisplay display;
   Console console(display);
-  Session s(console, fake.devices());
+  ProgramValues s(console, fake.devices());
   EXPECT_EQ(ReadColorFile(s), "N");
   EXPECT_EQ(Read("VRN.CLR"), "N\r\n");
 

@@ -19,7 +19,7 @@
 #include "numtext/numtext.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 #include "vrnrept/report.h"
 
 namespace vrn::report::testing {

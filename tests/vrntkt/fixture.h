@@ -17,7 +17,7 @@
 #include "numtext/numtext.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 #include "vrntkt/program.h"
 #include "vrntkt/ticket.h"
 
