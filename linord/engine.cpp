@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -26,6 +27,8 @@ constexpr std::size_t kMinRunReadBlock = 4096;     // fewest bytes read from one
 constexpr std::size_t kPrefetchAhead = 16;         // entries ahead whose records are fetched early
 constexpr std::size_t kPrefaultMin = std::size_t{32} << 20;  // buffers this large are prefaulted
 constexpr std::size_t kPrefaultStep = std::size_t{1} << 20;  // load progress between reports
+constexpr std::size_t kParallelWriteMin = 65536;  // records a load needs to be written in pieces
+constexpr std::size_t kWritePiece = std::size_t{8} << 20;  // output form held at once, in all
 
 // The sort buffer: one block of M bytes, taken from the system lazily so that only the pages
 // a load fills count against memory.
@@ -340,7 +343,7 @@ class Load {
     outside_.reset();
     const std::size_t pairs = k * sizeof(SortEntry);
     if (budget_.table_end - top_ >= pairs + alignof(SortEntry)) {
-      // The pairs end where the table ends: pair i never reaches a reference after i.
+      // The pairs end where the table ends, over the table and the free space below it.
       entries_ = reinterpret_cast<SortEntry*>(base_ + budget_.table_end - pairs);
     } else if (pairs <= kOutsideSortLimit) {
       outside_.reset(new (std::nothrow) SortEntry[k]);
@@ -354,30 +357,34 @@ class Load {
       }, threads);
       return;
     }
-    for (std::size_t i = 0; i < k; ++i) {
-      const std::uint32_t ref = refs_[i];
-      const std::uint8_t* stored = base_ + ref;
-      const std::uint64_t p = cmp_.Prefix(stored + 2, StoredLength(stored));
-      entries_[i] = SortEntry{static_cast<std::uint32_t>(p >> 32), static_cast<std::uint32_t>(p), ref};
-    }
+    MakeEntries(k, threads);
     const std::uint8_t* base = base_;
     const Comparator& cmp = cmp_;
-    ParallelQuicksort(entries_, entries_ + k, [base, &cmp](const SortEntry& x, const SortEntry& y) {
-      if (x.prefix_high != y.prefix_high) return x.prefix_high < y.prefix_high ? -1 : 1;
-      if (x.prefix_low != y.prefix_low) return x.prefix_low < y.prefix_low ? -1 : 1;
-      return cmp.CompareStored(base + x.ref, base + y.ref);
-    }, threads);
+    ParallelRadixSort(
+        entries_, entries_ + k, [](const SortEntry& e) { return e.Key(); },
+        [base, &cmp](const SortEntry& x, const SortEntry& y) {
+          if (x.Key() != y.Key()) return x.Key() < y.Key() ? -1 : 1;
+          return cmp.CompareStored(base + x.ref, base + y.ref);
+        },
+        threads);
   }
 
-  // Hands each stored record (length, then bytes) to put, in sorted order.
+  // Hands each stored record (length, then bytes) to put, in sorted order: all of them, or
+  // those from place `from` up to `to` in the order.
   template <class Put>
   void ForEachSorted(Put put) const {
-    const std::size_t k = Count();
-    for (std::size_t i = 0; i < k; ++i) {
-      if (i + kPrefetchAhead < k) __builtin_prefetch(base_ + RefAt(i + kPrefetchAhead));
+    ForEachSorted(0, Count(), put);
+  }
+  template <class Put>
+  void ForEachSorted(std::size_t from, std::size_t to, Put put) const {
+    for (std::size_t i = from; i < to; ++i) {
+      if (i + kPrefetchAhead < to) __builtin_prefetch(base_ + RefAt(i + kPrefetchAhead));
       put(base_ + RefAt(i));
     }
   }
+
+  // Bytes of the stored records of the load.
+  std::size_t Bytes() const { return top_; }
 
  private:
   // A reference with its record's cached key prefix, for sorting.
@@ -385,7 +392,30 @@ class Load {
     std::uint32_t prefix_high;  // upper half of the cached key prefix
     std::uint32_t prefix_low;   // lower half
     std::uint32_t ref;          // offset of the stored record in the sort buffer
+    std::uint64_t Key() const { return (std::uint64_t{prefix_high} << 32) | prefix_low; }
   };
+  static constexpr std::size_t kEntryChunk = 65536;  // records one thread pairs at a time
+
+  // Pairs every record with its prefix, in chunks of records on several threads. Each chunk
+  // walks its records from the first one's reference (taken before any pair is written, since
+  // the pairs may lie over the table), so the table is read no further.
+  void MakeEntries(std::size_t k, unsigned threads) {
+    const std::size_t chunks = (k + kEntryChunk - 1) / kEntryChunk;
+    std::vector<std::uint32_t> starts(chunks);
+    // The table holds the first record read at its highest place.
+    for (std::size_t c = 0; c < chunks; ++c) starts[c] = refs_[k - 1 - c * kEntryChunk];
+    ParallelFor(chunks, threads, [&](std::size_t c) {
+      std::size_t at = starts[c];
+      const std::size_t end = std::min(k, (c + 1) * kEntryChunk);
+      for (std::size_t r = c * kEntryChunk; r < end; ++r) {
+        const std::size_t n = StoredLength(base_ + at);
+        const std::uint64_t p = cmp_.Prefix(base_ + at + 2, n);
+        entries_[r] = SortEntry{static_cast<std::uint32_t>(p >> 32), static_cast<std::uint32_t>(p),
+                                static_cast<std::uint32_t>(at)};
+        at += 2 + n;
+      }
+    });
+  }
   static constexpr std::size_t kOutsideSortLimit = std::size_t{24} << 20;
 
   std::uint32_t RefAt(std::size_t i) const { return entries_ ? entries_[i].ref : refs_[i]; }
@@ -399,6 +429,90 @@ class Load {
   SortEntry* entries_ = nullptr;    // the sorted pairs, when the load was sorted with prefixes
   std::unique_ptr<SortEntry[]> outside_;  // the pairs' own block, when they had one
 };
+
+// Writes the sorted load to the program output. Fetching the records, scattered over the sort
+// buffer, is most of the work: on several threads, pieces of the order are put in output form
+// at once, a round of pieces while a thread of its own writes the round before, in order.
+void WriteDirect(const Load& load, RecordWriter& writer, unsigned threads) {
+  const std::size_t k = load.Count();
+  if (threads < 2 || k < kParallelWriteMin) {
+    load.ForEachSorted([&writer](const std::uint8_t* stored) {
+      writer.Write(stored + 2, StoredLength(stored));
+    });
+    writer.Finish();
+    return;
+  }
+  writer.Finish();  // nothing is held before the pieces
+  const std::size_t per_record = std::max<std::size_t>(1, load.Bytes() / k);
+  const std::size_t piece = std::max<std::size_t>(1, kWritePiece / (2 * threads) / per_record);
+  const std::size_t pieces = (k + piece - 1) / piece;
+  const std::size_t rounds = (pieces + threads - 1) / threads;
+  struct Formatted {
+    std::vector<std::uint8_t> bytes;  // room, grown as needed
+    std::size_t used = 0;             // bytes of output form in it
+  };
+  std::vector<Formatted> sets[2] = {std::vector<Formatted>(threads), std::vector<Formatted>(threads)};
+  for (auto& set : sets) {
+    for (Formatted& f : set) f.bytes.resize(writer.MaxFormatted(piece * per_record * 9 / 8 + 65536));
+  }
+
+  std::mutex mu;
+  std::condition_variable cv;
+  std::size_t formatted = 0;  // rounds put in output form
+  std::size_t written = 0;    // rounds written
+  std::exception_ptr failure;
+  std::thread out([&] {
+    for (std::size_t r = 0; r < rounds; ++r) {
+      {
+        std::unique_lock<std::mutex> lock(mu);
+        cv.wait(lock, [&] { return formatted > r; });
+      }
+      try {
+        for (const Formatted& f : sets[r % 2]) writer.WriteFormatted(f.bytes.data(), f.used);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mu);
+        failure = std::current_exception();
+        written = rounds;
+        cv.notify_all();
+        return;
+      }
+      std::lock_guard<std::mutex> lock(mu);
+      ++written;
+      cv.notify_all();
+    }
+  });
+  for (std::size_t r = 0; r < rounds; ++r) {
+    {
+      std::unique_lock<std::mutex> lock(mu);
+      cv.wait(lock, [&] { return written + 2 > r || failure; });
+      if (failure) break;
+    }
+    std::vector<Formatted>& set = sets[r % 2];
+    ParallelFor(threads, threads, [&](std::size_t j) {
+      Formatted& f = set[j];
+      f.used = 0;
+      const std::size_t from = std::min(k, (r * threads + j) * piece);
+      const std::size_t to = std::min(k, from + piece);
+      load.ForEachSorted(from, to, [&](const std::uint8_t* stored) {
+        const std::size_t n = StoredLength(stored);
+        const std::size_t room = writer.MaxFormatted(n);
+        if (f.used + room > f.bytes.size()) f.bytes.resize(std::max(2 * f.bytes.size(), f.used + room));
+        f.used += writer.Format(stored + 2, n, f.bytes.data() + f.used);
+      });
+    });
+    std::lock_guard<std::mutex> lock(mu);
+    ++formatted;
+    cv.notify_all();
+  }
+  {
+    // A failure of the writing thread leaves rounds unformatted: let it see them all.
+    std::lock_guard<std::mutex> lock(mu);
+    formatted = rounds;
+    cv.notify_all();
+  }
+  out.join();
+  if (failure) std::rethrow_exception(failure);
+}
 
 // Writes one sorted load as run file `run`.
 void WriteRun(const Load& load, RunStore& runs, unsigned run) {
@@ -426,10 +540,7 @@ unsigned LoadAndSortRuns(RecordReader& reader, RecordWriter& writer, const Compa
     at_end = load.Fill(reader, prefault);
     load.Sort(config.threads);
     if (at_end && run == 0) {
-      load.ForEachSorted([&writer](const std::uint8_t* stored) {
-        writer.Write(stored + 2, StoredLength(stored));
-      });
-      writer.Finish();
+      WriteDirect(load, writer, config.threads);
       report.direct = true;
       return 0;
     }

@@ -199,20 +199,26 @@ class TextWriter : public RecordWriter {
       : out_(sink, kOutputBlock, Abort{"Error writing output file", true}), ends_(ends) {}
 
   void Write(const std::uint8_t* bytes, std::size_t n) override {
+    out_.Commit(Format(bytes, n, out_.Reserve(MaxFormatted(n))));
+  }
+  void Finish() override { out_.Flush(); }
+  std::size_t MaxFormatted(std::size_t n) const override { return ends_.crlf ? 2 * n : n; }
+  std::size_t Format(const std::uint8_t* bytes, std::size_t n, std::uint8_t* to) const override {
     const std::size_t chars = n - 1;  // the terminating zero is not written
     if (!ends_.crlf) {
-      out_.Put(bytes, chars);
-      return;
+      std::memcpy(to, bytes, chars);
+      return chars;
     }
-    std::uint8_t* to = out_.Reserve(2 * chars);
     std::size_t w = 0;
     for (std::size_t i = 0; i < chars; ++i) {
       if (bytes[i] == '\n') to[w++] = '\r';
       to[w++] = bytes[i];
     }
-    out_.Commit(w);
+    return w;
   }
-  void Finish() override { out_.Flush(); }
+  void WriteFormatted(const std::uint8_t* bytes, std::size_t count) override {
+    out_.WriteThrough(bytes, count);
+  }
 
  private:
   BlockWriter out_;
@@ -225,6 +231,14 @@ class FixedWriter : public RecordWriter {
       : out_(sink, kOutputBlock, Abort{"Error writing output file", true}) {}
   void Write(const std::uint8_t* bytes, std::size_t n) override { out_.Put(bytes, n); }
   void Finish() override { out_.Flush(); }
+  std::size_t MaxFormatted(std::size_t n) const override { return n; }
+  std::size_t Format(const std::uint8_t* bytes, std::size_t n, std::uint8_t* to) const override {
+    std::memcpy(to, bytes, n);
+    return n;
+  }
+  void WriteFormatted(const std::uint8_t* bytes, std::size_t count) override {
+    out_.WriteThrough(bytes, count);
+  }
 
  private:
   BlockWriter out_;
@@ -270,6 +284,13 @@ std::uint8_t* BlockWriter::Reserve(std::size_t count) {
     if (count > buf_.size()) buf_.resize(count);
   }
   return buf_.data() + used_;
+}
+
+void BlockWriter::WriteThrough(const void* bytes, std::size_t count) {
+  Flush();
+  if (count == 0) return;
+  const long w = sink_.Write(bytes, count);
+  if (w < 0 || static_cast<std::size_t>(w) != count) throw on_failure_;
 }
 
 void BlockWriter::Flush() {

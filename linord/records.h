@@ -68,13 +68,20 @@ class RecordReader {
   virtual long Read(std::uint8_t* into) = 0;
 };
 
-// Writes one record given as its stored bytes and stored length N.
+// Writes one record given as its stored bytes and stored length N. Format and MaxFormatted let
+// several threads put records in their output form at once, for WriteFormatted to write.
 class RecordWriter {
  public:
   virtual ~RecordWriter() = default;
   virtual void Write(const std::uint8_t* bytes, std::size_t n) = 0;
   // Writes out whatever is still held; the output is complete afterwards.
   virtual void Finish() = 0;
+  // The most bytes Format puts out for a record of stored length n.
+  virtual std::size_t MaxFormatted(std::size_t n) const = 0;
+  // Puts the output form of a record at `to`; returns the bytes put there.
+  virtual std::size_t Format(const std::uint8_t* bytes, std::size_t n, std::uint8_t* to) const = 0;
+  // Writes bytes already in output form, after those still held.
+  virtual void WriteFormatted(const std::uint8_t* bytes, std::size_t count) = 0;
 };
 
 // Creates the reader of the record mode. line_ends receives the input's line-end form.
@@ -94,6 +101,8 @@ class BlockWriter {
   std::uint8_t* Reserve(std::size_t count);  // room for count bytes, to be committed
   void Commit(std::size_t count) { used_ += count; }
   void Flush();
+  // Writes count bytes straight from `bytes`, after those still held.
+  void WriteThrough(const void* bytes, std::size_t count);
 
  private:
   ByteSink& sink_;

@@ -19,6 +19,13 @@ using linord_test::MemoryRunStore;
 
 namespace {
 
+// A line of 0 to 30 letters.
+std::string RandomLetters(std::mt19937& rng) {
+  std::string s(rng() % 31, ' ');
+  for (char& c : s) c = static_cast<char>('a' + rng() % 26);
+  return s;
+}
+
 struct SortResult {
   std::string output;  // what the writer received
   SortReport report;   // loads, runs and passes
@@ -27,10 +34,12 @@ struct SortResult {
 };
 
 SortResult SortInput(const std::vector<std::string>& args, const std::string& input,
-                      std::uint64_t memory, MemoryRunStore& store, unsigned threads = 1) {
+                      std::uint64_t memory, MemoryRunStore& store, unsigned threads = 1,
+                      std::size_t output_limit = static_cast<std::size_t>(-1)) {
   const Settings s = SettingsFrom(args);
   linord_test::StringSource src(input, 7);
   linord_test::StringSink sink;
+  sink.limit = output_limit;
   linord::LineEnds ends;
   auto reader = linord::MakeReader(s, src, ends);
   auto writer = linord::MakeWriter(s, sink, ends);
@@ -271,6 +280,35 @@ TEST(LinordEngine, ParallelSortGivesTheSequentialOrder) {
     // A small grain makes many tasks change hands between threads.
     linord::ParallelQuicksort(par.data(), par.data() + n, by_key, threads, 256);
     EXPECT_TRUE(par == seq) << threads << " threads";
+  }
+}
+
+// A large load written straight to the output goes out in pieces formatted on several threads:
+// every record once, in order, in the input's line-end form; a refusing output still aborts.
+TEST(LinordEngine, LargeLoadWrittenInPiecesOnSeveralThreads) {
+  std::mt19937 rng(31);
+  for (const char* nl : {"\n", "\r\n"}) {
+    std::string in;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 150000; ++i) {
+      std::string l = RandomLetters(rng);
+      lines.push_back(l + "\n");
+      in += l + nl;
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string expected;
+    for (const auto& l : lines) expected += nl[0] == '\r' ? l.substr(0, l.size() - 1) + "\r\n" : l;
+    MemoryRunStore store;
+    const SortResult r = SortInput({}, in, 64 << 20, store, 4);
+    EXPECT_EQ(r.abort, "");
+    EXPECT_TRUE(r.report.direct);
+    EXPECT_TRUE(r.output == expected) << (nl[0] == '\r' ? "CR LF" : "LF");
+
+    MemoryRunStore again;
+    const SortResult refused = SortInput({}, in, 64 << 20, again, 4, 1 << 20);
+    EXPECT_EQ(refused.abort, "Error writing output file");
+    EXPECT_TRUE(refused.extra_line);
+    EXPECT_LE(refused.output.size(), std::size_t{1} << 20);
   }
 }
 
