@@ -201,8 +201,6 @@ int InitShop(const SettingsOptions& o, const std::string& footer, ShopContext& c
   return 0;
 }
 
-bool IsShopCommand(const std::vector<std::string>& args) { return args.size() >= 2; }
-
 ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ctx) {
   bool known = false;
   for (const char* c : kCommands) known = known || (args.size() >= 2 && args[1] == c);
