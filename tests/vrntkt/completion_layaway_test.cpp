@@ -12,15 +12,16 @@ struct Shop : TicketShop {
   explicit Shop(const ShopSettings& set = {}) : TicketShop(set) {
     ReadCompanyTotals(s.cmp);
     dir.Write("LAYAWAY.EXE", "");
-    // The sale has been recorded: the totals carry this ticket's number.
-    s.cmp.LastTicketNo = " 1001";
-    p.t.PaymentType = "2";
-    p.t.SalesmanNo = "100";
-    p.t.ClientName = "MARY JONES";
-    p.t.ClientAddress = "4 OAK AVE";
-    p.t.ClientCityStZip = "PEORIA IL 61602";
-    p.t.ClientPhone = "(309)555-0102";
-    p.t.Total = " 17.49";
+    // The sale of ticket 1001 has been recorded. The number is the sale's own: the company
+    // totals of this shop still say 1000, so a number taken from them would be wrong.
+    p.sale.TicketNo = " 1001";
+    p.sale.PaymentType = "2";
+    p.sale.SalesmanNo = "100";
+    p.sale.ClientName = "MARY JONES";
+    p.sale.ClientAddress = "4 OAK AVE";
+    p.sale.ClientCityStZip = "PEORIA IL 61602";
+    p.sale.ClientPhone = "(309)555-0102";
+    p.sale.Total = " 17.49";
   }
   bool Has(const char* name) const { return std::filesystem::exists(dir.path() + "/" + name); }
 };
@@ -67,7 +68,7 @@ TEST(LayawayRegistration, LastFreeSlotIsTakenAndEntriesAreAppended) {
   shop.dir.Write("LAYAWAY.CLI", cli);
   const std::string earlier_entry = FieldText(" 503", 10) + FieldText(" 40", 10) + "03-01-2024";
   shop.dir.Write("LAYAWAY.TMP", earlier_entry);
-  shop.p.t.ClientName = shop.p.t.ClientAddress = shop.p.t.ClientCityStZip = shop.p.t.ClientPhone = "";
+  shop.p.sale.ClientName = shop.p.sale.ClientAddress = shop.p.sale.ClientCityStZip = shop.p.sale.ClientPhone = "";
   shop.Type({"Y", "04152024"});
   EXPECT_TRUE(OfferLayaway(shop.p));
   std::string expected = cli;
@@ -88,7 +89,7 @@ TEST(LayawayRegistration, NoQuestionUnlessChargeAndProgramPresent) {
     SCOPED_TRACE(c.name);
     Shop shop;
     if (!c.program) std::filesystem::remove(shop.dir.path() + "/LAYAWAY.EXE");
-    shop.p.t.PaymentType = c.payment;
+    shop.p.sale.PaymentType = c.payment;
     shop.s.scr.PrintAt(10, 32, "UPDATING INVENTORY");
     EXPECT_FALSE(OfferLayaway(shop.p));
     EXPECT_EQ(shop.Text(10, 32, 18), "UPDATING INVENTORY");  // no question was put

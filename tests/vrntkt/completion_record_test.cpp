@@ -1,6 +1,7 @@
 // Recording a sale: every line of "VRN.CMP" that a sale changes (and none other), the inventory
 // quantities and sold counters, the client file, and the ledger-link records, over the fixture
-// shop with hand-filled tickets.
+// shop with hand-filled tickets and their sales; the records worked out as a value before any is
+// written, and a failure while they are read or written.
 #include <gtest/gtest.h>
 
 #include "tests/vrntkt/completion_fixture.h"
@@ -10,10 +11,10 @@ namespace {
 
 struct Shop : TicketShop {
   explicit Shop(const ShopSettings& set = {}) : TicketShop(set) { ReadCompanyTotals(s.cmp); }
-  // The sums of a printed first copy, without printing.
-  void SumAsFirstCopy() {
-    PrintTicketCopy(p, true);
-    fakes.printer.bytes.clear();
+  // The records the ticket's sale would write, worked out from the files as they are now.
+  SaleRecords Planned() {
+    SaleContext at{s.cmp, s.Date(), s.Time(), p.t.CommentLine1, p.t.CommentLine2};
+    return RecordsOfSale(p.sale, at, ReadSaleFiles(s, p.sale));
   }
   std::vector<std::string> CmpLines() const { return Lines(dir.Read("VRN.CMP")); }
   // "VRN.CMP" as the program writes the totals it read, before the sale changes them.
@@ -27,10 +28,8 @@ struct Shop : TicketShop {
 TEST(CompanyTotals, CashSaleChangesExactlyTheseLines) {
   Shop shop;
   FillStandardTicket(shop.p);
-  shop.SumAsFirstCopy();
   const auto before = shop.CmpLinesBefore();
-  AddSaleToCompanyTotals(shop.p);
-  WriteCompanyTotals(shop.s.cmp);
+  RecordSale(shop.p);
   const std::map<int, std::string> expected = StandardCashSaleChanges();
   ExpectChanged(ChangedLines(before, shop.CmpLines()), expected);
   EXPECT_EQ(shop.p.t.TaxStateIndex, 0);
@@ -51,10 +50,9 @@ TEST(CompanyTotals, PaymentTypeStateTaxAndGst) {
     Shop shop(set);
     FillStandardTicket(shop.p, c.payment);
     shop.p.t.TaxStateIndex = 2;  // WI
-    shop.SumAsFirstCopy();
+    EndItemEntry(shop.p);
     const auto before = shop.CmpLinesBefore();
-    AddSaleToCompanyTotals(shop.p);
-    WriteCompanyTotals(shop.s.cmp);
+    RecordSale(shop.p);
     const auto changed = ChangedLines(before, shop.CmpLines());
     for (int pay : {13, 14, 15}) EXPECT_EQ(changed.count(pay), pay == c.line ? 1u : 0u) << pay;
     EXPECT_EQ(changed.at(c.line), " 18.54");
@@ -74,11 +72,9 @@ TEST(CompanyTotals, DepartmentOutsideTheTableCountsOnlyAsCost) {
   AddLine(shop.p.t, {"300", "NAILS 1LB", "2", " 1.25", "N", " 2.5", " .8", " "});  // blank
   AddLine(shop.p.t, {"S", "ODD", "1", "1", "N", " 1", " .5", "["});                   // after "Z"
   AddLine(shop.p.t, {"S", "NO DEPT", "1", "1", "N", " 1", " 9", ""});                 // skipped
-  shop.SumAsFirstCopy();
+  EndItemEntry(shop.p);
   const auto before = shop.CmpLinesBefore();
-  AddSaleToCompanyTotals(shop.p);
-  WriteCompanyTotals(shop.s.cmp);
-  const auto changed = ChangedLines(before, shop.CmpLines());
+  const auto changed = ChangedLines(before, Lines(shop.Planned().CompanyFile));
   for (const auto& [line, text] : changed) EXPECT_FALSE(line >= 24 && line <= 311) << line << text;
   EXPECT_EQ(changed.at(6), " 1.3");  // .8 + .5; the line without a department adds nothing
 }
@@ -86,12 +82,15 @@ TEST(CompanyTotals, DepartmentOutsideTheTableCountsOnlyAsCost) {
 TEST(CompanyTotals, InMemoryTotalsAreTheMasterBetweenSales) {
   Shop shop;
   FillStandardTicket(shop.p);
-  shop.SumAsFirstCopy();
-  AddSaleToCompanyTotals(shop.p);  // the file is not written: a failure came before
-  shop.p.t.TaxableSales = shop.p.t.NonTaxableSales = "";
-  shop.SumAsFirstCopy();
-  AddSaleToCompanyTotals(shop.p);
-  WriteCompanyTotals(shop.s.cmp);
+  const std::string cmp_before = shop.dir.Read("VRN.CMP");
+  faults::Arm(FileOp::kRename, 1, FailureKind::kDiskFull);  // "VRN.CMP" cannot be put in place
+  EXPECT_THROW(RecordSale(shop.p), Failure);
+  faults::Disarm();
+  EXPECT_EQ(shop.dir.Read("VRN.CMP"), cmp_before);
+  EXPECT_EQ(shop.s.cmp.LastTicketNo, " 1001");  // the sale stays in memory
+  shop.p.t = Ticket{};  // the next ticket
+  FillStandardTicket(shop.p);
+  RecordSale(shop.p);
   const CompanyTotals c = CompanyOnDisk();
   EXPECT_EQ(c.LastTicketNo, " 1002");
   EXPECT_EQ(c.CashDaily, " 34.98");
@@ -103,9 +102,10 @@ TEST(Inventory, QuantitiesAndSoldCounters) {
   FillStandardTicket(shop.p);
   AddLine(shop.p.t, {"100", "WIDGET BLUE", "3", " 10", "Y", " 30", " 4.5", "A"});  // same item again
   AddLine(shop.p.t, {"999", "GONE", "1", "1", "N", " 1", "", "A"});                // not in the index
+  EndItemEntry(shop.p);
   const std::string before = shop.dir.Read("VRN.DAT");
   int bells = shop.s.scr.Bells();
-  UpdateInventory(shop.p);
+  RecordSale(shop.p);
   EXPECT_EQ(shop.Text(10, 32, 18), "UPDATING INVENTORY");
   EXPECT_EQ(shop.s.scr.Bells(), bells + 1);
   EXPECT_EQ(shop.fakes.printer.bytes,
@@ -128,8 +128,9 @@ TEST(Inventory, SpecialItemsOnlyChangeNothingButShowTheMessage) {
   Shop shop;
   shop.p.t.PaymentType = "1";
   AddLine(shop.p.t, {"S", "GIFT WRAP", "1", "1.5", "N", " 1.5", "", "Z"});
+  EndItemEntry(shop.p);
   const std::string before = shop.dir.Read("VRN.DAT");
-  UpdateInventory(shop.p);
+  RecordSale(shop.p);
   EXPECT_EQ(shop.Text(10, 32, 18), "UPDATING INVENTORY");
   EXPECT_EQ(shop.dir.Read("VRN.DAT"), before);
   EXPECT_EQ(shop.fakes.printer.bytes, "");
@@ -139,9 +140,8 @@ TEST(Inventory, SpecialItemsOnlyChangeNothingButShowTheMessage) {
 TEST(Client, ChosenClientPurchasesGrow) {
   Shop shop;
   FillStandardTicket(shop.p);  // client record 1, total 17.49
-  shop.SumAsFirstCopy();
   const std::string before = shop.dir.Read("VRN.CLI");
-  UpdateClient(shop.p);
+  RecordSale(shop.p);
   std::string expected = before;
   expected.replace(103, 10, FieldText(" 117.49", 10));
   EXPECT_EQ(shop.dir.Read("VRN.CLI"), expected);
@@ -156,9 +156,9 @@ TEST(Client, NewClientAppendedWithBlanksFromOffset113) {
   shop.p.t.ClientAddress = "5 RIVER RD";
   shop.p.t.ClientCityStZip = "ALTON IL 62002";
   shop.p.t.ClientPhone = "(618)555-0199";
-  shop.SumAsFirstCopy();
+  EndItemEntry(shop.p);
   const std::string before = shop.dir.Read("VRN.CLI");
-  UpdateClient(shop.p);
+  RecordSale(shop.p);
   const std::string record = FieldText("NEW CUSTOMER", 30) + FieldText("5 RIVER RD", 30) +
                              FieldText("ALTON IL 62002", 30) + "(618)555-0199" + FieldText(" 17.49", 10) +
                              std::string(47, ' ');
@@ -171,8 +171,9 @@ TEST(Client, NoClientNameLeavesTheFileAlone) {
   FillStandardTicket(shop.p);
   shop.p.t.ClientName = "";
   shop.p.t.ClientRecordNo = 0;
+  EndItemEntry(shop.p);
   const std::string before = shop.dir.Read("VRN.CLI");
-  UpdateClient(shop.p);
+  RecordSale(shop.p);
   EXPECT_EQ(shop.dir.Read("VRN.CLI"), before);
 }
 
@@ -188,8 +189,8 @@ TEST(Client, NameOfBlanksIsStillAClient) {
     FillStandardTicket(shop.p);  // total 17.49
     shop.p.t.ClientRecordNo = 1;
     shop.p.t.ClientName = std::string(30, ' ');  // the record's own field, as the header takes it
-    shop.SumAsFirstCopy();
-    UpdateClient(shop.p);
+    EndItemEntry(shop.p);
+    RecordSale(shop.p);
     EXPECT_EQ(shop.dir.Read("VRN.CLI").substr(103, 10), FieldText(" 22.49", 10));
   }
   {
@@ -199,9 +200,9 @@ TEST(Client, NameOfBlanksIsStillAClient) {
     shop.p.t.ClientRecordNo = 0;
     shop.p.t.ClientName = " ";
     shop.p.t.ClientAddress = "5 RIVER RD";
-    shop.SumAsFirstCopy();
+    EndItemEntry(shop.p);
     const std::string before = shop.dir.Read("VRN.CLI");
-    UpdateClient(shop.p);
+    RecordSale(shop.p);
     const std::string after = shop.dir.Read("VRN.CLI");
     ASSERT_EQ(after.size(), before.size() + 160);
     EXPECT_EQ(after.substr(before.size(), 40), std::string(30, ' ') + "5 RIVER RD");
@@ -226,8 +227,7 @@ TEST(Ledger, RecordsOfASale) {
     for (int n = 1; n <= 43; ++n) file += FieldText("TAG" + std::to_string(n), 10) + FieldText(" 100", 10);
     ledger.Write(file);
     FillStandardTicket(shop.p, c.payment);
-    shop.SumAsFirstCopy();
-    UpdateLedger(shop.p);
+    RecordSale(shop.p);
     std::map<int, std::string> expected = {
         {1, " 100.98"}, {2, " 115.01"}, {6, " 101.5"}, {43, " 101.05"}, {c.total_record, " 118.54"}};
     const std::string after = ReadPath(shop.dir.path() + "/LEDGER/VRNLED.DAT");
@@ -249,8 +249,7 @@ TEST(Ledger, GstRecordAccumulatesAndANewFileIsMadeInAnExistingFolder) {
   for (int sale = 0; sale < 2; ++sale) {
     shop.p.t = Ticket{};
     FillStandardTicket(shop.p, "3");
-    shop.SumAsFirstCopy();
-    UpdateLedger(shop.p);
+    RecordSale(shop.p);
   }
   EXPECT_EQ(ledger.Amount(43), FieldText(" 2.1", 10));  // 1.05 twice, not only the last sale
   EXPECT_EQ(ledger.Amount(5), FieldText(" 37.08", 10));
@@ -262,8 +261,7 @@ TEST(Ledger, NoLedgerFolderMeansNoUpdateAndNoError) {
   Shop shop;
   LedgerDir ledger(shop.dir, false);
   FillStandardTicket(shop.p);
-  shop.SumAsFirstCopy();
-  EXPECT_NO_THROW(UpdateLedger(shop.p));
+  EXPECT_NO_THROW(RecordSale(shop.p));
   EXPECT_FALSE(ledger.Exists());
   EXPECT_EQ(shop.s.files.LedgerMissing, 0);
 }
