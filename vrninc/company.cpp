@@ -8,7 +8,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace vrn {
 

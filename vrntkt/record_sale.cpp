@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "platform/failure.h"
+#include "numtext/numtext.h"
 #include "platform/files.h"
-#include "toolkit/numtext.h"
 #include "vrntkt/completion_internal.h"
 #include "vrntkt/recording.h"
 

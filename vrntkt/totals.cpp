@@ -3,7 +3,7 @@
 // taxes use the single-precision rates, and only the total and the taxable and non-taxable sums
 // are rounded to cents, once each; the subtotal and taxes keep all their digits until a money
 // template writes them.
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrntkt/sale.h"
 #include "vrntkt/steps.h"
 

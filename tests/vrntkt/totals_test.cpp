@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fixture.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrntkt/sale.h"
 
 namespace vrn::ticket::testing {
