@@ -266,5 +266,99 @@ TEST(Ledger, NoLedgerFolderMeansNoUpdateAndNoError) {
   EXPECT_EQ(shop.s.files.LedgerMissing, 0);
 }
 
+// The records a sale writes are a value worked out from the sale and the records as read, with
+// no file in reach: a journal can hold them whole before the first byte is written.
+TEST(SaleRecords, WorkedOutFromTheSaleAndTheRecordsAlone) {
+  Shop shop;
+  FillStandardTicket(shop.p);  // widgets (record 1), gift wrap, a gadget returned (record 3)
+  shop.p.t.ClientRecordNo = 0;
+  shop.p.t.ClientName = "NEW CUSTOMER";
+  AddLine(shop.p.t, {"100", "WIDGET BLUE", "3", " 10", "Y", " 30", " 4.5", "A"});  // same item again
+  AddLine(shop.p.t, {"999", "GONE", "1", "1", "N", " 1", "", "A"});                // not in the index
+  EndItemEntry(shop.p);
+  auto item = [](const char* stock, bool found, int64_t rec, const char* on_hand) {
+    ItemOnFile i;
+    i.StockNo = FieldText(stock, 20);
+    i.Found = found;
+    i.RecNo = rec;
+    i.Record.QtyOnHand = on_hand;
+    return i;
+  };
+  SaleFiles before;
+  // The second line of item 100 is read as the file held it before the sale, like the first.
+  before.Items = {item("100", true, 1, " 10"), item("200", true, 3, " 1"), item("100", true, 1, " 10"),
+                  item("999", false, 0, "")};
+  before.ClientCount = 5;
+  before.LedgerPresent = true;
+  for (int64_t n : LedgerRecordsOfSale(shop.p.sale)) {
+    LedgerLinkRecord r;
+    r.LedgerTag = "TAG";
+    r.LedgerAmount = " 100";
+    before.Ledger.emplace_back(n, r);
+  }
+  const SaleContext at{shop.s.cmp, "03-15-2024", "14:30:05", "PAID IN FULL", ""};
+  const SaleRecords r = RecordsOfSale(shop.p.sale, at, before);
+
+  EXPECT_EQ(r.History.substr(0, 81), std::string(79, '=') + "\r\n");
+  EXPECT_EQ(r.Company.LastTicketNo, " 1001");
+  EXPECT_EQ(r.CompanyFile, CompanyTotalsText(r.Company));
+  EXPECT_EQ(shop.s.cmp.LastTicketNo, " 1000");  // the totals in memory are not touched
+  // Item 100 twice: the second line starts from what the first wrote (10 - 2 - 3).
+  ASSERT_EQ(r.Items.size(), 4u);
+  EXPECT_EQ(r.Items[0].Record.QtyOnHand, " 8");
+  EXPECT_EQ(r.Items[1].Record.QtyOnHand, " 2");
+  EXPECT_EQ(r.Items[2].Record.QtyOnHand, " 5");
+  EXPECT_EQ(r.Items[2].Record.SoldYTD, " 5");
+  EXPECT_FALSE(r.Items[3].Found);
+  EXPECT_EQ(r.Items[3].StockNo, FieldText("999", 20));
+  // A new client goes after the last record.
+  EXPECT_TRUE(r.ClientWritten);
+  EXPECT_EQ(r.ClientRecNo, 6);
+  EXPECT_EQ(r.Client.ClientName, "NEW CUSTOMER");
+  // The sale's total: subtotal 47.51 and 6.5 % of the taxable 45.01.
+  EXPECT_EQ(r.Client.ClientPurchasesYTD, " 50.44");
+  // Ledger: in writing order, the tags kept.
+  std::vector<int64_t> order;
+  for (const auto& [n, rec] : r.Ledger) {
+    order.push_back(n);
+    EXPECT_EQ(rec.LedgerTag, "TAG");
+  }
+  EXPECT_EQ(order, (std::vector<int64_t>{1, 43, 2, 4, 6}));
+  EXPECT_EQ(r.Ledger[4].second.LedgerAmount, " 102.5");  // non-taxable: gift wrap and the gone item
+}
+
+// Everything the sale reads is read before anything is written: a file that fails while it is
+// read leaves the history, the company totals, the inventory and the clients as they were.
+TEST(SaleRecords, AFailureWhileReadingWritesNothing) {
+  Shop shop;
+  LedgerDir ledger(shop.dir, true);
+  FillStandardTicket(shop.p);
+  const std::string cmp = shop.dir.Read("VRN.CMP"), dat = shop.dir.Read("VRN.DAT"),
+                    cli = shop.dir.Read("VRN.CLI");
+  faults::Arm(FileOp::kRead, 1, FailureKind::kDeviceIo);
+  EXPECT_THROW(RecordSale(shop.p), Failure);
+  faults::Disarm();
+  EXPECT_FALSE(std::filesystem::exists(shop.dir.path() + "/VRN.HST"));
+  EXPECT_EQ(shop.dir.Read("VRN.CMP"), cmp);
+  EXPECT_EQ(shop.dir.Read("VRN.DAT"), dat);
+  EXPECT_EQ(shop.dir.Read("VRN.CLI"), cli);
+  EXPECT_EQ(shop.s.cmp.LastTicketNo, " 1000");
+  EXPECT_EQ(shop.fakes.printer.bytes, "");
+}
+
+// Ten taxable lines of .5 x .25: the day's taxable sales (line 16) and ledger record 2 receive
+// 1.25, the sum of the lines; rounding after every line filed 1.30.
+TEST(SaleRecords, TaxableSalesAreRoundedOnce) {
+  Shop shop;
+  LedgerDir ledger(shop.dir, true);
+  shop.p.t.PaymentType = "1";
+  shop.p.t.SalesmanNo = "1";
+  for (int i = 0; i < 10; ++i) AddLine(shop.p.t, {"S", "TAPE", ".5", ".25", "Y", " .125", "", "A"});
+  EndItemEntry(shop.p);
+  RecordSale(shop.p);
+  EXPECT_EQ(Lines(shop.dir.Read("VRN.CMP"))[15], " 1.25");
+  EXPECT_EQ(ledger.Amount(2), FieldText(" 1.25", 10));
+}
+
 }  // namespace
 }  // namespace vrn::ticket::testing
