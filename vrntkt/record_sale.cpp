@@ -203,19 +203,10 @@ std::vector<int64_t> LedgerRecordsOfSale(const Sale& sale) {
   return out;
 }
 
-SaleRecords RecordsOfSale(const Sale& sale, const SaleContext& at, const SaleFiles& before) {
-  SaleRecords out;
-  if (Trimmed(at.Company.HistoryMode) != "N") out.History = HistoryRecordText(sale, at);
-  out.Company = CompanyTotalsAsFiled(AddSaleToCompanyTotals(sale, at.Company));
-  out.CompanyFile = CompanyTotalsText(out.Company);
-  out.Items = ItemsAfterSale(sale, before.Items);
-  ClientAfterSale(sale, before, out);
-  LedgerAfterSale(sale, before, out);
-  return out;
-}
+namespace {
 
-SaleFiles ReadSaleFiles(Session& s, const Sale& sale) {
-  SaleFiles f;
+// Each stocked line's item through the index, as the inventory holds it now.
+void ReadItems(Session& s, const Sale& sale, SaleFiles& f) {
   SetStep(kStepInventory);
   s.files.OpenInventoryFiles();
   for (const TicketLine& l : sale.Lines) {
@@ -232,24 +223,49 @@ SaleFiles ReadSaleFiles(Session& s, const Sale& sale) {
     f.Items.push_back(std::move(item));
   }
   s.CloseAllFiles();
+}
 
-  if (!sale.ClientName.empty()) {
-    SetStep(kStepClient);
-    s.files.OpenClientFile();
-    f.ClientCount = s.files.ClientCount;
-    if (sale.ClientRecordNo > 0) f.Client = s.files.ReadClient(sale.ClientRecordNo);
-    s.CloseAllFiles();
-  }
+// The client count, and the chosen client's record; a ticket without a client reads nothing.
+void ReadClient(Session& s, const Sale& sale, SaleFiles& f) {
+  if (sale.ClientName.empty()) return;
+  SetStep(kStepClient);
+  s.files.OpenClientFile();
+  f.ClientCount = s.files.ClientCount;
+  if (sale.ClientRecordNo > 0) f.Client = s.files.ReadClient(sale.ClientRecordNo);
+  s.CloseAllFiles();
+}
 
+// The ledger-link records the sale adds to, when the shop has the ledger program.
+void ReadLedger(Session& s, const Sale& sale, SaleFiles& f) {
   SetStep(kStepLedger);
   s.files.OpenLedgerFile();
   if (s.files.LedgerMissing) {
     s.files.LedgerMissing = 0;
-    return f;
+    return;
   }
   f.LedgerPresent = true;
   for (int64_t n : LedgerRecordsOfSale(sale)) f.Ledger.emplace_back(n, s.files.ReadLedger(n));
   s.CloseAllFiles();
+}
+
+}  // namespace
+
+SaleRecords RecordsOfSale(const Sale& sale, const SaleContext& at, const SaleFiles& before) {
+  SaleRecords out;
+  if (Trimmed(at.Company.HistoryMode) != "N") out.History = HistoryRecordText(sale, at);
+  out.Company = CompanyTotalsAsFiled(AddSaleToCompanyTotals(sale, at.Company));
+  out.CompanyFile = CompanyTotalsText(out.Company);
+  out.Items = ItemsAfterSale(sale, before.Items);
+  ClientAfterSale(sale, before, out);
+  LedgerAfterSale(sale, before, out);
+  return out;
+}
+
+SaleFiles ReadSaleFiles(Session& s, const Sale& sale) {
+  SaleFiles f;
+  ReadItems(s, sale, f);
+  ReadClient(s, sale, f);
+  ReadLedger(s, sale, f);
   return f;
 }
 
