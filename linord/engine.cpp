@@ -430,88 +430,113 @@ class Load {
   std::unique_ptr<SortEntry[]> outside_;  // the pairs' own block, when they had one
 };
 
-// Writes the sorted load to the program output. Fetching the records, scattered over the sort
-// buffer, is most of the work: on several threads, pieces of the order are put in output form
-// at once, a round of pieces while a thread of its own writes the round before, in order.
-void WriteDirect(const Load& load, RecordWriter& writer, unsigned threads) {
-  const std::size_t k = load.Count();
-  if (threads < 2 || k < kParallelWriteMin) {
-    load.ForEachSorted([&writer](const std::uint8_t* stored) {
-      writer.Write(stored + 2, StoredLength(stored));
-    });
-    writer.Finish();
-    return;
+// Writes a large sorted load to the program output. Fetching the records, scattered over the
+// sort buffer, is most of the work: on several threads, a round of pieces of the order is put in
+// output form at once while a thread of its own writes the round before, in order.
+class PieceWriter {
+ public:
+  PieceWriter(const Load& load, RecordWriter& writer, unsigned threads)
+      : load_(load), writer_(writer), threads_(threads), count_(load.Count()) {
+    const std::size_t per_record = std::max<std::size_t>(1, load.Bytes() / count_);
+    piece_ = std::max<std::size_t>(1, kWritePiece / (2 * threads) / per_record);
+    rounds_ = ((count_ + piece_ - 1) / piece_ + threads - 1) / threads;
+    for (auto& set : sets_) {
+      set.resize(threads);
+      for (Formatted& f : set) f.bytes.resize(writer.MaxFormatted(piece_ * per_record * 9 / 8 + 65536));
+    }
   }
-  writer.Finish();  // nothing is held before the pieces
-  const std::size_t per_record = std::max<std::size_t>(1, load.Bytes() / k);
-  const std::size_t piece = std::max<std::size_t>(1, kWritePiece / (2 * threads) / per_record);
-  const std::size_t pieces = (k + piece - 1) / piece;
-  const std::size_t rounds = (pieces + threads - 1) / threads;
+
+  void Run() {
+    writer_.Finish();  // nothing is held before the pieces
+    std::thread out([this] { WriteRounds(); });
+    for (std::size_t r = 0; r < rounds_ && WaitForSet(r); ++r) {
+      FormatRound(r);
+      Signal([this] { ++formatted_; });
+    }
+    Signal([this] { formatted_ = rounds_; });  // after a failure the writer must not wait
+    out.join();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
   struct Formatted {
     std::vector<std::uint8_t> bytes;  // room, grown as needed
     std::size_t used = 0;             // bytes of output form in it
   };
-  std::vector<Formatted> sets[2] = {std::vector<Formatted>(threads), std::vector<Formatted>(threads)};
-  for (auto& set : sets) {
-    for (Formatted& f : set) f.bytes.resize(writer.MaxFormatted(piece * per_record * 9 / 8 + 65536));
+
+  // Waits until the set of buffers for round r is written out; false after a failure.
+  bool WaitForSet(std::size_t r) {
+    std::unique_lock<std::mutex> lock(mu_);
+    cv_.wait(lock, [&] { return written_ + 2 > r || failure_; });
+    return !failure_;
   }
 
-  std::mutex mu;
-  std::condition_variable cv;
-  std::size_t formatted = 0;  // rounds put in output form
-  std::size_t written = 0;    // rounds written
-  std::exception_ptr failure;
-  std::thread out([&] {
-    for (std::size_t r = 0; r < rounds; ++r) {
-      {
-        std::unique_lock<std::mutex> lock(mu);
-        cv.wait(lock, [&] { return formatted > r; });
-      }
-      try {
-        for (const Formatted& f : sets[r % 2]) writer.WriteFormatted(f.bytes.data(), f.used);
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(mu);
-        failure = std::current_exception();
-        written = rounds;
-        cv.notify_all();
-        return;
-      }
-      std::lock_guard<std::mutex> lock(mu);
-      ++written;
-      cv.notify_all();
-    }
-  });
-  for (std::size_t r = 0; r < rounds; ++r) {
-    {
-      std::unique_lock<std::mutex> lock(mu);
-      cv.wait(lock, [&] { return written + 2 > r || failure; });
-      if (failure) break;
-    }
-    std::vector<Formatted>& set = sets[r % 2];
-    ParallelFor(threads, threads, [&](std::size_t j) {
+  template <class Change>
+  void Signal(Change change) {
+    std::lock_guard<std::mutex> lock(mu_);
+    change();
+    cv_.notify_all();
+  }
+
+  // Puts the pieces of round r in output form, a piece a thread.
+  void FormatRound(std::size_t r) {
+    std::vector<Formatted>& set = sets_[r % 2];
+    ParallelFor(threads_, threads_, [&](std::size_t j) {
       Formatted& f = set[j];
       f.used = 0;
-      const std::size_t from = std::min(k, (r * threads + j) * piece);
-      const std::size_t to = std::min(k, from + piece);
-      load.ForEachSorted(from, to, [&](const std::uint8_t* stored) {
+      const std::size_t from = std::min(count_, (r * threads_ + j) * piece_);
+      const std::size_t to = std::min(count_, from + piece_);
+      load_.ForEachSorted(from, to, [&](const std::uint8_t* stored) {
         const std::size_t n = StoredLength(stored);
-        const std::size_t room = writer.MaxFormatted(n);
+        const std::size_t room = writer_.MaxFormatted(n);
         if (f.used + room > f.bytes.size()) f.bytes.resize(std::max(2 * f.bytes.size(), f.used + room));
-        f.used += writer.Format(stored + 2, n, f.bytes.data() + f.used);
+        f.used += writer_.Format(stored + 2, n, f.bytes.data() + f.used);
       });
     });
-    std::lock_guard<std::mutex> lock(mu);
-    ++formatted;
-    cv.notify_all();
   }
-  {
-    // A failure of the writing thread leaves rounds unformatted: let it see them all.
-    std::lock_guard<std::mutex> lock(mu);
-    formatted = rounds;
-    cv.notify_all();
+
+  // The writing thread: each round in order once it is formatted.
+  void WriteRounds() {
+    for (std::size_t r = 0; r < rounds_; ++r) {
+      {
+        std::unique_lock<std::mutex> lock(mu_);
+        cv_.wait(lock, [&] { return formatted_ > r; });
+        if (failure_) return;
+      }
+      try {
+        for (const Formatted& f : sets_[r % 2]) writer_.WriteFormatted(f.bytes.data(), f.used);
+      } catch (...) {
+        Signal([this] { failure_ = std::current_exception(); });
+        return;
+      }
+      Signal([this] { ++written_; });
+    }
   }
-  out.join();
-  if (failure) std::rethrow_exception(failure);
+
+  const Load& load_;
+  RecordWriter& writer_;
+  unsigned threads_;                    // pieces a round, threads formatting them
+  std::size_t count_;                   // records of the load
+  std::size_t piece_ = 1;               // records a piece
+  std::size_t rounds_ = 0;              // rounds in all
+  std::vector<Formatted> sets_[2];      // the buffers of even and odd rounds
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::size_t formatted_ = 0;           // rounds put in output form
+  std::size_t written_ = 0;             // rounds written
+  std::exception_ptr failure_;          // what stopped the writing thread
+};
+
+// Writes the sorted load to the program output: in pieces on several threads when it is large.
+void WriteDirect(const Load& load, RecordWriter& writer, unsigned threads) {
+  if (threads >= 2 && load.Count() >= kParallelWriteMin) {
+    PieceWriter(load, writer, threads).Run();
+    return;
+  }
+  load.ForEachSorted([&writer](const std::uint8_t* stored) {
+    writer.Write(stored + 2, StoredLength(stored));
+  });
+  writer.Finish();
 }
 
 // Writes one sorted load as run file `run`.

@@ -195,38 +195,44 @@ bool FileRunStore::Claim() {
   } else {
     RemoveStalePrivateFolders(folder_fd_, protect_);
     for (int attempt = 0; attempt < kPrivateAttempts && runs_fd_ < 0; ++attempt) {
-      std::string path = folder + "/" + kPrivatePrefix + "XXXXXX";
-      if (::mkdtemp(path.data()) == nullptr) return false;
-      const std::string name = path.substr(folder.size() + 1);
-      const int fd =
-          ::openat(folder_fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (fd < 0) continue;
-      // Another run may have taken the new folder for a stale one before the lock was held: it
-      // is ours only if it is still there, locked by us.
-      struct stat held_st;
-      struct stat named_st;
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held_st) == 0 &&
-          held_st.st_nlink >= 2 &&
-          ::fstatat(folder_fd_, name.c_str(), &named_st, AT_SYMLINK_NOFOLLOW) == 0 &&
-          named_st.st_ino == held_st.st_ino && named_st.st_dev == held_st.st_dev) {
-        runs_fd_ = fd;
-        private_name_ = name;
-      } else {
-        ::close(fd);
-      }
+      if (!MakePrivateFolder(folder)) return false;
     }
     if (runs_fd_ < 0) return false;
   }
-  const void* none = nullptr;
-  if (g_owner.compare_exchange_strong(none, this)) {
-    if (!private_name_.empty() && private_name_.size() < sizeof g_private_name) {
-      std::memcpy(g_private_name, private_name_.c_str(), private_name_.size() + 1);
-      g_parent_fd.store(folder_fd_);
-    }
-    g_highest_run.store(0);
-    g_runs_fd.store(runs_fd_);
+  PublishForSignals();
+  return true;
+}
+
+bool FileRunStore::MakePrivateFolder(const std::string& folder) {
+  std::string path = folder + "/" + kPrivatePrefix + "XXXXXX";
+  if (::mkdtemp(path.data()) == nullptr) return false;
+  const std::string name = path.substr(folder.size() + 1);
+  const int fd = ::openat(folder_fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return true;  // gone already: try another
+  // Another run may have taken the new folder for a stale one before the lock was held: it is
+  // ours only if it is still there, locked by us.
+  struct stat held_st;
+  struct stat named_st;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held_st) == 0 && held_st.st_nlink >= 2 &&
+      ::fstatat(folder_fd_, name.c_str(), &named_st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      named_st.st_ino == held_st.st_ino && named_st.st_dev == held_st.st_dev) {
+    runs_fd_ = fd;
+    private_name_ = name;
+  } else {
+    ::close(fd);
   }
   return true;
+}
+
+void FileRunStore::PublishForSignals() {
+  const void* none = nullptr;
+  if (!g_owner.compare_exchange_strong(none, this)) return;  // another store has published
+  if (!private_name_.empty() && private_name_.size() < sizeof g_private_name) {
+    std::memcpy(g_private_name, private_name_.c_str(), private_name_.size() + 1);
+    g_parent_fd.store(folder_fd_);
+  }
+  g_highest_run.store(0);
+  g_runs_fd.store(runs_fd_);
 }
 
 std::unique_ptr<RunSink> FileRunStore::Create(unsigned run) {

@@ -88,6 +88,9 @@ class FileRunStore : public RunStore {
 
  private:
   bool Claim();  // takes the lock or makes the private folder; false when neither can be done
+  // Makes and locks a private folder in folder; false when none can be made there.
+  bool MakePrivateFolder(const std::string& folder);
+  void PublishForSignals();  // tells the signal handler where this store's run files are
 
   std::vector<FileId> protect_;  // files a run file may not be
   std::string folder_;           // the folder given, "" for the current one
