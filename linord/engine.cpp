@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <limits>
 #include <memory>
@@ -357,11 +358,11 @@ class Load {
       }, threads);
       return;
     }
-    MakeEntries(k, threads);
+    std::vector<RadixRange<SortEntry>> ranges = MakeEntries(k, threads);
     const std::uint8_t* base = base_;
     const Comparator& cmp = cmp_;
     ParallelRadixSort(
-        entries_, entries_ + k, [](const SortEntry& e) { return e.Key(); },
+        std::move(ranges), k, [](const SortEntry& e) { return e.Key(); },
         [base, &cmp](const SortEntry& x, const SortEntry& y) {
           if (x.Key() != y.Key()) return x.Key() < y.Key() ? -1 : 1;
           return cmp.CompareStored(base + x.ref, base + y.ref);
@@ -395,28 +396,64 @@ class Load {
     std::uint64_t Key() const { return (std::uint64_t{prefix_high} << 32) | prefix_low; }
   };
   static constexpr std::size_t kEntryChunk = 65536;  // records one thread pairs at a time
+  static constexpr std::size_t kOutsideSortLimit = std::size_t{24} << 20;  // pairs kept outside
 
-  // Pairs every record with its prefix, in chunks of records on several threads. Each chunk
-  // walks its records from the first one's reference (taken before any pair is written, since
-  // the pairs may lie over the table), so the table is read no further.
-  void MakeEntries(std::size_t k, unsigned threads) {
+  // Pairs every record with its prefix, in chunks of records on several threads, each chunk
+  // walking its records from the first one's reference (taken before any pair is written, since
+  // the pairs may lie over the table). The pairs go straight into buckets by the top byte of
+  // their prefix, counted first; the buckets are returned as the ranges left to sort (the
+  // whole table when every prefix has the same top byte).
+  std::vector<RadixRange<SortEntry>> MakeEntries(std::size_t k, unsigned threads) {
     const std::size_t chunks = (k + kEntryChunk - 1) / kEntryChunk;
     std::vector<std::uint32_t> starts(chunks);
     // The table holds the first record read at its highest place.
     for (std::size_t c = 0; c < chunks; ++c) starts[c] = refs_[k - 1 - c * kEntryChunk];
-    ParallelFor(chunks, threads, [&](std::size_t c) {
+    auto walk = [&](std::size_t c, const auto& visit) {
       std::size_t at = starts[c];
       const std::size_t end = std::min(k, (c + 1) * kEntryChunk);
       for (std::size_t r = c * kEntryChunk; r < end; ++r) {
         const std::size_t n = StoredLength(base_ + at);
-        const std::uint64_t p = cmp_.Prefix(base_ + at + 2, n);
-        entries_[r] = SortEntry{static_cast<std::uint32_t>(p >> 32), static_cast<std::uint32_t>(p),
-                                static_cast<std::uint32_t>(at)};
+        visit(r, cmp_.Prefix(base_ + at + 2, n), static_cast<std::uint32_t>(at));
         at += 2 + n;
       }
+    };
+    auto entry = [](std::uint64_t p, std::uint32_t at) {
+      return SortEntry{static_cast<std::uint32_t>(p >> 32), static_cast<std::uint32_t>(p), at};
+    };
+    std::vector<std::array<std::size_t, 256>> place(chunks);  // counts, then next places
+    ParallelFor(chunks, threads, [&](std::size_t c) {
+      place[c].fill(0);
+      walk(c, [&](std::size_t, std::uint64_t p, std::uint32_t) { ++place[c][p >> 56]; });
     });
+    std::array<std::size_t, 257> bucket{};  // bucket b is [bucket[b], bucket[b + 1])
+    for (int b = 0; b < 256; ++b) {
+      std::size_t at = bucket[b];
+      for (std::size_t c = 0; c < chunks; ++c) {
+        const std::size_t n = place[c][b];
+        place[c][b] = at;
+        at += n;
+      }
+      bucket[b + 1] = at;
+      if (at - bucket[b] == k) {  // one top byte for all: in reading order, sorted from the top
+        ParallelFor(chunks, threads, [&](std::size_t c) {
+          walk(c, [&](std::size_t r, std::uint64_t p, std::uint32_t at) { entries_[r] = entry(p, at); });
+        });
+        return {RadixRange<SortEntry>{entries_, entries_ + k, 7}};
+      }
+    }
+    ParallelFor(chunks, threads, [&](std::size_t c) {
+      walk(c, [&](std::size_t, std::uint64_t p, std::uint32_t at) {
+        entries_[place[c][p >> 56]++] = entry(p, at);
+      });
+    });
+    std::vector<RadixRange<SortEntry>> ranges;
+    for (int b = 0; b < 256; ++b) {
+      if (bucket[b + 1] - bucket[b] > 1) {
+        ranges.push_back({entries_ + bucket[b], entries_ + bucket[b + 1], 6});
+      }
+    }
+    return ranges;
   }
-  static constexpr std::size_t kOutsideSortLimit = std::size_t{24} << 20;
 
   std::uint32_t RefAt(std::size_t i) const { return entries_ ? entries_[i].ref : refs_[i]; }
 
