@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <limits>
-#include <memory>
 #include <condition_variable>
 #include <exception>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -22,7 +22,7 @@ namespace linord {
 
 namespace {
 
-constexpr std::size_t kRunBlock = 1 << 20;      // bytes collected before each run file write
+constexpr std::size_t kRunBlock = 1 << 20;         // bytes collected before each run file write
 constexpr std::size_t kMaxRunReadBlock = 1 << 20;  // most bytes read from one run at a time
 constexpr std::size_t kMinRunReadBlock = 4096;     // fewest bytes read from one run at a time
 constexpr std::size_t kPrefetchAhead = 16;         // entries ahead whose records are fetched early
@@ -89,8 +89,8 @@ class Prefaulter {
   }
 
  private:
-  static constexpr std::size_t kChunk = std::size_t{2} << 20;    // pages taken at a time
-  static constexpr std::size_t kMaxAhead = std::size_t{16} << 20; // farthest ahead of the load
+  static constexpr std::size_t kChunk = std::size_t{2} << 20;      // pages taken at a time
+  static constexpr std::size_t kMaxAhead = std::size_t{16} << 20;  // farthest ahead of the load
 
   void Run() {
     std::unique_lock<std::mutex> lock(mu_);
@@ -138,11 +138,11 @@ class Prefaulter {
   std::mutex mu_;
   std::condition_variable cv_;
   std::thread thread_;
-  std::size_t top_ = 0;        // end of the stored records so far
-  std::size_t bottom_ = 0;     // lowest entry of the reference table so far
-  std::size_t low_done_;       // pages below this offset are taken (helper thread only)
-  std::size_t high_done_;      // pages from this offset up are taken (helper thread only)
-  bool stop_ = false;          // the load is over
+  std::size_t top_ = 0;     // end of the stored records so far
+  std::size_t bottom_ = 0;  // lowest entry of the reference table so far
+  std::size_t low_done_;    // pages below this offset are taken (helper thread only)
+  std::size_t high_done_;   // pages from this offset up are taken (helper thread only)
+  bool stop_ = false;       // the load is over
 };
 
 // A run file read record by record in large blocks.
@@ -200,8 +200,7 @@ class PassOutput {
 
 class RunFileOutput : public PassOutput {
  public:
-  explicit RunFileOutput(RunSink& sink)
-      : out_(sink, kRunBlock, Abort{msg::kWriteMerge, true}) {}
+  explicit RunFileOutput(RunSink& sink) : out_(sink, kRunBlock, Abort{msg::kWriteMerge, true}) {}
   void Put(const std::uint8_t* stored) override { out_.Put(stored, 2 + StoredLength(stored)); }
   void Flush() { out_.Flush(); }
 
@@ -221,7 +220,7 @@ class ProgramOutput : public PassOutput {
 // Merges the open runs into out through a heap of references to their current records. Each
 // heap entry carries its record's key prefix beside the reference, like the sort entries.
 void MergeRuns(std::vector<std::unique_ptr<RunReader>>& readers, PassOutput& out,
-                const Comparator& cmp, std::size_t buffer_length) {
+               const Comparator& cmp, std::size_t buffer_length) {
   struct HeapEntry {
     std::uint64_t prefix;  // cached key prefix of the current record
     std::uint32_t ref;     // offset of the current record in the merge block
@@ -353,9 +352,12 @@ class Load {
     if (entries_ == nullptr) {
       const std::uint8_t* base = base_;
       const Comparator& cmp = cmp_;
-      ParallelQuicksort(refs_, refs_ + k, [base, &cmp](std::uint32_t x, std::uint32_t y) {
-        return cmp.CompareStored(base + x, base + y);
-      }, threads);
+      ParallelQuicksort(
+          refs_, refs_ + k,
+          [base, &cmp](std::uint32_t x, std::uint32_t y) {
+            return cmp.CompareStored(base + x, base + y);
+          },
+          threads);
       return;
     }
     std::vector<RadixRange<SortEntry>> ranges = MakeEntries(k, threads);
@@ -436,7 +438,9 @@ class Load {
       bucket[b + 1] = at;
       if (at - bucket[b] == k) {  // one top byte for all: in reading order, sorted from the top
         ParallelFor(chunks, threads, [&](std::size_t c) {
-          walk(c, [&](std::size_t r, std::uint64_t p, std::uint32_t at) { entries_[r] = entry(p, at); });
+          walk(c, [&](std::size_t r, std::uint64_t p, std::uint32_t at) {
+            entries_[r] = entry(p, at);
+          });
         });
         return {RadixRange<SortEntry>{entries_, entries_ + k, 7}};
       }
@@ -457,13 +461,13 @@ class Load {
 
   std::uint32_t RefAt(std::size_t i) const { return entries_ ? entries_[i].ref : refs_[i]; }
 
-  std::uint8_t* base_;              // the sort buffer
-  const Budget& budget_;            // its sizes
-  const Comparator& cmp_;           // the compare rule
-  std::size_t top_ = 0;             // end of the last stored record
-  std::size_t bottom_ = 0;          // the lowest reference of the table
-  std::uint32_t* refs_ = nullptr;   // the table, once sorted by bare references
-  SortEntry* entries_ = nullptr;    // the sorted pairs, when the load was sorted with prefixes
+  std::uint8_t* base_;             // the sort buffer
+  const Budget& budget_;           // its sizes
+  const Comparator& cmp_;          // the compare rule
+  std::size_t top_ = 0;            // end of the last stored record
+  std::size_t bottom_ = 0;         // the lowest reference of the table
+  std::uint32_t* refs_ = nullptr;  // the table, once sorted by bare references
+  SortEntry* entries_ = nullptr;   // the sorted pairs, when the load was sorted with prefixes
   std::unique_ptr<SortEntry[]> outside_;  // the pairs' own block, when they had one
 };
 
@@ -479,7 +483,8 @@ class PieceWriter {
     rounds_ = ((count_ + piece_ - 1) / piece_ + threads - 1) / threads;
     for (auto& set : sets_) {
       set.resize(threads);
-      for (Formatted& f : set) f.bytes.resize(writer.MaxFormatted(piece_ * per_record * 9 / 8 + 65536));
+      for (Formatted& f : set)
+        f.bytes.resize(writer.MaxFormatted(piece_ * per_record * 9 / 8 + 65536));
     }
   }
 
@@ -526,7 +531,8 @@ class PieceWriter {
       load_.ForEachSorted(from, to, [&](const std::uint8_t* stored) {
         const std::size_t n = StoredLength(stored);
         const std::size_t room = writer_.MaxFormatted(n);
-        if (f.used + room > f.bytes.size()) f.bytes.resize(std::max(2 * f.bytes.size(), f.used + room));
+        if (f.used + room > f.bytes.size())
+          f.bytes.resize(std::max(2 * f.bytes.size(), f.used + room));
         f.used += writer_.Format(stored + 2, n, f.bytes.data() + f.used);
       });
     });
@@ -552,16 +558,16 @@ class PieceWriter {
 
   const Load& load_;
   RecordWriter& writer_;
-  unsigned threads_;                    // pieces a round, threads formatting them
-  std::size_t count_;                   // records of the load
-  std::size_t piece_ = 1;               // records a piece
-  std::size_t rounds_ = 0;              // rounds in all
-  std::vector<Formatted> sets_[2];      // the buffers of even and odd rounds
+  unsigned threads_;                // pieces a round, threads formatting them
+  std::size_t count_;               // records of the load
+  std::size_t piece_ = 1;           // records a piece
+  std::size_t rounds_ = 0;          // rounds in all
+  std::vector<Formatted> sets_[2];  // the buffers of even and odd rounds
   std::mutex mu_;
   std::condition_variable cv_;
-  std::size_t formatted_ = 0;           // rounds put in output form
-  std::size_t written_ = 0;             // rounds written
-  std::exception_ptr failure_;          // what stopped the writing thread
+  std::size_t formatted_ = 0;   // rounds put in output form
+  std::size_t written_ = 0;     // rounds written
+  std::exception_ptr failure_;  // what stopped the writing thread
 };
 
 // Writes the sorted load to the program output: in pieces on several threads when it is large.
@@ -570,9 +576,8 @@ void WriteDirect(const Load& load, RecordWriter& writer, unsigned threads) {
     PieceWriter(load, writer, threads).Run();
     return;
   }
-  load.ForEachSorted([&writer](const std::uint8_t* stored) {
-    writer.Write(stored + 2, StoredLength(stored));
-  });
+  load.ForEachSorted(
+      [&writer](const std::uint8_t* stored) { writer.Write(stored + 2, StoredLength(stored)); });
   writer.Finish();
 }
 
@@ -667,8 +672,8 @@ void ChoosePassOutput(RunStore& runs, unsigned& last, PassPlan& plan) {
 // Merges the pass's runs into its output and deletes them.
 void RunPass(PassPlan& plan, RunStore& runs, RecordWriter& writer, const Comparator& cmp,
              const Budget& budget, std::size_t buffer_length) {
-  const std::size_t read_block = std::clamp<std::size_t>(
-      budget.memory / (plan.sources.size() + 1), kMinRunReadBlock, kMaxRunReadBlock);
+  const std::size_t read_block = std::clamp<std::size_t>(budget.memory / (plan.sources.size() + 1),
+                                                         kMinRunReadBlock, kMaxRunReadBlock);
   std::vector<std::unique_ptr<RunReader>> readers;
   for (auto& s : plan.sources) {
     readers.push_back(std::make_unique<RunReader>(std::move(s), read_block, buffer_length));
@@ -688,9 +693,8 @@ void RunPass(PassPlan& plan, RunStore& runs, RecordWriter& writer, const Compara
 }
 
 // Merges runs 1 to last in passes until one pass writes the program output.
-void MergeAllRuns(RunStore& runs, RecordWriter& writer, const Comparator& cmp,
-                  const Budget& budget, std::size_t buffer_length, unsigned last,
-                  SortReport& report) {
+void MergeAllRuns(RunStore& runs, RecordWriter& writer, const Comparator& cmp, const Budget& budget,
+                  std::size_t buffer_length, unsigned last, SortReport& report) {
   unsigned next = 1;  // the next run to open; every run below it is merged
   while (next < last) {
     PassPlan plan;
@@ -710,8 +714,7 @@ SortReport SortAll(RecordReader& reader, RecordWriter& writer, const Comparator&
   SortReport report;
   const Budget budget = PlanBudget(config);
   report.fan_in = budget.fan_in;
-  const unsigned last =
-      LoadAndSortRuns(reader, writer, cmp, runs, config, budget, report);
+  const unsigned last = LoadAndSortRuns(reader, writer, cmp, runs, config, budget, report);
   if (!report.direct) MergeAllRuns(runs, writer, cmp, budget, config.buffer_length, last, report);
   return report;
 }

@@ -175,10 +175,10 @@ void ParallelFor(std::size_t count, unsigned threads, const Fn& fn) {
 // Sorts [lo, hi) on up to `threads` threads. Ranges above `grain` elements are partitioned
 // and the smaller side handed to the others.
 template <class T, class Cmp>
-void ParallelQuicksort(T* lo, T* hi, const Cmp& cmp, unsigned threads,
-                        std::size_t grain = 0) {
+void ParallelQuicksort(T* lo, T* hi, const Cmp& cmp, unsigned threads, std::size_t grain = 0) {
   const std::size_t n = static_cast<std::size_t>(hi - lo);
-  if (grain == 0) grain = std::max<std::size_t>(16384, n / (static_cast<std::size_t>(threads) * 16));
+  if (grain == 0)
+    grain = std::max<std::size_t>(16384, n / (static_cast<std::size_t>(threads) * 16));
   if (threads < 2 || n <= grain) {
     Quicksort(lo, hi, cmp);
     return;

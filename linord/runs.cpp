@@ -18,7 +18,7 @@ namespace linord {
 namespace {
 
 constexpr const char kPrivatePrefix[] = "LINORD.";  // a private folder: this and 6 characters
-constexpr int kPrivateAttempts = 16;                 // private folders tried before giving up
+constexpr int kPrivateAttempts = 16;                // private folders tried before giving up
 
 class FdRunSink : public RunSink {
  public:
@@ -34,8 +34,8 @@ class FdRunSink : public RunSink {
   }
 
  private:
-  int fd_;        // the run file, -1 once closed
-  FdSink sink_;   // writes to fd_
+  int fd_;       // the run file, -1 once closed
+  FdSink sink_;  // writes to fd_
 };
 
 class FdRunSource : public RunSource {
@@ -51,11 +51,11 @@ class FdRunSource : public RunSource {
 
 // What the signal handler needs to remove the run files of this process, published by the one
 // store that has claimed a folder.
-std::atomic<const void*> g_owner{nullptr};   // that store
-std::atomic<int> g_runs_fd{-1};              // the folder its run files are in
-std::atomic<unsigned> g_highest_run{0};      // the highest run number it has created
-std::atomic<int> g_parent_fd{-1};            // the folder holding its private folder, or -1
-char g_private_name[32];                     // the private folder's name
+std::atomic<const void*> g_owner{nullptr};  // that store
+std::atomic<int> g_runs_fd{-1};             // the folder its run files are in
+std::atomic<unsigned> g_highest_run{0};     // the highest run number it has created
+std::atomic<int> g_parent_fd{-1};           // the folder holding its private folder, or -1
+char g_private_name[32];                    // the private folder's name
 
 // Writes the run file name of run into name (room for 16 bytes); safe in a signal handler.
 void FormatRunName(unsigned run, char* name) {
@@ -207,7 +207,8 @@ bool FileRunStore::MakePrivateFolder(const std::string& folder) {
   std::string path = folder + "/" + kPrivatePrefix + "XXXXXX";
   if (::mkdtemp(path.data()) == nullptr) return false;
   const std::string name = path.substr(folder.size() + 1);
-  const int fd = ::openat(folder_fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd =
+      ::openat(folder_fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return true;  // gone already: try another
   // Another run may have taken the new folder for a stale one before the lock was held: it is
   // ours only if it is still there, locked by us.
@@ -256,8 +257,7 @@ std::unique_ptr<RunSink> FileRunStore::Create(unsigned run) {
     case Fresh::Created:
       return std::make_unique<FdRunSink>(fd);
     case Fresh::Symlink:
-      throw Abort{"The run file " + name + " is a symbolic link -- refused, nothing sorted",
-                  false};
+      throw Abort{"The run file " + name + " is a symbolic link -- refused, nothing sorted", false};
     case Fresh::Protected:
     case Fresh::Failed:
       break;
@@ -266,9 +266,9 @@ std::unique_ptr<RunSink> FileRunStore::Create(unsigned run) {
 }
 
 std::unique_ptr<RunSource> FileRunStore::Open(unsigned run, int* error) {
-  const int fd =
-      runs_fd_ < 0 ? -1
-                   : ::openat(runs_fd_, RunFileName(run).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = runs_fd_ < 0 ? -1
+                              : ::openat(runs_fd_, RunFileName(run).c_str(),
+                                         O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     if (error) *error = runs_fd_ < 0 ? ENOENT : errno;
     return nullptr;

@@ -103,7 +103,7 @@ class FileRunStore : public RunStore {
 };
 
 // The signals that end a run: their handler removes the run files and the work file first.
-inline constexpr int kStopSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGPIPE, SIGQUIT,
+inline constexpr int kStopSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGPIPE, SIGQUIT,
                                        SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ};
 
 // Holds the stop signals back while a file is made and recorded, so that a signal never comes
