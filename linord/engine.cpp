@@ -200,7 +200,8 @@ class PassOutput {
 
 class RunFileOutput : public PassOutput {
  public:
-  explicit RunFileOutput(RunSink& sink) : out_(sink, kRunBlock, Abort{msg::kWriteMerge, true}) {}
+  RunFileOutput(RunSink& sink, bool background)
+      : out_(sink, kRunBlock, Abort{msg::kWriteMerge, true}, background) {}
   void Put(const std::uint8_t* stored) override { out_.Put(stored, 2 + StoredLength(stored)); }
   void Flush() { out_.Flush(); }
 
@@ -582,11 +583,11 @@ void WriteDirect(const Load& load, RecordWriter& writer, unsigned threads) {
 }
 
 // Writes one sorted load as run file `run`.
-void WriteRun(const Load& load, RunStore& runs, unsigned run) {
+void WriteRun(const Load& load, RunStore& runs, unsigned run, bool background) {
   std::unique_ptr<RunSink> sink = runs.Create(run);
   if (!sink) throw Abort{msg::kCreateMerge, false};
   {
-    RunFileOutput out(*sink);
+    RunFileOutput out(*sink, background);
     load.ForEachSorted([&out](const std::uint8_t* stored) { out.Put(stored); });
     out.Flush();
   }
@@ -612,7 +613,7 @@ unsigned LoadAndSortRuns(RecordReader& reader, RecordWriter& writer, const Compa
       return 0;
     }
     if (run == 0 && budget.fan_in < 2) throw Abort{msg::kMergeMemory, false};
-    WriteRun(load, runs, ++run);
+    WriteRun(load, runs, ++run, config.threads > 1);
     report.run_records.push_back(load.Count());
   }
   return run;
@@ -671,7 +672,8 @@ void ChoosePassOutput(RunStore& runs, unsigned& last, PassPlan& plan) {
 
 // Merges the pass's runs into its output and deletes them.
 void RunPass(PassPlan& plan, RunStore& runs, RecordWriter& writer, const Comparator& cmp,
-             const Budget& budget, std::size_t buffer_length) {
+             const Budget& budget, const EngineConfig& config) {
+  const std::size_t buffer_length = config.buffer_length;
   const std::size_t read_block = std::clamp<std::size_t>(budget.memory / (plan.sources.size() + 1),
                                                          kMinRunReadBlock, kMaxRunReadBlock);
   std::vector<std::unique_ptr<RunReader>> readers;
@@ -679,7 +681,7 @@ void RunPass(PassPlan& plan, RunStore& runs, RecordWriter& writer, const Compara
     readers.push_back(std::make_unique<RunReader>(std::move(s), read_block, buffer_length));
   }
   if (plan.sink) {
-    RunFileOutput out(*plan.sink);
+    RunFileOutput out(*plan.sink, config.threads > 1);
     MergeRuns(readers, out, cmp, buffer_length);
     out.Flush();
     if (!plan.sink->Close()) throw Abort{msg::kWriteMerge, true};
@@ -694,7 +696,7 @@ void RunPass(PassPlan& plan, RunStore& runs, RecordWriter& writer, const Compara
 
 // Merges runs 1 to last in passes until one pass writes the program output.
 void MergeAllRuns(RunStore& runs, RecordWriter& writer, const Comparator& cmp, const Budget& budget,
-                  std::size_t buffer_length, unsigned last, SortReport& report) {
+                  const EngineConfig& config, unsigned last, SortReport& report) {
   unsigned next = 1;  // the next run to open; every run below it is merged
   while (next < last) {
     PassPlan plan;
@@ -703,7 +705,7 @@ void MergeAllRuns(RunStore& runs, RecordWriter& writer, const Comparator& cmp, c
     if (!final_pass) ChoosePassOutput(runs, last, plan);
     report.passes.push_back(MergePass{plan.numbers, plan.out_run});
     next = plan.numbers.back() + 1;
-    RunPass(plan, runs, writer, cmp, budget, buffer_length);
+    RunPass(plan, runs, writer, cmp, budget, config);
   }
 }
 
@@ -715,7 +717,7 @@ SortReport SortAll(RecordReader& reader, RecordWriter& writer, const Comparator&
   const Budget budget = PlanBudget(config);
   report.fan_in = budget.fan_in;
   const unsigned last = LoadAndSortRuns(reader, writer, cmp, runs, config, budget, report);
-  if (!report.direct) MergeAllRuns(runs, writer, cmp, budget, config.buffer_length, last, report);
+  if (!report.direct) MergeAllRuns(runs, writer, cmp, budget, config, last, report);
   return report;
 }
 

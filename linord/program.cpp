@@ -357,12 +357,13 @@ void Sort(const Settings& settings, int in_fd, int out_fd, std::uint64_t memory,
   FdSink sink(out_fd);
   LineEnds line_ends;
   std::unique_ptr<RecordReader> reader = MakeReader(settings, source, line_ends);
-  std::unique_ptr<RecordWriter> writer = MakeWriter(settings, sink, line_ends);
-  Comparator cmp(settings.keys, settings.mode, settings.BufferLength());
   EngineConfig config;
   config.buffer_length = settings.BufferLength();
   config.memory = memory;
   config.threads = env.threads ? env.threads : AvailableProcessors();
+  std::unique_ptr<RecordWriter> writer =
+      MakeWriter(settings, sink, line_ends, /*background=*/config.threads > 1);
+  Comparator cmp(settings.keys, settings.mode, settings.BufferLength());
   SortReport report = SortAll(*reader, *writer, cmp, runs, config);
   if (env.report) *env.report = std::move(report);
 }
