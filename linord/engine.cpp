@@ -68,6 +68,7 @@ class Prefaulter {
   Prefaulter(std::uint8_t* base, std::size_t size) : base_(base), size_(size) {
     low_done_ = 0;
     high_done_ = size & ~(kChunk - 1);
+    StopSignalsHeld held;  // the thread never takes a stop signal
     thread_ = std::thread([this] { Run(); });
   }
   ~Prefaulter() {
@@ -491,7 +492,10 @@ class PieceWriter {
 
   void Run() {
     writer_.Finish();  // nothing is held before the pieces
-    std::thread out([this] { WriteRounds(); });
+    std::thread out = [this] {
+      StopSignalsHeld held;  // the thread never takes a stop signal
+      return std::thread([this] { WriteRounds(); });
+    }();
     for (std::size_t r = 0; r < rounds_ && WaitForSet(r); ++r) {
       FormatRound(r);
       Signal([this] { ++formatted_; });

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "linord/stop_signals.h"
+
 namespace linord {
 
 // Cmp is int(const T&, const T&): negative, zero or positive like the record compare rule.
@@ -143,11 +145,14 @@ void RunTasks(std::vector<Task> first, unsigned threads, const Work& work) {
     }
   };
   std::vector<std::thread> pool;
-  for (unsigned i = 1; i < threads; ++i) {
-    try {
-      pool.emplace_back(worker);
-    } catch (const std::system_error&) {
-      break;  // fewer threads than asked: the work is shared by those there are
+  {
+    StopSignalsHeld held;  // the helpers never take a stop signal
+    for (unsigned i = 1; i < threads; ++i) {
+      try {
+        pool.emplace_back(worker);
+      } catch (const std::system_error&) {
+        break;  // fewer threads than asked: the work is shared by those there are
+      }
     }
   }
   worker();

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include "linord/stop_signals.h"
+
 namespace linord {
 
 namespace {
@@ -295,6 +297,7 @@ BlockWriter::BlockWriter(ByteSink& sink, std::size_t block, Abort on_failure, bo
   bg_->block.resize(block);
   Background& bg = *bg_;
   try {
+    StopSignalsHeld held;  // the thread never takes a stop signal
     bg.thread = std::thread([this, &bg] {
       std::unique_lock<std::mutex> lock(bg.mu);
       for (;;) {

@@ -137,15 +137,6 @@ void RemoveStalePrivateFolders(int dir, const std::vector<FileId>& protect) {
 
 }  // namespace
 
-StopSignalsHeld::StopSignalsHeld() {
-  sigset_t block;
-  sigemptyset(&block);
-  for (int sig : kStopSignals) sigaddset(&block, sig);
-  ::pthread_sigmask(SIG_BLOCK, &block, &before_);
-}
-
-StopSignalsHeld::~StopSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-
 std::string RunFileName(unsigned run) {
   char name[16];
   FormatRunName(run, name);

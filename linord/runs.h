@@ -7,7 +7,6 @@
 // store in between that fails where it is told to.
 #pragma once
 
-#include <signal.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "linord/records.h"
+#include "linord/stop_signals.h"
 
 namespace linord {
 
@@ -100,23 +100,6 @@ class FileRunStore : public RunStore {
   std::string private_name_;     // the private folder's name, "" when none
   bool claimed_ = false;         // Claim has been tried
   std::set<unsigned> created_;   // run numbers created and not yet deleted
-};
-
-// The signals that end a run: their handler removes the run files and the work file first.
-inline constexpr int kStopSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGPIPE, SIGQUIT,
-                                       SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ};
-
-// Holds the stop signals back while a file is made and recorded, so that a signal never comes
-// between the two and leaves a file nobody knows of.
-class StopSignalsHeld {
- public:
-  StopSignalsHeld();
-  ~StopSignalsHeld();
-  StopSignalsHeld(const StopSignalsHeld&) = delete;
-  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
-
- private:
-  sigset_t before_;  // the signal mask to restore
 };
 
 // Removes the run files and private folder of the store that created run files in this process,
