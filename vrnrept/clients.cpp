@@ -44,20 +44,42 @@ LabelAnswer AskLabels(Session& s) {
   }
 }
 
+// The client records 1 to ClientCount in file order, as a listing's walk.
+class ClientWalk {
+ public:
+  explicit ClientWalk(DataFiles& files) : files_(files) {}
+  bool operator()(ClientRecord& c) {
+    if (next_ > files_.ClientCount) return false;
+    number_ = next_++;
+    c = files_.ReadClient(number_);
+    return true;
+  }
+  int64_t Number() const { return number_; }  // record number of the client in hand
+
+ private:
+  DataFiles& files_;
+  int64_t next_ = 1;
+  int64_t number_ = 0;
+};
+
+// S ends a client list at once, without the client in hand; on the screen every other key pauses
+// the list until one more key is pressed, on paper it is ignored.
+constexpr ListingKeys kPrintedClientKeys{PauseKeys::kNone, StopKey::kAtOnce};
+constexpr ListingKeys kClientScreenKeys{PauseKeys::kOtherKeys, StopKey::kAtOnce};
+
 void PrintClients(Session& s, ReportState& st, double minimum, bool labels) {
   SetStep(kStepClientPrint);
   s.files.OpenClientFile();
   s.scr.PrintAt(11, 29, "NOW PRINTING CLIENT # ");
-  s.scr.PrintAt(25, 28, "Press S to stop printing.");
+  ShowKeyHint(s, hints::kStopPrinting);
   Printer& p = s.printer;
   if (!labels) p.Print(kCondensed);
 
-  ListingKeys keys(s, st.RefreshMs);
-  PrintBlock out(p);
-  for (int64_t n = 1; n <= s.files.ClientCount; ++n) {
-    if (keys.StopPressed()) break;  // at once, without the client in hand
-    ClientRecord c = s.files.ReadClient(n);
-    if (!Listed(c, minimum)) continue;
+  Listing listing(s, kPrintedClientKeys, st.RefreshMs);
+  PrintedLines out(p, PrintedLines::kBlockBytes);
+  ClientWalk clients(s.files);
+  WalkRecords<ClientRecord>(listing, clients, [&](const ClientRecord& c) {
+    if (!Listed(c, minimum)) return;
     if (labels) {
       // Six lines a label.
       out.Line(c.ClientName + "  ");
@@ -71,7 +93,7 @@ void PrintClients(Session& s, ReportState& st, double minimum, bool labels) {
           .Blanks(2).Add(c.ClientPhone).Blanks(2).Add(Money10(c.ClientPurchasesYTD));
       out.EndLine();
     }
-  }
+  });
   out.Flush();
   s.files.Close(DataFiles::kClients);
   p.PrintLine(kEndWide);  // in both forms
@@ -87,7 +109,7 @@ void ShowClients(Session& s, ReportState& st, double minimum) {
   scr.PrintAt(2, 1, "CITY");
   scr.PrintAt(2, 32, "PHONE          YTD SALES");
   scr.PrintAt(3, 1, std::string(79, '='));
-  scr.PrintAt(25, 24, "Press P to pause/resume, S to stop");
+  ShowKeyHint(s, hints::kPressPauseStop);
   scr.SetWindow(4, 22);
 
   if (Summary(st)) {
@@ -95,21 +117,18 @@ void ShowClients(Session& s, ReportState& st, double minimum) {
     if (s.files.ClientCount >= 1)
       scr.PrintAt(5, 1, "TOTAL # OF CLIENTS: " + NumberForm(double(s.files.ClientCount)));
   } else {
-    ListingKeys keys(s, st.RefreshMs);
+    Listing listing(s, kClientScreenKeys, st.RefreshMs);
     const std::string rule(79, '-');
-    for (int64_t n = 1; n <= s.files.ClientCount; ++n) {
-      std::string k = keys.Poll();
-      if (IsStopKey(k)) break;          // at once, without the client in hand
-      if (!k.empty()) s.con.WaitKey();  // any other key pauses until one more key
-      ClientRecord c = s.files.ReadClient(n);
-      if (!Listed(c, minimum)) continue;
+    ClientWalk clients(s.files);
+    WalkRecords<ClientRecord>(listing, clients, [&](const ClientRecord& c) {
+      if (!Listed(c, minimum)) return;
       // The number shown is the record number in the file, not a count of the clients shown.
-      scr.PrintLine(Columns().Add(Using("#####", double(n))).Blanks(2).Add(c.ClientName).Blanks(2)
-                        .Add(c.ClientAddress).Text());
+      scr.PrintLine(Columns().Add(Using("#####", double(clients.Number()))).Blanks(2).Add(c.ClientName)
+                        .Blanks(2).Add(c.ClientAddress).Text());
       scr.PrintLine(Columns().Add(c.ClientCityStZip).Blanks(2).Add(c.ClientPhone).Blanks(2)
                         .Add(Money10(c.ClientPurchasesYTD)).Text());
       scr.PrintLine(rule);
-    }
+    });
   }
   s.files.Close(DataFiles::kClients);
   EndScreenList(s);

@@ -1,5 +1,4 @@
-// The inventory walk, the type question and tests, the keys between records, number columns and
-// the block printer of the report program.
+// The inventory walk, the type question and tests, and the number columns of the report program.
 #include "vrnrept/conventions.h"
 
 #include <algorithm>
@@ -79,28 +78,6 @@ bool PassesDepartments(std::string_view selection, const InventoryRecord& r) {
   return selection.find(r.Dept.empty() ? ' ' : r.Dept[0]) != std::string_view::npos;
 }
 
-ListingKeys::ListingKeys(Session& s, int refresh_ms)
-    : s_(s), every_(std::chrono::milliseconds(refresh_ms < 0 ? 0 : refresh_ms)) {}
-
-std::string ListingKeys::Poll() {
-  auto now = std::chrono::steady_clock::now();
-  if (!shown_once_ || now - shown_ >= every_) {
-    shown_once_ = true;
-    shown_ = now;
-    return s_.con.PollKey();  // shows the screen, then reads
-  }
-  return s_.con.display().ReadKey(false);
-}
-
-bool ListingKeys::StopPressed() { return IsStopKey(Poll()); }
-
-bool ListingKeys::PauseThenStop() {
-  std::string k = Poll();
-  if (k.empty()) return false;
-  s_.con.WaitKey();  // any key paused the list; one more key resumes it
-  return IsStopKey(k);
-}
-
 std::string Money10(double value) { return Using(kMoneyFormat, value); }
 std::string Money12(double value) { return Using(kMoneyFormatWide, value); }
 
@@ -116,12 +93,6 @@ std::string_view NumberColumns::operator()(const std::string& field) {
     std::memcpy(slot.column, column.data(), column.size());
   }
   return std::string_view(slot.column, slot.column_len);
-}
-
-void PrintBlock::Flush() {
-  if (held_.empty()) return;
-  printer_.Print(held_);
-  held_.clear();
 }
 
 void EndScreenList(Session& s) {
