@@ -9,7 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 
 namespace vrn {
 

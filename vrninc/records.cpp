@@ -1,10 +1,9 @@
 // Record layouts as tables of (offset, width, field), the record files and the index search.
 #include "vrninc/records.h"
 
-#include <cstdlib>
 #include <initializer_list>
 
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace vrn {
 
@@ -136,12 +135,6 @@ void RecordFile::Write(int64_t n, std::string_view bytes) {
   file_.WriteAt((n - 1) * length_, FieldText(bytes, size_t(length_)));
 }
 
-std::string LedgerPath() {
-  const char* dir = std::getenv("VRN_LEDGER");
-  std::string d = dir && *dir ? dir : "../LEDGER";
-  return d + "/VRNLED.DAT";
-}
-
 void DataFiles::OpenInventoryFiles() {
   file_[kInventory].Open("VRN.DAT", InventoryRecord::kLength);
   file_[kIndex].Open("VRN.ISM", InventoryIndexEntry::kLength);
@@ -195,10 +188,7 @@ void DataFiles::AddToLedger(int64_t n, double amount) {
 void FindStockNo(DataFiles& files, std::string_view stock_no, StockSearch& result) {
   result.StockFound = false;
   const std::string key = FieldText(stock_no, 20);
-  auto key_at = [&](int64_t n) {
-    ++files.index_reads;
-    return files.ReadIndex(n).IndexKey;
-  };
+  auto key_at = [&](int64_t n) { return files.ReadIndex(n).IndexKey; };
   // An empty index holds nothing: entry 1 would read as a blank record and match a blank key.
   if (files.IndexCount < 1) return;
   int64_t low = 0, high = files.IndexCount;
@@ -222,7 +212,6 @@ void FindStockNo(DataFiles& files, std::string_view stock_no, StockSearch& resul
     }
   }
   result.StockFound = true;
-  ++files.index_reads;
   result.StockRecNo = RecordNumber(files.ReadIndex(found).IndexRecNo);
 }
 

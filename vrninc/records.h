@@ -120,9 +120,6 @@ class RecordFile {
   int length_ = 0;  // bytes per record
 };
 
-// Where the ledger-link file is: VRNLED.DAT in $VRN_LEDGER, or in ../LEDGER.
-std::string LedgerPath();
-
 // The record files of one program, by file number (inventory 1, index 2, clients 4, ledger 5;
 // the layaway files use 1 and 2), and their counts.
 class DataFiles {
@@ -167,9 +164,6 @@ class DataFiles {
   void WriteLayawayClient(int64_t n, const LayawayClientRecord& r) {
     Put(kLayawayClients, n, r.Encode());
   }
-
-  // Index reads made by FindStockNo since the counter was last cleared (a test reads it).
-  int64_t index_reads = 0;
 
  private:
   std::string Get(int number, int64_t n);

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "toolkit/listing.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/records.h"
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 #include "vrnrept/report.h"
 
 namespace vrn::report {

@@ -7,7 +7,7 @@
 
 #include "toolkit/field_editor.h"
 #include "toolkit/listing.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/screens.h"
 #include "vrntkt/steps.h"
 

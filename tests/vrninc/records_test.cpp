@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/testing/fakes.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/records.h"
 
 namespace vrn {
@@ -131,6 +131,33 @@ TEST(Ledger, MissingDirectorySetsFlagAndCreatesFileWhenDirectoryExists) {
   unsetenv("VRN_LEDGER");
 }
 
+// The ledger file's failures through the file layer's fault points: an open that fails is the
+// missing ledger the caller skips (every file closed), but a read or write of an open ledger is
+// an error for the error screen, never taken for a missing ledger.
+TEST(Ledger, OpenFailureIsMissingLedgerLaterFailuresAreErrors) {
+  TempShopDir dir;
+  std::filesystem::create_directory(dir.path() + "/LEDGER");
+  setenv("VRN_LEDGER", (dir.path() + "/LEDGER").c_str(), 1);
+  DataFiles f;
+  f.OpenClientFile();
+  faults::Arm(FileOp::kOpen, 1, FailureKind::kDeviceIo);
+  f.OpenLedgerFile();
+  EXPECT_EQ(f.LedgerMissing, 1);
+  EXPECT_FALSE(f.File(DataFiles::kClients).IsOpen());
+  f.LedgerMissing = 0;
+  f.OpenLedgerFile();
+  EXPECT_EQ(f.LedgerMissing, 0);
+  faults::Arm(FileOp::kWrite, 1, FailureKind::kDiskFull);
+  EXPECT_THROW(f.AddToLedger(3, 1.0), Failure);
+  faults::Arm(FileOp::kRead, 1, FailureKind::kDeviceIo);
+  EXPECT_THROW(f.AddToLedger(3, 1.0), Failure);
+  faults::Disarm();
+  EXPECT_EQ(f.LedgerMissing, 0);
+  f.CloseAll();
+  EXPECT_EQ(dir.Read("LEDGER/VRNLED.DAT"), "");  // neither failed update wrote a byte
+  unsetenv("VRN_LEDGER");
+}
+
 // Writes an index of n sorted entries "K0000001" ... with record numbers n .. 1.
 void WriteIndex(const TempShopDir& dir, int n) {
   std::string bytes;
@@ -141,6 +168,20 @@ void WriteIndex(const TempShopDir& dir, int n) {
     bytes += e.Encode();
   }
   dir.Write("VRN.ISM", bytes);
+}
+
+// Runs FindStockNo and returns how many reads of the file layer it made, counted by the read
+// fault point: the search is run with the Nth read armed for N = 1, 2, ... until it goes through.
+int64_t IndexReads(DataFiles& f, const std::string& key, StockSearch& s) {
+  for (int64_t n = 1;; ++n) {
+    faults::Arm(FileOp::kRead, int(n), FailureKind::kDeviceIo);
+    try {
+      FindStockNo(f, key, s);
+      faults::Disarm();
+      return n - 1;
+    } catch (const Failure&) {
+    }
+  }
 }
 
 TEST(FindStockNo, EveryEntryFoundAndGapsNot) {
@@ -156,11 +197,9 @@ TEST(FindStockNo, EveryEntryFoundAndGapsNot) {
       char key[16];
       std::snprintf(key, sizeof key, "K%07d", i * 2);
       StockSearch s;
-      f.index_reads = 0;
-      FindStockNo(f, key, s);
+      ASSERT_LE(IndexReads(f, key, s), limit) << "index reads for " << key << " of " << n;
       ASSERT_TRUE(s.StockFound) << n << " " << key;
       EXPECT_EQ(s.StockRecNo, n + 1 - i);
-      EXPECT_LE(f.index_reads, limit) << "index reads for " << key << " of " << n;
     }
     // Below the first, between every pair, above the last: not found, record number unchanged.
     for (int i = 0; i <= n; ++i) {
@@ -168,11 +207,9 @@ TEST(FindStockNo, EveryEntryFoundAndGapsNot) {
       std::snprintf(key, sizeof key, "K%07d", i * 2 + 1);
       StockSearch s;
       s.StockRecNo = -5;
-      f.index_reads = 0;
-      FindStockNo(f, key, s);
+      EXPECT_LE(IndexReads(f, key, s), limit) << "index reads for " << key << " of " << n;
       EXPECT_FALSE(s.StockFound) << n << " " << key;
       EXPECT_EQ(s.StockRecNo, -5);
-      EXPECT_LE(f.index_reads, limit);
     }
   }
 }
