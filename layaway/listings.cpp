@@ -221,35 +221,51 @@ void ViewLayaways(Session& s) {
   while (at != Step::Menu) at = at == Step::Form ? AskForm(s, v) : AskOutput(s, v);
 }
 
-void StatusReport(Session& s) {
-  std::string check;
-  while (true) {
-    SetStep(3500);
-    TitleScreen(s, "LAYAWAY STATUS");
-    CenterText(s, 5, "Enter date to check (MM-DD-YYYY): ");
-    check = FieldEditorHere(s, "99-99-9999", "");
-    if (s.EditStatus == EditExit) return;
-    if (s.EditStatus == EditEnter) break;
-    s.scr.Bell();
-  }
-  s.scr.PrintAt(6, 1, "PRINTING....");
+namespace {
 
+enum class StatusStep { Date, Print, Menu };
+
+// The date question. Any function key but F1, or ENTER with nothing typed, sounds the bell and
+// starts it afresh; the typed date is taken as typed, even when shorter than 10 characters.
+StatusStep AskCheckDate(Session& s, std::string& check) {
+  SetStep(3500);
+  TitleScreen(s, "LAYAWAY STATUS");
+  CenterText(s, 5, "Enter date to check (MM-DD-YYYY): ");
+  check = FieldEditorHere(s, "99-99-9999", "");
+  if (s.EditStatus == EditExit) return StatusStep::Menu;
+  if (s.EditStatus == EditEnter) return StatusStep::Print;
+  s.scr.Bell();
+  return StatusStep::Date;
+}
+
+// The layaways due on or before the check date, then the pause and the form feed.
+StatusStep PrintDue(Session& s, const std::string& check) {
+  s.scr.PrintAt(6, 1, "PRINTING....");
   SetStep(3510);
   s.files.OpenLayawayClients();
   const float check_day = DayNumber(check);
-  Printer& pr = s.printer;
-  pr.PrintLine("PAYMENTS DUE AS OF " + check);
-  pr.PrintLine(kDashes);
+  PrintedLines pr(s.printer);  // line by line
+  pr.Line("PAYMENTS DUE AS OF " + check);
+  pr.Line(kDashes);
   for (int64_t n = 1; n <= s.files.LayawayWorkCount; ++n) {
     LayawayClientRecord r = s.files.ReadLayawayClient(n);
     if (r.LayDueDate[0] == 'X') continue;  // paid off, or no payment due
     if (DayNumber(r.LayDueDate) > check_day) continue;
-    pr.PrintLine(r.LayTicketNo + "  " + r.LayClientName + "  " + r.LayPhone);
-    pr.PrintLine("     DUE DATE: " + r.LayDueDate + "    LAST PAYMENT: " + r.LayLastPayment);
+    pr.Line(r.LayTicketNo + "  " + r.LayClientName + "  " + r.LayPhone);
+    pr.Line("     DUE DATE: " + r.LayDueDate + "    LAST PAYMENT: " + r.LayLastPayment);
   }
   s.files.CloseAll();
   PressEnter(s);
-  pr.Print("\f");
+  s.printer.Print("\f");
+  return StatusStep::Menu;
+}
+
+}  // namespace
+
+void StatusReport(Session& s) {
+  std::string check;  // the check date as typed
+  StatusStep at = StatusStep::Date;
+  while (at != StatusStep::Menu) at = at == StatusStep::Date ? AskCheckDate(s, check) : PrintDue(s, check);
 }
 
 }  // namespace vrn::layaway

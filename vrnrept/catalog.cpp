@@ -74,12 +74,15 @@ void ShowCatalog(Session& s, ReportState& st) {
 }  // namespace
 
 void CatalogReport(Session& s, ReportState& st) {
-  if (!AskInventoryTypes(s, st)) return;
-  if (ToPrinter(st)) {
-    PrintCatalog(s, st);
-  } else {
-    ShowCatalog(s, st);
-  }
+  RunListSteps([&] { return AskInventoryTypes(s, st); },
+               [&] {
+                 if (ToPrinter(st)) {
+                   PrintCatalog(s, st);
+                 } else {
+                   ShowCatalog(s, st);
+                 }
+                 return ListStep::Menu;
+               });
 }
 
 }  // namespace vrn::report

@@ -1,8 +1,6 @@
 // The client list: the clients whose purchases this year reach a typed minimum, in their record
 // order, printed as a one-line list in condensed print or as mailing labels, or shown on the
 // screen three rows a client (the summary screen form shows only the number of client records).
-#include <optional>
-
 #include "toolkit/field_editor.h"
 #include "toolkit/screens.h"
 #include "toolkit/startup.h"
@@ -12,35 +10,47 @@ namespace vrn::report {
 
 namespace {
 
-// The minimum question; the typed text, or nothing when left with F1. Every other way of
-// leaving but a typed answer clears the screen and asks again.
-std::optional<std::string> AskMinimum(Session& s, std::string_view prompt) {
+// The steps of a client list run, each returning the next.
+enum class ClientStep { Minimum, Labels, Print, Show, Menu };
+
+struct ClientRun {
+  double minimum = 0;  // the least purchases this year of a client listed
+  bool labels = false; // printed as mailing labels, not as the one-line list
+};
+
+// The minimum question. Every other way of leaving but a typed answer or F1 clears the screen and
+// asks again. The printed form goes on to the label question, the screen form to its listing.
+ClientStep AskMinimum(Session& s, const ReportState& st, ClientRun& run) {
   SetStep(kStepMinimumQuestion);
-  while (true) {
-    s.scr.Clear();
-    s.scr.PrintAt(5, 15, prompt);
-    std::string typed = FieldEditor(s, kNumberMask, "", 5, 59);
-    if (s.EditStatus == EditExit) return std::nullopt;
-    if (s.EditStatus == EditEnter) return typed;
+  s.scr.Clear();
+  s.scr.PrintAt(5, 15, ToPrinter(st) ? "PRINT CLIENTS WITH PURCHASES OF AT LEAST: "
+                                     : "DISPLAY CLIENTS WITH PURCHASES OF AT LEAST: ");
+  std::string typed = FieldEditor(s, kNumberMask, "", 5, 59);
+  if (s.EditStatus == EditExit) return ClientStep::Menu;
+  if (s.EditStatus != EditEnter) {
     s.scr.Bell();
+    return ClientStep::Minimum;
   }
+  run.minimum = NumValue(typed);  // "-" reads as 0
+  return ToPrinter(st) ? ClientStep::Labels : ClientStep::Show;
 }
 
-// A blank record's empty purchases read as 0, and the minimum is read the same way ("-" is 0).
+// A blank record's empty purchases read as 0.
 bool Listed(const ClientRecord& c, double minimum) { return NumValue(c.ClientPurchasesYTD) >= minimum; }
 
-enum class LabelAnswer { Labels, List, Back, Exit };
-
-LabelAnswer AskLabels(Session& s) {
+// The label question of the printed form: Y labels, N the list, F2 the minimum question again.
+ClientStep AskLabels(Session& s, ClientRun& run) {
   SetStep(kStepLabelQuestion);
   s.scr.PrintAt(7, 24, "PRINT IN MAIL LABEL FORM (Y/N)? ");
   while (true) {
     std::string typed = FieldEditor(s, "X", "", 7, 56);
-    if (s.EditStatus == EditExit) return LabelAnswer::Exit;
-    if (s.EditStatus == EditBack) return LabelAnswer::Back;
-    if (s.EditStatus == EditEnter && typed == "Y") return LabelAnswer::Labels;
-    if (s.EditStatus == EditEnter && typed == "N") return LabelAnswer::List;
-    s.scr.Bell();
+    if (s.EditStatus == EditExit) return ClientStep::Menu;
+    if (s.EditStatus == EditBack) return ClientStep::Minimum;
+    if (s.EditStatus == EditEnter && (typed == "Y" || typed == "N")) {
+      run.labels = typed == "Y";
+      return ClientStep::Print;
+    }
+    s.scr.Bell();  // asked again, the prompt as it stands
   }
 }
 
@@ -67,7 +77,9 @@ class ClientWalk {
 constexpr ListingKeys kPrintedClientKeys{PauseKeys::kNone, StopKey::kAtOnce};
 constexpr ListingKeys kClientScreenKeys{PauseKeys::kOtherKeys, StopKey::kAtOnce};
 
-void PrintClients(Session& s, ReportState& st, double minimum, bool labels) {
+ClientStep PrintClients(Session& s, const ReportState& st, const ClientRun& run) {
+  const double minimum = run.minimum;
+  const bool labels = run.labels;
   SetStep(kStepClientPrint);
   s.files.OpenClientFile();
   s.scr.PrintAt(11, 29, "NOW PRINTING CLIENT # ");
@@ -97,9 +109,11 @@ void PrintClients(Session& s, ReportState& st, double minimum, bool labels) {
   out.Flush();
   s.files.Close(DataFiles::kClients);
   p.PrintLine(kEndWide);  // in both forms
+  return ClientStep::Menu;
 }
 
-void ShowClients(Session& s, ReportState& st, double minimum) {
+ClientStep ShowClients(Session& s, const ReportState& st, const ClientRun& run) {
+  const double minimum = run.minimum;
   SetStep(kStepClientScreen);
   Screen& scr = s.scr;
   s.files.OpenClientFile();
@@ -132,30 +146,21 @@ void ShowClients(Session& s, ReportState& st, double minimum) {
   }
   s.files.Close(DataFiles::kClients);
   EndScreenList(s);
+  return ClientStep::Menu;
 }
 
 }  // namespace
 
 void ClientReport(Session& s, ReportState& st) {
-  if (!ToPrinter(st)) {
-    std::optional<std::string> minimum = AskMinimum(s, "DISPLAY CLIENTS WITH PURCHASES OF AT LEAST: ");
-    if (minimum) ShowClients(s, st, NumValue(*minimum));
-    return;
-  }
-  while (true) {
-    std::optional<std::string> minimum = AskMinimum(s, "PRINT CLIENTS WITH PURCHASES OF AT LEAST: ");
-    if (!minimum) return;
-    switch (AskLabels(s)) {
-      case LabelAnswer::Exit:
-        return;
-      case LabelAnswer::Back:
-        continue;  // the minimum question again
-      case LabelAnswer::Labels:
-        PrintClients(s, st, NumValue(*minimum), true);
-        return;
-      case LabelAnswer::List:
-        PrintClients(s, st, NumValue(*minimum), false);
-        return;
+  ClientRun run;
+  ClientStep at = ClientStep::Minimum;
+  while (at != ClientStep::Menu) {
+    switch (at) {
+      case ClientStep::Minimum: at = AskMinimum(s, st, run); break;  // F1: Menu
+      case ClientStep::Labels: at = AskLabels(s, run); break;        // F1: Menu; F2: Minimum
+      case ClientStep::Print: at = PrintClients(s, st, run); break;
+      case ClientStep::Show: at = ShowClients(s, st, run); break;
+      case ClientStep::Menu: break;
     }
   }
 }

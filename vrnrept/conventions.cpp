@@ -48,20 +48,20 @@ void InventoryWalk::Close() {
   files_.Close(DataFiles::kIndex);
 }
 
-bool AskInventoryTypes(Session& s, ReportState& st) {
+ListStep AskInventoryTypes(Session& s, ReportState& st) {
   SetStep(kStepTypeQuestion);
   s.scr.PrintAt(5, 16, "Enter inventory types (A-Z,0-9 or ENTER for all):");
   while (true) {
     std::string typed = FieldEditor(s, std::string(36, 'X'), "", 6, 23);
     switch (s.EditStatus) {
       case EditExit:
-        return false;
+        return ListStep::Menu;
       case EditEmpty:
         st.TypeSelection = "ALL";
-        return true;
+        return ListStep::Listing;
       case EditEnter:
         st.TypeSelection = typed;
-        return true;
+        return ListStep::Listing;
       default:
         s.scr.Bell();  // asked again without clearing the screen
     }

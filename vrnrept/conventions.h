@@ -95,9 +95,19 @@ void ListInventory(Listing& listing, InventoryWalk& walk, Show&& show) {
                                std::forward<Show>(show));
 }
 
+// The steps of a report that asks one question before its listing, each returning the next.
+enum class ListStep { Question, Listing, Menu };
+
+// Runs the steps from the question: ask() and list() each return the step that follows.
+template <typename Ask, typename List>
+void RunListSteps(Ask&& ask, List&& list) {
+  ListStep at = ListStep::Question;
+  while (at != ListStep::Menu) at = at == ListStep::Question ? ask() : list();
+}
+
 // The inventory-type question of the catalog and the reorder report (rows 5 and 6). Sets
-// st.TypeSelection; false when the user left with F1.
-bool AskInventoryTypes(Session& s, ReportState& st);
+// st.TypeSelection and goes on to the listing; F1 goes back to the menu.
+ListStep AskInventoryTypes(Session& s, ReportState& st);
 // A record passes when the selection is "ALL" or holds its Dept character anywhere.
 bool PassesTypeSelection(std::string_view selection, const InventoryRecord& r);
 // The department filter of the inventory master report: empty means every department.

@@ -10,26 +10,25 @@ namespace vrn::report {
 
 namespace {
 
-// The department question; false when left with F1. Any other function key starts it afresh.
-bool AskDepartments(Session& s, std::string& selection) {
+// The department question. Any function key but F1 sounds the bell and starts it afresh.
+ListStep AskDepartments(Session& s, std::string& selection) {
   SetStep(kStepDeptQuestion);
-  while (true) {
-    s.scr.Clear();
-    DrawBox(s, 5, 10, 11, 70, 1);
-    CenterText(s, 7, "Enter the DEPARTMENTS you wish to print (ENTER FOR ALL)");
-    std::string typed = FieldEditor(s, std::string(38, 'X'), "", 9, 22);
-    switch (s.EditStatus) {
-      case EditExit:
-        return false;
-      case EditEmpty:
-        selection.clear();  // every department
-        return true;
-      case EditEnter:
-        selection = typed;  // "ALL" is no keyword here: it selects departments A and L
-        return true;
-      default:
-        s.scr.Bell();
-    }
+  s.scr.Clear();
+  DrawBox(s, 5, 10, 11, 70, 1);
+  CenterText(s, 7, "Enter the DEPARTMENTS you wish to print (ENTER FOR ALL)");
+  std::string typed = FieldEditor(s, std::string(38, 'X'), "", 9, 22);
+  switch (s.EditStatus) {
+    case EditExit:
+      return ListStep::Menu;
+    case EditEmpty:
+      selection.clear();  // every department
+      return ListStep::Listing;
+    case EditEnter:
+      selection = typed;  // "ALL" is no keyword here: it selects departments A and L
+      return ListStep::Listing;
+    default:
+      s.scr.Bell();
+      return ListStep::Question;
   }
 }
 
@@ -136,12 +135,15 @@ void ShowMaster(Session& s, ReportState& st, const std::string& selection) {
 
 void InventoryMasterReport(Session& s, ReportState& st) {
   std::string selection;  // departments typed, up to 38 characters; empty means all
-  if (!AskDepartments(s, selection)) return;
-  if (ToPrinter(st)) {
-    PrintMaster(s, st, selection);
-  } else {
-    ShowMaster(s, st, selection);
-  }
+  RunListSteps([&] { return AskDepartments(s, selection); },
+               [&] {
+                 if (ToPrinter(st)) {
+                   PrintMaster(s, st, selection);
+                 } else {
+                   ShowMaster(s, st, selection);
+                 }
+                 return ListStep::Menu;
+               });
 }
 
 }  // namespace vrn::report

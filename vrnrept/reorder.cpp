@@ -82,12 +82,15 @@ void ShowReorders(Session& s, ReportState& st) {
 }  // namespace
 
 void ReorderReport(Session& s, ReportState& st) {
-  if (!AskInventoryTypes(s, st)) return;
-  if (ToPrinter(st)) {
-    PrintReorders(s, st);
-  } else {
-    ShowReorders(s, st);
-  }
+  RunListSteps([&] { return AskInventoryTypes(s, st); },
+               [&] {
+                 if (ToPrinter(st)) {
+                   PrintReorders(s, st);
+                 } else {
+                   ShowReorders(s, st);
+                 }
+                 return ListStep::Menu;
+               });
 }
 
 }  // namespace vrn::report
