@@ -143,6 +143,21 @@ std::string ReadWholeFile(const std::string& path) {
   return f.ReadAt(0, size_t(f.Size()));
 }
 
+std::vector<std::string> ReadTextLines(const std::string& path) {
+  const std::string text = ReadWholeFile(path);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
 void ReplaceFileAtomically(const std::string& path, std::string_view content) {
   std::string temp = path + ".NEW";
   try {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/failure.h"
 
@@ -59,6 +60,9 @@ class DiskFile {
 bool FileExists(const std::string& path);
 // Reads a whole file; throws kFileNotFound when it is missing.
 std::string ReadWholeFile(const std::string& path);
+// Reads a text file as its lines, each without its carriage return and line feed (a bare line
+// feed ends a line too; a last line without one counts); throws kFileNotFound when it is missing.
+std::vector<std::string> ReadTextLines(const std::string& path);
 // Writes a file beside the old one, flushes it to the disk and renames it into place, so an
 // interruption leaves either the old file or the new one whole.
 void ReplaceFileAtomically(const std::string& path, std::string_view content);
