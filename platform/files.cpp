@@ -138,6 +138,13 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsExecutable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
 std::string ReadWholeFile(const std::string& path) {
   DiskFile f = DiskFile::Open(path, DiskFile::Mode::kRead);
   return f.ReadAt(0, size_t(f.Size()));
@@ -180,6 +187,19 @@ void RenameFile(const std::string& from, const std::string& to) {
 void RemoveFile(const std::string& path) {
   faults::Check(FileOp::kRemove, path);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, path);
+}
+
+void ReplaceWithLink(const std::string& path, const std::string& target) {
+  const std::string temp = path + ".NEW";
+  RemoveFile(temp);
+  faults::Check(FileOp::kOpen, temp);
+  if (::symlink(target.c_str(), temp.c_str()) != 0) ThrowErrno(errno, path);
+  try {
+    RenameFile(temp, path);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
 }
 
 std::string CurrentDirectory() {

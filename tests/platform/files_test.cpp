@@ -110,6 +110,25 @@ TEST(ReadTextLines, LineEnds) {
   }
 }
 
+// A link put in place of a file: made whole or not at all, and never left under its temporary name.
+TEST(ReplaceWithLink, ReplacesOrLeavesTheOldFile) {
+  TempShopDir dir;
+  dir.Write("PROG", "old");
+  ReplaceWithLink("PROG", "/nowhere/LAYAWAY");  // the target need not exist yet
+  EXPECT_EQ(std::filesystem::read_symlink(dir.path() + "/PROG").string(), "/nowhere/LAYAWAY");
+  EXPECT_TRUE(PathExists("PROG"));
+  EXPECT_FALSE(FileExists("PROG"));  // a link that leads nowhere is no file
+
+  dir.Write("OTHER", "old");
+  for (FileOp op : {FileOp::kOpen, FileOp::kRename}) {
+    faults::Arm(op, 1, FailureKind::kDiskFull);
+    EXPECT_THROW(ReplaceWithLink("OTHER", "/nowhere/LAYAWAY"), Failure);
+    faults::Disarm();
+    EXPECT_EQ(dir.Read("OTHER"), "old");
+    EXPECT_FALSE(PathExists("OTHER.NEW"));
+  }
+}
+
 // The ledger program's link file: in the directory VRN_LEDGER names, or beside the data directory.
 TEST(LedgerPath, FromTheSettingOrTheSiblingDirectory) {
   const struct {
