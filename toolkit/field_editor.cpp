@@ -59,6 +59,7 @@ class FieldEdit {
         length_(int(mask.size())), initial_length_(std::min(int(initial.size()), length_)) {}
 
   std::string Run(KeyBar bar) {
+    s_.EditStatus = EditEnter;
     DrawKeyBar(bar);
     DrawField();
     EditPositions();
@@ -85,7 +86,6 @@ class FieldEdit {
   // window and never scrolls).
   void DrawKeyBar(KeyBar bar) {
     s_.Field();
-    s_.EditStatus = EditEnter;
     if (bar == KeyBar::kStandard) {
       scr_.PrintAt(25, 11, kStandardBar);
     } else {
