@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/screen.h"
+#include "toolkit/numtext.h"
 
 namespace vrn::shop {
 
@@ -64,23 +65,7 @@ std::string ToCp437(std::string_view in, std::string& out) {
 
 std::string FromCp437(std::string_view cp437) { return Cp437ToUtf8(cp437); }
 
-std::optional<double> StrictNumber(std::string_view text) {
-  std::string t = Trim(text);
-  size_t i = 0;
-  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
-  size_t digits = 0, points = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i] >= '0' && t[i] <= '9') {
-      ++digits;
-    } else if (t[i] == '.') {
-      if (++points > 1) return std::nullopt;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (digits == 0) return std::nullopt;
-  return std::strtod(t.c_str(), nullptr);
-}
+std::optional<double> StrictNumber(std::string_view text) { return WholeNumber(text); }
 
 std::string Trim(std::string_view text) {
   size_t a = 0, b = text.size();
