@@ -274,7 +274,9 @@ std::string Using(std::string_view tmpl, double value) {
 }
 
 bool FitsField(double value, size_t width) {
-  if (!std::isfinite(value)) return false;
+  // Cents rounding passes a value through 16 digits of text, so from 13 digits before the point
+  // on a cent is no longer kept exactly (10000000000000.99 rounds to 10000000000001).
+  if (!std::isfinite(value) || std::fabs(value) >= 1e13) return false;
   const std::string stored = RoundCents(value);
   return stored.size() <= width && stored.find_first_of("DE") == std::string::npos;
 }

@@ -47,14 +47,15 @@ double RoundCentsValue(double value);
 std::string Using(std::string_view tmpl, double value);
 
 // Whether a value fits a number field of `width` characters as it is stored there: rounded to
-// cents, its number text holds no exponent and is no longer than the field. Nothing stored is
+// cents, its number text holds no exponent and is no longer than the field, and the cents are
+// kept exactly (below 10000000000000). Nothing stored is
 // ever cut, so a value that does not fit is refused where it is typed (" 999999999" and
 // "-99999999" fit a 10-character field; " 9999999999" and " 1234567.89" do not).
 bool FitsField(double value, size_t width);
 // The field of a record file's number ("VRN.DAT", "VRN.CLI", the ledger link, layaway entries).
 constexpr size_t kNumberFieldWidth = 10;
 // The field of a money line of a text file ("VRN.CMP"): 15 digits and the point after the sign,
-// the most a double keeps to the cent.
+// the most cents rounding keeps to the cent.
 constexpr size_t kTextLineWidth = 17;
 // The money template of the ticket's item lines and totals on the screen, the ticket and the
 // history.

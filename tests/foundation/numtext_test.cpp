@@ -128,7 +128,8 @@ TEST(NumberFields, WhatFitsAField) {
       {1234567.891, 10, false},  // stored rounded: still 11 characters
       {123456.784, 10, true},    // stored rounded to " 123456.78"
       {9999999999999.99, kTextLineWidth, true},
-      {99999999999999.99, kTextLineWidth, false},  // beyond the cents a double keeps
+      {10000000000000.99, kTextLineWidth, false},  // cents rounding gives 10000000000001
+      {99999999999999.99, kTextLineWidth, false},
       {1e16, kTextLineWidth, false},                // " 1D+16" is short, but not the value
       {1e300, 400, false},
   };
