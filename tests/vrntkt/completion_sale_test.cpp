@@ -147,6 +147,23 @@ TEST(WholeSale, QuantityTooLargeIsRefusedThenTheSaleIsExact) {
   EXPECT_NE(shop.fakes.printer.bytes.find("     21.30"), std::string::npos);
 }
 
+// Every match of a name search answered N: the sale's new client is the typed name with empty
+// address fields. The last client refused (JONES & SON) was printed on the ticket and appended to
+// "VRN.CLI" as a byte copy of its record.
+TEST(WholeSale, AllMatchesRefusedMakeANewClientOfTheTypedName) {
+  TicketShop shop;
+  const std::string cli_before = shop.dir.Read("VRN.CLI");
+  shop.Type(Keys({"1", "7", kEnter, "JONES", kEnter, "N", "N", "N", kEnter, "100", kEnter, kEnter, "1", kEnter,
+                  "1", kEnter, kEnter, kEnter, F(4), kEnter, kEnter, "N", "20", kEnter, kEnter, "Q"}));
+  ASSERT_TRUE(RunWholeProgram(shop)) << shop.Question() << "\n" << shop.Dump();
+  ClientRecord added;
+  added.ClientName = "JONES";
+  added.ClientPurchasesYTD = " 10.65";
+  EXPECT_EQ(shop.dir.Read("VRN.CLI"), cli_before + added.Encode());
+  EXPECT_EQ(shop.fakes.printer.bytes.find("JONES & SON"), std::string::npos);
+  EXPECT_EQ(shop.fakes.printer.bytes.find("9 ELM ST"), std::string::npos);
+}
+
 TEST(WholeSale, ChargeSaleForANewClientRegisteredAsLayaway) {
   ShopSettings set;
   set.TicketFormat = 2;
