@@ -5,7 +5,6 @@
 
 #include <initializer_list>
 
-#include "platform/files.h"
 #include "toolkit/numtext.h"
 #include "vrntkt/totals.h"
 
@@ -22,13 +21,6 @@ bool AllFit(std::initializer_list<const std::string*> fields, double amount, siz
   for (const std::string* f : fields)
     if (!FitsField(NumValue(*f) + amount, width)) return false;
   return true;
-}
-
-// LedgerAmount of record n of the ledger-link file text (a record beyond its end counts as 0).
-double LedgerAmount(const std::string& file, int n) {
-  const size_t at = size_t(n - 1) * LedgerLinkRecord::kLength;
-  if (at >= file.size()) return 0;
-  return NumValue(LedgerLinkRecord::Decode(file.substr(at, LedgerLinkRecord::kLength)).LedgerAmount);
 }
 
 bool FitsAs(TicketProgram& p, const TicketLine& line) {
@@ -105,16 +97,12 @@ bool FitsAs(TicketProgram& p, const TicketLine& line) {
     if (!FitsField(bought + total, kNumberFieldWidth)) return false;
   }
 
-  // The ledger link, when the shop has one.
-  const std::string ledger_path = LedgerPath();
-  if (FileExists(ledger_path)) {
-    const std::string ledger = ReadWholeFile(ledger_path);
-    const int paid_record = t.PaymentType == "1" ? kLedgerCash : t.PaymentType == "2" ? kLedgerCharge : kLedgerCard;
-    const std::pair<int, double> adds[] = {{kLedgerSalesTax, tax}, {kLedgerGst, gst}, {kLedgerTaxable, taxable},
-                                           {paid_record, total}, {kLedgerNonTaxable, non_taxable}};
-    for (const auto& [record, amount] : adds)
-      if (!FitsField(LedgerAmount(ledger, record) + amount, kNumberFieldWidth)) return false;
-  }
+  // The ledger link, when the shop has one (a missing file reads as amounts of 0).
+  const int paid_record = t.PaymentType == "1" ? kLedgerCash : t.PaymentType == "2" ? kLedgerCharge : kLedgerCard;
+  const std::pair<int, double> adds[] = {{kLedgerSalesTax, tax}, {kLedgerGst, gst}, {kLedgerTaxable, taxable},
+                                         {paid_record, total}, {kLedgerNonTaxable, non_taxable}};
+  for (const auto& [record, amount] : adds)
+    if (!FitsField(LedgerAmountNow(record) + amount, kNumberFieldWidth)) return false;
   return true;
 }
 
