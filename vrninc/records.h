@@ -120,8 +120,6 @@ class RecordFile {
   int length_ = 0;  // bytes per record
 };
 
-// Where the ledger-link file is: VRNLED.DAT in $VRN_LEDGER, or in ../LEDGER.
-std::string LedgerPath();
 // LedgerAmount of record n of the ledger-link file as it stands, read without opening it as a
 // record file (so nothing is created): 0 for a record beyond its end or a missing file.
 double LedgerAmountNow(int64_t n);

@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrntkt/totals.h"
 
 namespace vrn::ticket {

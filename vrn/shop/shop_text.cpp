@@ -7,7 +7,7 @@
 #include <map>
 
 #include "platform/screen.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace vrn::shop {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace vrn {
 namespace {
