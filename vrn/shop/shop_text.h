@@ -27,5 +27,8 @@ std::optional<double> StrictNumber(std::string_view text);
 std::string Trim(std::string_view text);
 // The text in upper case (ASCII letters only; code page 437 letters stay as they are).
 std::string Upper(std::string_view text);
+// Code page 437 text in upper case: every letter that has a capital in code page 437 becomes
+// that capital ("caf\x82" -> "CAF\x90", "\x81" -> "\x9A"); letters without one ("\x83") stay.
+std::string UpperCp437(std::string_view cp437);
 
 }  // namespace vrn::shop
