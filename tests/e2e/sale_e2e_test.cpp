@@ -56,9 +56,9 @@ TmuxRun StartSale(const Shop& shop, const std::string& printer) {
                          {{"VRN_PRINTER", printer}, {"VRN_COM1", "COM1.OUT"}, {"VRN_LEDGER", "LEDGER"}}));
 }
 
-// Types the sale up to its output question: cash, salesman 7, no client, then one widget: stock
-// number, description kept, quantity 1, price level 1, tax Enter ("Y"); Enter ends the items.
-void TypeOneWidgetSale(TmuxRun& run) {
+// Types the sale up to the widget's quantity question: cash, salesman 7, no client, then the stock
+// number of the widget and Enter keeping its description.
+void TypeToTheWidgetQuantity(TmuxRun& run) {
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
   run.Keys({"1", "7", "Enter"});
@@ -66,8 +66,16 @@ void TypeOneWidgetSale(TmuxRun& run) {
   run.Keys({"Enter"});
   ASSERT_TRUE(run.WaitFor("Enter Stock #")) << run.Screen();
   run.Keys({"-l", "100"});
-  run.Keys({"Enter", "Enter", "1", "Enter", "1", "Enter", "Enter"});
+  run.Keys({"Enter", "Enter"});
   ASSERT_TRUE(run.WaitFor("WIDGET BLUE")) << run.Screen();
+}
+
+// Types the sale up to its output question: the widget, quantity 1, price level 1, tax Enter
+// ("Y"); Enter ends the items.
+void TypeOneWidgetSale(TmuxRun& run) {
+  ASSERT_NO_FATAL_FAILURE(TypeToTheWidgetQuantity(run));
+  run.Keys({"1", "Enter", "1", "Enter", "Enter"});
+  ASSERT_TRUE(run.WaitFor("      1.00")) << run.Screen();
   run.Keys({"Enter"});  // end of items: the totals and the output question
   ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, or PRINT")) << run.Screen();
 }
@@ -155,17 +163,9 @@ TEST(SaleOnTerminal, QuantityTooLargeIsRefusedWithTheBell) {
   Shop shop;
   MakeShop(shop);
   TmuxRun run = StartSale(shop, "PRINTER.OUT");
-  ASSERT_TRUE(run.Started());
   const std::string pane = shop.path() + "/PANE.OUT";  // every byte the program writes to the terminal
   run.Tmux({"pipe-pane", "-o", "cat >> " + ShellQuote(pane)});
-  ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
-  run.Keys({"1", "7", "Enter"});
-  ASSERT_TRUE(run.WaitFor("CLIENT NUMBER/NAME/CODES")) << run.Screen();
-  run.Keys({"Enter"});
-  ASSERT_TRUE(run.WaitFor("Enter Stock #")) << run.Screen();
-  run.Keys({"-l", "100"});
-  run.Keys({"Enter", "Enter"});
-  ASSERT_TRUE(run.WaitFor("WIDGET BLUE")) << run.Screen();
+  ASSERT_NO_FATAL_FAILURE(TypeToTheWidgetQuantity(run));
   auto bells = [&] {
     const std::string bytes = testing::ReadPath(pane);
     return std::count(bytes.begin(), bytes.end(), '\a');
