@@ -198,6 +198,13 @@ void FullSoldCounters(TicketShop& shop) {
   items.push_back({"800", "BIG SELLER", " 5000", " 1", " 2", " 2", " 2", " 2", "EA", "D", " 999999999"});
   shop.WriteItems(items);
 }
+// The same under quick entry, where neither quantity nor price is asked.
+void FullSoldCountersQuick(TicketShop& shop) {
+  FullSoldCounters(shop);
+  ShopSettings quick;
+  quick.QuickEntry = "Y";
+  shop.WriteCompany(ShopCompany(quick));
+}
 // A sixth client whose purchases fill their field.
 void FullClientPurchases(TicketShop& shop) {
   std::vector<ClientRecord> clients = StandardClients();
@@ -223,6 +230,8 @@ const OverflowCase kOverflowCases[] = {
     // A quantity that fits the line but not the item's sold counters.
     {"sold_counter_full", FullSoldCounters, kToItems,
      Keys({"800", kEnter, kEnter, "1", kEnter, "-1", kEnter, "1", kEnter, "Y"}), "-1", " 2", "Y", "-1", 1},
+    // Quick entry takes quantity 1 unasked: the line is refused with the bell and dropped.
+    {"quick_entry_line_dropped", FullSoldCountersQuick, kToItems, Keys({"800", kEnter}), "", "", "", "", 0},
     // 2 at 500000 is a line of 1,000,000.00: the screen showed "%1,000,000.00".
     {"line_total_too_wide", Nothing, kToItems,
      Keys({"100", kEnter, kEnter, "2", kEnter, "500000", kEnter, "1", kEnter, "Y"}), "2", " 10", "Y", " 3", 1},
