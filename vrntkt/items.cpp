@@ -243,10 +243,13 @@ Step AskPrice(TicketProgram& p) {
         }
         break;  // the price text of the last line, taken as a level when it reads 1 to 4
       case EditEnter:
-        if (!LineFits(p, PendingLine(p, line.Qty, text))) return RefusePrice(p, before);
+        // An amount: a special item's price, or a stocked item's text other than a level.
+        if (line.Special() || (text != "1" && text != "2" && text != "3" && text != "4")) {
+          if (!LineFits(p, PendingLine(p, line.Qty, text))) return RefusePrice(p, before);
+          p.LastUnitPrice = text;
+          return Step::Cogs;
+        }
         p.LastUnitPrice = text;
-        if (line.Special()) return Step::Cogs;  // an amount
-        if (text != "1" && text != "2" && text != "3" && text != "4") return Step::Cogs;
         break;
       default:
         s.scr.Bell();
