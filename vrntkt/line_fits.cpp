@@ -21,19 +21,7 @@ namespace {
 SaleFiles CurrentFiles(TicketProgram& p, const Sale& sale) {
   Session& s = p.s;
   SaleFiles f;
-  for (const TicketLine& l : sale.Lines) {
-    if (Trimmed(l.LineStockNo) == "S") continue;
-    ItemOnFile item;
-    item.StockNo = l.LineStockNo;
-    StockSearch found;
-    FindStockNo(s.files, l.LineStockNo, found);
-    item.Found = found.StockFound;
-    if (item.Found) {
-      item.RecNo = found.StockRecNo;
-      item.Record = s.files.ReadInventory(found.StockRecNo);
-    }
-    f.Items.push_back(std::move(item));
-  }
+  f.Items = ItemsOnFile(s.files, sale);
   if (sale.ClientRecordNo > 0) {
     s.files.OpenClientFile();
     f.ClientCount = s.files.ClientCount;
