@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "toolkit/listing.h"
 #include "numtext/numtext.h"
-#include "vrninc/records.h"
+#include "toolkit/listing.h"
 #include "toolkit/session.h"
+#include "vrninc/records.h"
 #include "vrnrept/report.h"
 
 namespace vrn::report {
