@@ -3,10 +3,12 @@
 // which is why the main system program never puts commas in those lines.
 #include "vrninc/company.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "toolkit/numtext.h"
 
 namespace vrn {
@@ -75,7 +77,15 @@ std::array<std::string DeptTotal::*, 8> kDeptLines = {
     &DeptTotal::SalesDaily, &DeptTotal::CogsDaily, &DeptTotal::SalesWTD, &DeptTotal::CogsWTD,
     &DeptTotal::SalesMTD,   &DeptTotal::CogsMTD,   &DeptTotal::SalesYTD, &DeptTotal::CogsYTD};
 
-[[noreturn]] void Short() { throw Failure(FailureKind::kInputPastEnd, "VRN.CMP is short"); }
+// Every money value of t in its cents-rounded form, as the file holds them.
+void RoundMoney(CompanyTotals& t) {
+  for (auto m : kMoneyLines)
+    if (m != &CompanyTotals::LastTicketNo) t.*m = RoundCents(t.*m);
+  for (auto& d : t.DeptTotals)
+    for (auto m : kDeptLines) d.*m = RoundCents(d.*m);
+  for (auto& st : t.TaxStates) st.TaxStateTaxYTD = RoundCents(st.TaxStateTaxYTD);
+  t.GstYTD = RoundCents(t.GstYTD);
+}
 
 }  // namespace
 
@@ -83,6 +93,9 @@ float PercentRate(std::string_view percent) { return float(NumValue(percent) / 1
 
 void ReadCompanyTotals(CompanyTotals& t) {
   std::vector<std::string> lines = SplitLines(ReadWholeFile("VRN.CMP"));
+  auto Short = [&]() {
+    throw CompanyFileShort(int(std::min(lines.size(), size_t(CompanyTotals::kLines - 1))));
+  };
   size_t n = 0;
   auto line = [&](std::string& field) {
     if (n >= lines.size()) Short();
@@ -159,13 +172,29 @@ std::string CompanyTotalsText(const CompanyTotals& t) {
 }
 
 void WriteCompanyTotals(CompanyTotals& t) {
-  for (auto m : kMoneyLines)
-    if (m != &CompanyTotals::LastTicketNo) t.*m = RoundCents(t.*m);
-  for (auto& d : t.DeptTotals)
-    for (auto m : kDeptLines) d.*m = RoundCents(d.*m);
-  for (auto& st : t.TaxStates) st.TaxStateTaxYTD = RoundCents(st.TaxStateTaxYTD);
-  t.GstYTD = RoundCents(t.GstYTD);
+  RoundMoney(t);
   ReplaceFileAtomically("VRN.CMP", CompanyTotalsText(t));
+}
+
+void StageCompanyTotals(ChangeSet& step, CompanyTotals& t) {
+  RoundMoney(t);
+  step.Replace("VRN.CMP", CompanyTotalsText(t));
+}
+
+bool CompanyFileWhole(int& lines_read) {
+  CompanyTotals scratch;
+  try {
+    ReadCompanyTotals(scratch);
+  } catch (const CompanyFileShort& f) {
+    lines_read = f.lines_read;
+    return false;
+  } catch (const Failure& f) {
+    if (f.kind != FailureKind::kFileNotFound) throw;
+    lines_read = 0;
+    return false;
+  }
+  lines_read = CompanyTotals::kLines;
+  return true;
 }
 
 }  // namespace vrn

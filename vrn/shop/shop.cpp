@@ -8,6 +8,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "vrninc/company.h"
 #include "vrn/shop/close.h"
 #include "vrn/shop/demo.h"
@@ -47,11 +48,24 @@ bool NeedShop(ShopContext& ctx) {
   return false;
 }
 
+// Every command that reads or writes the shop's files holds the lock while it runs, and first
+// finishes or throws away a step that a stopped program left in the journal, saying so on the
+// error stream. Empty when another program holds the lock or the journal cannot be applied.
 std::shared_ptr<void> TakeLock(ShopContext& ctx) {
   std::shared_ptr<void> held = ctx.lock ? ctx.lock() : std::make_shared<int>(0);
-  if (!held)
+  if (!held) {
     ctx.err << "VRN: another program of the system is running in this directory; leave it "
                "first (nothing was changed)\n";
+    return held;
+  }
+  try {
+    std::string repaired = RecoverJournal();
+    if (!repaired.empty()) ctx.err << "VRN: " << repaired << "\n";
+  } catch (const Failure& f) {
+    ctx.err << "VRN: the interrupted step kept in " << kJournalFile
+            << " cannot be finished (" << f.what() << "); nothing was changed\n";
+    return nullptr;
+  }
   return held;
 }
 
@@ -64,11 +78,8 @@ int Settings(const std::vector<std::string>& args, ShopContext& ctx) {
     return 1;
   }
   if (!NeedShop(ctx)) return 1;
-  std::shared_ptr<void> lock;
-  if (o.ChangesAnything()) {
-    lock = TakeLock(ctx);
-    if (!lock) return 1;
-  }
+  auto lock = TakeLock(ctx);
+  if (!lock) return 1;
   CompanyTotals t;
   try {
     ReadCompanyTotals(t);
@@ -113,6 +124,8 @@ int Export(const std::vector<std::string>& args, ShopContext& ctx, bool items) {
     return 1;
   }
   if (!NeedShop(ctx)) return 1;
+  auto lock = TakeLock(ctx);
+  if (!lock) return 1;
   std::string text = items ? ExportItemsText() : ExportClientsText();
   if (args.size() == 3) {
     ReplaceFileAtomically(args[2], text);
