@@ -251,4 +251,9 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string LedgerPath() {
+  const char* dir = std::getenv("VRN_LEDGER");
+  return std::string(dir && *dir ? dir : "../LEDGER") + "/VRNLED.DAT";
+}
+
 }  // namespace vrn

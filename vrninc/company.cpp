@@ -9,7 +9,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/journal.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace vrn {
 
