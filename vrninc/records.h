@@ -181,6 +181,19 @@ class DataFiles {
   std::array<RecordFile, 6> file_;
 };
 
+// While alive, the record writes made through files go into step instead of the files, and reads
+// see them (DataFiles::step); the caller commits the step after this is gone.
+class CollectWrites {
+ public:
+  CollectWrites(DataFiles& files, ChangeSet& step) : files_(files) { files_.step = &step; }
+  ~CollectWrites() { files_.step = nullptr; }
+  CollectWrites(const CollectWrites&) = delete;
+  CollectWrites& operator=(const CollectWrites&) = delete;
+
+ private:
+  DataFiles& files_;
+};
+
 // The layaway files ("LAYAWAY.CLI", "LAYAWAY.TMP", "LAYAWAY.DAT") hold whole records only. One
 // that ends in part of a record is copied whole beside itself ("LAYAWAY.CLI.KEPT", or .KEPT2 and
 // on when that exists) and then cut to its whole records. Returns a line for each file so kept.
