@@ -99,7 +99,7 @@ Choice AskSave(Session& s) {
 // stands without its entry.
 void Save(Session& s, const Texts& t) {
   SetStep(3630);
-  ChangeSet step("MANUAL LAYAWAY ENTRY OF TICKET " + Trimmed(t[kTicket]));
+  ChangeSet step("MANUAL ENTRY OF LAYAWAY " + Trimmed(t[kTicket]));
   {
   CollectWrites collect(s.files, step);
   s.files.CloseAll();

@@ -166,7 +166,7 @@ Step Store(Session& s, Payment& p) {
   SetStep(3230);
   std::string amount = Using("#######.##", -double(p.payment));
   amount.erase(0, amount.find_first_not_of(' '));
-  ChangeSet step("LAYAWAY PAYMENT OF " + amount + " ON TICKET " + Trimmed(p.layaway.typed));
+  ChangeSet step("PAYMENT OF " + amount + " ON LAYAWAY " + Trimmed(p.layaway.typed));
   {
     CollectWrites collect(s.files, step);
     s.files.CloseAll();

@@ -76,7 +76,7 @@ void Check(FileOp op, const std::string& what) {
   if (g_crashed || (g_crash_in > 0 && --g_crash_in == 0)) {
     g_crashed = true;
     g_fired = true;
-    throw Failure(FailureKind::kDeviceIo, what + ": the program was stopped here by a test");
+    throw Killed{what};
   }
   for (size_t i = 0; i < g_armed.size(); ++i) {
     if (g_armed[i].op != op) continue;

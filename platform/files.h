@@ -17,9 +17,10 @@ enum class FileOp { kOpen, kRead, kWrite, kSync, kRename, kRemove };
 // Test hooks.
 //
 // Arm: the nth call (1-based, counted from arming) of operation op fails with kind; disarmed
-// after it fires. ArmCrash: the nth file call of any kind and every call after it fail, as if the
-// program had been killed there (a write that fails writes the first half of its bytes, a torn
-// write); the files are left as a killed program leaves them. Disarm() turns every pending
+// after it fires. ArmCrash: the nth file call of any kind throws Killed, as if the program had been
+// killed there (a write that is killed writes the first half of its bytes, a torn write), and so
+// does every file call after it; Killed is no Failure, so no handler of the programs takes it and
+// it ends the program's run. The files are left as a killed program leaves them. Disarm() turns every pending
 // failure off. Fired() tells whether an armed failure has fired since the last arming.
 //
 // Outside the test suite the same place kills the real program: with VRN_TEST_KILL_AT_WRITE=N in
@@ -27,6 +28,9 @@ enum class FileOp { kOpen, kRead, kWrite, kSync, kRename, kRemove };
 // of that write's bytes); with VRN_TEST_KILL_PATH=TEXT as well, only writes to paths containing
 // TEXT are counted. The end-to-end tests use it to kill a step at a chosen write.
 namespace faults {
+struct Killed {
+  std::string where;  // the file of the call the program was stopped at
+};
 void Arm(FileOp op, int nth, FailureKind kind);
 void ArmCrash(int nth);
 void Disarm();

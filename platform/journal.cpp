@@ -248,10 +248,10 @@ std::string RecoverJournal() {
   if (p.complete) {
     Apply(p.changes);
     RemoveJournal();
-    return "REPAIRED AT START: " + what + " WAS INTERRUPTED; IT IS NOW COMPLETE.";
+    return "REPAIRED: INTERRUPTED " + what + " NOW STORED IN FULL.";
   }
   RemoveJournal();
-  return "REPAIRED AT START: " + what + " WAS INTERRUPTED; NOTHING OF IT WAS STORED.";
+  return "REPAIRED: INTERRUPTED " + what + " NOT STORED AT ALL.";
 }
 
 }  // namespace vrn

@@ -33,7 +33,8 @@ inline constexpr const char* kJournalFile = "VRN.JNL";
 
 class ChangeSet {
  public:
-  // step: what the step is, in capitals, for the repair line ("SALE OF TICKET 12").
+  // step: what the step is, in capitals, for the repair line ("SALE OF TICKET 12"); kept short
+  // (up to 40 characters) so that the line fits one row of the screen.
   explicit ChangeSet(std::string step) : step_(std::move(step)) {}
 
   // Bytes written at a byte offset of a file (made when missing). A second image at the same
@@ -76,7 +77,8 @@ class ChangeSet {
 
 // Called once by every program after it takes the lock, and by Commit. With no journal, returns
 // "". A complete journal is applied again and removed; an incomplete or damaged one is removed.
-// Returns the line saying so ("REPAIRED AT START: ..."). Throws Failure when the journal cannot be
+// Returns the line saying so: "REPAIRED: INTERRUPTED <step> NOW STORED IN FULL." or "... NOT
+// STORED AT ALL.". Throws Failure when the journal cannot be
 // applied or removed (the journal then stays for the next try).
 std::string RecoverJournal();
 

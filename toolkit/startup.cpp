@@ -50,7 +50,9 @@ bool RepairAtStart(Session& s, ProgramKind kind) {
   }
   if (lines.empty()) return true;
   s.scr.Clear();
-  for (size_t i = 0; i < lines.size(); ++i) s.scr.PrintAt(10 + int(i), 1, lines[i]);
+  int row = 10;
+  for (const std::string& l : lines)
+    for (size_t at = 0; at < l.size() && row < 24; at += 80) s.scr.PrintAt(row++, 1, l.substr(at, 80));
   PressEnter(s);
   s.scr.Clear();
   return true;

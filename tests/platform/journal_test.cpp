@@ -72,7 +72,7 @@ TEST_F(Journal, AKillAtAnyFileCallLeavesTheOldFilesOrTheNewOnes) {
     bool threw = false;
     try {
       Step().Commit();
-    } catch (const Failure&) {
+    } catch (const faults::Killed&) {
       threw = true;
     }
     bool fired = faults::Fired();
@@ -91,14 +91,14 @@ TEST_F(Journal, AKillAtAnyFileCallLeavesTheOldFilesOrTheNewOnes) {
       ++completed;
       // Stopped once the journal was removed: nothing is left to repair.
       EXPECT_EQ(line, journal_left
-                          ? "REPAIRED AT START: TEST STEP 7 WAS INTERRUPTED; IT IS NOW COMPLETE."
+                          ? "REPAIRED: INTERRUPTED TEST STEP 7 NOW STORED IN FULL."
                           : "")
           << "call " << n;
     } else {
       ++stopped;
       EXPECT_EQ(now, kOld) << "call " << n;
       if (journal_left) {
-        EXPECT_NE(line.find("NOTHING OF IT WAS STORED"), std::string::npos) << line;
+        EXPECT_NE(line.find("NOT STORED AT ALL"), std::string::npos) << line;
       }
     }
     // The repair made, the next start finds nothing to do.

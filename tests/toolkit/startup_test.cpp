@@ -412,7 +412,7 @@ TEST(RepairAtStart, TellsWhatWasRepaired) {
   RunFor(rig, kTicket, probe);
   const Screen& shown = rig.before_key.at(0);
   EXPECT_EQ(Trimmed(shown.RowText(10)),
-            "REPAIRED AT START: SALE OF TICKET 5 WAS INTERRUPTED; IT IS NOW COMPLETE.");
+            "REPAIRED: INTERRUPTED SALE OF TICKET 5 NOW STORED IN FULL.");
   EXPECT_EQ(Trimmed(shown.RowText(11)),
             "LAYAWAY.TMP ENDED IN 5 BYTES OF A PART RECORD; COPY KEPT AS LAYAWAY.TMP.KEPT");
   EXPECT_EQ(history_at_main, "TICKET 5\r\n");
