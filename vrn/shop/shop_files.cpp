@@ -1,4 +1,4 @@
-// Staged whole-file writes, record files from records, the index and the layaway link.
+// Record files from records, the index and the layaway link.
 #include "vrn/shop/shop_files.h"
 
 #include <sys/stat.h>
@@ -33,25 +33,6 @@ std::vector<std::string> ExistingShopFiles() {
 }
 
 bool IsShop() { return FileExists("VRN.CMP"); }
-
-StagedFiles::~StagedFiles() {
-  if (committed_) return;
-  for (const auto& p : paths_) ::unlink((p + ".NEW").c_str());
-}
-
-void StagedFiles::Stage(const std::string& path, const std::string& content) {
-  std::string temp = path + ".NEW";
-  paths_.push_back(path);
-  DiskFile f = DiskFile::Open(temp, DiskFile::Mode::kCreateTruncate);
-  f.Append(content);
-  f.Sync();
-  f.Close();
-}
-
-void StagedFiles::Commit() {
-  for (const auto& p : paths_) RenameFile(p + ".NEW", p);
-  committed_ = true;
-}
 
 std::string ColorFileText(const std::string& answer) { return answer + "\r\n"; }
 
