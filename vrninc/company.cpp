@@ -4,6 +4,7 @@
 #include "vrninc/company.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/failure.h"
@@ -14,20 +15,6 @@
 namespace vrn {
 
 namespace {
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
-  return lines;
-}
 
 // The items of lines from `first` on, as a sequential reader of comma-separated values sees them.
 class ItemReader {
@@ -77,22 +64,13 @@ std::array<std::string DeptTotal::*, 8> kDeptLines = {
     &DeptTotal::SalesDaily, &DeptTotal::CogsDaily, &DeptTotal::SalesWTD, &DeptTotal::CogsWTD,
     &DeptTotal::SalesMTD,   &DeptTotal::CogsMTD,   &DeptTotal::SalesYTD, &DeptTotal::CogsYTD};
 
-// Every money value of t in its cents-rounded form, as the file holds them.
-void RoundMoney(CompanyTotals& t) {
-  for (auto m : kMoneyLines)
-    if (m != &CompanyTotals::LastTicketNo) t.*m = RoundCents(t.*m);
-  for (auto& d : t.DeptTotals)
-    for (auto m : kDeptLines) d.*m = RoundCents(d.*m);
-  for (auto& st : t.TaxStates) st.TaxStateTaxYTD = RoundCents(st.TaxStateTaxYTD);
-  t.GstYTD = RoundCents(t.GstYTD);
-}
 
 }  // namespace
 
 float PercentRate(std::string_view percent) { return float(NumValue(percent) / 100.0); }
 
 void ReadCompanyTotals(CompanyTotals& t) {
-  std::vector<std::string> lines = SplitLines(ReadWholeFile("VRN.CMP"));
+  std::vector<std::string> lines = ReadTextLines("VRN.CMP");
   auto Short = [&]() {
     throw CompanyFileShort(int(std::min(lines.size(), size_t(CompanyTotals::kLines - 1))));
   };
@@ -171,13 +149,25 @@ std::string CompanyTotalsText(const CompanyTotals& t) {
   return out;
 }
 
+CompanyTotals CompanyTotalsAsFiled(CompanyTotals t) {
+  for (auto m : kMoneyLines)
+    if (m != &CompanyTotals::LastTicketNo) t.*m = RoundCents(t.*m);
+  for (auto& d : t.DeptTotals)
+    for (auto m : kDeptLines) d.*m = RoundCents(d.*m);
+  for (auto& st : t.TaxStates) st.TaxStateTaxYTD = RoundCents(st.TaxStateTaxYTD);
+  t.GstYTD = RoundCents(t.GstYTD);
+  return t;
+}
+
+void WriteCompanyFile(std::string_view text) { ReplaceFileAtomically("VRN.CMP", text); }
+
 void WriteCompanyTotals(CompanyTotals& t) {
-  RoundMoney(t);
-  ReplaceFileAtomically("VRN.CMP", CompanyTotalsText(t));
+  t = CompanyTotalsAsFiled(std::move(t));
+  WriteCompanyFile(CompanyTotalsText(t));
 }
 
 void StageCompanyTotals(ChangeSet& step, CompanyTotals& t) {
-  RoundMoney(t);
+  t = CompanyTotalsAsFiled(std::move(t));
   step.Replace("VRN.CMP", CompanyTotalsText(t));
 }
 

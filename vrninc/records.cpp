@@ -135,6 +135,15 @@ void RecordFile::Write(int64_t n, std::string_view bytes) {
   file_.WriteAt((n - 1) * length_, FieldText(bytes, size_t(length_)));
 }
 
+double LedgerAmountNow(int64_t n) {
+  const std::string path = LedgerPath();
+  if (n < 1 || !FileExists(path)) return 0;
+  const std::string bytes = ReadWholeFile(path);
+  const size_t at = size_t(n - 1) * LedgerLinkRecord::kLength;
+  if (at >= bytes.size()) return 0;
+  return NumValue(LedgerLinkRecord::Decode(bytes.substr(at, LedgerLinkRecord::kLength)).LedgerAmount);
+}
+
 void DataFiles::OpenInventoryFiles() {
   file_[kInventory].Open("VRN.DAT", InventoryRecord::kLength);
   file_[kIndex].Open("VRN.ISM", InventoryIndexEntry::kLength);
@@ -233,10 +242,7 @@ void DataFiles::AddToLedger(int64_t n, double amount) {
 void FindStockNo(DataFiles& files, std::string_view stock_no, StockSearch& result) {
   result.StockFound = false;
   const std::string key = FieldText(stock_no, 20);
-  auto key_at = [&](int64_t n) {
-    ++files.index_reads;
-    return files.ReadIndex(n).IndexKey;
-  };
+  auto key_at = [&](int64_t n) { return files.ReadIndex(n).IndexKey; };
   // An empty index holds nothing: entry 1 would read as a blank record and match a blank key.
   if (files.IndexCount < 1) return;
   int64_t low = 0, high = files.IndexCount;
@@ -260,7 +266,6 @@ void FindStockNo(DataFiles& files, std::string_view stock_no, StockSearch& resul
     }
   }
   result.StockFound = true;
-  ++files.index_reads;
   result.StockRecNo = RecordNumber(files.ReadIndex(found).IndexRecNo);
   if (result.StockRecNo > files.InventoryCount)
     throw Failure(FailureKind::kBadRecordNumber,

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "numtext/numtext.h"
 
@@ -68,8 +70,11 @@ TEST(RoundCents, ExactRule) {
     if (RoundCentsValue(k / 100.0) != k / 100.0) ++wrong;
   }
   EXPECT_EQ(wrong, 0);
-  // The constant is 0.0051 in single precision, slightly more than 0.0051.
-  EXPECT_EQ(double(0.0051f), 0.005100000184029341);
+  // The constant added is 0.0051 held in single precision (0.005100000184...), a hair more than
+  // 0.0051: a value 1.5e-10 short of 0.49 of a cent still rounds up, one 2e-10 short does not.
+  // With the exact 0.0051 both would stay at 0.
+  EXPECT_EQ(RoundCentsValue(0.00489999985), 0.01);
+  EXPECT_EQ(RoundCentsValue(0.0048999998), 0.0);
 }
 
 struct UsingCase {
@@ -106,6 +111,46 @@ TEST(Using, Templates) {
       {"###", -100, "%-100"},
   };
   for (const auto& c : cases) EXPECT_EQ(Using(c.tmpl, c.value), c.out) << c.tmpl << " " << c.value;
+}
+
+// One rule of what fits a field, so a value is refused where it is typed instead of being cut
+// when it is stored.
+TEST(NumberFields, WhatFitsAField) {
+  struct Case {
+    double value;
+    size_t width;
+    bool fits;
+  };
+  const Case cases[] = {
+      {999999999, 10, true},     // " 999999999"
+      {9999999999, 10, false},   // " 9999999999" would be cut to " 999999999"
+      {-99999999, 10, true},     // "-99999999"
+      {-9999999989, 10, false},  // the quantity on hand of ten after a sale of 9999999999
+      {999999.99, 10, true},
+      {1234567.89, 10, false},   // 11 characters: the cents would be cut off
+      {1234567.891, 10, false},  // stored rounded: still 11 characters
+      {123456.784, 10, true},    // stored rounded to " 123456.78"
+      {9999999999999.99, kTextLineWidth, true},
+      {10000000000000.99, kTextLineWidth, false},  // cents rounding gives 10000000000001
+      {99999999999999.99, kTextLineWidth, false},
+      {1e16, kTextLineWidth, false},                // " 1D+16" is short, but not the value
+      {1e300, 400, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitsField(c.value, c.width), c.fits) << c.value;
+  EXPECT_TRUE(FitsTemplate(kLineMoney, 999999.99));
+  EXPECT_FALSE(FitsTemplate(kLineMoney, 999999.995));  // shows as 1,000,000.00
+  EXPECT_TRUE(FitsTemplate(kLineMoney, -99999.99));
+  EXPECT_FALSE(FitsTemplate(kLineMoney, -100000));     // the sign takes a position
+}
+
+TEST(NumberFields, WholeNumberReadsOnlyAPlainNumber) {
+  const std::pair<const char*, std::optional<double>> cases[] = {
+      {"150", 150.0}, {" 150.00 ", 150.0}, {"-.5", -0.5}, {"+2", 2.0},
+      {"1,250.00", std::nullopt},  // a comma is no part of a number
+      {"$150.00", std::nullopt}, {"12a", std::nullopt}, {"1.2.3", std::nullopt},
+      {"1E3", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(WholeNumber(text), value) << text;
 }
 
 }  // namespace
