@@ -229,6 +229,7 @@ void ChangeSet::Commit() {
     j.Sync();
     j.Close();
     SyncDirectory(".");
+    journaled_ = true;
   } catch (const Failure&) {
     // The step has not begun: a journal that cannot be finished is not left to be applied.
     try {

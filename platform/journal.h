@@ -53,6 +53,9 @@ class ChangeSet {
   int64_t LengthAfter(const std::string& path, int64_t now) const;
 
   bool Empty() const { return changes_.empty(); }
+  // True once Commit has flushed the whole journal: from then on the step happens, now or, after
+  // a failure, at the next commit or start.
+  bool Journaled() const { return journaled_; }
   const std::string& Step() const { return step_; }
 
   // Finishes a journal left by an earlier failed step first (see RecoverJournal), then writes and
@@ -73,6 +76,7 @@ class ChangeSet {
   };
   std::string step_;
   std::vector<Change> changes_;
+  bool journaled_ = false;
 };
 
 // Called once by every program after it takes the lock, and by Commit. With no journal, returns
