@@ -7,7 +7,7 @@ src="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VRN_BUILD_DIR:-$src/build}"
 if [ ! -x "$build/bin/VRN" ] || [ ! -x "$build/bin/VRNTKT" ] || [ ! -x "$build/bin/VRNREPT" ] ||
    [ ! -x "$build/bin/LAYAWAY" ]; then
-  "$src/scripts/deps.sh" g++ cmake libncurses-dev less
+  "$src/scripts/deps.sh" g++ cmake libncurses-dev less libarchive-dev zlib1g-dev pkg-config
   cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVRN_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build" -j"$(nproc)"
 fi
