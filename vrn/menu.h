@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 
 namespace vrn::menu {
 
