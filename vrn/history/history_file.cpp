@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace vrn::history {
 

@@ -3,8 +3,8 @@
 // parts are named on the error stream, and bad options are refused with a message.
 #include <gtest/gtest.h>
 
-#include "tests/vrn_history/history_fixture.h"
-#include "tests/vrn_shop/shop_fixture.h"
+#include "tests/vrn/history_fixture.h"
+#include "tests/vrn/shop_fixture.h"
 #include "vrn/shop/csv.h"
 
 namespace vrn::history::testing {

@@ -10,8 +10,8 @@
 #include <map>
 #include <set>
 
-#include "tests/vrn_history/history_fixture.h"
-#include "tests/vrn_shop/shop_fixture.h"
+#include "tests/vrn/history_fixture.h"
+#include "tests/vrn/shop_fixture.h"
 #include "vrninc/company.h"
 
 namespace vrn::history::testing {

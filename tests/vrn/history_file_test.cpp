@@ -4,7 +4,7 @@
 // damaged parts reported by their lines.
 #include <gtest/gtest.h>
 
-#include "tests/vrn_history/history_fixture.h"
+#include "tests/vrn/history_fixture.h"
 #include "vrn/history/history_file.h"
 
 namespace vrn::history::testing {

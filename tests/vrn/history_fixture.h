@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/testing/fakes.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/records.h"
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 #include "vrntkt/completion_internal.h"
 #include "vrntkt/ticket.h"
 
