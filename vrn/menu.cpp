@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "toolkit/screens.h"
+#include "vrn/history/history_screen.h"
 #include "vrninc/colors.h"
 
 namespace vrn::menu {
@@ -40,7 +41,8 @@ void DrawMenu(Session& s, const std::string& message) {
   scr.PrintAt(9, kOptionCol, "T   TICKET PROGRAM");
   scr.PrintAt(11, kOptionCol, "R   REPORT PROGRAM");
   scr.PrintAt(13, kOptionCol, "L   LAYAWAY PROGRAM");
-  scr.PrintAt(15, kOptionCol, "Q   QUIT TO THE SHELL");
+  scr.PrintAt(15, kOptionCol, "H   TICKET HISTORY");
+  scr.PrintAt(17, kOptionCol, "Q   QUIT TO THE SHELL");
   scr.PrintAt(18, 2, Fit("DATA DIRECTORY: " + DataDirectory()));
   if (!FileExists("VRN.CLR") || !FileExists("VRN.CMP"))
     scr.PrintAt(20, 2, "NO SHOP IS SET UP IN THIS DIRECTORY: VRN.CLR OR VRN.CMP IS MISSING.");
@@ -50,7 +52,7 @@ void DrawMenu(Session& s, const std::string& message) {
     s.Normal();
   }
   DrawBox(s, 23, 1, 25, 80, 2);
-  CenterText(s, 24, "PRESS T, R, L OR Q");
+  CenterText(s, 24, "PRESS T, R, L, H OR Q");
   scr.Locate(24, 60);
 }
 
@@ -72,6 +74,11 @@ int RunMenu(Session& s) {
         s.scr.Bell();
         message = std::string("CANNOT START ") + program + ": " + f.what();
       }
+      continue;
+    }
+    if (k == 'H') {
+      history::TicketHistory(s);
+      message.clear();
       continue;
     }
     if (k == 'Q') {
