@@ -12,7 +12,6 @@
 #include "platform/files.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/screens.h"
-#include "toolkit/startup.h"
 #include "vrn/history/history_file.h"
 #include "vrn/history/reprint.h"
 
@@ -27,6 +26,7 @@ constexpr int kPageRows = 17;    // entries on a page of the list
 constexpr int kShowRows = 21;    // lines of an entry shown at a time (rows 1 to 21)
 constexpr int kMessageRow = 22;  // row of what the screen has to say
 constexpr int kPromptRow = 24;   // row of the question of the list and of the entry
+const std::string kBlankRow(79, ' ');  // clears a row
 
 enum class Step { kTicket, kFrom, kTo, kClient, kSearch, kList, kShow, kLeave };
 
@@ -47,7 +47,7 @@ struct HistoryScreen {
 };
 
 void Message(Session& s, const std::string& text) {
-  s.scr.PrintAt(kMessageRow, 1, std::string(kBlankLine));
+  s.scr.PrintAt(kMessageRow, 1, kBlankRow);
   if (text.empty()) return;
   s.Field();
   s.scr.PrintAt(kMessageRow, 1, text.substr(0, 79));
@@ -213,7 +213,7 @@ Step List(HistoryScreen& h) {
   Session& s = h.s;
   DrawListPage(h);
   while (true) {
-    s.scr.PrintAt(kPromptRow, 1, std::string(kBlankLine));
+    s.scr.PrintAt(kPromptRow, 1, kBlankRow);
     s.scr.PrintAt(kPromptRow, 1, "LINE TO SHOW (ENTER NEXT PAGE, F2 PAGE BEFORE): ");
     std::string typed = FieldEditor(s, "99", "", kPromptRow, 50);
     switch (s.EditStatus) {
