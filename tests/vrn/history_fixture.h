@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/fakes.h"
 #include "numtext/numtext.h"
-#include "vrninc/records.h"
+#include "platform/testing/fakes.h"
 #include "toolkit/session.h"
-#include "vrntkt/completion_internal.h"
+#include "vrninc/company.h"
+#include "vrninc/records.h"
+#include "vrntkt/recording.h"
+#include "vrntkt/sale.h"
 #include "vrntkt/ticket.h"
 
 namespace vrn::history::testing {
@@ -32,18 +34,12 @@ struct Sale {
 
 // The record the ticket program appends for the sale.
 inline std::string RecordOf(const Sale& sale) {
-  vrn::testing::ScriptedDisplay display;
-  Console con(display);
-  vrn::testing::FakeDevices dev;
-  dev.clock.date_ = sale.date;
-  dev.clock.time_ = sale.time;
-  Session s(con, dev.devices());
-  s.cmp.LastTicketNo = NumText(sale.number - 1);
-  s.cmp.GstPercent = NumText(sale.gst_percent);
-  s.cmp.GstRegNo = "R123456";
-  if (sale.gst_percent > 0) s.cmp.GstRate = float(sale.gst_percent / 100);
-  ticket::TicketProgram p(s);
-  ticket::Ticket& t = p.t;
+  CompanyTotals cmp;
+  cmp.LastTicketNo = NumText(sale.number - 1);
+  cmp.GstPercent = NumText(sale.gst_percent);
+  cmp.GstRegNo = "R123456";
+  if (sale.gst_percent > 0) cmp.GstRate = float(sale.gst_percent / 100);
+  ticket::Ticket t;
   t.SalesmanNo = sale.salesman;
   t.ClientName = sale.client;
   t.ClientAddress = "12 MAIN ST";
@@ -58,9 +54,8 @@ inline std::string RecordOf(const Sale& sale) {
     line.LineTaxFlag = l.tax_flag;
     line.LineTotal = NumText(NumValue(l.qty) * NumValue(l.price));
   }
-  t.CommentLine1 = sale.comment1;
-  t.CommentLine2 = sale.comment2;
-  return ticket::HistoryRecordText(p);
+  return ticket::HistoryRecordText(ticket::SaleOfTicket(t, cmp),
+                                   {cmp, sale.date, sale.time, sale.comment1, sale.comment2});
 }
 
 // A comment entry as the stock number prompt stores it.
