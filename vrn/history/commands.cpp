@@ -83,7 +83,16 @@ std::string ParseSearch(const std::vector<std::string>& args, bool history, Sear
   return "";
 }
 
-bool NeedHistory(const std::string& cmd, shop::ShopContext& ctx) {
+// The options of "history" or "export-history" read, and a shop with a history here: false, with
+// the message, when either is missing.
+bool StartSearch(const std::vector<std::string>& args, bool history, shop::ShopContext& ctx,
+                 SearchOptions& o) {
+  const std::string cmd = args[1];
+  std::string e = ParseSearch(args, history, o);
+  if (!e.empty()) {
+    ctx.err << "VRN " << cmd << ": " << e << "\n";
+    return false;
+  }
   if (!shop::NeedShop(ctx)) return false;
   if (FileExists(kHistoryFile)) return true;
   ctx.err << "VRN " << cmd << ": this shop has no history yet (no " << kHistoryFile << ")\n";
@@ -156,12 +165,7 @@ class CsvSink {
 
 int HistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx) {
   SearchOptions o;
-  std::string e = ParseSearch(args, true, o);
-  if (!e.empty()) {
-    ctx.err << "VRN history: " << e << "\n";
-    return 1;
-  }
-  if (!NeedHistory("history", ctx)) return 1;
+  if (!StartSearch(args, true, ctx, o)) return 1;
   std::unique_ptr<Printer> printer;
   std::unique_ptr<CopyPrinter> copies;
   Devices dev{};
@@ -209,12 +213,7 @@ int HistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx)
 
 int ExportHistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx) {
   SearchOptions o;
-  std::string e = ParseSearch(args, false, o);
-  if (!e.empty()) {
-    ctx.err << "VRN export-history: " << e << "\n";
-    return 1;
-  }
-  if (!NeedHistory("export-history", ctx)) return 1;
+  if (!StartSearch(args, false, ctx, o)) return 1;
   if (!o.file.empty() && IsShopFile(o.file)) {
     ctx.err << "VRN export-history: " << o.file << " is one of the shop's own files; name another\n";
     return 1;
