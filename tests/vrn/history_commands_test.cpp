@@ -61,6 +61,18 @@ TEST_F(HistoryCommandTest, PrintsACopyMarkedCopy) {
                                    h.entries[2] + "\x0c" + copy + h.entries[3] + "\x0c");
 }
 
+TEST_F(HistoryCommandTest, APrinterThatFailsIsToldAndTheCommandFails) {
+  for (int nth : {1, 3}) {  // at the first write, or once some lines of the copy are out
+    SCOPED_TRACE(nth);
+    dev.printer = {};
+    dev.printer.fail_on_write = nth;
+    shop::testing::CommandRun failed = Run({"history", "--ticket", "1001", "--print"});
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_NE(failed.err.find("VRN history: the printer failed"), std::string::npos) << failed.err;
+    EXPECT_EQ(failed.out, "");
+  }
+}
+
 TEST_F(HistoryCommandTest, RefusesBadOptionsAndSaysWhenNothingMatches) {
   struct Case {
     std::vector<std::string> args;

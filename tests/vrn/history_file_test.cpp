@@ -55,7 +55,7 @@ HistoryFilter Client(const std::string& c, int from = 0, int to = 0) {
 // Entries 0 comment 02-28-2023, 1 ticket 1001 (2023), 2 comment 03-01-2024, 3 ticket 1001,
 // 4 ticket 1002, 5 comment 03-03-2024, 6 ticket 1004, 7 ticket 1005.
 const SearchCase kSearches[] = {
-    {"everything whole, comments included", {}, {0, 1, 2, 3, 4, 5, 6, 7}},
+    {"everything whole, comments included", Dates(0, 0), {0, 1, 2, 3, 4, 5, 6, 7}},
     // A number that came back after the shop started again finds both tickets.
     {"a number used twice", Ticket(1001), {1, 3}},
     {"a number only the damaged record has", Ticket(1003), {}},

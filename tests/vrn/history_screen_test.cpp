@@ -70,6 +70,18 @@ TEST(HistoryScreen, ListChooseShowPrintAndLeave) {
   EXPECT_EQ(run.s.scr.Bells(), 0);
 }
 
+TEST(HistoryScreen, APrinterThatFailsShowsTheErrorScreenThenTheEntryAgain) {
+  const FixtureHistory h = MakeFixtureHistory();
+  ScreenRun run(h.text);
+  run.dev.printer.fail_on_write = 1;
+  run.Run(Keys({"1002", kEnter, F(6), "1", kEnter, F(4), kEnter, F(1)}));
+  const Screen& error = run.before_key[run.before_key.size() - 2];  // before the ENTER
+  EXPECT_NE(error.Dump().find("Dangerous error 25"), std::string::npos) << error.Dump();
+  ExpectShown(run.before_key.back(), h.entries[4]);  // the entry again, to print once more
+  EXPECT_EQ(run.before_key.back().Text(22, 1, 21), std::string(21, ' '));
+  EXPECT_EQ(run.dev.printer.bytes, "");
+}
+
 TEST(HistoryScreen, PagesOfTheNewestFirstAndBackToTheQuestions) {
   std::string text;
   for (int n = 1; n <= 20; ++n)

@@ -175,14 +175,20 @@ int HistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx)
     copies = std::make_unique<CopyPrinter>(*printer);
   }
   int found = 0, damaged = 0;
-  std::string held;
+  std::string held;             // entries not yet written to standard output
+  std::string printer_failure;  // what the printer said when it failed
   ScanHistory(
       kHistoryFile,
       [&](const HistoryEntry& entry) {
         if (!o.filter.Matches(entry)) return true;
         ++found;
         if (copies) {
-          copies->Add(entry);
+          try {
+            copies->Add(entry);
+          } catch (const Failure& f) {
+            printer_failure = f.what();
+            return false;  // nothing more is printed
+          }
         } else {
           held += entry.text;
           if (held.size() >= kFlushBytes) {
@@ -200,9 +206,14 @@ int HistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx)
   }
   if (copies) {
     try {
-      copies->Finish();
+      if (printer_failure.empty()) copies->Finish();
     } catch (const Failure& f) {
-      ctx.err << "VRN history: the printer failed (" << f.what() << ")\n";
+      printer_failure = f.what();
+    }
+    if (!printer_failure.empty()) {
+      printer->EndJob();
+      ctx.err << "VRN history: the printer failed (" << printer_failure
+              << "); make it ready and print again\n";
       return 1;
     }
     ctx.out << "Printed " << found << (found == 1 ? " entry" : " entries")
