@@ -11,6 +11,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "toolkit/field_editor.h"
+#include "toolkit/listing.h"
 #include "toolkit/screens.h"
 #include "vrn/history/history_file.h"
 #include "vrn/history/reprint.h"
@@ -27,6 +28,12 @@ constexpr int kShowRows = 21;    // lines of an entry shown at a time (rows 1 to
 constexpr int kMessageRow = 22;  // row of what the screen has to say
 constexpr int kPromptRow = 24;   // row of the question of the list and of the entry
 const std::string kBlankRow(79, ' ');  // clears a row
+
+// What the keys do on each screen.
+constexpr KeyHint kSearchKeys{15, kLabelCol, "ENTER keeps a value, F5 clears it, F6 searches now."};
+constexpr KeyHint kSearchAll{16, kLabelCol, "Nothing given lists every ticket and comment."};
+constexpr KeyHint kListKeys{kPromptRow, 1, "LINE TO SHOW (ENTER NEXT PAGE, F2 PAGE BEFORE): "};
+constexpr KeyHint kShowKeys{kPromptRow, 1, "F4 PRINT A COPY, F2 BACK TO THE LIST, F1 EXIT: "};
 
 enum class Step { kTicket, kFrom, kTo, kClient, kSearch, kList, kShow, kLeave };
 
@@ -70,8 +77,8 @@ void DrawSearch(HistoryScreen& h) {
   s.scr.PrintAt(10, kFieldCol, h.to);
   s.scr.PrintAt(12, kLabelCol, "CLIENT NAME OR PART OF IT:");
   s.scr.PrintAt(12, kFieldCol, h.client);
-  s.scr.PrintAt(15, kLabelCol, "ENTER keeps a value, F5 clears it, F6 searches now.");
-  s.scr.PrintAt(16, kLabelCol, "Nothing given lists every ticket and comment.");
+  ShowKeyHint(s, kSearchKeys);
+  ShowKeyHint(s, kSearchAll);
   h.search_shown = true;
 }
 
@@ -214,8 +221,8 @@ Step List(HistoryScreen& h) {
   DrawListPage(h);
   while (true) {
     s.scr.PrintAt(kPromptRow, 1, kBlankRow);
-    s.scr.PrintAt(kPromptRow, 1, "LINE TO SHOW (ENTER NEXT PAGE, F2 PAGE BEFORE): ");
-    std::string typed = FieldEditor(s, "99", "", kPromptRow, 50);
+    ShowKeyHint(s, kListKeys);
+    std::string typed = FieldEditor(s, "99", "", kPromptRow, 1 + int(kListKeys.text.size()));
     switch (s.EditStatus) {
       case EditExit: return Step::kLeave;
       case EditBack:
@@ -262,8 +269,8 @@ Step Show(HistoryScreen& h) {
     const bool more = top + kShowRows < lines.size();
     Message(s, !message.empty() ? message : more ? "MORE BELOW: ENTER SHOWS THE NEXT LINES." : "");
     message.clear();
-    s.scr.PrintAt(kPromptRow, 1, "F4 PRINT A COPY, F2 BACK TO THE LIST, F1 EXIT: ");
-    FieldEditor(s, "X", "", kPromptRow, 49);
+    ShowKeyHint(s, kShowKeys);
+    FieldEditor(s, "X", "", kPromptRow, 1 + int(kShowKeys.text.size()));
     switch (s.EditStatus) {
       case EditExit: return Step::kLeave;
       case EditBack: return Step::kList;

@@ -4,13 +4,16 @@
 namespace vrn::history {
 
 void CopyPrinter::OpenPage() {
-  printer_.PrintLine(kCopyLine);
-  printer_.PrintLine();
+  lines_.Line(kCopyLine);
+  lines_.Line("");
   page_open_ = true;
 }
 
 void CopyPrinter::ClosePage() {
-  if (page_open_) printer_.Print("\x0c");
+  if (page_open_) {
+    lines_.Flush();
+    printer_.Print("\x0c");
+  }
   page_open_ = false;
   comment_page_ = false;
 }
@@ -21,7 +24,7 @@ void CopyPrinter::Add(const HistoryEntry& entry) {
     ClosePage();
     OpenPage();
   }
-  for (std::string_view line : EntryLines(entry.text)) printer_.PrintLine(line);
+  for (std::string_view line : EntryLines(entry.text)) lines_.Line(line);
   if (comment)
     comment_page_ = true;
   else
@@ -30,6 +33,7 @@ void CopyPrinter::Add(const HistoryEntry& entry) {
 
 void CopyPrinter::Finish() {
   ClosePage();
+  lines_.Flush();
   printer_.EndJob();
 }
 

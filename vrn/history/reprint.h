@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/devices.h"
+#include "toolkit/listing.h"
 #include "vrn/history/history_file.h"
 
 namespace vrn::history {
@@ -13,7 +14,8 @@ inline constexpr const char* kCopyLine = "                                     C
 
 class CopyPrinter {
  public:
-  explicit CopyPrinter(Printer& printer) : printer_(printer) {}
+  explicit CopyPrinter(Printer& printer)
+      : printer_(printer), lines_(printer, PrintedLines::kBlockBytes) {}
   // Prints one entry's lines exactly as the file holds them.
   void Add(const HistoryEntry& entry);
   // Ends the last page and the print job.
@@ -23,6 +25,7 @@ class CopyPrinter {
   void OpenPage();
   void ClosePage();
   Printer& printer_;
+  PrintedLines lines_;         // the lines, handed to the printer a block at a time
   bool page_open_ = false;     // a page has been started and not yet fed out
   bool comment_page_ = false;  // the open page holds comment entries (more may follow)
 };

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   using vrn::history::testing::Sale;
   std::ofstream out("VRN.HST", std::ios::binary | std::ios::trunc);
   std::string block;
-  char date[16], time[16], client[16], stock[16];
+  char date[32], time[32], client[32], stock[32];
   for (long long i = 0; i < n; ++i) {
     const long long day = i / 250;  // months of 28 days keep every date a real one
     std::snprintf(date, sizeof date, "%02lld-%02lld-%04lld", day / 28 % 12 + 1, day % 28 + 1,
