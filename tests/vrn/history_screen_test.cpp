@@ -70,6 +70,17 @@ TEST(HistoryScreen, ListChooseShowPrintAndLeave) {
   EXPECT_EQ(run.s.scr.Bells(), 0);
 }
 
+TEST(HistoryScreen, CommentsAreListedWithTheirDate) {
+  const FixtureHistory h = MakeFixtureHistory();
+  ScreenRun run(h.text);
+  run.Run(Keys({kEnter, "03012024", "03032024", kEnter, "3", kEnter, F(1)}));
+  const Screen& list = run.before_key[run.before_key.size() - 3];
+  EXPECT_EQ(list.Text(4, 1, 31), " 1  03-03-2024  COMMENT:       ");  // a comment of blanks
+  EXPECT_EQ(list.Text(5, 1, 34), " 2  03-02-2024  11:00:30      1002");
+  EXPECT_EQ(list.Text(7, 1, 40), " 4  03-01-2024  COMMENT: OPENED THE SHOP");
+  ExpectShown(run.before_key.back(), h.entries[3]);  // line 3: the ticket of 03-01-2024
+}
+
 TEST(HistoryScreen, APrinterThatFailsShowsTheErrorScreenThenTheEntryAgain) {
   const FixtureHistory h = MakeFixtureHistory();
   ScreenRun run(h.text);
