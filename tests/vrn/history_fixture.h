@@ -91,7 +91,7 @@ inline FixtureHistory MakeFixtureHistory() {
                 {{"100", "2", "10", "Y"}, {"S", "1", "1.5", "N"}, {"200", "-1", "4.99", "Y"}},
                 0, "PAID IN FULL", "CALL BACK"}));
   add(RecordOf({"03-02-2024", "11:00:30", 1002, "SMITH, JOHN \"JJ\"", "12",
-                {{"A-7", "100", "1234.5", "N"}}}));
+                {{"A-7", "1000", "1234.5", "N"}}}));  // a total too wide for its column
   // A record damaged in the middle: one item line garbled.
   {
     std::string bad = RecordOf({"03-03-2024", "12:00:00", 1003, "LOST TICKET", "7",

@@ -77,22 +77,23 @@ bool TimeText(std::string_view t) {
          Digits(t.substr(3, 2)) && Digits(t.substr(6, 2));
 }
 
-// A totals line: the label at column 40 and the amount at column 67.
+// A totals line: the label at column 40 and the amount from column 67. An amount too wide for
+// its template ("%" and the whole number) runs on past column 76; nothing follows it.
 bool AmountLine(std::string_view l, std::string_view label, std::string& amount) {
-  return l.size() == 76 && Blank(l.substr(0, 39)) && l.substr(39, label.size()) == label &&
+  return l.size() >= 76 && Blank(l.substr(0, 39)) && l.substr(39, label.size()) == label &&
          Blank(l.substr(39 + label.size(), 66 - 39 - label.size())) &&
-         MoneyField(l.substr(66, 10), amount);
+         MoneyField(l.substr(66), amount);
 }
 
+// An item line. A number too wide for its template runs on into the blanks after it: the
+// quantity up to column 13, the price up to column 52, the line total to the end of the line.
 bool ItemLine(std::string_view l, HistoryItem& item) {
-  if (l.size() != 76) return false;
-  if (!Blank(l.substr(10, 3)) || !Blank(l.substr(33, 2)) || !Blank(l.substr(45, 7)) ||
-      !Blank(l.substr(53, 13)))
-    return false;
+  if (l.size() < 76) return false;
+  if (!Blank(l.substr(33, 2)) || !Blank(l.substr(53, 13))) return false;
   std::string_view stock = RightTrim(l.substr(13, 22));
-  if (stock.empty()) return false;
-  if (!MoneyField(l.substr(0, 10), item.qty) || !MoneyField(l.substr(35, 10), item.unit_price) ||
-      !MoneyField(l.substr(66, 10), item.line_total))
+  if (stock.empty() || l[12] != ' ' || l[51] != ' ') return false;
+  if (!MoneyField(l.substr(0, 12), item.qty) || !MoneyField(l.substr(35, 16), item.unit_price) ||
+      !MoneyField(l.substr(66), item.line_total))
     return false;
   item.stock_no.assign(stock);
   item.tax_flag.assign(RightTrim(l.substr(52, 1)));
@@ -326,7 +327,7 @@ void ScanHistory(const std::string& path, const std::function<bool(const History
                  const std::function<void(const DamagedRun&)>& on_damage) {
   DiskFile f = DiskFile::Open(path, DiskFile::Mode::kRead);
   EntryReader reader(on_entry, on_damage);
-  const int64_t size = f.Size();
+  int64_t size = f.Size();  // what is read: entries appended while the walk runs are left out
   int64_t read_to = 0;  // file offset up to which the file has been read into buf
   std::string buf;      // bytes read but not yet cut into lines
   size_t at = 0;        // start of the next line in buf
@@ -346,7 +347,10 @@ void ScanHistory(const std::string& path, const std::function<bool(const History
       buf.erase(0, at);
       at = 0;
       std::string block = f.ReadAt(read_to, kBlock);
-      if (block.empty()) break;  // the file shrank under us: what was read is all there is
+      if (block.empty()) {  // the file shrank under the walk: what was read is all there is
+        size = read_to;
+        continue;
+      }
       read_to += int64_t(block.size());
       buf += block;
       continue;
