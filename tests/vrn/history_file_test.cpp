@@ -74,7 +74,7 @@ const SearchCase kSearches[] = {
 TEST(HistorySearch, FindsWholeEntriesByNumberDateAndClient) {
   const FixtureHistory h = MakeFixtureHistory();
   // Ticket 1002's total is wider than its column: the record is whole all the same.
-  ASSERT_NE(h.entries[4].find("%1234500.00\r\n"), std::string::npos);
+  ASSERT_NE(h.entries[4].find(" %1,234,500.00\r\n"), std::string::npos);
   for (const SearchCase& c : kSearches) {
     SCOPED_TRACE(c.name);
     Found f = Scan(h.text, c.filter);
