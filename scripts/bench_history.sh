@@ -3,7 +3,8 @@
 # holds TICKETS ticket records (default 1,000,000, about 1.1 GB) written by the ticket program's
 # own record writer, then times a search by ticket number, by client and by a date range, and
 # the two CSV exports, each RUNS times, with the elapsed time and peak memory of each run from
-# /usr/bin/time -v. The history is read from the page cache after the first pass.
+# /usr/bin/time -v, and reading the file once with cat for scale. The history is read from the
+# page cache after the first pass.
 #
 #   scripts/bench_history.sh [TICKETS]
 #   RUNS=3 BUILD_DIR=build-bench BENCH_DIR=/tmp/somewhere  (defaults)
@@ -52,6 +53,9 @@ for entry in "${commands[@]}"; do
     echo "run $i: wall $wall, peak ${peak} KB, output $(wc -c <out.txt) bytes"
   done
 done
+echo
+echo "== for scale: reading VRN.HST once with cat"
+/usr/bin/time -f "wall %e s, peak %M KB" cat VRN.HST >/dev/null
 rm -f out.txt time.txt
 echo
 echo "shop left in $dir (BENCH_DIR=$dir to run again without generating)"
