@@ -22,7 +22,7 @@ constexpr int64_t kLedgerCash = 4;    // cash sales: grows by the amount paid
 
 struct Payment {
   FoundLayaway layaway;      // the layaway being paid
-  float payment = 0;         // the amount paid with its sign reversed (0 or negative)
+  double payment = 0;        // the amount paid, rounded to cents, with its sign reversed (0 or negative)
   std::string payment_text;  // payment as stored in EntryAmount
   std::string next_due;      // "MM-DD-YYYY", "XX-XX-XXXX" or a text beginning with "X"
 };
@@ -43,8 +43,24 @@ Step AskLookup(Session& s, Payment& p) {
 // stored amounts in double precision and freed of binary noise below a hundredth of a cent, so
 // exactly one cent left is never taken for less (as 60 - 59.99 would be in single precision).
 bool PaidOff(const Payment& p) {
-  double left = p.layaway.due.exact + NumValue(p.payment_text);
+  double left = p.layaway.due + NumValue(p.payment_text);
   return std::nearbyint(left * 10000) / 10000 < 0.01;
+}
+
+// Whether every figure the payment changes still fits its field: the entry's amount, the daily
+// cash total of "VRN.CMP" and ledger records 3 and 4. An amount that would overflow one is
+// refused, never stored cut.
+bool PaymentFits(const Payment& p) {
+  CompanyTotals now;
+  try {
+    ReadCompanyTotals(now);
+  } catch (const Failure&) {
+    // A file that cannot be read is reported where the payment adds to it, as before.
+  }
+  return FitsField(p.payment, kNumberFieldWidth) &&
+         FitsField(NumValue(now.CashDaily) - p.payment, kTextLineWidth) &&
+         FitsField(LedgerAmountNow(kLedgerCharge) + p.payment, kNumberFieldWidth) &&
+         FitsField(LedgerAmountNow(kLedgerCash) - p.payment, kNumberFieldWidth);
 }
 
 Step AskAmount(Session& s, Payment& p) {
@@ -57,14 +73,20 @@ Step AskAmount(Session& s, Payment& p) {
     case EditEnter: break;
     default: s.scr.Bell(); return Step::Amount;
   }
-  float amount = float(NumValue(typed));
+  double amount = NumValue(typed);
   if (amount < 0) {
     // A negative payment would take money out of the till: refused.
     s.scr.Bell();
     return Step::Amount;
   }
-  p.payment = 0.0f - amount;
-  p.payment_text = NumTextSingle(p.payment);
+  // Rounded to cents before anything uses it, so the entry, the cash total and both ledger
+  // records move by the same amount.
+  p.payment = 0.0 - RoundCentsValue(amount);
+  p.payment_text = NumText(p.payment);
+  if (!PaymentFits(p)) {
+    s.scr.Bell();
+    return Step::Amount;
+  }
   if (PaidOff(p)) {
     p.next_due = "XX-XX-XXXX";
     return Step::Store;
@@ -117,13 +139,13 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
 
   SetStep(3245);
   s.files.OpenLayawayEntries();
-  float due = 0;
+  double due = 0;
   bool first = true;  // the first entry of a layaway is its ticket amount
   for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
     LayawayEntry e = s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
     if (TicketValue(e.EntryTicketNo) != p.layaway.number) continue;
     double amount = NumValue(e.EntryAmount);
-    due += float(amount);
+    due += amount;
     if (first)
       pr.PrintLine("ORIGINAL TICKET AMOUNT: " + Using("###,###.##", amount));
     else
@@ -135,14 +157,16 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
   pr.PrintLine("\f");
 }
 
-void AddToCashTotal(Session& s, const Payment& p) {
+// The daily cash total grows by the amount paid.
+void AddToCashTotal(Session& s, ChangeSet& step, const Payment& p) {
   SetStep(3250);
-  s.files.CloseAll();
   ReadCompanyTotals(s.cmp);
-  s.cmp.CashDaily = RoundCents(NumValue(s.cmp.CashDaily) - double(p.payment));
-  WriteCompanyTotals(s.cmp);
+  s.cmp.CashDaily = RoundCents(NumValue(s.cmp.CashDaily) - p.payment);
+  StageCompanyTotals(step, s.cmp);
 }
 
+// The ledger link moves the amount from the charge record to the cash record, when the ledger
+// program is in use.
 void MoveInLedger(Session& s, const Payment& p) {
   SetStep(3260);
   s.files.CloseAll();
@@ -152,42 +176,39 @@ void MoveInLedger(Session& s, const Payment& p) {
     return;  // no ledger program in use: the payment is complete without it
   }
   s.files.File(DataFiles::kLedger).Open(LedgerPath(), LedgerLinkRecord::kLength);
-  s.files.AddToLedger(kLedgerCharge, double(p.payment));
-  s.files.AddToLedger(kLedgerCash, -double(p.payment));
+  s.files.AddToLedger(kLedgerCharge, p.payment);
+  s.files.AddToLedger(kLedgerCash, -p.payment);
   s.files.CloseAll();
 }
 
+// The payment is one step over the books: the layaway's record, its new entry, the daily cash
+// total and the ledger link are stored together (or, after a stop, not at all) before the payment
+// record prints, so a printer failure or a stop while printing leaves them whole.
 Step Store(Session& s, Payment& p) {
   SetStep(3230);
-  s.files.CloseAll();
-  s.files.OpenLayawayClients();
-  LayawayClientRecord r = s.files.ReadLayawayClient(p.layaway.position);
-  r.LayDueDate = p.next_due;
-  r.LayLastPayment = s.Date();
-  s.files.WriteLayawayClient(p.layaway.position, r);
+  std::string amount = Using("#######.##", -double(p.payment));
+  amount.erase(0, amount.find_first_not_of(' '));
+  ChangeSet step("PAYMENT OF " + amount + " ON LAYAWAY " + Trimmed(p.layaway.typed));
+  {
+    CollectWrites collect(s.files, step);
+    s.files.CloseAll();
+    s.files.OpenLayawayClients();
+    LayawayClientRecord r = s.files.ReadLayawayClient(p.layaway.position);
+    r.LayDueDate = p.next_due;
+    r.LayLastPayment = s.Date();
+    s.files.WriteLayawayClient(p.layaway.position, r);
 
-  s.files.OpenLayawayEntries();
-  LayawayEntry e{p.layaway.typed, p.payment_text, s.Date()};
-  s.files.WriteLayawayEntry(DataFiles::kLayawayEntries, s.files.LayawayEntryCount + 1, e);
-  ++s.files.LayawayEntryCount;
-  s.files.CloseAll();
+    s.files.OpenLayawayEntries();
+    LayawayEntry e{p.layaway.typed, p.payment_text, s.Date()};
+    s.files.WriteLayawayEntry(DataFiles::kLayawayEntries, s.files.LayawayEntryCount + 1, e);
+    s.files.CloseAll();
 
-  // The payment is in the layaway files now: the cash total and the ledger follow it even when
-  // the printer fails, so the books never disagree with "LAYAWAY.DAT".
-  std::exception_ptr print_failure;
-  int print_step = 0;
-  try {
-    PrintPaymentRecord(s, p);
-  } catch (const Failure&) {
-    print_failure = std::current_exception();
-    print_step = CurrentStep();
+    AddToCashTotal(s, step, p);
+    MoveInLedger(s, p);
   }
-  AddToCashTotal(s, p);
-  MoveInLedger(s, p);
-  if (print_failure) {
-    SetStep(print_step);
-    std::rethrow_exception(print_failure);
-  }
+  SetStep(3230);
+  step.Commit();
+  PrintPaymentRecord(s, p);
   return Step::Menu;
 }
 

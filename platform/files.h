@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/failure.h"
 
@@ -14,11 +15,27 @@ namespace vrn {
 
 enum class FileOp { kOpen, kRead, kWrite, kSync, kRename, kRemove };
 
-// Test hook: the nth call (1-based, counted from arming) of operation op fails with kind.
-// Disarmed after it fires. Disarm() turns every pending failure off.
+// Test hooks.
+//
+// Arm: the nth call (1-based, counted from arming) of operation op fails with kind; disarmed
+// after it fires. ArmCrash: the nth file call of any kind throws Killed, as if the program had been
+// killed there (a write that is killed writes the first half of its bytes, a torn write), and so
+// does every file call after it; Killed is no Failure, so no handler of the programs takes it and
+// it ends the program's run. The files are left as a killed program leaves them. Disarm() turns every pending
+// failure off. Fired() tells whether an armed failure has fired since the last arming.
+//
+// Outside the test suite the same place kills the real program: with VRN_TEST_KILL_AT_WRITE=N in
+// the environment the program sends itself SIGKILL at its Nth write (after writing the first half
+// of that write's bytes); with VRN_TEST_KILL_PATH=TEXT as well, only writes to paths containing
+// TEXT are counted. The end-to-end tests use it to kill a step at a chosen write.
 namespace faults {
+struct Killed {
+  std::string where;  // the file of the call the program was stopped at
+};
 void Arm(FileOp op, int nth, FailureKind kind);
+void ArmCrash(int nth);
 void Disarm();
+bool Fired();
 // Called by every file operation: throws when an armed failure is due.
 void Check(FileOp op, const std::string& what);
 }  // namespace faults
@@ -49,6 +66,8 @@ class DiskFile {
   void WriteAt(int64_t offset, std::string_view bytes);
   void Append(std::string_view bytes);
   void Sync();
+  // Cuts or extends the file to size bytes.
+  void Truncate(int64_t size);
   void Close();
 
  private:
@@ -56,14 +75,29 @@ class DiskFile {
   std::string path_;
 };
 
-bool FileExists(const std::string& path);
+bool FileExists(const std::string& path);  // a regular file (or a link to one) is there
+// Anything is there under the name: a file, a directory, a link (one that leads nowhere too).
+bool PathExists(const std::string& path);
+// A program file the user may run is there.
+bool IsExecutable(const std::string& path);
 // Reads a whole file; throws kFileNotFound when it is missing.
 std::string ReadWholeFile(const std::string& path);
+// Reads a text file as its lines, each without its carriage return and line feed (a bare line
+// feed ends a line too; a last line without one counts); throws kFileNotFound when it is missing.
+std::vector<std::string> ReadTextLines(const std::string& path);
 // Writes a file beside the old one, flushes it to the disk and renames it into place, so an
 // interruption leaves either the old file or the new one whole.
 void ReplaceFileAtomically(const std::string& path, std::string_view content);
 void RenameFile(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);  // a missing file is not a failure
+// Flushes a directory's entries (a file made, renamed or removed in it) to the disk.
+void SyncDirectory(const std::string& dir);
+// The directory part of a path ("." for a bare file name).
+std::string DirectoryOf(const std::string& path);
+
+// Makes path a symbolic link to target (which need not exist yet), replacing what was there: the
+// link is made under a temporary name and renamed into place.
+void ReplaceWithLink(const std::string& path, const std::string& target);
 
 // The current directory (the data directory of a program); empty when it cannot be told.
 std::string CurrentDirectory();

@@ -3,30 +3,18 @@
 // which is why the main system program never puts commas in those lines.
 #include "vrninc/company.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "numtext/numtext.h"
 
 namespace vrn {
 
 namespace {
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
-  return lines;
-}
 
 // The items of lines from `first` on, as a sequential reader of comma-separated values sees them.
 class ItemReader {
@@ -76,14 +64,16 @@ std::array<std::string DeptTotal::*, 8> kDeptLines = {
     &DeptTotal::SalesDaily, &DeptTotal::CogsDaily, &DeptTotal::SalesWTD, &DeptTotal::CogsWTD,
     &DeptTotal::SalesMTD,   &DeptTotal::CogsMTD,   &DeptTotal::SalesYTD, &DeptTotal::CogsYTD};
 
-[[noreturn]] void Short() { throw Failure(FailureKind::kInputPastEnd, "VRN.CMP is short"); }
 
 }  // namespace
 
 float PercentRate(std::string_view percent) { return float(NumValue(percent) / 100.0); }
 
 void ReadCompanyTotals(CompanyTotals& t) {
-  std::vector<std::string> lines = SplitLines(ReadWholeFile("VRN.CMP"));
+  std::vector<std::string> lines = ReadTextLines("VRN.CMP");
+  auto Short = [&]() {
+    throw CompanyFileShort(int(std::min(lines.size(), size_t(CompanyTotals::kLines - 1))));
+  };
   size_t n = 0;
   auto line = [&](std::string& field) {
     if (n >= lines.size()) Short();
@@ -174,6 +164,27 @@ void WriteCompanyFile(std::string_view text) { ReplaceFileAtomically("VRN.CMP", 
 void WriteCompanyTotals(CompanyTotals& t) {
   t = CompanyTotalsAsFiled(std::move(t));
   WriteCompanyFile(CompanyTotalsText(t));
+}
+
+void StageCompanyTotals(ChangeSet& step, CompanyTotals& t) {
+  t = CompanyTotalsAsFiled(std::move(t));
+  step.Replace("VRN.CMP", CompanyTotalsText(t));
+}
+
+bool CompanyFileWhole(int& lines_read) {
+  CompanyTotals scratch;
+  try {
+    ReadCompanyTotals(scratch);
+  } catch (const CompanyFileShort& f) {
+    lines_read = f.lines_read;
+    return false;
+  } catch (const Failure& f) {
+    if (f.kind != FailureKind::kFileNotFound) throw;
+    lines_read = 0;
+    return false;
+  }
+  lines_read = CompanyTotals::kLines;
+  return true;
 }
 
 }  // namespace vrn

@@ -41,8 +41,13 @@ std::vector<std::string> TaxableLines(const CompanyTotals& c) {
   return lines;
 }
 
-// The company information lines of the printed form, after the title and its empty line.
-std::vector<std::string> PrintedCompanyLines(const CompanyTotals& c, bool detailed) {
+enum class Medium { kPaper, kScreen };
+
+// The company information lines after the title and its empty line. The screen leaves out the
+// daily cash, charge and card lines and the "(incl tax)" of the week, month and year; on paper the
+// GST percent is shown in the summary form too, on the screen only with the identity lines.
+std::vector<std::string> CompanyLines(const CompanyTotals& c, bool detailed, Medium medium) {
+  const bool paper = medium == Medium::kPaper;
   std::vector<std::string> lines;
   if (detailed) {
     lines.push_back(LabelLine("COMPANY NAME: ", c.CompanyName));
@@ -51,18 +56,20 @@ std::vector<std::string> PrintedCompanyLines(const CompanyTotals& c, bool detail
     lines.push_back(LabelLine("PHONE:", c.CompanyPhone));
     lines.push_back(LabelLine("SALES TAX PERCENT: ", c.SalesTaxPercent));
   }
-  // On paper the GST percent is shown in the summary form too.
-  if (ChargesGst(c)) lines.push_back(LabelLine("GST PERCENT: ", c.GstPercent));
+  if (ChargesGst(c) && (paper || detailed)) lines.push_back(LabelLine("GST PERCENT: ", c.GstPercent));
   lines.push_back(LabelLine("COST OF GOODS SOLD: ", Money10(c.CogsTotal)));
   lines.push_back(LabelLine("SALES TAX YTD: ", Money10(c.SalesTaxYTD)));
   if (ChargesGst(c)) lines.push_back(LabelLine("GST YTD:", Money10(c.GstYTD)));
+  const std::string to_date = paper ? " (incl tax): " : ": ";
   lines.push_back(LabelLine("DAILY SALES (incl tax): ", Money10(c.SalesDaily)));
-  lines.push_back(LabelLine("WEEK TO DATE SALES (incl tax): ", Money10(c.SalesWTD)));
-  lines.push_back(LabelLine("MONTH TO DATE SALES (incl tax): ", Money10(c.SalesMTD)));
-  lines.push_back(LabelLine("YEAR TO DATE SALES (incl tax): ", Money10(c.SalesYTD)));
-  lines.push_back(LabelLine("DAILY CASH SALES (incl tax): ", Money10(c.CashDaily)));
-  lines.push_back(LabelLine("DAILY CHARGE SALES (incl tax): ", Money10(c.ChargeDaily)));
-  lines.push_back(LabelLine("DAILY CARD SALES (incl tax): ", Money10(c.CardDaily)));
+  lines.push_back(LabelLine("WEEK TO DATE SALES" + to_date, Money10(c.SalesWTD)));
+  lines.push_back(LabelLine("MONTH TO DATE SALES" + to_date, Money10(c.SalesMTD)));
+  lines.push_back(LabelLine("YEAR TO DATE SALES" + to_date, Money10(c.SalesYTD)));
+  if (paper) {
+    lines.push_back(LabelLine("DAILY CASH SALES (incl tax): ", Money10(c.CashDaily)));
+    lines.push_back(LabelLine("DAILY CHARGE SALES (incl tax): ", Money10(c.ChargeDaily)));
+    lines.push_back(LabelLine("DAILY CARD SALES (incl tax): ", Money10(c.CardDaily)));
+  }
   for (auto& l : TaxableLines(c)) lines.push_back(l);
   return lines;
 }
@@ -136,7 +143,10 @@ void PrintDepartmentalReports(Session& s) {
   PrintFormFeed(p);
 }
 
-void PrintCompany(Session& s, ReportState& st) {
+// The steps of a printed company report, each returning the next.
+enum class CompanyStep { Information, SalesmanQuestion, Salesmen, DeptQuestion, Departmental, Menu };
+
+CompanyStep PrintInformation(Session& s, const ReportState& st) {
   SetStep(kStepCompanyPrint);
   s.scr.Clear();
   s.scr.PrintAt(10, 25, "PRINTING COMPANY INFORMATION...");
@@ -146,26 +156,45 @@ void PrintCompany(Session& s, ReportState& st) {
   Printer& p = s.printer;  // normal print: no condensed byte
   p.PrintLine(Titled(s, "COMPANY INFORMATION REPORT     "));
   p.PrintLine();
-  for (const auto& line : PrintedCompanyLines(s.cmp, !Summary(st))) p.PrintLine(line);
+  for (const auto& line : CompanyLines(s.cmp, !Summary(st), Medium::kPaper)) p.PrintLine(line);
   p.PrintLine();
   p.PrintLine();
   p.PrintLine();
+  return CompanyStep::SalesmanQuestion;  // the page is ejected once it is answered
+}
 
-  // The page is ejected only once the salesman question is answered.
+CompanyStep AskSalesmen(Session& s) {
   SetStep(kStepSalesmanQuestion);
   switch (AskYesNo(s, 10, "Do you wish to print a salesman report? (Y/N) ")) {
     case 0:
-      return;  // F1: back to the menu without a form feed
+      return CompanyStep::Menu;  // F1: back to the menu without a form feed
     case 'N':
-      PrintFormFeed(p);
-      break;
+      PrintFormFeed(s.printer);
+      return CompanyStep::DeptQuestion;
     default:
-      PrintSalesmen(s);  // on the same page, then the form feed
+      return CompanyStep::Salesmen;  // on the same page, then the form feed
   }
+}
 
+CompanyStep AskDepartmental(Session& s) {
   SetStep(kStepDeptReportQuestion);
   if (AskYesNo(s, 12, "Do you wish to print a DEPARTMENTAL report? (Y/N) ") == 'Y')
-    PrintDepartmentalReports(s);
+    return CompanyStep::Departmental;
+  return CompanyStep::Menu;
+}
+
+void PrintCompany(Session& s, const ReportState& st) {
+  CompanyStep at = CompanyStep::Information;
+  while (at != CompanyStep::Menu) {
+    switch (at) {
+      case CompanyStep::Information: at = PrintInformation(s, st); break;
+      case CompanyStep::SalesmanQuestion: at = AskSalesmen(s); break;  // F1: Menu
+      case CompanyStep::Salesmen: PrintSalesmen(s); at = CompanyStep::DeptQuestion; break;
+      case CompanyStep::DeptQuestion: at = AskDepartmental(s); break;  // F1, N: Menu
+      case CompanyStep::Departmental: PrintDepartmentalReports(s); at = CompanyStep::Menu; break;
+      case CompanyStep::Menu: break;
+    }
+  }
 }
 
 void ShowCompany(Session& s, ReportState& st) {
@@ -174,27 +203,9 @@ void ShowCompany(Session& s, ReportState& st) {
   scr.Clear();
   ReadCompanyTotals(s.cmp);
   s.files.CloseAll();
-  const CompanyTotals& c = s.cmp;
-  const bool detailed = !Summary(st);
-
   scr.PrintLine(Titled(s, "COMPANY INFORMATION REPORT     "));
   scr.PrintLine("");
-  if (detailed) {
-    scr.PrintLine(LabelLine("COMPANY NAME: ", c.CompanyName));
-    scr.PrintLine(LabelLine("ADDRESS: ", c.CompanyAddress));
-    scr.PrintLine(LabelLine("CITY, ST ZIP:", c.CompanyCityStZip));
-    scr.PrintLine(LabelLine("PHONE:", c.CompanyPhone));
-    scr.PrintLine(LabelLine("SALES TAX PERCENT: ", c.SalesTaxPercent));
-    if (ChargesGst(c)) scr.PrintLine(LabelLine("GST PERCENT: ", c.GstPercent));
-  }
-  scr.PrintLine(LabelLine("COST OF GOODS SOLD: ", Money10(c.CogsTotal)));
-  scr.PrintLine(LabelLine("SALES TAX YTD: ", Money10(c.SalesTaxYTD)));
-  if (ChargesGst(c)) scr.PrintLine(LabelLine("GST YTD:", Money10(c.GstYTD)));
-  scr.PrintLine(LabelLine("DAILY SALES (incl tax): ", Money10(c.SalesDaily)));
-  scr.PrintLine(LabelLine("WEEK TO DATE SALES: ", Money10(c.SalesWTD)));
-  scr.PrintLine(LabelLine("MONTH TO DATE SALES: ", Money10(c.SalesMTD)));
-  scr.PrintLine(LabelLine("YEAR TO DATE SALES: ", Money10(c.SalesYTD)));
-  for (const auto& line : TaxableLines(c)) scr.PrintLine(line);
+  for (const auto& line : CompanyLines(s.cmp, !Summary(st), Medium::kScreen)) scr.PrintLine(line);
   PressEnter(s);
 }
 

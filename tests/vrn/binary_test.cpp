@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
+
 #include "shop_fixture.h"
 
 namespace vrn::shop::testing {
@@ -33,9 +35,29 @@ TEST_F(BinaryTest, HelpListsEveryCommand) {
   EXPECT_EQ(r.code, 0);
   for (const char* c : {"VRN init", "VRN settings", "VRN import-items", "VRN import-clients",
                         "VRN export-items", "VRN export-clients", "VRN close-day", "VRN close-week",
-                        "VRN close-month", "VRN close-year", "VRN demo DIR", "stock_no", "--gst-reg"})
+                        "VRN close-month", "VRN close-year", "VRN demo DIR", "VRN history",
+                        "VRN export-history", "VRN backup", "VRN restore", "--backup [DIR]",
+                        "stock_no", "--gst-reg"})
     EXPECT_NE(r.out.find(c), std::string::npos) << c;
   EXPECT_EQ(r.err, "");
+  // Every line fits an 80-column terminal.
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+// Without a terminal (a script, a pipe) "VRN demo DIR" makes the shop, says where and exits 0;
+// it went on to the menu, which needs a terminal, and exited 1.
+TEST_F(BinaryTest, DemoWithoutATerminalMakesTheShopAndSucceeds) {
+  Result r = Vrn("demo shop");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Made the demonstration shop in " + std::filesystem::current_path().string() + "/shop"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(Read("shop/VRN.DAT").empty());
+  Result again = Vrn("demo shop");  // an existing shop: opened, and again no menu without a terminal
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_NE(again.out.find("Opening the shop in"), std::string::npos) << again.out;
 }
 
 TEST_F(BinaryTest, AShopMadeImportedAndClosedFromTheCommandLine) {

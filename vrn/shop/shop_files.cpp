@@ -1,11 +1,7 @@
-// Staged whole-file writes, record files from records, the index and the layaway link.
+// Record files from records, the index and the layaway link.
 #include "vrn/shop/shop_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <numeric>
 
 #include "platform/failure.h"
@@ -17,41 +13,16 @@ namespace vrn::shop {
 const std::vector<std::string> kShopFiles = {"VRN.CLR", "VRN.TKT", "VRN.DAT",
                                              "VRN.ISM", "VRN.CLI", "VRN.CMP"};
 
-namespace {
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-}  // namespace
-
 std::vector<std::string> ExistingShopFiles() {
   std::vector<std::string> out;
   for (const auto& f : kShopFiles)
-    if (Exists(f)) out.push_back(f);
-  if (Exists("LAYAWAY.EXE")) out.push_back("LAYAWAY.EXE");
+    if (PathExists(f)) out.push_back(f);
+  if (PathExists("LAYAWAY.EXE")) out.push_back("LAYAWAY.EXE");
   return out;
 }
 
 bool IsShop() { return FileExists("VRN.CMP"); }
 
-StagedFiles::~StagedFiles() {
-  if (committed_) return;
-  for (const auto& p : paths_) ::unlink((p + ".NEW").c_str());
-}
-
-void StagedFiles::Stage(const std::string& path, const std::string& content) {
-  std::string temp = path + ".NEW";
-  paths_.push_back(path);
-  DiskFile f = DiskFile::Open(temp, DiskFile::Mode::kCreateTruncate);
-  f.Append(content);
-  f.Sync();
-  f.Close();
-}
-
-void StagedFiles::Commit() {
-  for (const auto& p : paths_) RenameFile(p + ".NEW", p);
-  committed_ = true;
-}
 
 std::string ColorFileText(const std::string& answer) { return answer + "\r\n"; }
 
@@ -110,15 +81,8 @@ std::string IndexFileText(const std::vector<InventoryRecord>& items) {
 
 std::string MakeLayawayLink(const std::string& program_dir) {
   std::string target = program_dir + "/LAYAWAY";
-  const std::string temp = "LAYAWAY.EXE.NEW";
-  ::unlink(temp.c_str());
-  if (::symlink(target.c_str(), temp.c_str()) != 0) ThrowErrno(errno, "LAYAWAY.EXE");
-  if (::rename(temp.c_str(), "LAYAWAY.EXE") != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    ThrowErrno(err, "LAYAWAY.EXE");
-  }
-  if (::access(target.c_str(), X_OK) != 0)
+  ReplaceWithLink("LAYAWAY.EXE", target);
+  if (!IsExecutable(target))
     return "the layaway program " + target +
            " is not there yet; LAYAWAY.EXE points at it and works once it is built";
   return "";
