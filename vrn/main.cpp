@@ -12,6 +12,7 @@
 
 #include "platform/devices.h"
 #include "platform/posix/environment.h"
+#include "vrn/maint/commands.h"
 #include "vrn/shop/shop.h"
 #endif
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
       if (!lock->Acquire()) return nullptr;
       return lock;
     };
+    if (vrn::maint::IsMaintCommand(args)) return vrn::maint::RunMaintCommand(args, ctx);
     vrn::shop::ShopOutcome outcome = vrn::shop::RunShopCommand(args, ctx);
     if (outcome.run_menu && outcome.exit_code == 0) return vrn::menu::RunMenuOnTerminal();
     return outcome.exit_code;

@@ -31,6 +31,11 @@ struct ShopOutcome {
   bool run_menu = false;  // "VRN demo": the current directory is now the shop; open the menu
 };
 
+// The checks every command that changes a shop makes first: a shop in the current directory
+// (else a message and false), and the single-program lock (else a message and an empty holder).
+bool NeedShop(ShopContext& ctx);
+std::shared_ptr<void> TakeLock(ShopContext& ctx);
+
 // Whether the command line is one for RunShopCommand: every command line but the bare "VRN"
 // (an unknown command gets its message and exit code 1 there). args[0] is the program name.
 bool IsShopCommand(const std::vector<std::string>& args);
