@@ -26,7 +26,7 @@ const ListCase kLists[] = {
      {"100                  HAMMER                               12.00       10.00       -2.00        6.10         -12.20",
       "050                  WASHER                              100.00      100.00        0.00        0.05           0.00",
       std::string(114, '='),
-      "TOTAL                                                                                                    -12.20"}},
+      "TOTAL" + std::string(103, ' ') + "-12.20"}},
     // Old and new prices of each item in scope, the item count at the end.
     {"price_change", {"price-change", "--dept", "A", "--percent", "10", "--yes"}, "",
      {"100                  HAMMER                         OLD       12.99       12.99        0.00        0.00",
