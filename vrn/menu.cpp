@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "toolkit/screens.h"
+#include "vrn/maint/screens.h"
 #include "vrninc/colors.h"
 
 namespace vrn::menu {
@@ -37,10 +38,11 @@ void DrawMenu(Session& s, const std::string& message) {
   DrawBox(s, 1, 1, 3, 80, 1);
   CenterText(s, 2, "POINT-OF-SALE/INVENTORY MAIN SYSTEM");
   CenterText(s, 6, "SELECT A PROGRAM");
-  scr.PrintAt(9, kOptionCol, "T   TICKET PROGRAM");
-  scr.PrintAt(11, kOptionCol, "R   REPORT PROGRAM");
-  scr.PrintAt(13, kOptionCol, "L   LAYAWAY PROGRAM");
-  scr.PrintAt(15, kOptionCol, "Q   QUIT TO THE SHELL");
+  scr.PrintAt(8, kOptionCol, "T   TICKET PROGRAM");
+  scr.PrintAt(10, kOptionCol, "R   REPORT PROGRAM");
+  scr.PrintAt(12, kOptionCol, "L   LAYAWAY PROGRAM");
+  scr.PrintAt(14, kOptionCol, "M  MAINTAIN INVENTORY AND CLIENTS");
+  scr.PrintAt(16, kOptionCol, "Q   QUIT TO THE SHELL");
   scr.PrintAt(18, 2, Fit("DATA DIRECTORY: " + DataDirectory()));
   if (!FileExists("VRN.CLR") || !FileExists("VRN.CMP"))
     scr.PrintAt(20, 2, "NO SHOP IS SET UP IN THIS DIRECTORY: VRN.CLR OR VRN.CMP IS MISSING.");
@@ -50,11 +52,25 @@ void DrawMenu(Session& s, const std::string& message) {
     s.Normal();
   }
   DrawBox(s, 23, 1, 25, 80, 2);
-  CenterText(s, 24, "PRESS T, R, L OR Q");
+  CenterText(s, 24, "PRESS T, R, L, M OR Q");
   scr.Locate(24, 60);
 }
 
-int RunMenu(Session& s) {
+namespace {
+
+// "M": the maintenance screens under the lock, or why they cannot open.
+std::string Maintain(Session& s, const LockTaker& lock) {
+  if (!FileExists("VRN.CMP")) return "NO SHOP IS SET UP HERE: RUN VRN init FIRST.";
+  std::shared_ptr<void> held = lock ? lock() : std::make_shared<int>(0);
+  if (!held) return "ANOTHER PROGRAM OF THE SYSTEM IS RUNNING IN THIS DIRECTORY; LEAVE IT FIRST.";
+  maint::RunMaintenance(s);
+  ReadColorFile(s);  // the settings screen may have changed the colour answer
+  return "";
+}
+
+}  // namespace
+
+int RunMenu(Session& s, const LockTaker& lock) {
   ReadColorFile(s);  // the shop's colours; monochrome when it has none
   std::string message;
   while (true) {
@@ -72,6 +88,11 @@ int RunMenu(Session& s) {
         s.scr.Bell();
         message = std::string("CANNOT START ") + program + ": " + f.what();
       }
+      continue;
+    }
+    if (k == 'M') {
+      message = Maintain(s, lock);
+      if (!message.empty()) s.scr.Bell();
       continue;
     }
     if (k == 'Q') {

@@ -68,11 +68,7 @@ int Settings(const std::vector<std::string>& args, ShopContext& ctx) {
       ctx.err << "VRN settings: " << e << "; nothing was changed\n";
       return 1;
     }
-    std::string color = ColorAnswerOf(o);
-    StagedFiles staged;
-    if (!color.empty()) staged.Stage("VRN.CLR", ColorFileText(color));
-    WriteCompanyTotals(t);
-    staged.Commit();
+    WriteSettings(o, t);
     ctx.out << "Settings changed; every total is as it was.\n\n";
   }
   ctx.out << SettingsListing(t, ColorAnswer());
@@ -168,6 +164,14 @@ std::shared_ptr<void> TakeLock(ShopContext& ctx) {
     ctx.err << "VRN: another program of the system is running in this directory; leave it "
                "first (nothing was changed)\n";
   return held;
+}
+
+void WriteSettings(const SettingsOptions& o, CompanyTotals& t) {
+  std::string color = ColorAnswerOf(o);
+  StagedFiles staged;
+  if (!color.empty()) staged.Stage("VRN.CLR", ColorFileText(color));
+  WriteCompanyTotals(t);
+  staged.Commit();
 }
 
 int InitShop(const SettingsOptions& o, const std::string& footer, ShopContext& ctx) {

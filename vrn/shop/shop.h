@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/devices.h"
+#include "vrninc/company.h"
 
 namespace vrn::shop {
 
@@ -48,5 +49,8 @@ std::string HelpText();
 // Returns the exit code.
 struct SettingsOptions;
 int InitShop(const SettingsOptions& options, const std::string& footer, ShopContext& ctx);
+// Writes "VRN.CMP" from t and, when o names a colour, "VRN.CLR" (t already changed by
+// ApplySettings(o, t, false)); the new colour file goes in place with the totals.
+void WriteSettings(const SettingsOptions& o, CompanyTotals& t);
 
 }  // namespace vrn::shop
