@@ -49,15 +49,7 @@ const Case kCases[] = {
     {"item_add", {"item-add", "--stock-no", "150", "--description", "file", "--dept", "c", "--price1", "4.5"}, {}, 0,
      "Added item 150 \"FILE\" as record 4",
      [](Model& m) {
-       InventoryRecord r = InventoryRecord::Decode("");
-       for (auto f : {&InventoryRecord::QtyOnHand, &InventoryRecord::Cost, &InventoryRecord::Price2,
-                      &InventoryRecord::Price3, &InventoryRecord::Price4, &InventoryRecord::SoldWTD,
-                      &InventoryRecord::SoldMTD, &InventoryRecord::SoldYTD, &InventoryRecord::ReorderPoint,
-                      &InventoryRecord::ReorderQty, &InventoryRecord::SoldDTD})
-         r.*f = " 0";
-       r.StockNo = "150";
-       r.Description = "FILE";
-       r.Dept = "C";
+       InventoryRecord r = NewItem("150", "FILE", "C");
        r.Price1 = " 4.5";
        m.items.push_back(r);
        m.index = {{"050", 2}, {"100", 1}, {"150", 4}, {"200", 3}};
@@ -160,15 +152,7 @@ const Case kCases[] = {
      {{"in.csv", "stock_no,description,dept,price1\n100,HAMMER,A,13\n400,tape,d,2\n"}}, 0, "Changed 1 items, added 1",
      [](Model& m) {
        m.items[0].Price1 = " 13";
-       InventoryRecord r = InventoryRecord::Decode("");
-       for (auto f : {&InventoryRecord::QtyOnHand, &InventoryRecord::Cost, &InventoryRecord::Price2,
-                      &InventoryRecord::Price3, &InventoryRecord::Price4, &InventoryRecord::SoldWTD,
-                      &InventoryRecord::SoldMTD, &InventoryRecord::SoldYTD, &InventoryRecord::ReorderPoint,
-                      &InventoryRecord::ReorderQty, &InventoryRecord::SoldDTD})
-         r.*f = " 0";
-       r.StockNo = "400";
-       r.Description = "TAPE";
-       r.Dept = "D";
+       InventoryRecord r = NewItem("400", "TAPE", "D");
        r.Price1 = " 2";
        m.items.push_back(r);
        m.index.push_back({"400", 4});

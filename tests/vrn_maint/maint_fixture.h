@@ -42,6 +42,20 @@ inline InventoryRecord Item(std::string stock, std::string desc, std::string qty
   return r;
 }
 
+// A new item as maintenance adds it: every number " 0", texts blank but those given.
+inline InventoryRecord NewItem(std::string stock, std::string desc, std::string dept) {
+  InventoryRecord r = InventoryRecord::Decode("");
+  for (auto f : {&InventoryRecord::QtyOnHand, &InventoryRecord::Cost, &InventoryRecord::Price1,
+                 &InventoryRecord::Price2, &InventoryRecord::Price3, &InventoryRecord::Price4,
+                 &InventoryRecord::SoldWTD, &InventoryRecord::SoldMTD, &InventoryRecord::SoldYTD,
+                 &InventoryRecord::ReorderPoint, &InventoryRecord::ReorderQty, &InventoryRecord::SoldDTD})
+    r.*f = " 0";
+  r.StockNo = stock;
+  r.Description = desc;
+  r.Dept = dept;
+  return r;
+}
+
 inline ClientRecord Client(std::string name, std::string city, std::string ytd) {
   ClientRecord c = ClientRecord::Decode("");
   c.ClientName = name;
