@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "layaway/layaway.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace vrn::layaway {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "toolkit/startup.h"
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 
 namespace vrn::layaway {
 

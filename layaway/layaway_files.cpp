@@ -3,7 +3,7 @@
 
 #include "layaway/layaway.h"
 #include "platform/files.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace vrn::layaway {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 
 namespace vrn::layaway {
 

@@ -2,7 +2,7 @@
 #include "layaway/layaway_screens.h"
 
 #include "toolkit/field_editor.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/screens.h"
 
 namespace vrn::layaway {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "layaway/layaway_files.h"
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 
 namespace vrn::layaway {
 

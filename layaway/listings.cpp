@@ -6,7 +6,7 @@
 #include "layaway/layaway_files.h"
 #include "layaway/layaway_screens.h"
 #include "toolkit/field_editor.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/screens.h"
 
 namespace vrn::layaway {

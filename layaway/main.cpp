@@ -1,7 +1,7 @@
 // LAYAWAY, the layaway program: the real terminal and devices around the layaway library.
 #include "layaway/layaway.h"
 #include "platform/posix/run.h"
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 
 int main() {
   return vrn::RunInteractive("LAYAWAY", [](vrn::Console& console, vrn::Devices& devices) {

@@ -8,7 +8,7 @@
 #include "layaway/layaway_screens.h"
 #include "platform/files.h"
 #include "toolkit/field_editor.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/screens.h"
 #include "vrninc/company.h"
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace vrn {
@@ -163,6 +164,11 @@ void RenameFile(const std::string& from, const std::string& to) {
 void RemoveFile(const std::string& path) {
   faults::Check(FileOp::kRemove, path);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, path);
+}
+
+std::string LedgerPath() {
+  const char* dir = std::getenv("VRN_LEDGER");
+  return std::string(dir && *dir ? dir : "../LEDGER") + "/VRNLED.DAT";
 }
 
 }  // namespace vrn

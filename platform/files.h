@@ -1,4 +1,5 @@
-// Plain file access for the data files: positioned reads and writes, sizes, rename and remove.
+// Plain file access for the data files: positioned reads and writes, sizes, rename and remove,
+// and where the files outside the data directory are.
 // Every call goes through one place that a test can arm to fail on its Nth call of a kind, so
 // that each failure path of the programs can be driven on purpose.
 #pragma once
@@ -63,5 +64,9 @@ std::string ReadWholeFile(const std::string& path);
 void ReplaceFileAtomically(const std::string& path, std::string_view content);
 void RenameFile(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);  // a missing file is not a failure
+
+// Where the outside ledger program keeps its link file "VRNLED.DAT": in the directory named by
+// the setting VRN_LEDGER, or in the sibling directory ../LEDGER when that is unset or empty.
+std::string LedgerPath();
 
 }  // namespace vrn

@@ -1,8 +1,10 @@
-// Frames, centred text, the ENTER wait and the one-key reader.
+// Frames, centred text, the ENTER wait, the one-key reader and the error screen's wait.
 #include "toolkit/screens.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "vrninc/colors.h"
 
 namespace vrn {
 
@@ -65,6 +67,11 @@ char GetKey(Session& s) {
     }
     s.scr.Bell();
   }
+}
+
+void ErrorScreen(Session& s, const Failure& f) {
+  ShowErrorScreen(s.scr, f);
+  PressEnter(s);
 }
 
 }  // namespace vrn

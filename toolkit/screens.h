@@ -1,11 +1,12 @@
 // Small screen helpers every program uses: frames, centred and right-aligned labels, the wait for
-// ENTER and the one-key reader.
+// ENTER, the one-key reader and the error screen.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "vrninc/session.h"
+#include "platform/failure.h"
+#include "toolkit/session.h"
 
 namespace vrn {
 
@@ -23,5 +24,8 @@ void RightLabel(Session& s, int row, std::string_view label);
 void PressEnter(Session& s);
 // Waits for one printable key (blank to "z"); others sound the bell. Letters come back upper case.
 char GetKey(Session& s);
+// The error screen for a failure (drawn by ShowErrorScreen), then the wait for ENTER. Returns when
+// ENTER was pressed; the caller then goes to its restart point.
+void ErrorScreen(Session& s, const Failure& f);
 
 }  // namespace vrn

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 
 namespace vrn {
 

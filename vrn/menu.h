@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 
 namespace vrn::menu {
 

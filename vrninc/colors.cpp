@@ -2,12 +2,11 @@
 #include "vrninc/colors.h"
 
 #include "platform/files.h"
-#include "toolkit/numtext.h"
-#include "toolkit/screens.h"
+#include "numtext/numtext.h"
 
 namespace vrn {
 
-std::string ReadColorFile(Session& s) {
+std::string ReadColorFile(ProgramValues& s) {
   std::string answer;
   try {
     std::string text = ReadWholeFile("VRN.CLR");
@@ -30,8 +29,7 @@ std::string ErrorLine(int error_number, int location) {
   return "Dangerous error" + NumberForm(error_number) + " in" + NumberForm(location) + ".";
 }
 
-void ErrorScreen(Session& s, const Failure& f) {
-  Screen& scr = s.scr;
+void ShowErrorScreen(Screen& scr, const Failure& f) {
   scr.SetWindow(1, 25);
   scr.Bell();
   scr.Bell();
@@ -43,7 +41,6 @@ void ErrorScreen(Session& s, const Failure& f) {
   scr.PrintLine("Your CONFIG.SYS file is not modified.  Please read instructions on");
   scr.PrintLine("installation.  Or it could be your printer is not ready.");
   scr.PrintLine("Please call tech support for assistance.");
-  PressEnter(s);
 }
 
 }  // namespace vrn

@@ -7,7 +7,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace vrn {
 

@@ -1,10 +1,9 @@
 // Record layouts as tables of (offset, width, field), the record files and the index search.
 #include "vrninc/records.h"
 
-#include <cstdlib>
 #include <initializer_list>
 
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace vrn {
 
@@ -134,12 +133,6 @@ void RecordFile::Write(int64_t n, std::string_view bytes) {
   if (n - 1 > have)
     file_.WriteAt(have * length_, std::string(size_t((n - 1 - have) * length_), ' '));
   file_.WriteAt((n - 1) * length_, FieldText(bytes, size_t(length_)));
-}
-
-std::string LedgerPath() {
-  const char* dir = std::getenv("VRN_LEDGER");
-  std::string d = dir && *dir ? dir : "../LEDGER";
-  return d + "/VRNLED.DAT";
 }
 
 void DataFiles::OpenInventoryFiles() {

@@ -120,9 +120,6 @@ class RecordFile {
   int length_ = 0;  // bytes per record
 };
 
-// Where the ledger-link file is: VRNLED.DAT in $VRN_LEDGER, or in ../LEDGER.
-std::string LedgerPath();
-
 // The record files of one program, by file number (inventory 1, index 2, clients 4, ledger 5;
 // the layaway files use 1 and 2), and their counts.
 class DataFiles {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/records.h"
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 #include "vrnrept/report.h"
 
 namespace vrn::report {

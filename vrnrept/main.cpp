@@ -1,6 +1,6 @@
 // VRNREPT, the report program: the report library on the terminal and the real devices.
 #include "platform/posix/run.h"
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 #include "vrnrept/report.h"
 
 int main() {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "toolkit/startup.h"
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 
 namespace vrn::report {
 

@@ -5,7 +5,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "toolkit/field_editor.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrntkt/completion.h"
 #include "vrntkt/completion_internal.h"
 #include "vrntkt/totals.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "toolkit/field_editor.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/screens.h"
 #include "vrntkt/steps.h"
 

@@ -10,7 +10,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "toolkit/field_editor.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/screens.h"
 #include "vrntkt/completion_internal.h"
 

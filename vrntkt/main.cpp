@@ -1,6 +1,6 @@
 // VRNTKT, the ticket program: the real terminal and devices around the ticket library.
 #include "platform/posix/run.h"
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 #include "vrntkt/program.h"
 
 int main() {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/failure.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrntkt/completion_internal.h"
 
 namespace vrn::ticket {

@@ -5,7 +5,7 @@
 
 #include "platform/failure.h"
 #include "toolkit/field_editor.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/screens.h"
 #include "vrntkt/completion_internal.h"
 

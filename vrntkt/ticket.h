@@ -9,7 +9,7 @@
 
 #include "vrninc/records.h"
 
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 
 namespace vrn::ticket {
 

@@ -4,7 +4,7 @@
 // until a money template writes them.
 #include "vrntkt/totals.h"
 
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrntkt/steps.h"
 
 namespace vrn::ticket {

@@ -17,7 +17,7 @@
 #include "layaway/layaway.h"
 #include "platform/files.h"
 #include "platform/testing/fakes.h"
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 
 namespace vrn::layaway::testing {
 

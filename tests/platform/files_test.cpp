@@ -1,14 +1,17 @@
-// The file fault points (an armed failure of the Nth call of a kind, then disarmed) and the
-// atomic replacement of a file, which leaves the old file whole whatever step fails.
+// The file fault points (an armed failure of the Nth call of a kind, then disarmed) reached by
+// every call of the file layer, the atomic replacement of a file, which leaves the old file whole
+// whatever step fails, and where the ledger's link file is.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/testing/fakes.h"
+#include "tests/platform/test_env.h"
 
 namespace vrn {
 namespace {
@@ -21,35 +24,80 @@ class FaultPoints : public ::testing::Test {
   TempShopDir dir_;
 };
 
-TEST_F(FaultPoints, NthWriteFailsOnceWithTheArmedKind) {
-  DiskFile f = DiskFile::Open("DATA.DAT", DiskFile::Mode::kAppend);
+// Every call of the file layer passes its fault point: armed for the first call of its kind, the
+// call fails with the armed kind and leaves the disk as it was. A call that skipped its point
+// would leave its failure path out of reach of the programs' tests.
+struct FaultCase {
+  const char* name;
+  FileOp op;
+  void (*call)();          // run in a directory holding DATA.DAT = "1234"
+  const char* data_after;  // DATA.DAT afterwards
+};
+
+const FaultCase kFaultCases[] = {
+    {"open", FileOp::kOpen, [] { DiskFile::Open("DATA.DAT", DiskFile::Mode::kReadWriteCreate); }, "1234"},
+    {"open_creating", FileOp::kOpen, [] { DiskFile::Open("NEW.DAT", DiskFile::Mode::kCreateTruncate); }, "1234"},
+    {"read", FileOp::kRead, [] { DiskFile::Open("DATA.DAT", DiskFile::Mode::kRead).ReadAt(0, 4); }, "1234"},
+    {"read_whole", FileOp::kRead, [] { ReadWholeFile("DATA.DAT"); }, "1234"},
+    {"write", FileOp::kWrite,
+     [] { DiskFile::Open("DATA.DAT", DiskFile::Mode::kReadWriteCreate).WriteAt(0, "ABCD"); }, "1234"},
+    {"append", FileOp::kWrite, [] { DiskFile::Open("DATA.DAT", DiskFile::Mode::kAppend).Append("5"); }, "1234"},
+    {"sync", FileOp::kSync, [] { DiskFile::Open("DATA.DAT", DiskFile::Mode::kAppend).Sync(); }, "1234"},
+    {"rename", FileOp::kRename, [] { RenameFile("DATA.DAT", "NEW.DAT"); }, "1234"},
+    {"remove", FileOp::kRemove, [] { RemoveFile("DATA.DAT"); }, "1234"},
+};
+
+TEST_F(FaultPoints, EveryFileCallFailsWithTheArmedKindAndChangesNothing) {
+  for (const FaultCase& c : kFaultCases) {
+    dir_.Write("DATA.DAT", "1234");
+    faults::Arm(c.op, 1, FailureKind::kDeviceIo);
+    try {
+      c.call();
+      ADD_FAILURE() << c.name << ": did not reach its fault point";
+    } catch (const Failure& e) {
+      EXPECT_EQ(e.kind, FailureKind::kDeviceIo) << c.name;
+    }
+    faults::Disarm();
+    EXPECT_EQ(dir_.Read("DATA.DAT"), c.data_after) << c.name;
+    EXPECT_FALSE(FileExists("NEW.DAT")) << c.name;
+  }
+}
+
+// The Nth call of the armed kind fails once: calls of other kinds do not count, the calls after
+// it go through, and a disarmed point never fires.
+TEST_F(FaultPoints, NthCallOfItsKindFailsOnce) {
+  DiskFile f = DiskFile::Open("DATA.DAT", DiskFile::Mode::kReadWriteCreate);
   faults::Arm(FileOp::kWrite, 2, FailureKind::kDiskFull);
-  f.Append("a");
+  f.WriteAt(0, "1234");
+  f.ReadAt(0, 4);  // reads do not count towards the armed write
   try {
-    f.Append("b");
+    f.WriteAt(4, "5678");
     FAIL() << "second write did not fail";
   } catch (const Failure& e) {
     EXPECT_EQ(e.kind, FailureKind::kDiskFull);
   }
-  f.Append("c");  // disarmed once fired
-  f.Close();
-  EXPECT_EQ(dir_.Read("DATA.DAT"), "ac");  // the failed write wrote nothing
-}
+  f.WriteAt(4, "9");  // disarmed once fired
+  EXPECT_EQ(f.ReadAt(0, 8), "12349");
 
-TEST_F(FaultPoints, CountsOnlyTheArmedKindOfCall) {
-  DiskFile f = DiskFile::Open("DATA.DAT", DiskFile::Mode::kReadWriteCreate);
-  faults::Arm(FileOp::kWrite, 2, FailureKind::kDeviceIo);
-  f.WriteAt(0, "1234");
-  f.ReadAt(0, 4);  // reads do not count towards the armed write
-  f.ReadAt(0, 4);
-  EXPECT_THROW(f.WriteAt(4, "5678"), Failure);
-  EXPECT_EQ(f.ReadAt(0, 8), "1234");
-}
-
-TEST_F(FaultPoints, DisarmCancelsPendingFailures) {
   faults::Arm(FileOp::kOpen, 1, FailureKind::kFileNotFound);
   faults::Disarm();
   EXPECT_NO_THROW(DiskFile::Open("X.DAT", DiskFile::Mode::kReadWriteCreate));
+}
+
+// The ledger program's link file: in the directory VRN_LEDGER names, or beside the data directory.
+TEST(LedgerPath, FromTheSettingOrTheSiblingDirectory) {
+  const struct {
+    std::optional<std::string> setting;
+    const char* path;
+  } cases[] = {
+      {std::nullopt, "../LEDGER/VRNLED.DAT"},
+      {"", "../LEDGER/VRNLED.DAT"},  // set but empty counts as unset
+      {"/srv/ledger", "/srv/ledger/VRNLED.DAT"},
+  };
+  for (const auto& c : cases) {
+    testing::ScopedEnv env("VRN_LEDGER", c.setting);
+    EXPECT_EQ(LedgerPath(), c.path) << c.setting.value_or("(unset)");
+  }
 }
 
 // Each step of the replacement failing in turn: the old file stays whole and no half-written

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/testing/fakes.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/testing/fakes.h"
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 
 namespace vrn::testing {
 

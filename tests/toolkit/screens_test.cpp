@@ -1,6 +1,6 @@
-// Frames, centred and right-aligned labels, the ENTER wait and the one-key reader, checked on the
-// cell buffer: the full-width frames of the programs' screens, the half-to-even centring, and the
-// keys each wait refuses.
+// Frames, centred and right-aligned labels, the ENTER wait, the one-key reader and the error
+// screen, checked on the cell buffer: the full-width frames of the programs' screens, the
+// half-to-even centring, and the keys each wait refuses.
 #include <gtest/gtest.h>
 
 #include "platform/keyboard.h"
@@ -152,6 +152,27 @@ TEST(GetKey, RefusedAndAcceptedKeys) {
     EXPECT_EQ(rig.scr().Bells(), c.bells);
     EXPECT_EQ(rig.display.KeysLeft(), 0u);
   }
+}
+
+TEST(ErrorScreen, TextsAndWholeScreen) {
+  TempShopDir dir;
+  ScriptedDisplay display(Keys({"x", kEnter}));
+  Console con(display);
+  FakeDevices fake;
+  Session s(con, fake.devices());
+  s.scr.SetWindow(4, 22);  // a list was scrolling in a band
+  SetStep(310);
+  ErrorScreen(s, Failure(FailureKind::kDeviceNotReady, "printer"));
+  const Screen& scr = s.scr;
+  EXPECT_EQ(Trimmed(scr.RowText(1)), "Dangerous error 25  in 310 .");
+  EXPECT_EQ(Trimmed(scr.RowText(2)), "");
+  EXPECT_EQ(Trimmed(scr.RowText(3)), "Perhaps the program isn't installed correctly.  It could be that");
+  EXPECT_EQ(Trimmed(scr.RowText(6)), "Please call tech support for assistance.");
+  EXPECT_EQ(scr.Text(24, 29, 24), "Press ENTER to continue.");
+  EXPECT_EQ(scr.WindowTop(), 1);
+  EXPECT_EQ(scr.WindowBottom(), 25);
+  EXPECT_EQ(scr.Bells(), 3 + 1);  // three for the error, one for the "x" refused at the wait
+  EXPECT_EQ(display.KeysLeft(), 0u);
 }
 
 }  // namespace

@@ -16,10 +16,10 @@
 #include "platform/testing/fakes.h"
 #include "tests/support/shop_files.h"
 #include "tests/support/text_lines.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 #include "vrnrept/report.h"
 
 namespace vrn::report::testing {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/startup.h"
 #include "vrnrept/conventions.h"
 

@@ -17,7 +17,7 @@
 
 #include "tests/support/text_lines.h"
 #include "tests/vrntkt/fixture.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
 #include "vrntkt/completion.h"

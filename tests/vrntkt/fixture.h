@@ -14,10 +14,10 @@
 
 #include "platform/testing/fakes.h"
 #include "tests/support/shop_files.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 #include "vrntkt/program.h"
 #include "vrntkt/ticket.h"
 

@@ -8,7 +8,7 @@
 
 #include "fixture.h"
 #include "platform/files.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace vrn::ticket::testing {
 namespace {

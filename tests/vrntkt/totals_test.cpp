@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fixture.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrntkt/totals.h"
 
 namespace vrn::ticket::testing {

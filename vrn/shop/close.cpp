@@ -6,7 +6,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
 #include "vrn/shop/shop_files.h"

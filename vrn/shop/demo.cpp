@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace vrn::shop {
 

@@ -5,7 +5,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrn/shop/csv.h"
 #include "vrn/shop/shop_files.h"
 #include "vrn/shop/shop_text.h"

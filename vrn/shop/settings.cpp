@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrn/shop/shop_text.h"
 
 namespace vrn::shop {

@@ -10,7 +10,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace vrn::shop {
 

@@ -10,7 +10,7 @@
 
 #include "platform/devices.h"
 #include "platform/testing/fakes.h"
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 #include "vrnrept/report.h"
 
 int main(int argc, char** argv) {

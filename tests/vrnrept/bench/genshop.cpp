@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "shop_fixture.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/testing/fakes.h"
 #include "shop_fixture.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/colors.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
@@ -78,7 +78,7 @@ TEST_F(InitTest, EveryLineIsInTheFormTheProgramsRead) {
   FakeDevices fake;
   ScriptedDisplay display;
   Console console(display);
-  Session s(console, fake.devices());
+  ProgramValues s(console, fake.devices());
   EXPECT_EQ(ReadColorFile(s), "N");
   EXPECT_EQ(Read("VRN.CLR"), "N\r\n");
 

@@ -6,7 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/testing/fakes.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/company.h"
 
 namespace vrn {

@@ -5,7 +5,7 @@
 
 #include "platform/testing/fakes.h"
 #include "shop_fixture.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/colors.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
@@ -32,7 +32,7 @@ TEST_F(DemoTest, MakesAShopTheProgramsRead) {
   vrn::testing::FakeDevices fake;
   vrn::testing::ScriptedDisplay display;
   Console console(display);
-  Session s(console, fake.devices());
+  ProgramValues s(console, fake.devices());
   EXPECT_EQ(ReadColorFile(s), "Y");
 
   std::string footer = Read("VRN.TKT");

@@ -10,7 +10,7 @@
 #include "tests/e2e/e2e_shop.h"
 #include "tests/e2e/tmux_driver.h"
 #include "tests/support/text_lines.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
 

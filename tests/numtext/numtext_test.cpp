@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace vrn {
 namespace {

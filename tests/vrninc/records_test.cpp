@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/testing/fakes.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrninc/records.h"
 
 namespace vrn {
@@ -128,6 +128,33 @@ TEST(Ledger, MissingDirectorySetsFlagAndCreatesFileWhenDirectoryExists) {
   f.AddToLedger(4, 0.005);
   EXPECT_EQ(f.ReadLedger(4).LedgerAmount, FieldText(" 7.26", 10));
   EXPECT_EQ(f.ReadLedger(1).Encode(), std::string(20, ' '));  // gap before record 4 is blank
+  unsetenv("VRN_LEDGER");
+}
+
+// The ledger file's failures through the file layer's fault points: an open that fails is the
+// missing ledger the caller skips (every file closed), but a read or write of an open ledger is
+// an error for the error screen, never taken for a missing ledger.
+TEST(Ledger, OpenFailureIsMissingLedgerLaterFailuresAreErrors) {
+  TempShopDir dir;
+  std::filesystem::create_directory(dir.path() + "/LEDGER");
+  setenv("VRN_LEDGER", (dir.path() + "/LEDGER").c_str(), 1);
+  DataFiles f;
+  f.OpenClientFile();
+  faults::Arm(FileOp::kOpen, 1, FailureKind::kDeviceIo);
+  f.OpenLedgerFile();
+  EXPECT_EQ(f.LedgerMissing, 1);
+  EXPECT_FALSE(f.File(DataFiles::kClients).IsOpen());
+  f.LedgerMissing = 0;
+  f.OpenLedgerFile();
+  EXPECT_EQ(f.LedgerMissing, 0);
+  faults::Arm(FileOp::kWrite, 1, FailureKind::kDiskFull);
+  EXPECT_THROW(f.AddToLedger(3, 1.0), Failure);
+  faults::Arm(FileOp::kRead, 1, FailureKind::kDeviceIo);
+  EXPECT_THROW(f.AddToLedger(3, 1.0), Failure);
+  faults::Disarm();
+  EXPECT_EQ(f.LedgerMissing, 0);
+  f.CloseAll();
+  EXPECT_EQ(dir.Read("LEDGER/VRNLED.DAT"), "");  // neither failed update wrote a byte
   unsetenv("VRN_LEDGER");
 }
 

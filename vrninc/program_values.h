@@ -1,7 +1,7 @@
-// The program-wide values of one run of an interactive program: its screen and keyboard, its
-// devices, the four screen colours, the record files, the company totals, the colour answer and
-// the ending code of the last field. Every screen of a program works on one Session; a test
-// builds a Session over the scripted display and fake devices.
+// The program-wide values of one run of an interactive program that the record layer works on:
+// its screen and keyboard, its devices, the four screen colours, the record files, the company
+// totals and the colour answer. The toolkit's Session adds what the screens and the field editor
+// keep; every program works on one Session.
 #pragma once
 
 #include <string>
@@ -22,9 +22,9 @@ struct Colors {
   void SetMono() { *this = Colors{}; }              // monochrome screen ("N"), the start values
 };
 
-class Session {
+class ProgramValues {
  public:
-  Session(Console& console, Devices devices)
+  ProgramValues(Console& console, Devices devices)
       : con(console), scr(console.screen()), dev(devices), printer(*devices.printer_port) {}
 
   Console& con;
@@ -35,14 +35,6 @@ class Session {
   DataFiles files;
   CompanyTotals cmp;
   std::string ColorAnswer;  // first value of "VRN.CLR": "Y", "N", other, or empty when unreadable
-  int EditStatus = 0;       // ending code of the last FieldEditor call
-
-  // Colour shortcuts: normal text (border too) and field colours.
-  void Normal() {
-    scr.SetColor(colors.NormalFg, colors.NormalBg);
-    scr.SetBorder(colors.NormalBg);
-  }
-  void Field() { scr.SetColor(colors.FieldFg, colors.FieldBg); }
 
   // Closes every record file and ends any print job.
   void CloseAllFiles() {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "shop_fixture.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrn/shop/import.h"
 #include "vrninc/records.h"
 

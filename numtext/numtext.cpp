@@ -1,5 +1,5 @@
 // Number text forms, reading numbers back, cents rounding and number templates.
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 #include <charconv>
 #include <algorithm>
