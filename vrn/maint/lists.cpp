@@ -1,7 +1,7 @@
 // Lines of the maintenance lists, laid out by the number templates.
 #include "vrn/maint/lists.h"
 
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 
 namespace vrn::maint {
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "platform/files.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrn/maint/fields.h"
 #include "vrn/shop/shop_files.h"
 #include "vrn/shop/shop_text.h"

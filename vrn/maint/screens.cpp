@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "toolkit/field_editor.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "toolkit/screens.h"
 #include "vrn/maint/fields.h"
 #include "vrn/maint/lists.h"

@@ -5,7 +5,7 @@
 // so a screen and a command change the files the same way.
 #pragma once
 
-#include "vrninc/session.h"
+#include "toolkit/session.h"
 
 namespace vrn::maint {
 

@@ -13,7 +13,7 @@
 
 #include "platform/testing/fakes.h"
 #include "tests/support/shop_files.h"
-#include "toolkit/numtext.h"
+#include "numtext/numtext.h"
 #include "vrn/maint/commands.h"
 #include "vrn/shop/settings.h"
 #include "vrninc/company.h"
