@@ -20,7 +20,7 @@ std::vector<std::string> ListText(ListKind kind, const std::vector<ListLine>& li
                       : kind == ListKind::kStockTake ? "  STOCK TAKE DIFFERENCES  "
                                                      : "  PRICE CHANGES  ";
   std::vector<std::string> out;
-  out.push_back(company + title + date + "  " + time);
+  out.push_back(Trimmed(company + title + date + "  " + time));  // a preview has no date
   out.push_back("");
   std::string head = FieldText("STOCK NUMBER", 21) + FieldText("DESCRIPTION", 30);
   if (kind == ListKind::kReceiving)
