@@ -414,19 +414,13 @@ int FooterCommand(const Command& c) {
     return c.Fail(line.positional[0] + " cannot be read (" + f.what() + ")");
   }
   std::vector<std::string> lines;
-  size_t at = 0;
   int n = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string l = text.substr(at, end - at);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  for (const auto& l : TextLines(text)) {
     ++n;
     std::string cp;
     e = shop::ToCp437(l, cp);
     if (!e.empty()) return c.Fail(line.positional[0] + ": line " + std::to_string(n) + ": the text " + e);
     lines.push_back(cp);
-    at = end + 1;
   }
   ChangeSet change;
   e = PlanFooter(lines, change);

@@ -431,10 +431,8 @@ std::string PlanClientDelete(int64_t number, ChangeSet& change) {
   return "";
 }
 
-std::vector<std::string> FooterLines() {
+std::vector<std::string> TextLines(const std::string& text) {
   std::vector<std::string> out;
-  if (!FileExists("VRN.TKT")) return out;
-  std::string text = ReadWholeFile("VRN.TKT");
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
@@ -445,6 +443,10 @@ std::vector<std::string> FooterLines() {
     at = end + 1;
   }
   return out;
+}
+
+std::vector<std::string> FooterLines() {
+  return FileExists("VRN.TKT") ? TextLines(ReadWholeFile("VRN.TKT")) : std::vector<std::string>{};
 }
 
 std::string PlanFooter(const std::vector<std::string>& lines, ChangeSet& change) {

@@ -119,6 +119,8 @@ std::string PlanClientAdd(const ClientRecord& client, ChangeSet& change, int64_t
 // The client's record blanked, so no other client's number changes.
 std::string PlanClientDelete(int64_t number, ChangeSet& change);
 
+// The lines of a text, ended by LF or CR LF (a last line without an end counts too).
+std::vector<std::string> TextLines(const std::string& text);
 // The footer "VRN.TKT" as lines (line ends removed).
 std::vector<std::string> FooterLines();
 // "VRN.TKT" replaced by these lines (code page 437 text), each ended by CR LF.

@@ -312,61 +312,89 @@ std::string Saved(const ChangeSet& c) {
 
 // ---- Items ---------------------------------------------------------------------------------
 
-std::string ChangeItem(Session& s) {
+// Works out a change, saves it and notes what it saved: "" or why it was refused.
+std::string SaveChange(const std::function<std::string(ChangeSet&)>& plan, std::string& note) {
+  ChangeSet c;
+  std::string e = plan(c);
+  if (!e.empty()) return e;
+  Apply(c);
+  note = Saved(c);
+  return "";
+}
+
+// How the record screens of items and clients differ: which record a key names, its form and
+// the operations that change, add and delete it.
+template <typename Key, typename Rec, size_t N>
+struct RecordJob {
+  const std::vector<FieldInfo<Rec>>& fields;
+  const Place (&places)[N];
+  std::string (*set)(const std::string&, const std::string&, Rec&);
+  std::function<std::optional<Key>(Session&, std::string_view, const std::string&)> ask;
+  std::function<Rec(const Key&)> record;
+  std::function<std::string(const Key&, const Rec&, ChangeSet&)> change;
+  std::function<std::string(const Key&, ChangeSet&)> remove;
+  std::string (*heading)(const Key&);  // shown on row 5 above the form
+};
+
+// Find, change on the form, F6 saves; then the next one. F2 at the first field asks again.
+template <typename Key, typename Rec, size_t N>
+std::string ChangeRecords(Session& s, const RecordJob<Key, Rec, N>& job, const char* title) {
   std::string note;
   while (true) {
-    auto item = AskItem(s, "CHANGE AN ITEM", note);
-    if (!item) return note;
-    InventoryRecord work = item->rec;
-    Frame(s, "CHANGE AN ITEM");
-    FormEnd end = EditRecord(s, kItemFields, kItemPlaces, work, shop::SetItemColumn, [&]() -> std::string {
-      ChangeSet c;
-      std::string e = PlanItemChange(*item, work, c);
-      if (!e.empty()) return e;
-      Apply(c);
-      note = Saved(c);
-      return "";
+    auto key = job.ask(s, title, note);
+    if (!key) return note;
+    Rec work = job.record(*key);
+    Frame(s, title);
+    s.scr.PrintAt(5, 3, job.heading(*key));
+    FormEnd end = EditRecord(s, job.fields, job.places, work, job.set, [&] {
+      return SaveChange([&](ChangeSet& c) { return job.change(*key, work, c); }, note);
     });
     if (end == FormEnd::Exit) return "";
     if (end == FormEnd::Back) note.clear();
   }
 }
 
-std::string AddItem(Session& s) {
-  InventoryRecord work = shop::NewItemRecord();
-  Frame(s, "ADD AN ITEM");
+// A new record on an empty form, added with F6.
+template <typename Rec, size_t N>
+std::string AddRecord(Session& s, const std::vector<FieldInfo<Rec>>& fields, const Place (&places)[N],
+                      std::string (*set)(const std::string&, const std::string&, Rec&), Rec work,
+                      const char* title, const std::function<std::string(const Rec&, ChangeSet&)>& add) {
+  Frame(s, title);
   std::string note;
-  FormEnd end = EditRecord(s, kItemFields, kItemPlaces, work, shop::SetItemColumn, [&]() -> std::string {
-    ChangeSet c;
-    std::string e = PlanItemAdd(work, c);
-    if (!e.empty()) return e;
-    Apply(c);
-    note = Saved(c);
-    return "";
+  FormEnd end = EditRecord(s, fields, places, work, set, [&] {
+    return SaveChange([&](ChangeSet& c) { return add(work, c); }, note);
   });
   return end == FormEnd::Saved ? note : "";
 }
 
-std::string DeleteItem(Session& s) {
+// Find, show, "(Y/N)", delete; then the next one.
+template <typename Key, typename Rec, size_t N>
+std::string DeleteRecords(Session& s, const RecordJob<Key, Rec, N>& job, const char* title, const char* question) {
   std::string note;
   while (true) {
-    auto item = AskItem(s, "DELETE AN ITEM", note);
-    if (!item) return note;
-    Frame(s, "DELETE AN ITEM");
-    DrawForm(s, RecordForm(kItemFields, kItemPlaces, item->rec));
-    Answer a = AskYesNo(s, 19, 3, "DELETE THIS ITEM (Y/N)? ");
+    auto key = job.ask(s, title, note);
+    if (!key) return note;
+    Frame(s, title);
+    s.scr.PrintAt(5, 3, job.heading(*key));
+    DrawForm(s, RecordForm(job.fields, job.places, job.record(*key)));
+    Answer a = AskYesNo(s, 19, 3, question);
     if (a == Answer::Exit) return note;
     note = "nothing was deleted";
     if (a != Answer::Yes) continue;
-    ChangeSet c;
-    std::string e = PlanItemDelete(item->rec.StockNo, c);
-    if (!e.empty()) {
-      note = e;
-      continue;
-    }
-    Apply(c);
-    note = Saved(c);
+    std::string e = SaveChange([&](ChangeSet& c) { return job.remove(*key, c); }, note);
+    if (!e.empty()) note = e;
   }
+}
+
+using ItemJob = RecordJob<ItemAt, InventoryRecord, std::size(kItemPlaces)>;
+const ItemJob& Items() {
+  static const ItemJob job{
+      kItemFields, kItemPlaces, shop::SetItemColumn, AskItem,
+      [](const ItemAt& item) { return item.rec; },
+      [](const ItemAt& item, const InventoryRecord& r, ChangeSet& c) { return PlanItemChange(item, r, c); },
+      [](const ItemAt& item, ChangeSet& c) { return PlanItemDelete(item.rec.StockNo, c); },
+      [](const ItemAt&) { return std::string(); }};  // the stock number is the form's first field
+  return job;
 }
 
 // ---- Receiving and stock taking ------------------------------------------------------------
@@ -639,63 +667,15 @@ std::string PriceChange(Session& s) {
 
 // ---- Clients -------------------------------------------------------------------------------
 
-std::string ChangeClient(Session& s) {
-  std::string note;
-  while (true) {
-    auto number = AskClient(s, "CHANGE A CLIENT", note);
-    if (!number) return note;
-    ClientRecord work = *FindClient(*number);
-    Frame(s, "CHANGE A CLIENT");
-    s.scr.PrintAt(5, 3, "CLIENT NUMBER:" + Using("   ######", double(*number)));
-    FormEnd end = EditRecord(s, kClientFields, kClientPlaces, work, shop::SetClientColumn, [&]() -> std::string {
-      ChangeSet c;
-      std::string e = PlanClientChange(*number, work, c);
-      if (!e.empty()) return e;
-      Apply(c);
-      note = Saved(c);
-      return "";
-    });
-    if (end == FormEnd::Exit) return "";
-    if (end == FormEnd::Back) note.clear();
-  }
-}
-
-std::string AddClient(Session& s) {
-  ClientRecord work = shop::NewClientRecord();
-  Frame(s, "NEW CLIENT");
-  std::string note;
-  FormEnd end = EditRecord(s, kClientFields, kClientPlaces, work, shop::SetClientColumn, [&]() -> std::string {
-    ChangeSet c;
-    int64_t number = 0;
-    std::string e = PlanClientAdd(work, c, number);
-    if (!e.empty()) return e;
-    Apply(c);
-    note = Saved(c);
-    return "";
-  });
-  return end == FormEnd::Saved ? note : "";
-}
-
-std::string DeleteClient(Session& s) {
-  std::string note;
-  while (true) {
-    auto number = AskClient(s, "DELETE A CLIENT", note);
-    if (!number) return note;
-    Frame(s, "DELETE A CLIENT");
-    DrawForm(s, RecordForm(kClientFields, kClientPlaces, *FindClient(*number)));
-    Answer a = AskYesNo(s, 15, 3, "DELETE THIS CLIENT (Y/N)? ");
-    if (a == Answer::Exit) return note;
-    note = "nothing was deleted";
-    if (a != Answer::Yes) continue;
-    ChangeSet c;
-    std::string e = PlanClientDelete(*number, c);
-    if (!e.empty()) {
-      note = e;
-      continue;
-    }
-    Apply(c);
-    note = Saved(c);
-  }
+using ClientJob = RecordJob<int64_t, ClientRecord, std::size(kClientPlaces)>;
+const ClientJob& Clients() {
+  static const ClientJob job{
+      kClientFields, kClientPlaces, shop::SetClientColumn, AskClient,
+      [](const int64_t& n) { return *FindClient(n); },
+      [](const int64_t& n, const ClientRecord& r, ChangeSet& c) { return PlanClientChange(n, r, c); },
+      [](const int64_t& n, ChangeSet& c) { return PlanClientDelete(n, c); },
+      [](const int64_t& n) { return "CLIENT NUMBER:" + Using("   ######", double(n)); }};
+  return job;
 }
 
 // ---- Footer and settings -------------------------------------------------------------------
@@ -719,12 +699,7 @@ std::string Footer(Session& s) {
         std::vector<std::string> out;
         for (const auto& f : form) out.push_back(Trimmed(f.text));
         while (!out.empty() && out.back().empty()) out.pop_back();
-        ChangeSet c;
-        std::string e = PlanFooter(out, c);
-        if (!e.empty()) return e;
-        Apply(c);
-        note = Saved(c);
-        return "";
+        return SaveChange([&](ChangeSet& c) { return PlanFooter(out, c); }, note);
       });
   return end == FormEnd::Saved ? note : "";
 }
@@ -854,15 +829,30 @@ void RunMaintenance(Session& s) {
     if (s.EditStatus == EditExit || typed == "Q") return;
     std::function<std::string(Session&)> job;
     switch (s.EditStatus == EditEnter && typed.size() == 1 ? typed[0] : ' ') {
-      case 'I': job = ChangeItem; break;
-      case 'A': job = AddItem; break;
-      case 'D': job = DeleteItem; break;
+      case 'I': job = [](Session& x) { return ChangeRecords(x, Items(), "CHANGE AN ITEM"); }; break;
+      case 'A':
+        job = [](Session& x) {
+          return AddRecord<InventoryRecord>(x, kItemFields, kItemPlaces, shop::SetItemColumn, shop::NewItemRecord(),
+                                            "ADD AN ITEM", PlanItemAdd);
+        };
+        break;
+      case 'D': job = [](Session& x) { return DeleteRecords(x, Items(), "DELETE AN ITEM", "DELETE THIS ITEM (Y/N)? "); }; break;
       case 'R': job = [](Session& x) { return LineEntryScreen(x, true); }; break;
       case 'S': job = [](Session& x) { return LineEntryScreen(x, false); }; break;
       case 'P': job = PriceChange; break;
-      case 'C': job = ChangeClient; break;
-      case 'N': job = AddClient; break;
-      case 'X': job = DeleteClient; break;
+      case 'C': job = [](Session& x) { return ChangeRecords(x, Clients(), "CHANGE A CLIENT"); }; break;
+      case 'N':
+        job = [](Session& x) {
+          return AddRecord<ClientRecord>(x, kClientFields, kClientPlaces, shop::SetClientColumn, shop::NewClientRecord(),
+                                         "NEW CLIENT", [](const ClientRecord& r, ChangeSet& c) {
+                                           int64_t number = 0;
+                                           return PlanClientAdd(r, c, number);
+                                         });
+        };
+        break;
+      case 'X':
+        job = [](Session& x) { return DeleteRecords(x, Clients(), "DELETE A CLIENT", "DELETE THIS CLIENT (Y/N)? "); };
+        break;
       case 'F': job = Footer; break;
       case 'T': job = Settings; break;
       default: s.scr.Bell(); continue;
