@@ -8,6 +8,7 @@
 
 #include "numtext/numtext.h"
 #include "platform/testing/fakes.h"
+#include "tests/e2e/counter_keys.h"
 #include "tests/e2e/e2e_shop.h"
 #include "tests/e2e/tmux_driver.h"
 #include "tests/support/text_lines.h"
@@ -16,7 +17,6 @@
 namespace vrn::e2e {
 namespace {
 
-const char* const kMenuTitle = "POINT-OF-SALE/INVENTORY MAIN SYSTEM";
 const char* const kStockNo = "A0101";  // the demonstration shop's first item
 
 using testing::ReadPath;
@@ -44,7 +44,7 @@ TEST(MaintenanceOnTerminal, ReceiveThenSellThenReport) {
                {"VRN_LEDGER", dir.path() + "/LEDGER"},
                {"VRN_CLOCK", "03-15-2024 14:30:05"}});
   ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(run.WaitFor(kMenuTitle)) << run.Screen();
+  ASSERT_TRUE(run.WaitFor(kMainMenuTitle)) << run.Screen();
   std::filesystem::current_path(shop);
   const InventoryRecord before = ReadItem(kStockNo);
   const double on_hand = NumValue(before.QtyOnHand);
@@ -66,54 +66,22 @@ TEST(MaintenanceOnTerminal, ReceiveThenSellThenReport) {
   run.Keys({"F1"});
   ASSERT_TRUE(run.WaitFor("PRESS T, R, L, M OR Q")) << run.Screen();
 
-  // Sell 2 in the ticket program: cash, salesman 7, no client, no state, quantity 2, tendered 1000.
-  run.Keys({"T"});
-  ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
-  run.Keys({"1", "7", "Enter"});
-  ASSERT_TRUE(run.WaitFor("CLIENT NUMBER/NAME/CODES")) << run.Screen();
-  run.Keys({"Enter"});
-  ASSERT_TRUE(run.WaitFor("ENTER SALES TAX STATE:")) << run.Screen();
-  run.Keys({"Enter"});
-  ASSERT_TRUE(run.WaitFor("Enter Stock #")) << run.Screen();
-  run.Keys({"-l", kStockNo});
-  run.Keys({"Enter", "Enter", "2", "Enter", "1", "Enter", "Enter"});
-  ASSERT_TRUE(run.WaitFor(Trimmed(before.Description))) << run.Screen();
-  run.Keys({"Enter"});
-  ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, or PRINT")) << run.Screen();
-  run.Keys({"F4"});
-  ASSERT_TRUE(run.WaitFor("ENTER TWO LINE COMMENT")) << run.Screen();
-  run.Keys({"Enter", "Enter"});
-  ASSERT_TRUE(run.WaitFor("SECOND COPY (Y/N)?")) << run.Screen();
-  run.Keys({"N"});
-  ASSERT_TRUE(run.WaitFor("AMT TENDERED:")) << run.Screen();
-  run.Keys({"1", "0", "0", "0", "Enter"});
-  ASSERT_TRUE(run.WaitFor("Press ENTER to continue.")) << run.Screen();
-  run.Keys({"Enter"});
-  ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
-  run.Keys({"Q"});
-  ASSERT_TRUE(run.WaitFor(kMenuTitle)) << run.Screen();
+  // Sell 2 in the ticket program.
+  ASSERT_NO_FATAL_FAILURE(SellFromMenu(run, {kStockNo, Trimmed(before.Description), "2", "1000"}));
   const InventoryRecord sold = ReadItem(kStockNo);
   EXPECT_EQ(NumValue(sold.QtyOnHand), on_hand + 3);
   EXPECT_EQ(sold.SoldDTD.substr(0, 3), " 2 ");
   const size_t sale_end = ReadPath(printer).size();
 
   // The inventory master report on the printer shows the item with that quantity on hand.
-  run.Keys({"R"});
-  ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();
-  run.Keys({"Enter"});
-  ASSERT_TRUE(run.WaitFor("DETAILED OR SUMMARY (D/S):")) << run.Screen();
-  run.Keys({"Enter"});
-  ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, OR PRINT")) << run.Screen();
-  run.Keys({"F4"});
-  ASSERT_TRUE(run.WaitFor("Enter the DEPARTMENTS you wish to print")) << run.Screen();
-  run.Keys({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(PrintMasterReportFromMenu(run));
   Eventually([&] { return ReadPath(printer).find("TOTAL COST OF INVENTORY:", sale_end) != std::string::npos; });
   std::string report = ReadPath(printer).substr(sale_end);
   std::string line = FieldText(kStockNo, 20) + "  " + before.Description + Using("  ###,###.##", on_hand + 3);
   EXPECT_NE(report.find("\r\n" + line), std::string::npos) << line << "\n" << report.substr(0, 600);
   ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();
   run.Keys({"Q"});
-  ASSERT_TRUE(run.WaitFor(kMenuTitle)) << run.Screen();
+  ASSERT_TRUE(run.WaitFor(kMainMenuTitle)) << run.Screen();
   run.Keys({"Q"});
   ASSERT_TRUE(run.WaitFor("EXIT=0")) << run.Screen();
   std::filesystem::current_path(dir.path());
