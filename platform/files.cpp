@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace vrn {
@@ -164,6 +165,18 @@ void RenameFile(const std::string& from, const std::string& to) {
 void RemoveFile(const std::string& path) {
   faults::Check(FileOp::kRemove, path);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, path);
+}
+
+std::string CurrentDirectory() {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::current_path(ec);
+  return ec ? std::string() : p.string();
+}
+
+bool EnterDirectory(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  return !ec && ::chdir(path.c_str()) == 0;
 }
 
 std::string LedgerPath() {

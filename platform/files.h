@@ -65,6 +65,12 @@ void ReplaceFileAtomically(const std::string& path, std::string_view content);
 void RenameFile(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);  // a missing file is not a failure
 
+// The current directory (the data directory of a program); empty when it cannot be told.
+std::string CurrentDirectory();
+// Makes a directory with any missing parents and makes it the current directory; false when
+// either cannot be done.
+bool EnterDirectory(const std::string& path);
+
 // Where the outside ledger program keeps its link file "VRNLED.DAT": in the directory named by
 // the setting VRN_LEDGER, or in the sibling directory ../LEDGER when that is unset or empty.
 std::string LedgerPath();

@@ -26,19 +26,11 @@ enum StartupStep : int {
   kStepLeave = 9,            // leaving: starting the main system program
 };
 
-// Program-wide values of the ticket and report programs: masks, print formats and blank texts.
+// Program-wide values of the programs: field masks and money print formats.
 inline constexpr std::string_view kNumberMask = "9999999999";
 inline constexpr std::string_view kMoneyFormat = "###,###.##";
 inline constexpr std::string_view kMoneyFormatWide = "  ###,###.##";
-inline constexpr std::string_view kText10 = "XXXXXXXXXX";
-inline constexpr std::string_view kText20 = "XXXXXXXXXXXXXXXXXXXX";
 inline constexpr std::string_view kText30 = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";
-inline constexpr std::string_view kBlank10 = "          ";
-inline constexpr std::string_view kBlank20 = "                    ";
-inline constexpr std::string_view kBlank30 = "                              ";
-// A line of 79 blanks, used to clear a screen row.
-inline constexpr std::string_view kBlankLine =
-    "                                                                               ";
 
 struct ProgramHooks {
   // Layaway only: runs after the "VRN.CMP" check and before the colour file is read (the merge

@@ -1,48 +1,37 @@
 // VRN, the stand-in for the main system program. Bare "VRN" is the menu; every other command
-// line is a shop set-up command.
-#include <cstdio>
-#include <string>
-#include <vector>
-
-#include "vrn/menu.h"
-
-#if VRN_HAVE_SHOP
+// line is a command that keeps the shop or sets it up.
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/devices.h"
 #include "platform/posix/environment.h"
 #include "vrn/maint/commands.h"
+#include "vrn/menu.h"
 #include "vrn/shop/shop.h"
-#endif
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   if (args.size() <= 1) return vrn::menu::RunMenuOnTerminal();
-#if VRN_HAVE_SHOP
-  if (vrn::shop::IsShopCommand(args)) {
-    std::unique_ptr<vrn::RealDevices> real;  // made only when a command needs the devices
-    vrn::shop::ShopContext ctx{std::cout, std::cerr, {}, {}, {}};
-    try {
-      ctx.program_dir = vrn::ProgramDirectory();
-    } catch (const std::exception&) {
-      ctx.program_dir = ".";
-    }
-    ctx.devices = [&real]() {
-      if (!real) real = std::make_unique<vrn::RealDevices>(nullptr);
-      return real->devices();
-    };
-    ctx.lock = []() -> std::shared_ptr<void> {
-      auto lock = std::make_shared<vrn::ProgramLock>();
-      if (!lock->Acquire()) return nullptr;
-      return lock;
-    };
-    if (vrn::maint::IsMaintCommand(args)) return vrn::maint::RunMaintCommand(args, ctx);
-    vrn::shop::ShopOutcome outcome = vrn::shop::RunShopCommand(args, ctx);
-    if (outcome.run_menu && outcome.exit_code == 0) return vrn::menu::RunMenuOnTerminal();
-    return outcome.exit_code;
+  std::unique_ptr<vrn::RealDevices> real;  // made only when a command needs the devices
+  vrn::shop::ShopContext ctx{std::cout, std::cerr, {}, {}, {}};
+  try {
+    ctx.program_dir = vrn::ProgramDirectory();
+  } catch (const std::exception&) {
+    ctx.program_dir = ".";
   }
-#endif
-  std::fprintf(stderr, "VRN: unknown command \"%s\" (bare VRN shows the menu)\n", args[1].c_str());
-  return 2;
+  ctx.devices = [&real]() {
+    if (!real) real = std::make_unique<vrn::RealDevices>(nullptr);
+    return real->devices();
+  };
+  ctx.lock = []() -> std::shared_ptr<void> {
+    auto lock = std::make_shared<vrn::ProgramLock>();
+    if (!lock->Acquire()) return nullptr;
+    return lock;
+  };
+  if (vrn::maint::IsMaintCommand(args)) return vrn::maint::RunMaintCommand(args, ctx);
+  vrn::shop::ShopOutcome outcome = vrn::shop::RunShopCommand(args, ctx);
+  if (outcome.run_menu && outcome.exit_code == 0) return vrn::menu::RunMenuOnTerminal();
+  return outcome.exit_code;
 }

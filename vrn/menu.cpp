@@ -1,7 +1,6 @@
 // The VRN menu: an 80 x 25 screen in the style of the programs, one key per program.
 #include "vrn/menu.h"
 
-#include <filesystem>
 
 #include "platform/files.h"
 #include "toolkit/screens.h"
@@ -22,9 +21,8 @@ std::string Fit(std::string text) {
 }
 
 std::string DataDirectory() {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::current_path(ec);
-  return ec ? std::string("?") : p.string();
+  std::string dir = CurrentDirectory();
+  return dir.empty() ? std::string("?") : dir;
 }
 
 }  // namespace

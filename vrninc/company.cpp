@@ -3,6 +3,7 @@
 // which is why the main system program never puts commas in those lines.
 #include "vrninc/company.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/failure.h"
@@ -158,14 +159,21 @@ std::string CompanyTotalsText(const CompanyTotals& t) {
   return out;
 }
 
-void WriteCompanyTotals(CompanyTotals& t) {
+CompanyTotals CompanyTotalsAsFiled(CompanyTotals t) {
   for (auto m : kMoneyLines)
     if (m != &CompanyTotals::LastTicketNo) t.*m = RoundCents(t.*m);
   for (auto& d : t.DeptTotals)
     for (auto m : kDeptLines) d.*m = RoundCents(d.*m);
   for (auto& st : t.TaxStates) st.TaxStateTaxYTD = RoundCents(st.TaxStateTaxYTD);
   t.GstYTD = RoundCents(t.GstYTD);
-  ReplaceFileAtomically("VRN.CMP", CompanyTotalsText(t));
+  return t;
+}
+
+void WriteCompanyFile(std::string_view text) { ReplaceFileAtomically("VRN.CMP", text); }
+
+void WriteCompanyTotals(CompanyTotals& t) {
+  t = CompanyTotalsAsFiled(std::move(t));
+  WriteCompanyFile(CompanyTotalsText(t));
 }
 
 }  // namespace vrn

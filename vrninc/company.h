@@ -70,5 +70,9 @@ void ReadCompanyTotals(CompanyTotals& t);
 void WriteCompanyTotals(CompanyTotals& t);
 // The 456 lines as they would be written (money values must already be rounded).
 std::string CompanyTotalsText(const CompanyTotals& t);
+// The totals with every money value rounded to cents, as WriteCompanyTotals files them.
+CompanyTotals CompanyTotalsAsFiled(CompanyTotals t);
+// Writes "VRN.CMP" whole from its text (CompanyTotalsText), the same safe way.
+void WriteCompanyFile(std::string_view text);
 
 }  // namespace vrn

@@ -188,10 +188,7 @@ void DataFiles::AddToLedger(int64_t n, double amount) {
 void FindStockNo(DataFiles& files, std::string_view stock_no, StockSearch& result) {
   result.StockFound = false;
   const std::string key = FieldText(stock_no, 20);
-  auto key_at = [&](int64_t n) {
-    ++files.index_reads;
-    return files.ReadIndex(n).IndexKey;
-  };
+  auto key_at = [&](int64_t n) { return files.ReadIndex(n).IndexKey; };
   // An empty index holds nothing: entry 1 would read as a blank record and match a blank key.
   if (files.IndexCount < 1) return;
   int64_t low = 0, high = files.IndexCount;
@@ -215,7 +212,6 @@ void FindStockNo(DataFiles& files, std::string_view stock_no, StockSearch& resul
     }
   }
   result.StockFound = true;
-  ++files.index_reads;
   result.StockRecNo = RecordNumber(files.ReadIndex(found).IndexRecNo);
 }
 

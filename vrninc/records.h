@@ -165,9 +165,6 @@ class DataFiles {
     Put(kLayawayClients, n, r.Encode());
   }
 
-  // Index reads made by FindStockNo since the counter was last cleared (a test reads it).
-  int64_t index_reads = 0;
-
  private:
   std::string Get(int number, int64_t n);
   void Put(int number, int64_t n, std::string_view bytes);

@@ -1,14 +1,15 @@
 // The pieces of the completion of a sale, shared between the output, history, recording, tender
-// and layaway files of the ticket program: the ticket number, the column builder of printed and
-// filed lines, one printed copy, the history record, the recording steps, the layaway offer and
-// the tender. CompleteSale (output.cpp) runs them in their fixed order; tests call them one by
-// one over a hand-filled ticket.
+// and layaway files of the ticket program: the column builder and layouts of printed and filed
+// lines, one printed copy, the history file, the layaway offer and the tender. CompleteSale
+// (output.cpp) runs them in their fixed order over the ticket's sale; tests call them one by one
+// over a hand-filled ticket and its sale.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "vrntkt/sale.h"
 #include "vrntkt/ticket.h"
 
 namespace vrn::ticket {
@@ -43,9 +44,37 @@ class ColumnLine {
   std::string text_;
 };
 
-// The number printed on the ticket being written: LastTicketNo plus 1 in the standard number form
-// (" 1001 ").
-std::string TicketNumberText(const CompanyTotals& cmp);
+// The client block of the printed ticket, the preview and the history record: name and
+// salesman, address, city line and phone.
+std::vector<std::string> ClientBlock(const Sale& sale);
+
+// Where a printed or filed item line puts its values (print columns from 1; 0: not written).
+struct LineLayout {
+  int description;  // the 132-column ticket only
+  int price, flag, total;
+};
+inline constexpr LineLayout kPrinted80Columns{0, 39, 53, 67};
+inline constexpr LineLayout kPrinted132Columns{36, 69, 83, 97};
+inline constexpr LineLayout kHistoryColumns{0, 36, 53, 67};
+// An item line: the quantity with "###,###.##  " at column 1, the stock number at 14, then the
+// values at their columns.
+std::string PrintedLine(const TicketLine& l, const LineLayout& at);
+
+// Where a pass writes its totals, and when it writes the GST lines: the amount line when
+// GstPercent is above 0 (or, for printed copies, not 0), the registration line when it is not 0.
+struct TotalsLayout {
+  int rule_col;                 // the rule above the totals
+  std::string_view rule;
+  int label_col, value_col;     // "SUBTOTAL" and its amount
+  bool gst_unless_zero;         // printed copies: the GST amount line whenever GstPercent is not 0
+  std::string_view gst_label;   // "GST     ", or "GST" on a second copy
+  std::string_view reg_label;   // "R: ", or "  R: " on the preview
+};
+TotalsLayout PrintedTotals(bool wide, bool first_copy);
+inline constexpr TotalsLayout kHistoryTotals{67, "----------", 40, 67, false, "GST     ", "R: "};
+inline constexpr TotalsLayout kPreviewTotals{56, "------------------", 40, 64, false, "GST     ", "  R: "};
+// The rule, subtotal, sales tax, GST, total and registration lines of the sale.
+std::vector<std::string> AmountLines(const Sale& sale, const CompanyTotals& cmp, const TotalsLayout& at);
 
 // The lines of "VRN.TKT", read whole before a copy is printed so that a missing footer stops the
 // copy before any of it reaches the printer. Throws Failure kFileNotFound when it is missing.
@@ -54,24 +83,13 @@ std::vector<std::string> ReadFooterLines();
 // The comment lines of a printed ticket. Returns Step::CompleteSale to go on printing, NewTicket
 // (F1) or ItemHeader (F2 on the first line, all files closed).
 Step AskCommentLines(TicketProgram& p);
-// One printed copy in the layout of TicketFormat; the first copy accumulates TaxableSales and
-// NonTaxableSales.
+// One printed copy of the ticket's sale in the layout of TicketFormat.
 void PrintTicketCopy(TicketProgram& p, bool first_copy);
 // "SECOND COPY (Y/N)? ": true for "Y".
 bool AskSecondCopy(TicketProgram& p);
 
-// The ticket record appended to "VRN.HST" (nothing when HistoryMode is "N"). The record's text is
-// built first and appended in one write.
-void AppendHistoryRecord(TicketProgram& p);
-std::string HistoryRecordText(TicketProgram& p);
-
-// The recording of a sale, in order: company totals in memory, "VRN.CMP", inventory, client,
-// ledger link.
-void AddSaleToCompanyTotals(TicketProgram& p);
-void UpdateInventory(TicketProgram& p);
-void UpdateClient(TicketProgram& p);
-void UpdateLedger(TicketProgram& p);
-void RecordSale(TicketProgram& p);
+// Appends an entry, whole, to "VRN.HST" (made when missing).
+void AppendToHistory(const std::string& text);
 
 // The layaway offer of a charge ticket; true when the ticket was registered as a layaway.
 bool OfferLayaway(TicketProgram& p);

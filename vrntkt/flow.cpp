@@ -62,13 +62,7 @@ Step NewTicket(TicketProgram& p) {
   t.ClientRecordNo = 0;
   t.SalesmanNo.clear();
   for (TicketLine& line : t.Lines) line = TicketLine{};
-  t.TaxableSales.clear();
-  t.NonTaxableSales.clear();
-  t.Subtotal.clear();
-  t.SalesTax.clear();
-  t.Gst.clear();
-  t.Total.clear();
-  t.OutputChoice = Ticket::Output::kNone;
+  p.sale = Sale{};
   // Every ticket is taxed at the shop's own rate unless a state is chosen on this very ticket.
   t.TaxStateIndex = 0;
   t.SalesTaxRate = s.cmp.SalesTaxRate;
@@ -91,10 +85,8 @@ Step OutputQuestion(TicketProgram& p) {
       for (int row = 17; row <= 20; ++row) s.scr.PrintAt(row, 1, kBlankRow);
       return Step::ItemHeader;
     case EditScreen:
-      p.t.OutputChoice = Ticket::Output::kScreen;
       return Step::Preview;
     case EditPrinter:
-      p.t.OutputChoice = Ticket::Output::kPrint;
       return Step::CompleteSale;
     default:
       s.scr.Bell();

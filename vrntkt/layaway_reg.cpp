@@ -1,11 +1,11 @@
 // Registering a charge ticket as a layaway, when the layaway program is installed beside the
 // ticket program: the layaway's client record goes into "LAYAWAY.CLI" (into the last free slot,
 // or after the last record) and its opening entry is appended to "LAYAWAY.TMP", which the layaway
-// program takes into "LAYAWAY.DAT" when it next starts. A failure while the layaway is written
-// ends the offer quietly as not registered; a client record already written is taken back, so
-// no layaway is ever left without its opening entry.
+// program takes into "LAYAWAY.DAT" when it next starts. The ticket number and amount are the
+// sale's. A failure while the layaway is written ends the offer quietly as not registered; a
+// client record already written is taken back, so no layaway is left without its opening entry.
+// Every file call goes through the file layer.
 #include <cstdint>
-#include <filesystem>
 
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -63,45 +63,48 @@ Answer AskRegistration(Session& s, std::string& due_date) {
 
 // What the two files looked like before the layaway was written, to put them back.
 struct Undo {
-  bool client_written = false;      // the record of "LAYAWAY.CLI" has been written
-  int64_t slot = 0;                 // its record number
-  std::string old_record;           // the free slot as it was, when a slot was reused
-  std::uintmax_t clients_size = 0;  // length of "LAYAWAY.CLI" before, when it was appended
-  bool temp_known = false;          // temp_size holds the length of "LAYAWAY.TMP" before
-  std::uintmax_t temp_size = 0;
+  bool client_written = false;  // the record of "LAYAWAY.CLI" may have been written
+  int64_t slot = 0;             // its record number
+  std::string old_record;       // the free slot as it was, when a slot was reused
+  int64_t clients_size = 0;     // length of "LAYAWAY.CLI" before, when it was appended
+  bool temp_known = false;      // temp_size holds the length of "LAYAWAY.TMP" before
+  int64_t temp_size = 0;
 };
 
-std::uintmax_t SizeOf(const char* name) {
-  std::error_code ec;
-  std::uintmax_t n = std::filesystem::file_size(name, ec);
-  return ec ? 0 : n;
+// The length of a file; a missing file has none.
+int64_t SizeOf(const char* name) {
+  if (!FileExists(name)) return 0;
+  return DiskFile::Open(name, DiskFile::Mode::kRead).Size();
 }
 
+// Cuts a file back to its first `size` bytes, written whole in the safe way.
+void CutBack(const char* name, int64_t size) {
+  if (!FileExists(name)) return;
+  const std::string bytes = ReadWholeFile(name);
+  if (int64_t(bytes.size()) > size) ReplaceFileAtomically(name, bytes.substr(0, size_t(size)));
+}
+
+// Takes back what a failed registration wrote. A failure of the repair itself goes on to the
+// error screen: the layaway files may then hold a layaway without its opening entry.
 void PutBack(Session& s, const Undo& u) {
-  try {
-    s.files.CloseAll();
-    if (u.temp_known && SizeOf(kTempFile) != u.temp_size) {
-      std::error_code ec;
-      std::filesystem::resize_file(kTempFile, u.temp_size, ec);
-    }
-    if (!u.client_written) return;
+  s.files.CloseAll();
+  if (u.temp_known) CutBack(kTempFile, u.temp_size);
+  if (u.client_written) {
     if (!u.old_record.empty()) {
       s.files.OpenLayawayClients();
       s.files.File(DataFiles::kLayawayClients).Write(u.slot, u.old_record);
     } else {
-      std::error_code ec;
-      std::filesystem::resize_file(kClientsFile, u.clients_size, ec);
+      CutBack(kClientsFile, u.clients_size);
     }
-  } catch (const Failure&) {
-    // The disk refuses even the repair; the layaway program then shows a layaway owing 0.
   }
   s.files.CloseAll();
 }
 
 void WriteLayaway(TicketProgram& p, const std::string& due_date, Undo& undo) {
   Session& s = p.s;
-  Ticket& t = p.t;
+  const Sale& sale = p.sale;
   // The last free slot of "LAYAWAY.CLI" is taken; with none the record goes after the last.
+  undo.clients_size = SizeOf(kClientsFile);
   s.files.OpenLayawayClients();
   const int64_t count = s.files.LayawayWorkCount;
   int64_t slot = 0;
@@ -109,21 +112,17 @@ void WriteLayaway(TicketProgram& p, const std::string& due_date, Undo& undo) {
     if (NumValue(s.files.ReadLayawayClient(n).LayTicketNo) == 0) slot = n;
   }
   undo.slot = slot > 0 ? slot : count + 1;
-  if (slot > 0) {
-    undo.old_record = s.files.File(DataFiles::kLayawayClients).Read(slot);
-  } else {
-    undo.clients_size = SizeOf(kClientsFile);
-  }
+  if (slot > 0) undo.old_record = s.files.File(DataFiles::kLayawayClients).Read(slot);
 
   LayawayClientRecord r;
-  r.LayTicketNo = s.cmp.LastTicketNo;  // already the number printed on this ticket
-  r.LaySalesman = t.SalesmanNo;        // cut to two characters by the field
+  r.LayTicketNo = sale.TicketNo;   // the number printed on this ticket
+  r.LaySalesman = sale.SalesmanNo;  // cut to two characters by the field
   r.LayTicketDate = s.Date();
   r.LayTicketTime = s.Time();
-  r.LayClientName = t.ClientName;
-  r.LayAddress = t.ClientAddress;
-  r.LayCityStZip = t.ClientCityStZip;
-  r.LayPhone = t.ClientPhone;
+  r.LayClientName = sale.ClientName;
+  r.LayAddress = sale.ClientAddress;
+  r.LayCityStZip = sale.ClientCityStZip;
+  r.LayPhone = sale.ClientPhone;
   r.LayDueDate = due_date;
   r.LayLastPayment = "";
   r.LayReserved = "";
@@ -135,8 +134,8 @@ void WriteLayaway(TicketProgram& p, const std::string& due_date, Undo& undo) {
   undo.temp_known = true;
   s.files.OpenLayawayTemp();
   LayawayEntry e;
-  e.EntryTicketNo = s.cmp.LastTicketNo;
-  e.EntryAmount = NumText(NumValue(t.Total));
+  e.EntryTicketNo = sale.TicketNo;
+  e.EntryAmount = NumText(NumValue(sale.Total));
   e.EntryDate = s.Date();
   s.files.WriteLayawayEntry(DataFiles::kLayawayTemp, s.files.LayawayWorkCount + 1, e);
   ++s.files.LayawayWorkCount;
@@ -156,7 +155,7 @@ bool OfferLayaway(TicketProgram& p) {
     Undo undo;
     try {
       s.files.CloseAll();
-      if (p.t.PaymentType != "2") return false;
+      if (p.sale.PaymentType != "2") return false;
       std::string due_date;
       const Answer a = AskRegistration(s, due_date);
       if (a == Answer::kAskAgain) continue;

@@ -10,7 +10,7 @@
 #include "toolkit/screens.h"
 #include "vrntkt/completion.h"
 #include "vrntkt/completion_internal.h"
-#include "vrntkt/totals.h"
+#include "vrntkt/recording.h"
 
 namespace vrn::ticket {
 
@@ -24,8 +24,6 @@ constexpr const char* kCommentPrompt =
 
 std::string Money(const std::string& number_text) { return Using(kMoney, NumValue(number_text)); }
 
-double GstPercentValue(const CompanyTotals& c) { return NumValue(c.GstPercent); }
-
 }  // namespace
 
 ColumnLine& ColumnLine::At(int col, std::string_view text) {
@@ -34,8 +32,38 @@ ColumnLine& ColumnLine::At(int col, std::string_view text) {
   return *this;
 }
 
-std::string TicketNumberText(const CompanyTotals& cmp) {
-  return NumberForm(NumValue(cmp.LastTicketNo) + 1);
+std::vector<std::string> ClientBlock(const Sale& sale) {
+  return {ColumnLine().At(1, "CLIENT NAME: " + sale.ClientName).At(55, "SALESMAN: " + sale.SalesmanNo).str(),
+          "ADDRESS:     " + sale.ClientAddress,
+          ColumnLine().At(1, "CITY ST ZIP: " + sale.ClientCityStZip).At(55, sale.ClientPhone).str()};
+}
+
+std::string PrintedLine(const TicketLine& l, const LineLayout& at) {
+  ColumnLine line;
+  line.At(1, Using(kPrintedQty, NumValue(l.LineQty))).At(14, l.LineStockNo);
+  if (at.description > 0) line.At(at.description, l.LineDescription);
+  line.At(at.price, Money(l.LineUnitPrice)).At(at.flag, l.LineTaxFlag).At(at.total, Money(l.LineTotal));
+  return line.str();
+}
+
+TotalsLayout PrintedTotals(bool wide, bool first_copy) {
+  return {wide ? 97 : 67, "----------", wide ? 70 : 40, wide ? 97 : 67, true, first_copy ? "GST     " : "GST",
+          "R: "};
+}
+
+std::vector<std::string> AmountLines(const Sale& sale, const CompanyTotals& cmp, const TotalsLayout& at) {
+  const double gst_percent = NumValue(cmp.GstPercent);
+  std::vector<std::string> out;
+  auto amount = [&](std::string_view label, const std::string& value) {
+    out.push_back(ColumnLine().At(at.label_col, label).At(at.value_col, Money(value)).str());
+  };
+  out.push_back(ColumnLine().At(at.rule_col, at.rule).str());
+  amount("SUBTOTAL", sale.Subtotal);
+  amount("SALESTAX", sale.SalesTax);
+  if (at.gst_unless_zero ? gst_percent != 0 : gst_percent > 0) amount(at.gst_label, sale.Gst);
+  amount("   TOTAL", sale.Total);
+  if (gst_percent != 0) out.push_back(ColumnLine().At(at.label_col, std::string(at.reg_label) + cmp.GstRegNo).str());
+  return out;
 }
 
 std::vector<std::string> ReadFooterLines() {
@@ -95,74 +123,40 @@ Step AskCommentLines(TicketProgram& p) {
   }
 }
 
-void PrintTicketCopy(TicketProgram& p, bool first_copy) {
-  Session& s = p.s;
-  Ticket& t = p.t;
-  const CompanyTotals& c = s.cmp;
-  SetStep(first_copy ? kStepFirstCopy : kStepSecondCopy);
-  // The footer is read before anything of the copy is printed: a missing "VRN.TKT" stops the
-  // sale with nothing printed, so the ticket number is not printed on two different tickets.
-  const std::vector<std::string> footer = ReadFooterLines();
+namespace {
 
-  const bool wide = c.TicketFormat == 2;  // 132 columns in condensed print
-  const int centre = wide ? 66 : 40;      // print column the company head is centred on
-  const int price_col = wide ? 69 : 39, flag_col = wide ? 83 : 53, total_col = wide ? 97 : 67;
-  const int label_col = wide ? 70 : 40;
-  Printer& pr = s.printer;
+// The company head, each line centred on the print column `centre`.
+void PrintCompanyHead(Printer& pr, const CompanyTotals& c, int centre) {
   auto centred = [&](const std::string& text) {
     int col = centre - int(std::nearbyint(double(text.size()) / 2.0));
     pr.PrintLine(ColumnLine().At(std::max(col, 1), text).str());
   };
-  auto amount_line = [&](const char* label, const std::string& value) {
-    pr.PrintLine(ColumnLine().At(label_col, label).At(total_col, Money(value)).str());
-  };
-
-  CalculateTotals(t, c);
-
-  if (wide) pr.Print("\x0f");
   centred(c.CompanyName);
   centred(c.CompanyAddress);
   centred(c.CompanyCityStZip + "     " + c.CompanyPhone);
   pr.PrintLine();
   pr.PrintLine();
-  pr.PrintLine(ColumnLine().At(1, "CLIENT NAME: " + t.ClientName).At(55, "SALESMAN: " + t.SalesmanNo).str());
-  pr.PrintLine("ADDRESS:     " + t.ClientAddress);
-  pr.PrintLine(ColumnLine().At(1, "CITY ST ZIP: " + t.ClientCityStZip).At(55, t.ClientPhone).str());
-  pr.PrintLine();
-  pr.PrintLine("DATE: " + s.Date() + "        TICKET #: " + TicketNumberText(c));
-  pr.PrintLine();
+}
 
+void PrintClientAndNumber(Printer& pr, const Sale& sale, const std::string& date) {
+  for (const std::string& line : ClientBlock(sale)) pr.PrintLine(line);
+  pr.PrintLine();
+  pr.PrintLine("DATE: " + date + "        TICKET #: " + TicketNumberText(sale));
+  pr.PrintLine();
+}
+
+void PrintItemLines(Printer& pr, const Sale& sale, bool wide) {
+  const LineLayout& at = wide ? kPrinted132Columns : kPrinted80Columns;
   ColumnLine heading;
   heading.At(1, "QTY").At(14, "STOCK #");
-  if (wide) heading.At(36, "DESCRIPTION");
-  heading.At(price_col, "   PRICE").At(wide ? 81 : 51, "TXBL?            SBTL");
+  if (wide) heading.At(at.description, "DESCRIPTION");
+  heading.At(at.price, "   PRICE").At(at.flag - 2, "TXBL?            SBTL");  // "TXBL?" over the flag
   pr.PrintLine(heading.str());
   pr.PrintLine(std::string(wide ? 110 : 79, '-'));
+  for (const TicketLine& l : sale.Lines) pr.PrintLine(PrintedLine(l, at));
+}
 
-  for (int i = 1; i <= t.LineCount; ++i) {
-    const TicketLine& l = t.Lines[size_t(i)];
-    ColumnLine line;
-    line.At(1, Using(kPrintedQty, NumValue(l.LineQty))).At(14, l.LineStockNo);
-    if (wide) line.At(36, l.LineDescription);
-    line.At(price_col, Money(l.LineUnitPrice)).At(flag_col, l.LineTaxFlag).At(total_col, Money(l.LineTotal));
-    pr.PrintLine(line.str());
-    if (first_copy) {
-      // The taxable and non-taxable sales of the sale are summed by the first copy only.
-      if (l.LineTaxFlag == "Y") t.TaxableSales = NumText(NumValue(t.TaxableSales) + NumValue(l.LineTotal));
-      if (l.LineTaxFlag == "N")
-        t.NonTaxableSales = NumText(NumValue(t.NonTaxableSales) + NumValue(l.LineTotal));
-      t.TaxableSales = RoundCents(t.TaxableSales);
-      t.NonTaxableSales = RoundCents(t.NonTaxableSales);
-    }
-  }
-
-  pr.PrintLine(ColumnLine().At(total_col, "----------").str());
-  amount_line("SUBTOTAL", t.Subtotal);
-  amount_line("SALESTAX", t.SalesTax);
-  const double gst_percent = GstPercentValue(c);
-  if (gst_percent != 0) amount_line(first_copy ? "GST     " : "GST", t.Gst);
-  amount_line("   TOTAL", t.Total);
-  if (gst_percent != 0) pr.PrintLine(ColumnLine().At(label_col, "R: " + c.GstRegNo).str());
+void PrintCommentsAndFooter(Printer& pr, const Ticket& t, const std::vector<std::string>& footer) {
   pr.PrintLine();
   pr.PrintLine();
   pr.PrintLine(t.CommentLine1);
@@ -170,6 +164,25 @@ void PrintTicketCopy(TicketProgram& p, bool first_copy) {
   pr.PrintLine();
   pr.PrintLine();
   for (const std::string& line : footer) pr.PrintLine(line);
+}
+
+}  // namespace
+
+void PrintTicketCopy(TicketProgram& p, bool first_copy) {
+  Session& s = p.s;
+  const CompanyTotals& c = s.cmp;
+  Printer& pr = s.printer;
+  SetStep(first_copy ? kStepFirstCopy : kStepSecondCopy);
+  // The footer is read before anything of the copy is printed: a missing "VRN.TKT" stops the
+  // sale with nothing printed, so the ticket number is not printed on two different tickets.
+  const std::vector<std::string> footer = ReadFooterLines();
+  const bool wide = c.TicketFormat == 2;  // 132 columns in condensed print
+  if (wide) pr.Print("\x0f");
+  PrintCompanyHead(pr, c, wide ? 66 : 40);
+  PrintClientAndNumber(pr, p.sale, s.Date());
+  PrintItemLines(pr, p.sale, wide);
+  for (const std::string& line : AmountLines(p.sale, c, PrintedTotals(wide, first_copy))) pr.PrintLine(line);
+  PrintCommentsAndFooter(pr, p.t, footer);
   pr.Print("\x12\x0c");
   // Each copy is one print job, so a piped printer prints it while the clerk answers.
   pr.EndJob();
@@ -189,21 +202,16 @@ bool AskSecondCopy(TicketProgram& p) {
 
 Step Preview(TicketProgram& p) {
   Session& s = p.s;
-  Ticket& t = p.t;
-  const CompanyTotals& c = s.cmp;
+  const Sale& sale = p.sale;
   SetStep(kStepPreview);
-  t.OutputChoice = Ticket::Output::kScreen;
-  CalculateTotals(t, c);
   s.Normal();
   s.scr.ResetWindow();
   s.scr.Clear();
   Screen& scr = s.scr;
   // Line by line in the text window, so a long ticket scrolls.
-  scr.PrintLine(ColumnLine().At(1, "CLIENT NAME: " + t.ClientName).At(55, "SALESMAN: " + t.SalesmanNo).str());
-  scr.PrintLine("ADDRESS:     " + t.ClientAddress);
-  scr.PrintLine(ColumnLine().At(1, "CITY ST ZIP: " + t.ClientCityStZip).At(55, t.ClientPhone).str());
+  for (const std::string& line : ClientBlock(sale)) scr.PrintLine(line);
   scr.PrintLine("");
-  scr.PrintLine("DATE: " + s.Date() + "        TICKET #: " + TicketNumberText(c));
+  scr.PrintLine("DATE: " + s.Date() + "        TICKET #: " + TicketNumberText(sale));
   scr.PrintLine("");
   scr.PrintLine(ColumnLine()
                     .At(1, "    QTY")
@@ -213,8 +221,7 @@ Step Preview(TicketProgram& p) {
                     .At(75, "TXBL")
                     .str());
   scr.PrintLine(std::string(79, '-'));
-  for (int i = 1; i <= t.LineCount; ++i) {
-    const TicketLine& l = t.Lines[size_t(i)];
+  for (const TicketLine& l : sale.Lines) {
     scr.PrintLine(ColumnLine()
                       .At(1, Using(kPreviewQty, NumValue(l.LineQty)))
                       .At(12, l.LineStockNo)
@@ -223,34 +230,22 @@ Step Preview(TicketProgram& p) {
                       .At(75, l.LineTaxFlag)
                       .str());
   }
-  auto amount_line = [&](const char* label, const std::string& value) {
-    scr.PrintLine(ColumnLine().At(40, label).At(64, Money(value)).str());
-  };
-  scr.PrintLine(ColumnLine().At(56, std::string(18, '-')).str());
-  amount_line("SUBTOTAL", t.Subtotal);
-  amount_line("SALESTAX", t.SalesTax);
-  const double gst_percent = GstPercentValue(c);
-  if (gst_percent > 0) amount_line("GST     ", t.Gst);
-  amount_line("   TOTAL", t.Total);
-  if (gst_percent != 0) scr.PrintLine(ColumnLine().At(40, "  R: " + c.GstRegNo).str());
+  for (const std::string& line : AmountLines(sale, s.cmp, kPreviewTotals)) scr.PrintLine(line);
   PressEnter(s);
   return Step::OutputQuestion;
 }
 
 Step CompleteSale(TicketProgram& p) {
   Session& s = p.s;
-  Ticket& t = p.t;
-  t.OutputChoice = Ticket::Output::kPrint;
   const Step after_comments = AskCommentLines(p);
   if (after_comments != Step::CompleteSale) return after_comments;
 
   // From the first printed character on there is no way back into the ticket.
   PrintTicketCopy(p, true);
   if (AskSecondCopy(p)) PrintTicketCopy(p, false);
-  AppendHistoryRecord(p);
   RecordSale(p);
   if (OfferLayaway(p)) {
-    EmptyClientFields(t);
+    EmptyClientFields(p.t);
     PressEnter(s);
     return Step::NewTicket;
   }

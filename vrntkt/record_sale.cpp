@@ -1,13 +1,18 @@
-// Recording a printed sale: the company's running totals are advanced in memory and "VRN.CMP" is
-// rewritten from them, the stocked items lose the quantities sold and gain them in their four
-// sold counters, the client's purchases grow (or the client is added), and the ledger-link file
-// of the outside ledger program receives the taxes and the sales. The steps run in this order;
-// a failure stops them where it happens and what was done stays done.
+// Recording a printed sale: the company's running totals are advanced and "VRN.CMP" is rewritten
+// from them, the stocked items lose the quantities sold and gain them in their four sold
+// counters, the client's purchases grow (or the client is added), and the ledger-link file of the
+// outside ledger program receives the taxes and the sales. The records are read first, the new
+// ones worked out as a value, then written in this order; a failure while writing stops there
+// and what was written stays written.
 #include <cmath>
+#include <map>
+#include <stdexcept>
 
 #include "platform/failure.h"
 #include "numtext/numtext.h"
+#include "platform/files.h"
 #include "vrntkt/completion_internal.h"
+#include "vrntkt/recording.h"
 
 namespace vrn::ticket {
 
@@ -25,28 +30,25 @@ constexpr int kLedgerCard = 5;
 constexpr int kLedgerNonTaxable = 6;
 constexpr int kLedgerGst = 43;  // read, added to and written back like every other record
 
-}  // namespace
+bool Stocked(const TicketLine& l) { return Trimmed(l.LineStockNo) != "S"; }
 
-void AddSaleToCompanyTotals(TicketProgram& p) {
-  Ticket& t = p.t;
-  CompanyTotals& c = p.s.cmp;
-  SetStep(kStepCompanyTotals);
-  const double total = NumValue(t.Total);
-  const double tax = NumValue(t.SalesTax);
-  const double gst = NumValue(t.Gst);
-  const double taxable = NumValue(t.TaxableSales);
-  const double non_taxable = NumValue(t.NonTaxableSales);
+// The company totals after the sale, before they are rounded for the file.
+CompanyTotals AddSaleToCompanyTotals(const Sale& sale, CompanyTotals c) {
+  const double total = NumValue(sale.Total);
+  const double tax = NumValue(sale.SalesTax);
+  const double gst = NumValue(sale.Gst);
+  const double taxable = NumValue(sale.TaxableSales);
+  const double non_taxable = NumValue(sale.NonTaxableSales);
 
-  if (t.PaymentType == "1") Add(c.CashDaily, total);
-  if (t.PaymentType == "2") Add(c.ChargeDaily, total);
-  if (t.PaymentType == "3") Add(c.CardDaily, total);
+  if (sale.PaymentType == "1") Add(c.CashDaily, total);
+  if (sale.PaymentType == "2") Add(c.ChargeDaily, total);
+  if (sale.PaymentType == "3") Add(c.CardDaily, total);
 
   for (std::string* f : {&c.TaxableDaily, &c.TaxableWTD, &c.TaxableMTD, &c.TaxableYTD}) Add(*f, taxable);
   for (std::string* f : {&c.NonTaxableDaily, &c.NonTaxableWTD, &c.NonTaxableMTD, &c.NonTaxableYTD})
     Add(*f, non_taxable);
 
-  for (int i = 1; i <= t.LineCount; ++i) {
-    const TicketLine& l = t.Lines[size_t(i)];
+  for (const TicketLine& l : sale.Lines) {
     if (l.LineDept.empty()) continue;
     const double sales = NumValue(l.LineTotal);
     const double cogs = NumValue(l.LineCogs);
@@ -62,7 +64,7 @@ void AddSaleToCompanyTotals(TicketProgram& p) {
   }
 
   // Salesman totals are single precision: every step is stored back as a single.
-  const int salesman = int(std::nearbyint(NumValue(t.SalesmanNo)));
+  const int salesman = int(std::nearbyint(NumValue(sale.SalesmanNo)));
   if (salesman >= 1 && salesman <= 100) {
     float& sold = c.Salesman(salesman);
     sold = float(double(sold) + total);
@@ -70,105 +72,225 @@ void AddSaleToCompanyTotals(TicketProgram& p) {
     if (NumValue(c.GstPercent) > 0) sold = float(double(sold) - gst);
   }
 
-  c.LastTicketNo = NumText(NumValue(c.LastTicketNo) + 1);
+  c.LastTicketNo = sale.TicketNo;
   Add(c.SalesTaxYTD, tax);
   Add(c.GstYTD, gst);
   for (std::string* f : {&c.SalesDaily, &c.SalesWTD, &c.SalesMTD, &c.SalesYTD}) Add(*f, total);
 
-  if (t.TaxStateIndex >= 1 && t.TaxStateIndex <= 12)
-    Add(c.TaxStates[size_t(t.TaxStateIndex - 1)].TaxStateTaxYTD, tax);
-  t.TaxStateIndex = 0;
+  if (sale.TaxStateIndex >= 1 && sale.TaxStateIndex <= 12)
+    Add(c.TaxStates[size_t(sale.TaxStateIndex - 1)].TaxStateTaxYTD, tax);
+  return c;
 }
 
-void UpdateInventory(TicketProgram& p) {
-  Session& s = p.s;
-  Ticket& t = p.t;
+// Each stocked line changes its item's record; a second line of the same item changes the record
+// as the first line left it.
+std::vector<ItemOnFile> ItemsAfterSale(const Sale& sale, const std::vector<ItemOnFile>& before) {
+  std::vector<ItemOnFile> out;
+  std::map<int64_t, InventoryRecord> changed;  // record number -> the record as last written
+  size_t next = 0;
+  for (const TicketLine& l : sale.Lines) {
+    if (!Stocked(l)) continue;
+    if (next >= before.size()) throw std::logic_error("recording: a stocked line was not read");
+    ItemOnFile item = before[next++];
+    if (item.Found) {
+      InventoryRecord& r = item.Record;
+      if (auto at = changed.find(item.RecNo); at != changed.end()) r = at->second;
+      const double qty = NumValue(l.LineQty);
+      r.QtyOnHand = RoundCents(NumValue(r.QtyOnHand) - qty);
+      for (std::string* f : {&r.SoldDTD, &r.SoldWTD, &r.SoldMTD, &r.SoldYTD})
+        *f = RoundCents(NumValue(*f) + qty);
+      changed[item.RecNo] = r;
+    }
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
+// The chosen client's purchases grow by the total; a client typed in is a new record after the
+// last. A charge ticket's running balance is not kept: the client record has no field for it.
+void ClientAfterSale(const Sale& sale, const SaleFiles& before, SaleRecords& out) {
+  // A name of blanks is still a name: a client chosen from the file whose record has no name
+  // still gets the sale, and a typed name of blanks keeps the address typed with it.
+  if (sale.ClientName.empty()) return;
+  const double total = NumValue(sale.Total);
+  out.ClientWritten = true;
+  if (sale.ClientRecordNo > 0) {
+    out.ClientRecNo = sale.ClientRecordNo;
+    out.Client = before.Client;
+    out.Client.ClientPurchasesYTD = RoundCents(NumValue(before.Client.ClientPurchasesYTD) + total);
+    return;
+  }
+  out.ClientRecNo = before.ClientCount + 1;
+  out.Client.ClientName = sale.ClientName;
+  out.Client.ClientAddress = sale.ClientAddress;
+  out.Client.ClientCityStZip = sale.ClientCityStZip;
+  out.Client.ClientPhone = sale.ClientPhone;
+  out.Client.ClientPurchasesYTD = RoundCents(total);
+  out.Client.ClientReserved = "";  // blanks from offset 113 on
+}
+
+// The amount each ledger-link record of the sale receives.
+double LedgerAmountOf(const Sale& sale, int64_t record) {
+  switch (record) {
+    case kLedgerSalesTax: return NumValue(sale.SalesTax);
+    case kLedgerGst: return NumValue(sale.Gst);
+    case kLedgerTaxable: return NumValue(sale.TaxableSales);
+    case kLedgerNonTaxable: return NumValue(sale.NonTaxableSales);
+    default: return NumValue(sale.Total);  // the payment type's record
+  }
+}
+
+void LedgerAfterSale(const Sale& sale, const SaleFiles& before, SaleRecords& out) {
+  out.LedgerPresent = before.LedgerPresent;
+  if (!before.LedgerPresent) return;
+  for (const auto& [number, record] : before.Ledger) {
+    LedgerLinkRecord r = record;
+    r.LedgerAmount = RoundCents(NumValue(r.LedgerAmount) + LedgerAmountOf(sale, number));
+    out.Ledger.emplace_back(number, r);
+  }
+}
+
+// Inventory: "UPDATING INVENTORY", then each stocked line's record, or the report of an item the
+// index no longer holds.
+void WriteItems(Session& s, const std::vector<ItemOnFile>& items) {
   SetStep(kStepInventory);
   s.Normal();
   s.scr.ResetWindow();
   s.scr.Clear();
   s.scr.PrintAt(10, 32, "UPDATING INVENTORY");
   s.files.OpenInventoryFiles();
-  for (int i = 1; i <= t.LineCount; ++i) {
-    const TicketLine& l = t.Lines[size_t(i)];
-    if (Trimmed(l.LineStockNo) == "S") continue;  // special items are not stocked
-    StockSearch found;
-    FindStockNo(s.files, l.LineStockNo, found);
-    if (!found.StockFound) {
-      // The item left the index after it was entered: the shop learns of it on the printer.
-      s.scr.Bell();
-      s.printer.PrintLine("WHILE STORING INVENTORY, ITEM " + FieldText(l.LineStockNo, 20) +
-                          " WAS NOT FOUND");
+  for (const ItemOnFile& item : items) {
+    if (item.Found) {
+      s.files.WriteInventory(item.RecNo, item.Record);
       continue;
     }
-    InventoryRecord r = s.files.ReadInventory(found.StockRecNo);
-    const double qty = NumValue(l.LineQty);
-    r.QtyOnHand = RoundCents(NumValue(r.QtyOnHand) - qty);
-    for (std::string* f : {&r.SoldDTD, &r.SoldWTD, &r.SoldMTD, &r.SoldYTD})
-      *f = RoundCents(NumValue(*f) + qty);
-    s.files.WriteInventory(found.StockRecNo, r);
+    // The item left the index after it was entered: the shop learns of it on the printer.
+    s.scr.Bell();
+    s.printer.PrintLine("WHILE STORING INVENTORY, ITEM " + FieldText(item.StockNo, 20) + " WAS NOT FOUND");
   }
   s.CloseAllFiles();
 }
 
-void UpdateClient(TicketProgram& p) {
-  Session& s = p.s;
-  Ticket& t = p.t;
-  // A name of blanks is still a name: a client chosen from the file whose record has no name
-  // still gets the sale, and a typed name of blanks keeps the address typed with it.
-  if (t.ClientName.empty()) return;
+void WriteClient(Session& s, const SaleRecords& r) {
+  if (!r.ClientWritten) return;
   SetStep(kStepClient);
-  const double total = NumValue(t.Total);
   s.files.OpenClientFile();
-  // A charge ticket's running balance for the client is not kept: the client record has no
-  // field for it, and nothing in the system would read it.
-  if (t.ClientRecordNo > 0) {
-    ClientRecord r = s.files.ReadClient(t.ClientRecordNo);
-    r.ClientPurchasesYTD = RoundCents(NumValue(r.ClientPurchasesYTD) + total);
-    s.files.WriteClient(t.ClientRecordNo, r);
-  } else {
-    ClientRecord r;
-    r.ClientName = t.ClientName;
-    r.ClientAddress = t.ClientAddress;
-    r.ClientCityStZip = t.ClientCityStZip;
-    r.ClientPhone = t.ClientPhone;
-    r.ClientPurchasesYTD = RoundCents(total);
-    r.ClientReserved = "";  // blanks from offset 113 on
-    s.files.WriteClient(s.files.ClientCount + 1, r);
-    ++s.files.ClientCount;
-  }
+  s.files.WriteClient(r.ClientRecNo, r.Client);
+  s.files.ClientCount = std::max(s.files.ClientCount, r.ClientRecNo);
   s.CloseAllFiles();
-  t.ClientRecordNo = 0;
 }
 
-void UpdateLedger(TicketProgram& p) {
-  Session& s = p.s;
-  Ticket& t = p.t;
+void WriteLedger(Session& s, const SaleRecords& r) {
   SetStep(kStepLedger);
+  if (!r.LedgerPresent) return;  // no ledger program in this shop: nothing to link
   s.files.OpenLedgerFile();
   if (s.files.LedgerMissing) {
-    // No ledger program in this shop: nothing to link.
     s.files.LedgerMissing = 0;
     return;
   }
-  s.files.AddToLedger(kLedgerSalesTax, NumValue(t.SalesTax));
-  s.files.AddToLedger(kLedgerGst, NumValue(t.Gst));
-  s.files.AddToLedger(kLedgerTaxable, NumValue(t.TaxableSales));
-  const double total = NumValue(t.Total);
-  if (t.PaymentType == "1") s.files.AddToLedger(kLedgerCash, total);
-  if (t.PaymentType == "2") s.files.AddToLedger(kLedgerCharge, total);
-  if (t.PaymentType == "3") s.files.AddToLedger(kLedgerCard, total);
-  s.files.AddToLedger(kLedgerNonTaxable, NumValue(t.NonTaxableSales));
+  for (const auto& [number, record] : r.Ledger) s.files.WriteLedger(number, record);
   s.CloseAllFiles();
 }
 
-void RecordSale(TicketProgram& p) {
-  AddSaleToCompanyTotals(p);
+}  // namespace
+
+std::vector<int64_t> LedgerRecordsOfSale(const Sale& sale) {
+  std::vector<int64_t> out = {kLedgerSalesTax, kLedgerGst, kLedgerTaxable};
+  if (sale.PaymentType == "1") out.push_back(kLedgerCash);
+  if (sale.PaymentType == "2") out.push_back(kLedgerCharge);
+  if (sale.PaymentType == "3") out.push_back(kLedgerCard);
+  out.push_back(kLedgerNonTaxable);
+  return out;
+}
+
+namespace {
+
+// Each stocked line's item through the index, as the inventory holds it now.
+void ReadItems(Session& s, const Sale& sale, SaleFiles& f) {
+  SetStep(kStepInventory);
+  s.files.OpenInventoryFiles();
+  for (const TicketLine& l : sale.Lines) {
+    if (!Stocked(l)) continue;
+    ItemOnFile item;
+    item.StockNo = l.LineStockNo;
+    StockSearch found;
+    FindStockNo(s.files, l.LineStockNo, found);
+    item.Found = found.StockFound;
+    if (item.Found) {
+      item.RecNo = found.StockRecNo;
+      item.Record = s.files.ReadInventory(found.StockRecNo);
+    }
+    f.Items.push_back(std::move(item));
+  }
+  s.CloseAllFiles();
+}
+
+// The client count, and the chosen client's record; a ticket without a client reads nothing.
+void ReadClient(Session& s, const Sale& sale, SaleFiles& f) {
+  if (sale.ClientName.empty()) return;
+  SetStep(kStepClient);
+  s.files.OpenClientFile();
+  f.ClientCount = s.files.ClientCount;
+  if (sale.ClientRecordNo > 0) f.Client = s.files.ReadClient(sale.ClientRecordNo);
+  s.CloseAllFiles();
+}
+
+// The ledger-link records the sale adds to, when the shop has the ledger program.
+void ReadLedger(Session& s, const Sale& sale, SaleFiles& f) {
+  SetStep(kStepLedger);
+  s.files.OpenLedgerFile();
+  if (s.files.LedgerMissing) {
+    s.files.LedgerMissing = 0;
+    return;
+  }
+  f.LedgerPresent = true;
+  for (int64_t n : LedgerRecordsOfSale(sale)) f.Ledger.emplace_back(n, s.files.ReadLedger(n));
+  s.CloseAllFiles();
+}
+
+}  // namespace
+
+SaleRecords RecordsOfSale(const Sale& sale, const SaleContext& at, const SaleFiles& before) {
+  SaleRecords out;
+  if (Trimmed(at.Company.HistoryMode) != "N") out.History = HistoryRecordText(sale, at);
+  out.Company = CompanyTotalsAsFiled(AddSaleToCompanyTotals(sale, at.Company));
+  out.CompanyFile = CompanyTotalsText(out.Company);
+  out.Items = ItemsAfterSale(sale, before.Items);
+  ClientAfterSale(sale, before, out);
+  LedgerAfterSale(sale, before, out);
+  return out;
+}
+
+SaleFiles ReadSaleFiles(Session& s, const Sale& sale) {
+  SaleFiles f;
+  ReadItems(s, sale, f);
+  ReadClient(s, sale, f);
+  ReadLedger(s, sale, f);
+  return f;
+}
+
+void WriteSaleRecords(TicketProgram& p, const SaleRecords& r) {
+  Session& s = p.s;
+  if (!r.History.empty()) {
+    SetStep(kStepHistoryRecord);
+    AppendToHistory(r.History);
+  }
+  // The totals in memory are the master copy: they keep the sale even when the file fails.
   SetStep(kStepWriteCompany);
-  WriteCompanyTotals(p.s.cmp);
-  UpdateInventory(p);
-  UpdateClient(p);
-  UpdateLedger(p);
+  s.cmp = r.Company;
+  p.t.TaxStateIndex = 0;
+  WriteCompanyFile(r.CompanyFile);
+  WriteItems(s, r.Items);
+  WriteClient(s, r);
+  if (r.ClientWritten) p.t.ClientRecordNo = 0;
+  WriteLedger(s, r);
+}
+
+void RecordSale(TicketProgram& p) {
+  Session& s = p.s;
+  const SaleFiles before = ReadSaleFiles(s, p.sale);
+  SaleContext at{s.cmp, s.Date(), s.Time(), p.t.CommentLine1, p.t.CommentLine2};
+  WriteSaleRecords(p, RecordsOfSale(p.sale, at, before));
 }
 
 }  // namespace vrn::ticket

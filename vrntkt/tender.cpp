@@ -36,13 +36,12 @@ void OpenDrawer(Session& s) {
 
 Step Tender(TicketProgram& p) {
   Session& s = p.s;
-  Ticket& t = p.t;
-  if (t.PaymentType != "1") return Step::NewTicket;
+  if (p.sale.PaymentType != "1") return Step::NewTicket;
   SetStep(kStepTender);
   s.Normal();
   s.scr.ResetWindow();
   s.scr.Clear();
-  const double total = NumValue(t.Total);
+  const double total = NumValue(p.sale.Total);
   s.scr.PrintAt(17, 29, "  AMOUNT DUE:" + Using(kAmount, total));
   s.scr.PrintAt(19, 29, "AMT TENDERED:");
   const std::string typed = FieldEditor(s, "9999999999", "", 19, 43);
@@ -51,7 +50,7 @@ Step Tender(TicketProgram& p) {
   s.scr.PrintAt(19, 42, Using(kAmount, tendered));
   s.scr.PrintAt(21, 29, "AMT RETURNED:" + Using(kAmount, tendered - total));
   OpenDrawer(s);
-  EmptyClientFields(t);
+  EmptyClientFields(p.t);
   PressEnter(s);
   return Step::NewTicket;
 }

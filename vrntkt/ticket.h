@@ -10,19 +10,9 @@
 #include "vrninc/records.h"
 
 #include "toolkit/session.h"
+#include "vrntkt/sale.h"
 
 namespace vrn::ticket {
-
-struct TicketLine {
-  std::string LineStockNo;      // stock number padded to 20, or "S" for a special item
-  std::string LineDescription;  // up to 30
-  std::string LineQty;          // quantity as typed, or "1"
-  std::string LineUnitPrice;    // amount typed, or the text of the item's price field
-  std::string LineTaxFlag;      // "Y" or "N"
-  std::string LineTotal;        // number text: unit price times quantity, not rounded
-  std::string LineCogs;         // number text: cost of goods of the line
-  std::string LineDept;         // department code, "A" to "Z" or "0" to "9" as a rule
-};
 
 struct Ticket {
   static constexpr int kMaxLines = 100;
@@ -37,9 +27,6 @@ struct Ticket {
   float SalesTaxRate = 0;       // rate applied to taxable lines (single precision)
   int LineCount = 0;            // 0 to 100
   std::array<TicketLine, kMaxLines + 1> Lines;  // Lines[1] to Lines[100]; Lines[0] unused
-  std::string TaxableSales, NonTaxableSales;    // number text, summed while the first copy prints
-  std::string Subtotal, SalesTax, Gst, Total;   // number text, worked out by every totals pass
-  enum class Output { kNone, kScreen, kPrint } OutputChoice = Output::kNone;
   std::string CommentLine1, CommentLine2;       // up to 60 each; kept from ticket to ticket
 };
 
@@ -95,6 +82,7 @@ struct TicketProgram {
   std::string LastUnitPrice;    // unit price text of the last line entered (the price text)
   std::string LastDescription;  // description of the last line entered or looked up
   LineEntry line;               // the line being entered
+  Sale sale;                    // the ticket's sale, made when item entry ends
 };
 
 }  // namespace vrn::ticket

@@ -1,10 +1,10 @@
-// The totalling rule of a ticket and the totals written into the scrolling area when item entry
-// ends. Every sum is held as number text between operations, taxes use the single-precision
-// rates, and only the total is rounded to cents; the subtotal and taxes keep all their digits
-// until a money template writes them.
-#include "vrntkt/totals.h"
-
+// The totalling rule of a ticket, which makes its sale value, and the totals written into the
+// scrolling area when item entry ends. Every sum is held as number text between operations,
+// taxes use the single-precision rates, and only the total and the taxable and non-taxable sums
+// are rounded to cents, once each; the subtotal and taxes keep all their digits until a money
+// template writes them.
 #include "numtext/numtext.h"
+#include "vrntkt/sale.h"
 #include "vrntkt/steps.h"
 
 namespace vrn::ticket {
@@ -16,46 +16,63 @@ std::string AddText(const std::string& a, const std::string& b) {
   return NumText(NumValue(a) + NumValue(b));
 }
 
-}  // namespace
+void TakeHeader(Sale& sale, const Ticket& t) {
+  sale.PaymentType = t.PaymentType;
+  sale.SalesmanNo = t.SalesmanNo;
+  sale.ClientName = t.ClientName;
+  sale.ClientAddress = t.ClientAddress;
+  sale.ClientCityStZip = t.ClientCityStZip;
+  sale.ClientPhone = t.ClientPhone;
+  sale.ClientRecordNo = t.ClientRecordNo;
+  sale.TaxStateIndex = t.TaxStateIndex;
+  sale.Lines.assign(t.Lines.begin() + 1, t.Lines.begin() + 1 + t.LineCount);
+}
 
-void CalculateTotals(Ticket& t, const CompanyTotals& cmp) {
-  t.Subtotal.clear();
-  t.SalesTax.clear();
-  t.Gst.clear();
-  for (int n = 1; n <= t.LineCount; ++n) {
-    const TicketLine& line = t.Lines[size_t(n)];
-    t.Subtotal = AddText(t.Subtotal, line.LineTotal);
+// Subtotal, taxes and the taxable split, line by line, then the total.
+void AddUpLines(Sale& sale, float sales_tax_rate, const CompanyTotals& cmp) {
+  for (const TicketLine& line : sale.Lines) {
+    sale.Subtotal = AddText(sale.Subtotal, line.LineTotal);
+    if (line.LineTaxFlag == "Y") sale.TaxableSales = AddText(sale.TaxableSales, line.LineTotal);
+    if (line.LineTaxFlag == "N") sale.NonTaxableSales = AddText(sale.NonTaxableSales, line.LineTotal);
     if (line.LineTaxFlag == "Y") {
       double amount = NumValue(line.LineTotal);
-      std::string line_tax = NumText(amount * double(t.SalesTaxRate));
-      t.SalesTax = AddText(t.SalesTax, line_tax);
-      std::string line_gst = NumText(amount * double(cmp.GstRate));
-      t.Gst = AddText(t.Gst, line_gst);
+      sale.SalesTax = AddText(sale.SalesTax, NumText(amount * double(sales_tax_rate)));
+      sale.Gst = AddText(sale.Gst, NumText(amount * double(cmp.GstRate)));
     }
   }
   // The total is rounded from the unrounded sum, so it can be a cent more than the written
   // subtotal plus the written tax.
-  t.Total = RoundCents(NumValue(t.Subtotal) + NumValue(t.SalesTax));
-  if (NumValue(cmp.GstPercent) > 0) t.Total = RoundCents(NumValue(t.Total) + NumValue(t.Gst));
+  sale.Total = RoundCents(NumValue(sale.Subtotal) + NumValue(sale.SalesTax));
+  if (NumValue(cmp.GstPercent) > 0) sale.Total = RoundCents(NumValue(sale.Total) + NumValue(sale.Gst));
+  // The split is rounded once, from the unrounded sums, as the subtotal is.
+  sale.TaxableSales = RoundCents(sale.TaxableSales);
+  sale.NonTaxableSales = RoundCents(sale.NonTaxableSales);
 }
+
+}  // namespace
+
+Sale SaleOfTicket(const Ticket& t, const CompanyTotals& cmp) {
+  Sale sale;
+  TakeHeader(sale, t);
+  AddUpLines(sale, t.SalesTaxRate, cmp);
+  sale.TicketNo = NumText(NumValue(cmp.LastTicketNo) + 1);
+  return sale;
+}
+
+std::string TicketNumberText(const Sale& sale) { return NumberForm(NumValue(sale.TicketNo)); }
 
 Step ShowTotals(TicketProgram& p) {
   SetStep(1200);
   Session& s = p.s;
-  Ticket& t = p.t;
-  CalculateTotals(t, s.cmp);
+  p.sale = SaleOfTicket(p.t, s.cmp);
+  const Sale& sale = p.sale;
   auto money = [](const std::string& value) { return Using("###,###.##", NumValue(value)); };
   auto line = [&](const std::string& text) { ScrollAreaLine(s, {{1, text}}); };
   line("          ----------");
-  line("SUBTOTAL  " + money(t.Subtotal));
-  line("SALESTAX  " + money(t.SalesTax));
-  if (NumValue(s.cmp.GstPercent) > 0) line("GST       " + money(t.Gst));
-  line("   TOTAL  " + money(t.Total));
-  // Every later pass works the figures out again for itself.
-  t.Subtotal.clear();
-  t.SalesTax.clear();
-  t.Gst.clear();
-  t.Total.clear();
+  line("SUBTOTAL  " + money(sale.Subtotal));
+  line("SALESTAX  " + money(sale.SalesTax));
+  if (NumValue(s.cmp.GstPercent) > 0) line("GST       " + money(sale.Gst));
+  line("   TOTAL  " + money(sale.Total));
   s.scr.ResetWindow();
   s.scr.PrintAt(25, 1, kBlankRow);
   return Step::OutputQuestion;

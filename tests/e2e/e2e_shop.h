@@ -18,13 +18,14 @@ namespace vrn::e2e {
 // Path of a program of the build (bin/ of the build directory).
 inline std::string Program(const std::string& name) { return std::string(VRN_BIN_DIR) + "/" + name; }
 
-// Skips the test unless tmux and the named programs are there.
-#define VRN_NEED(...)                                                                  \
-  do {                                                                                 \
-    if (!::vrn::e2e::HaveTmux()) GTEST_SKIP() << "tmux is not installed";              \
-    for (const char* name : {__VA_ARGS__})                                             \
-      if (!std::filesystem::exists(::vrn::e2e::Program(name)))                         \
-        GTEST_SKIP() << name << " is not built (" << ::vrn::e2e::Program(name) << ")"; \
+// Fails the test, saying what is missing, unless tmux and the named programs are there: a test
+// run that cannot drive the real terminal must not pass. scripts/test.sh installs tmux.
+#define VRN_NEED(...)                                                            \
+  do {                                                                           \
+    if (!::vrn::e2e::HaveTmux()) FAIL() << ::vrn::e2e::kNoTmux;                  \
+    for (const char* name : {__VA_ARGS__})                                       \
+      if (!std::filesystem::exists(::vrn::e2e::Program(name)))                   \
+        FAIL() << name << " is not built (" << ::vrn::e2e::Program(name) << ")"; \
   } while (0)
 
 // Company totals with only the shop's name, address, city line and phone filled in, as printed

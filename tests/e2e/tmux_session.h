@@ -2,7 +2,7 @@
 // what the terminal shows: starting a session of a given size on its own server (a socket per
 // session, so tests can run in parallel), sending keys, capturing the pane as text or with its
 // colours, and reading tmux's state of the pane (cursor, alternate screen). Header only; a test
-// that uses it should GTEST_SKIP when HaveTmux() is false.
+// that uses it fails with kNoTmux when HaveTmux() is false.
 //
 //   vrn::e2e::TmuxSession t(80, 25, shop_dir, vrn::e2e::Reporting("env TERM=tmux-256color " +
 //                                                                 vrn::e2e::Quote(program)));
@@ -55,6 +55,9 @@ inline Output Run(const std::vector<std::string>& args) {
 }
 
 inline bool HaveTmux() { return Run({"tmux", "-V"}).status == 0; }
+// What a test that cannot run tmux fails with.
+inline constexpr const char* kNoTmux =
+    "tmux is not installed; the end-to-end tests need it (scripts/test.sh installs it)";
 
 // Quotes a text for the shell that tmux runs a session's command with.
 inline std::string Quote(const std::string& s) {

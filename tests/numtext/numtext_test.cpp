@@ -68,8 +68,11 @@ TEST(RoundCents, ExactRule) {
     if (RoundCentsValue(k / 100.0) != k / 100.0) ++wrong;
   }
   EXPECT_EQ(wrong, 0);
-  // The constant is 0.0051 in single precision, slightly more than 0.0051.
-  EXPECT_EQ(double(0.0051f), 0.005100000184029341);
+  // The constant added is 0.0051 held in single precision (0.005100000184...), a hair more than
+  // 0.0051: a value 1.5e-10 short of 0.49 of a cent still rounds up, one 2e-10 short does not.
+  // With the exact 0.0051 both would stay at 0.
+  EXPECT_EQ(RoundCentsValue(0.00489999985), 0.01);
+  EXPECT_EQ(RoundCentsValue(0.0048999998), 0.0);
 }
 
 struct UsingCase {

@@ -3,7 +3,7 @@
 // the same screen drawn into a Screen; keys sent by tmux must arrive as the PC keys; and after
 // the program ends (normally, by a signal, by exec, after the lock refused it) the terminal must
 // show nothing of it, with its modes, cursor and normal screen as they were. Each test runs its
-// own tmux server on its own socket, so tests may run in parallel. Skipped when tmux is missing.
+// own tmux server on its own socket, so tests may run in parallel. Fails when tmux is missing.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -83,7 +83,7 @@ void ExpectCellsMatch(const std::string& capture, const Screen& expected) {
 class TerminalE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!e2e::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!e2e::HaveTmux()) FAIL() << e2e::kNoTmux;
     ::unsetenv("TMUX");
   }
   TempShopDir dir_;

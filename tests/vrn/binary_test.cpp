@@ -8,8 +8,6 @@
 
 #include "shop_fixture.h"
 
-#ifdef VRN_BINARY
-
 namespace vrn::shop::testing {
 namespace {
 
@@ -106,9 +104,3 @@ TEST_F(BinaryTest, AProgramRunningInTheShopStopsAChange) {
 
 }  // namespace
 }  // namespace vrn::shop::testing
-
-#else
-
-TEST(BinaryTest, NeedsTheProgram) { GTEST_SKIP() << "the VRN program is not built here"; }
-
-#endif  // VRN_BINARY

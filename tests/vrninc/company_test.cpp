@@ -164,15 +164,30 @@ TEST(CompanyTotals, RatesAreDividedThenHeldInSinglePrecision) {
   EXPECT_EQ(PercentRate(""), 0.0f);
 }
 
+// GstRate is set from a GST percent above 0 only; a percent of 0 or blank keeps the rate held
+// before the read (0 at program start).
 TEST(CompanyTotals, GstZeroKeepsRate) {
-  TempShopDir dir;
-  CompanyTotals t = Sample();
-  t.GstPercent = "0";
-  WriteCompanyTotals(t);
-  CompanyTotals r;
-  r.GstRate = 0;
-  ReadCompanyTotals(r);
-  EXPECT_EQ(r.GstRate, 0.0f);
+  const struct {
+    const char* percent;
+    float before;
+    float after;
+  } cases[] = {
+      {"0", 0.0f, 0.0f},
+      {"0", 0.07f, 0.07f},  // kept, not reset to 0
+      {"", 0.07f, 0.07f},
+      {"7", 0.0f, float(0.07)},
+      {"5", 0.07f, float(0.05)},
+  };
+  for (const auto& c : cases) {
+    TempShopDir dir;
+    CompanyTotals t = Sample();
+    t.GstPercent = c.percent;
+    WriteCompanyTotals(t);
+    CompanyTotals r;
+    r.GstRate = c.before;
+    ReadCompanyTotals(r);
+    EXPECT_EQ(r.GstRate, c.after) << "\"" << c.percent << "\" after " << c.before;
+  }
 }
 
 TEST(CompanyTotals, BareLineFeedsAreRead) {

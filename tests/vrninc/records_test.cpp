@@ -170,6 +170,20 @@ void WriteIndex(const TempShopDir& dir, int n) {
   dir.Write("VRN.ISM", bytes);
 }
 
+// Runs FindStockNo and returns how many reads of the file layer it made, counted by the read
+// fault point: the search is run with the Nth read armed for N = 1, 2, ... until it goes through.
+int64_t IndexReads(DataFiles& f, const std::string& key, StockSearch& s) {
+  for (int64_t n = 1;; ++n) {
+    faults::Arm(FileOp::kRead, int(n), FailureKind::kDeviceIo);
+    try {
+      FindStockNo(f, key, s);
+      faults::Disarm();
+      return n - 1;
+    } catch (const Failure&) {
+    }
+  }
+}
+
 TEST(FindStockNo, EveryEntryFoundAndGapsNot) {
   for (int n : {0, 1, 2, 3, 1000}) {
     TempShopDir dir;
@@ -183,11 +197,9 @@ TEST(FindStockNo, EveryEntryFoundAndGapsNot) {
       char key[16];
       std::snprintf(key, sizeof key, "K%07d", i * 2);
       StockSearch s;
-      f.index_reads = 0;
-      FindStockNo(f, key, s);
+      ASSERT_LE(IndexReads(f, key, s), limit) << "index reads for " << key << " of " << n;
       ASSERT_TRUE(s.StockFound) << n << " " << key;
       EXPECT_EQ(s.StockRecNo, n + 1 - i);
-      EXPECT_LE(f.index_reads, limit) << "index reads for " << key << " of " << n;
     }
     // Below the first, between every pair, above the last: not found, record number unchanged.
     for (int i = 0; i <= n; ++i) {
@@ -195,11 +207,9 @@ TEST(FindStockNo, EveryEntryFoundAndGapsNot) {
       std::snprintf(key, sizeof key, "K%07d", i * 2 + 1);
       StockSearch s;
       s.StockRecNo = -5;
-      f.index_reads = 0;
-      FindStockNo(f, key, s);
+      EXPECT_LE(IndexReads(f, key, s), limit) << "index reads for " << key << " of " << n;
       EXPECT_FALSE(s.StockFound) << n << " " << key;
       EXPECT_EQ(s.StockRecNo, -5);
-      EXPECT_LE(f.index_reads, limit);
     }
   }
 }

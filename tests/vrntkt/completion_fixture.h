@@ -22,6 +22,8 @@
 #include "vrninc/records.h"
 #include "vrntkt/completion.h"
 #include "vrntkt/completion_internal.h"
+#include "vrntkt/recording.h"
+#include "vrntkt/sale.h"
 
 namespace vrn::ticket::testing {
 
@@ -48,6 +50,9 @@ inline void AddLine(Ticket& t, const LineSpec& l) {
   line.LineDept = l.Dept;
 }
 
+// Item entry ends: the ticket's sale is made from its lines, as the totals step makes it.
+inline void EndItemEntry(TicketProgram& p) { p.sale = SaleOfTicket(p.t, p.s.cmp); }
+
 // The standard sale: two blue widgets (taxable, department A), gift wrap as a special item (not
 // taxable, department Z, no cost) and one gadget returned (taxable, department B). Subtotal
 // 16.51, sales tax 6.5 % of 15.01 = .97565, total 17.49; taxable 15.01, non-taxable 1.50.
@@ -64,6 +69,7 @@ inline void FillStandardTicket(TicketProgram& p, const std::string& payment = "1
   AddLine(t, {"100", "WIDGET BLUE", "2", " 10", "Y", " 20", " 3", "A"});
   AddLine(t, {"S", "GIFT WRAP", "1", "1.5", "N", " 1.5", "", "Z"});
   AddLine(t, {"200", "GADGET", "-1", " 4.99", "Y", "-4.99", "-2.25", "B"});
+  EndItemEntry(p);
 }
 
 // What differs between printed copies of the standard sale (FillStandardTicket's lines).

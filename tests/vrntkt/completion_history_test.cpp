@@ -24,7 +24,7 @@ TEST(HistoryRecord, ByteForByteAndOneAfterAnother) {
   FillStandardTicket(shop.p);
   shop.p.t.CommentLine1 = "PAID IN FULL";
   shop.p.t.CommentLine2 = "";  // an empty comment line is left out
-  AppendHistoryRecord(shop.p);
+  RecordSale(shop.p);
   const std::string first = ExpectedRecord(" 1001 ", {"PAID IN FULL"});
   EXPECT_EQ(shop.dir.Read("VRN.HST"), first);
   // The stock number is written with its blanks: no description column in the history.
@@ -33,11 +33,11 @@ TEST(HistoryRecord, ByteForByteAndOneAfterAnother) {
   // The next ticket's record follows, framed by its own two rules.
   shop.p.t.CommentLine1 = " INDENTED";  // begins with a blank: left out
   shop.p.t.CommentLine2 = "CALL BACK";
-  shop.s.cmp.LastTicketNo = " 1001";
-  AppendHistoryRecord(shop.p);
+  EndItemEntry(shop.p);  // the next ticket's sale, numbered after the one recorded
+  RecordSale(shop.p);
   EXPECT_EQ(shop.dir.Read("VRN.HST"), first + ExpectedRecord(" 1002 ", {"CALL BACK"}));
-  // The record's totals are the ones the sale records.
-  EXPECT_EQ(shop.p.t.Total, " 17.49");
+  // The records' totals are the ones the sales recorded.
+  EXPECT_EQ(CompanyOnDisk().SalesDaily, " 34.98");
 }
 
 TEST(HistoryRecord, NoneWhenTheShopKeepsNoHistory) {
@@ -45,8 +45,9 @@ TEST(HistoryRecord, NoneWhenTheShopKeepsNoHistory) {
   set.HistoryMode = "N";
   Shop shop(set);
   FillStandardTicket(shop.p);
-  AppendHistoryRecord(shop.p);
+  RecordSale(shop.p);
   EXPECT_FALSE(shop.HasHistory());
+  EXPECT_EQ(CompanyOnDisk().LastTicketNo, " 1001");  // the sale is recorded all the same
 }
 
 // "C" at the stock number prompt: what is typed, and what the history file holds afterwards.

@@ -12,15 +12,16 @@ struct Shop : TicketShop {
   explicit Shop(const ShopSettings& set = {}) : TicketShop(set) {
     ReadCompanyTotals(s.cmp);
     dir.Write("LAYAWAY.EXE", "");
-    // The sale has been recorded: the totals carry this ticket's number.
-    s.cmp.LastTicketNo = " 1001";
-    p.t.PaymentType = "2";
-    p.t.SalesmanNo = "100";
-    p.t.ClientName = "MARY JONES";
-    p.t.ClientAddress = "4 OAK AVE";
-    p.t.ClientCityStZip = "PEORIA IL 61602";
-    p.t.ClientPhone = "(309)555-0102";
-    p.t.Total = " 17.49";
+    // The sale of ticket 1001 has been recorded. The number is the sale's own: the company
+    // totals of this shop still say 1000, so a number taken from them would be wrong.
+    p.sale.TicketNo = " 1001";
+    p.sale.PaymentType = "2";
+    p.sale.SalesmanNo = "100";
+    p.sale.ClientName = "MARY JONES";
+    p.sale.ClientAddress = "4 OAK AVE";
+    p.sale.ClientCityStZip = "PEORIA IL 61602";
+    p.sale.ClientPhone = "(309)555-0102";
+    p.sale.Total = " 17.49";
   }
   bool Has(const char* name) const { return std::filesystem::exists(dir.path() + "/" + name); }
 };
@@ -67,7 +68,7 @@ TEST(LayawayRegistration, LastFreeSlotIsTakenAndEntriesAreAppended) {
   shop.dir.Write("LAYAWAY.CLI", cli);
   const std::string earlier_entry = FieldText(" 503", 10) + FieldText(" 40", 10) + "03-01-2024";
   shop.dir.Write("LAYAWAY.TMP", earlier_entry);
-  shop.p.t.ClientName = shop.p.t.ClientAddress = shop.p.t.ClientCityStZip = shop.p.t.ClientPhone = "";
+  shop.p.sale.ClientName = shop.p.sale.ClientAddress = shop.p.sale.ClientCityStZip = shop.p.sale.ClientPhone = "";
   shop.Type({"Y", "04152024"});
   EXPECT_TRUE(OfferLayaway(shop.p));
   std::string expected = cli;
@@ -88,7 +89,7 @@ TEST(LayawayRegistration, NoQuestionUnlessChargeAndProgramPresent) {
     SCOPED_TRACE(c.name);
     Shop shop;
     if (!c.program) std::filesystem::remove(shop.dir.path() + "/LAYAWAY.EXE");
-    shop.p.t.PaymentType = c.payment;
+    shop.p.sale.PaymentType = c.payment;
     shop.s.scr.PrintAt(10, 32, "UPDATING INVENTORY");
     EXPECT_FALSE(OfferLayaway(shop.p));
     EXPECT_EQ(shop.Text(10, 32, 18), "UPDATING INVENTORY");  // no question was put
@@ -133,23 +134,49 @@ TEST(LayawayRegistration, Answers) {
   }
 }
 
-// A disk failure after the client record is written and before the opening entry is in
-// "LAYAWAY.TMP": the record is taken back, the offer ends quietly as not registered.
-TEST(LayawayRegistration, FailureLeavesNoLayawayWithoutItsEntry) {
-  for (bool reuse : {false, true}) {
-    SCOPED_TRACE(reuse ? "free slot reused" : "record appended");
+// Disk failures while the layaway is written, driven through the file layer's fault points. The
+// offer ends quietly as not registered and takes back what it wrote, so no layaway is left
+// without its opening entry and no earlier entry is lost.
+struct WriteFailureCase {
+  const char* name;
+  bool reuse;                  // "LAYAWAY.CLI" has a free slot to reuse
+  std::vector<std::pair<FileOp, int>> faults;  // the nth call of each kind fails
+  bool reported;               // the failure goes on to the error screen
+};
+
+TEST(LayawayRegistration, WriteFailures) {
+  const WriteFailureCase cases[] = {
+      // The second write is the opening entry, after the client record.
+      {"entry fails, appended record taken back", false, {{FileOp::kWrite, 2}}, false},
+      {"entry fails, reused slot put back", true, {{FileOp::kWrite, 2}}, false},
+      // Opens: LAYAWAY.EXE, the length of LAYAWAY.CLI, LAYAWAY.CLI, the length of LAYAWAY.TMP. A
+      // length that cannot be read must not count as 0, or the repair would cut the file to nothing.
+      {"length of LAYAWAY.TMP unreadable", false, {{FileOp::kOpen, 4}}, false},
+      // The repair itself fails: the clerk must learn that a layaway may lack its entry.
+      {"repair fails too", false, {{FileOp::kWrite, 2}, {FileOp::kRename, 1}}, true},
+  };
+  const std::string earlier_entry = FieldText(" 503", 10) + FieldText(" 40", 10) + "03-01-2024";
+  for (const WriteFailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
     Shop shop;
-    const std::string cli = reuse ? OtherLayaway(1) + std::string(160, ' ') + OtherLayaway(3) : OtherLayaway(1);
+    const std::string cli = c.reuse ? OtherLayaway(1) + std::string(160, ' ') + OtherLayaway(3) : OtherLayaway(1);
     shop.dir.Write("LAYAWAY.CLI", cli);
+    shop.dir.Write("LAYAWAY.TMP", earlier_entry);
     shop.Type({"Y", "04152024"});
-    // The first write is the client record, the second the opening entry.
-    faults::Arm(FileOp::kWrite, 2, FailureKind::kDiskFull);
-    bool registered = true;
-    EXPECT_NO_THROW(registered = OfferLayaway(shop.p));
+    for (const auto& [op, nth] : c.faults) faults::Arm(op, nth, FailureKind::kDiskFull);
+    bool registered = true, reported = false;
+    try {
+      registered = OfferLayaway(shop.p);
+    } catch (const Failure& f) {
+      reported = true;
+      EXPECT_EQ(f.kind, FailureKind::kDiskFull);
+    }
     faults::Disarm();
+    EXPECT_EQ(reported, c.reported);
+    EXPECT_EQ(shop.dir.Read("LAYAWAY.TMP"), earlier_entry);
+    if (c.reported) continue;
     EXPECT_FALSE(registered);
     EXPECT_EQ(shop.dir.Read("LAYAWAY.CLI"), cli);
-    EXPECT_EQ(shop.dir.Read("LAYAWAY.TMP"), "");
     EXPECT_EQ(shop.Text(14, 32, 15), std::string(15, ' '));
     EXPECT_EQ(shop.s.scr.Bells(), 0);  // no message, no bell
   }

@@ -31,10 +31,10 @@ TEST(PrintedTicket, EightyColumnsByteForByte) {
   PrintTicketCopy(shop.p, true);
   // The stock number stands with its blanks, so the price still starts at column 39.
   EXPECT_EQ(shop.fakes.printer.bytes, Expected80("PAID IN FULL", "", "THANK YOU\r\n"));
-  // The first copy sums the taxable (20 - 4.99) and non-taxable lines, rounded to cents.
-  EXPECT_EQ(shop.p.t.TaxableSales, " 15.01");
-  EXPECT_EQ(shop.p.t.NonTaxableSales, " 1.5");
-  EXPECT_EQ(shop.p.t.Total, " 17.49");
+  // The sale printed: taxable (20 - 4.99) and non-taxable lines, rounded to cents.
+  EXPECT_EQ(shop.p.sale.TaxableSales, " 15.01");
+  EXPECT_EQ(shop.p.sale.NonTaxableSales, " 1.5");
+  EXPECT_EQ(shop.p.sale.Total, " 17.49");
 }
 
 TEST(PrintedTicket, CondensedLayoutWithGst) {
@@ -52,19 +52,19 @@ TEST(PrintedTicket, CondensedLayoutWithGst) {
   x.comment2 = "THANKS";
   const std::string expected = StandardPrinted132Gst(x);
   EXPECT_EQ(shop.fakes.printer.bytes, expected);
-  EXPECT_EQ(shop.p.t.Gst.substr(0, 6), " 1.050");
+  EXPECT_EQ(shop.p.sale.Gst.substr(0, 6), " 1.050");
 }
 
-TEST(PrintedTicket, SecondCopyIsTheSameAndDoesNotSumAgain) {
+TEST(PrintedTicket, SecondCopyIsTheSameAndLeavesTheSaleAlone) {
   Shop shop;
   FillStandardTicket(shop.p);
   PrintTicketCopy(shop.p, true);
   const std::string first = shop.fakes.printer.bytes;
   PrintTicketCopy(shop.p, false);
   EXPECT_EQ(shop.fakes.printer.bytes, first + first);
-  // Summing again would double the sale's taxable sales in the company totals.
-  EXPECT_EQ(shop.p.t.TaxableSales, " 15.01");
-  EXPECT_EQ(shop.p.t.NonTaxableSales, " 1.5");
+  // Printing that summed again would double the sale's taxable sales in the company totals.
+  EXPECT_EQ(shop.p.sale.TaxableSales, " 15.01");
+  EXPECT_EQ(shop.p.sale.NonTaxableSales, " 1.5");
 }
 
 // Where the GST amount and the registration lines appear, pass by pass.
@@ -100,7 +100,7 @@ TEST(PrintedTicket, GstLinesByPass) {
     EXPECT_EQ(HasLineStarting(printed, 40, "GST"), c.printed_gst);
     EXPECT_EQ(HasLineStarting(printed, 40, "R: R123456789"), c.printed_reg);
 
-    const std::string history = HistoryRecordText(shop.p);
+    const std::string history = HistoryRecordText(shop.p.sale, SaleContext{shop.s.cmp, "03-15-2024", "14:30:05"});
     EXPECT_EQ(HasLineStarting(history, 40, "GST"), c.history_gst);
     EXPECT_EQ(HasLineStarting(history, 40, "R: R123456789"), c.history_reg);
 
@@ -150,7 +150,7 @@ TEST(PrintedTicket, MissingFooterStopsBeforeAnythingIsPrinted) {
     EXPECT_EQ(f.kind, FailureKind::kFileNotFound);
   }
   EXPECT_EQ(shop.fakes.printer.bytes, "");
-  EXPECT_EQ(shop.p.t.TaxableSales, "");
+  EXPECT_EQ(shop.p.sale.TaxableSales, " 15.01");  // the sale is not summed again by any pass
 }
 
 // The comment lines: keys typed, the step that follows and the two lines afterwards. The lines
@@ -237,13 +237,14 @@ TEST(Preview, ShowsTheTicketAndChangesNoFile) {
   EXPECT_EQ(shop.dir.Read("VRN.CMP"), cmp_before);
   EXPECT_FALSE(std::filesystem::exists(shop.dir.path() + "/VRN.HST"));
   EXPECT_EQ(shop.fakes.printer.bytes, "");
-  EXPECT_EQ(shop.p.t.TaxableSales, "");
+  EXPECT_EQ(shop.p.sale.TaxableSales, " 15.01");  // the sale is not summed again by any pass
 }
 
 TEST(Preview, LongTicketScrollsAndKeepsRow24ForThePause) {
   Shop shop;
   for (int i = 1; i <= 30; ++i)
     AddLine(shop.p.t, {"100", "WIDGET BLUE", "1", " 10", "N", " 10", " 1.5", "A"});
+  EndItemEntry(shop.p);
   shop.Type({kEnter});
   Preview(shop.p);
   // 8 head rows, 30 lines and 4 total rows scroll; the total stands last, just above the pause.

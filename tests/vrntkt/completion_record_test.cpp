@@ -1,6 +1,7 @@
 // Recording a sale: every line of "VRN.CMP" that a sale changes (and none other), the inventory
 // quantities and sold counters, the client file, and the ledger-link records, over the fixture
-// shop with hand-filled tickets.
+// shop with hand-filled tickets and their sales; the records worked out as a value before any is
+// written, and a failure while they are read or written.
 #include <gtest/gtest.h>
 
 #include "tests/vrntkt/completion_fixture.h"
@@ -10,10 +11,10 @@ namespace {
 
 struct Shop : TicketShop {
   explicit Shop(const ShopSettings& set = {}) : TicketShop(set) { ReadCompanyTotals(s.cmp); }
-  // The sums of a printed first copy, without printing.
-  void SumAsFirstCopy() {
-    PrintTicketCopy(p, true);
-    fakes.printer.bytes.clear();
+  // The records the ticket's sale would write, worked out from the files as they are now.
+  SaleRecords Planned() {
+    SaleContext at{s.cmp, s.Date(), s.Time(), p.t.CommentLine1, p.t.CommentLine2};
+    return RecordsOfSale(p.sale, at, ReadSaleFiles(s, p.sale));
   }
   std::vector<std::string> CmpLines() const { return Lines(dir.Read("VRN.CMP")); }
   // "VRN.CMP" as the program writes the totals it read, before the sale changes them.
@@ -27,10 +28,8 @@ struct Shop : TicketShop {
 TEST(CompanyTotals, CashSaleChangesExactlyTheseLines) {
   Shop shop;
   FillStandardTicket(shop.p);
-  shop.SumAsFirstCopy();
   const auto before = shop.CmpLinesBefore();
-  AddSaleToCompanyTotals(shop.p);
-  WriteCompanyTotals(shop.s.cmp);
+  RecordSale(shop.p);
   const std::map<int, std::string> expected = StandardCashSaleChanges();
   ExpectChanged(ChangedLines(before, shop.CmpLines()), expected);
   EXPECT_EQ(shop.p.t.TaxStateIndex, 0);
@@ -51,10 +50,9 @@ TEST(CompanyTotals, PaymentTypeStateTaxAndGst) {
     Shop shop(set);
     FillStandardTicket(shop.p, c.payment);
     shop.p.t.TaxStateIndex = 2;  // WI
-    shop.SumAsFirstCopy();
+    EndItemEntry(shop.p);
     const auto before = shop.CmpLinesBefore();
-    AddSaleToCompanyTotals(shop.p);
-    WriteCompanyTotals(shop.s.cmp);
+    RecordSale(shop.p);
     const auto changed = ChangedLines(before, shop.CmpLines());
     for (int pay : {13, 14, 15}) EXPECT_EQ(changed.count(pay), pay == c.line ? 1u : 0u) << pay;
     EXPECT_EQ(changed.at(c.line), " 18.54");
@@ -74,11 +72,9 @@ TEST(CompanyTotals, DepartmentOutsideTheTableCountsOnlyAsCost) {
   AddLine(shop.p.t, {"300", "NAILS 1LB", "2", " 1.25", "N", " 2.5", " .8", " "});  // blank
   AddLine(shop.p.t, {"S", "ODD", "1", "1", "N", " 1", " .5", "["});                   // after "Z"
   AddLine(shop.p.t, {"S", "NO DEPT", "1", "1", "N", " 1", " 9", ""});                 // skipped
-  shop.SumAsFirstCopy();
+  EndItemEntry(shop.p);
   const auto before = shop.CmpLinesBefore();
-  AddSaleToCompanyTotals(shop.p);
-  WriteCompanyTotals(shop.s.cmp);
-  const auto changed = ChangedLines(before, shop.CmpLines());
+  const auto changed = ChangedLines(before, Lines(shop.Planned().CompanyFile));
   for (const auto& [line, text] : changed) EXPECT_FALSE(line >= 24 && line <= 311) << line << text;
   EXPECT_EQ(changed.at(6), " 1.3");  // .8 + .5; the line without a department adds nothing
 }
@@ -86,12 +82,15 @@ TEST(CompanyTotals, DepartmentOutsideTheTableCountsOnlyAsCost) {
 TEST(CompanyTotals, InMemoryTotalsAreTheMasterBetweenSales) {
   Shop shop;
   FillStandardTicket(shop.p);
-  shop.SumAsFirstCopy();
-  AddSaleToCompanyTotals(shop.p);  // the file is not written: a failure came before
-  shop.p.t.TaxableSales = shop.p.t.NonTaxableSales = "";
-  shop.SumAsFirstCopy();
-  AddSaleToCompanyTotals(shop.p);
-  WriteCompanyTotals(shop.s.cmp);
+  const std::string cmp_before = shop.dir.Read("VRN.CMP");
+  faults::Arm(FileOp::kRename, 1, FailureKind::kDiskFull);  // "VRN.CMP" cannot be put in place
+  EXPECT_THROW(RecordSale(shop.p), Failure);
+  faults::Disarm();
+  EXPECT_EQ(shop.dir.Read("VRN.CMP"), cmp_before);
+  EXPECT_EQ(shop.s.cmp.LastTicketNo, " 1001");  // the sale stays in memory
+  shop.p.t = Ticket{};  // the next ticket
+  FillStandardTicket(shop.p);
+  RecordSale(shop.p);
   const CompanyTotals c = CompanyOnDisk();
   EXPECT_EQ(c.LastTicketNo, " 1002");
   EXPECT_EQ(c.CashDaily, " 34.98");
@@ -103,9 +102,10 @@ TEST(Inventory, QuantitiesAndSoldCounters) {
   FillStandardTicket(shop.p);
   AddLine(shop.p.t, {"100", "WIDGET BLUE", "3", " 10", "Y", " 30", " 4.5", "A"});  // same item again
   AddLine(shop.p.t, {"999", "GONE", "1", "1", "N", " 1", "", "A"});                // not in the index
+  EndItemEntry(shop.p);
   const std::string before = shop.dir.Read("VRN.DAT");
   int bells = shop.s.scr.Bells();
-  UpdateInventory(shop.p);
+  RecordSale(shop.p);
   EXPECT_EQ(shop.Text(10, 32, 18), "UPDATING INVENTORY");
   EXPECT_EQ(shop.s.scr.Bells(), bells + 1);
   EXPECT_EQ(shop.fakes.printer.bytes,
@@ -128,8 +128,9 @@ TEST(Inventory, SpecialItemsOnlyChangeNothingButShowTheMessage) {
   Shop shop;
   shop.p.t.PaymentType = "1";
   AddLine(shop.p.t, {"S", "GIFT WRAP", "1", "1.5", "N", " 1.5", "", "Z"});
+  EndItemEntry(shop.p);
   const std::string before = shop.dir.Read("VRN.DAT");
-  UpdateInventory(shop.p);
+  RecordSale(shop.p);
   EXPECT_EQ(shop.Text(10, 32, 18), "UPDATING INVENTORY");
   EXPECT_EQ(shop.dir.Read("VRN.DAT"), before);
   EXPECT_EQ(shop.fakes.printer.bytes, "");
@@ -139,9 +140,8 @@ TEST(Inventory, SpecialItemsOnlyChangeNothingButShowTheMessage) {
 TEST(Client, ChosenClientPurchasesGrow) {
   Shop shop;
   FillStandardTicket(shop.p);  // client record 1, total 17.49
-  shop.SumAsFirstCopy();
   const std::string before = shop.dir.Read("VRN.CLI");
-  UpdateClient(shop.p);
+  RecordSale(shop.p);
   std::string expected = before;
   expected.replace(103, 10, FieldText(" 117.49", 10));
   EXPECT_EQ(shop.dir.Read("VRN.CLI"), expected);
@@ -156,9 +156,9 @@ TEST(Client, NewClientAppendedWithBlanksFromOffset113) {
   shop.p.t.ClientAddress = "5 RIVER RD";
   shop.p.t.ClientCityStZip = "ALTON IL 62002";
   shop.p.t.ClientPhone = "(618)555-0199";
-  shop.SumAsFirstCopy();
+  EndItemEntry(shop.p);
   const std::string before = shop.dir.Read("VRN.CLI");
-  UpdateClient(shop.p);
+  RecordSale(shop.p);
   const std::string record = FieldText("NEW CUSTOMER", 30) + FieldText("5 RIVER RD", 30) +
                              FieldText("ALTON IL 62002", 30) + "(618)555-0199" + FieldText(" 17.49", 10) +
                              std::string(47, ' ');
@@ -171,8 +171,9 @@ TEST(Client, NoClientNameLeavesTheFileAlone) {
   FillStandardTicket(shop.p);
   shop.p.t.ClientName = "";
   shop.p.t.ClientRecordNo = 0;
+  EndItemEntry(shop.p);
   const std::string before = shop.dir.Read("VRN.CLI");
-  UpdateClient(shop.p);
+  RecordSale(shop.p);
   EXPECT_EQ(shop.dir.Read("VRN.CLI"), before);
 }
 
@@ -188,8 +189,8 @@ TEST(Client, NameOfBlanksIsStillAClient) {
     FillStandardTicket(shop.p);  // total 17.49
     shop.p.t.ClientRecordNo = 1;
     shop.p.t.ClientName = std::string(30, ' ');  // the record's own field, as the header takes it
-    shop.SumAsFirstCopy();
-    UpdateClient(shop.p);
+    EndItemEntry(shop.p);
+    RecordSale(shop.p);
     EXPECT_EQ(shop.dir.Read("VRN.CLI").substr(103, 10), FieldText(" 22.49", 10));
   }
   {
@@ -199,9 +200,9 @@ TEST(Client, NameOfBlanksIsStillAClient) {
     shop.p.t.ClientRecordNo = 0;
     shop.p.t.ClientName = " ";
     shop.p.t.ClientAddress = "5 RIVER RD";
-    shop.SumAsFirstCopy();
+    EndItemEntry(shop.p);
     const std::string before = shop.dir.Read("VRN.CLI");
-    UpdateClient(shop.p);
+    RecordSale(shop.p);
     const std::string after = shop.dir.Read("VRN.CLI");
     ASSERT_EQ(after.size(), before.size() + 160);
     EXPECT_EQ(after.substr(before.size(), 40), std::string(30, ' ') + "5 RIVER RD");
@@ -226,8 +227,7 @@ TEST(Ledger, RecordsOfASale) {
     for (int n = 1; n <= 43; ++n) file += FieldText("TAG" + std::to_string(n), 10) + FieldText(" 100", 10);
     ledger.Write(file);
     FillStandardTicket(shop.p, c.payment);
-    shop.SumAsFirstCopy();
-    UpdateLedger(shop.p);
+    RecordSale(shop.p);
     std::map<int, std::string> expected = {
         {1, " 100.98"}, {2, " 115.01"}, {6, " 101.5"}, {43, " 101.05"}, {c.total_record, " 118.54"}};
     const std::string after = ReadPath(shop.dir.path() + "/LEDGER/VRNLED.DAT");
@@ -249,8 +249,7 @@ TEST(Ledger, GstRecordAccumulatesAndANewFileIsMadeInAnExistingFolder) {
   for (int sale = 0; sale < 2; ++sale) {
     shop.p.t = Ticket{};
     FillStandardTicket(shop.p, "3");
-    shop.SumAsFirstCopy();
-    UpdateLedger(shop.p);
+    RecordSale(shop.p);
   }
   EXPECT_EQ(ledger.Amount(43), FieldText(" 2.1", 10));  // 1.05 twice, not only the last sale
   EXPECT_EQ(ledger.Amount(5), FieldText(" 37.08", 10));
@@ -262,10 +261,103 @@ TEST(Ledger, NoLedgerFolderMeansNoUpdateAndNoError) {
   Shop shop;
   LedgerDir ledger(shop.dir, false);
   FillStandardTicket(shop.p);
-  shop.SumAsFirstCopy();
-  EXPECT_NO_THROW(UpdateLedger(shop.p));
+  EXPECT_NO_THROW(RecordSale(shop.p));
   EXPECT_FALSE(ledger.Exists());
   EXPECT_EQ(shop.s.files.LedgerMissing, 0);
+}
+
+// The records a sale writes are a value worked out from the sale and the records as read, with
+// no file in reach: a journal can hold them whole before the first byte is written.
+TEST(SaleRecords, WorkedOutFromTheSaleAndTheRecordsAlone) {
+  Shop shop;
+  FillStandardTicket(shop.p);  // widgets (record 1), gift wrap, a gadget returned (record 3)
+  shop.p.t.ClientRecordNo = 0;
+  shop.p.t.ClientName = "NEW CUSTOMER";
+  AddLine(shop.p.t, {"100", "WIDGET BLUE", "3", " 10", "Y", " 30", " 4.5", "A"});  // same item again
+  AddLine(shop.p.t, {"999", "GONE", "1", "1", "N", " 1", "", "A"});                // not in the index
+  EndItemEntry(shop.p);
+  auto item = [](const char* stock, bool found, int64_t rec, const char* on_hand) {
+    ItemOnFile i;
+    i.StockNo = FieldText(stock, 20);
+    i.Found = found;
+    i.RecNo = rec;
+    i.Record.QtyOnHand = on_hand;
+    return i;
+  };
+  SaleFiles before;
+  // The second line of item 100 is read as the file held it before the sale, like the first.
+  before.Items = {item("100", true, 1, " 10"), item("200", true, 3, " 1"), item("100", true, 1, " 10"),
+                  item("999", false, 0, "")};
+  before.ClientCount = 5;
+  before.LedgerPresent = true;
+  for (int64_t n : LedgerRecordsOfSale(shop.p.sale)) {
+    LedgerLinkRecord r;
+    r.LedgerTag = "TAG";
+    r.LedgerAmount = " 100";
+    before.Ledger.emplace_back(n, r);
+  }
+  const SaleContext at{shop.s.cmp, "03-15-2024", "14:30:05", "PAID IN FULL", ""};
+  const SaleRecords r = RecordsOfSale(shop.p.sale, at, before);
+
+  EXPECT_EQ(r.History.substr(0, 81), std::string(79, '=') + "\r\n");
+  EXPECT_EQ(r.Company.LastTicketNo, " 1001");
+  EXPECT_EQ(r.CompanyFile, CompanyTotalsText(r.Company));
+  EXPECT_EQ(shop.s.cmp.LastTicketNo, " 1000");  // the totals in memory are not touched
+  // Item 100 twice: the second line starts from what the first wrote (10 - 2 - 3).
+  ASSERT_EQ(r.Items.size(), 4u);
+  EXPECT_EQ(r.Items[0].Record.QtyOnHand, " 8");
+  EXPECT_EQ(r.Items[1].Record.QtyOnHand, " 2");
+  EXPECT_EQ(r.Items[2].Record.QtyOnHand, " 5");
+  EXPECT_EQ(r.Items[2].Record.SoldYTD, " 5");
+  EXPECT_FALSE(r.Items[3].Found);
+  EXPECT_EQ(r.Items[3].StockNo, FieldText("999", 20));
+  // A new client goes after the last record.
+  EXPECT_TRUE(r.ClientWritten);
+  EXPECT_EQ(r.ClientRecNo, 6);
+  EXPECT_EQ(r.Client.ClientName, "NEW CUSTOMER");
+  // The sale's total: subtotal 47.51 and 6.5 % of the taxable 45.01.
+  EXPECT_EQ(r.Client.ClientPurchasesYTD, " 50.44");
+  // Ledger: in writing order, the tags kept.
+  std::vector<int64_t> order;
+  for (const auto& [n, rec] : r.Ledger) {
+    order.push_back(n);
+    EXPECT_EQ(rec.LedgerTag, "TAG");
+  }
+  EXPECT_EQ(order, (std::vector<int64_t>{1, 43, 2, 4, 6}));
+  EXPECT_EQ(r.Ledger[4].second.LedgerAmount, " 102.5");  // non-taxable: gift wrap and the gone item
+}
+
+// Everything the sale reads is read before anything is written: a file that fails while it is
+// read leaves the history, the company totals, the inventory and the clients as they were.
+TEST(SaleRecords, AFailureWhileReadingWritesNothing) {
+  Shop shop;
+  LedgerDir ledger(shop.dir, true);
+  FillStandardTicket(shop.p);
+  const std::string cmp = shop.dir.Read("VRN.CMP"), dat = shop.dir.Read("VRN.DAT"),
+                    cli = shop.dir.Read("VRN.CLI");
+  faults::Arm(FileOp::kRead, 1, FailureKind::kDeviceIo);
+  EXPECT_THROW(RecordSale(shop.p), Failure);
+  faults::Disarm();
+  EXPECT_FALSE(std::filesystem::exists(shop.dir.path() + "/VRN.HST"));
+  EXPECT_EQ(shop.dir.Read("VRN.CMP"), cmp);
+  EXPECT_EQ(shop.dir.Read("VRN.DAT"), dat);
+  EXPECT_EQ(shop.dir.Read("VRN.CLI"), cli);
+  EXPECT_EQ(shop.s.cmp.LastTicketNo, " 1000");
+  EXPECT_EQ(shop.fakes.printer.bytes, "");
+}
+
+// Ten taxable lines of .5 x .25: the day's taxable sales (line 16) and ledger record 2 receive
+// 1.25, the sum of the lines; rounding after every line filed 1.30.
+TEST(SaleRecords, TaxableSalesAreRoundedOnce) {
+  Shop shop;
+  LedgerDir ledger(shop.dir, true);
+  shop.p.t.PaymentType = "1";
+  shop.p.t.SalesmanNo = "1";
+  for (int i = 0; i < 10; ++i) AddLine(shop.p.t, {"S", "TAPE", ".5", ".25", "Y", " .125", "", "A"});
+  EndItemEntry(shop.p);
+  RecordSale(shop.p);
+  EXPECT_EQ(Lines(shop.dir.Read("VRN.CMP"))[15], " 1.25");
+  EXPECT_EQ(ledger.Amount(2), FieldText(" 1.25", 10));
 }
 
 }  // namespace

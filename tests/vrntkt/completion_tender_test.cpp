@@ -11,8 +11,8 @@ struct Shop : TicketShop {
   explicit Shop(const ShopSettings& set = {}) : TicketShop(set) { ReadCompanyTotals(s.cmp); }
   // A cash ticket totalling 7.25 for a client.
   void CashTicket(const std::string& total = " 7.25") {
-    p.t.PaymentType = "1";
-    p.t.Total = total;
+    p.sale.PaymentType = "1";
+    p.sale.Total = total;
     p.t.ClientName = "JONES HARDWARE";
     p.t.ClientAddress = "12 MAIN ST";
     p.t.ClientCityStZip = "SPRINGFIELD IL 62701";
@@ -80,7 +80,7 @@ TEST(Tender, OnlyCashTicketsSeeTheScreen) {
   for (const char* payment : {"2", "3"}) {
     Shop shop(Drawer("Y", "1", "7"));
     shop.CashTicket();
-    shop.p.t.PaymentType = payment;
+    shop.p.sale.PaymentType = payment;
     shop.s.scr.PrintAt(5, 1, "EARLIER SCREEN");
     EXPECT_EQ(Tender(shop.p), Step::NewTicket);
     EXPECT_EQ(shop.Text(5, 1, 14), "EARLIER SCREEN");

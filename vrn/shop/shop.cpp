@@ -3,9 +3,6 @@
 #include "vrn/shop/shop.h"
 #include "vrn/shop/instructions.h"
 
-#include <filesystem>
-#include <unistd.h>
-
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "vrninc/company.h"
@@ -26,9 +23,8 @@ const char* const kCommands[] = {"init",         "settings",     "import-items",
                                  "-h",           "help"};
 
 std::string CurrentDir() {
-  std::error_code ec;
-  auto p = std::filesystem::current_path(ec);
-  return ec ? std::string(".") : p.string();
+  std::string dir = CurrentDirectory();
+  return dir.empty() ? std::string(".") : dir;
 }
 
 // The first value of "VRN.CLR" as the programs read it; empty when there is none.
@@ -120,9 +116,7 @@ ShopOutcome Demo(const std::vector<std::string>& args, ShopContext& ctx) {
     ctx.err << "VRN demo: name the directory of the demonstration shop (VRN demo DIR)\n";
     return {1, false};
   }
-  std::error_code ec;
-  std::filesystem::create_directories(args[2], ec);
-  if (ec || ::chdir(args[2].c_str()) != 0) {
+  if (!EnterDirectory(args[2])) {
     ctx.err << "VRN demo: cannot make or enter the directory " << args[2] << "\n";
     return {1, false};
   }
@@ -210,8 +204,6 @@ int InitShop(const SettingsOptions& o, const std::string& footer, ShopContext& c
   if (!warning.empty()) ctx.err << "VRN init: note: " << warning << "\n";
   return 0;
 }
-
-bool IsShopCommand(const std::vector<std::string>& args) { return args.size() >= 2; }
 
 ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ctx) {
   bool known = false;

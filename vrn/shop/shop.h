@@ -37,10 +37,8 @@ struct ShopOutcome {
 bool NeedShop(ShopContext& ctx);
 std::shared_ptr<void> TakeLock(ShopContext& ctx);
 
-// Whether the command line is one for RunShopCommand: every command line but the bare "VRN"
-// (an unknown command gets its message and exit code 1 there). args[0] is the program name.
-bool IsShopCommand(const std::vector<std::string>& args);
-// Runs the command of args (args[0] the program name, args[1] the command).
+// Runs the command of args (args[0] the program name, args[1] the command); an unknown command
+// gets its message and exit code 1.
 ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ctx);
 // The text of "VRN --help".
 std::string HelpText();
