@@ -217,5 +217,42 @@ TEST_F(MaintTest, ChangedStockNumberIsFoundByTheIndexSearch) {
   for (const char* s : {"001", "100", "200", "ZZ9"}) EXPECT_EQ(Run({"item", s}).code, 0) << s;
 }
 
+// A change cut off between its writes (the disk fails at its second step) leaves an index whose
+// entries each point at a record of their item, and the command says it failed. An added item
+// is not yet indexed, a deleted one is no longer indexed; a new stock number cut off before its
+// index is written leaves the old key pointing at the item's record, which holds the new number
+// (the crash journal closes that window).
+TEST_F(MaintTest, AnInterruptedChangeLeavesTheIndexTrue) {
+  struct Cut {
+    std::vector<std::string> args;
+    FileOp op;        // the failing operation: the second step of the change
+    bool keys_match;  // every index key equals its record's stock number
+  };
+  const Cut cuts[] = {
+      {{"item-add", "--stock-no", "150", "--description", "X", "--dept", "A"}, FileOp::kRename, true},
+      {{"item-delete", "050"}, FileOp::kWrite, true},
+      {{"item", "100", "--stock-no", "300"}, FileOp::kRename, false},
+  };
+  for (const auto& c : cuts) {
+    SetUp();
+    faults::Arm(c.op, 1, FailureKind::kDiskFull);
+    CommandRun r = Run(c.args);
+    faults::Disarm();
+    EXPECT_EQ(r.code, 1) << c.args[0];
+    EXPECT_NE(r.err.find("error 61"), std::string::npos) << r.err;
+    std::string ism = dir.Read("VRN.ISM"), dat = dir.Read("VRN.DAT");
+    for (size_t at = 0; at + 30 <= ism.size(); at += 30) {
+      InventoryIndexEntry e = InventoryIndexEntry::Decode(ism.substr(at, 30));
+      int64_t rec = RecordNumber(e.IndexRecNo);
+      ASSERT_LE(size_t(rec) * 240, dat.size()) << c.args[0];
+      InventoryRecord item = InventoryRecord::Decode(dat.substr(size_t(rec - 1) * 240, 240));
+      if (c.keys_match) EXPECT_EQ(FieldText(item.StockNo, 20), e.IndexKey) << c.args[0];
+      EXPECT_NE(Trimmed(item.StockNo), "") << c.args[0];  // never a blanked record
+    }
+    if (!c.keys_match) EXPECT_EQ(ism, Model{}.Ism());
+    EXPECT_EQ(dir.Read("VRN.CMP"), cmp_);
+  }
+}
+
 }  // namespace
 }  // namespace vrn::maint::testing

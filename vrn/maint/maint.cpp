@@ -79,16 +79,23 @@ std::string ItemName(const InventoryRecord& r) { return "item " + FromCp437(Trim
 }  // namespace
 
 void Apply(const ChangeSet& change) {
+  // A run of record writes to one file is made through one open and one flush to the disk.
+  DiskFile open;
+  auto finish = [&open] {
+    if (!open.IsOpen()) return;
+    open.Sync();
+    open.Close();
+  };
   for (const auto& w : change.writes) {
+    if (open.IsOpen() && (w.record == 0 || open.Path() != w.path)) finish();
     if (w.record == 0) {
       ReplaceFileAtomically(w.path, w.bytes);
       continue;
     }
-    DiskFile f = DiskFile::Open(w.path, DiskFile::Mode::kReadWriteCreate);
-    f.WriteAt((w.record - 1) * w.record_length, w.bytes);
-    f.Sync();
-    f.Close();
+    if (!open.IsOpen()) open = DiskFile::Open(w.path, DiskFile::Mode::kReadWriteCreate);
+    open.WriteAt((w.record - 1) * w.record_length, w.bytes);
   }
+  finish();
 }
 
 std::optional<ItemAt> FindItem(std::string_view stock_no) {

@@ -150,6 +150,7 @@ FormEnd EditRecord(Session& s, const std::vector<FieldInfo<Rec>>& fields, const 
                    const std::function<std::string()>& save) {
   std::vector<FormField> form = RecordForm(fields, places, work);
   DrawForm(s, form);
+  s.scr.PrintAt(21, 3, "ENTER NEXT FIELD   F2 BACK   F6 SAVES   F1 LEAVES WITHOUT SAVING");
   return EditForm(
       s, form,
       [&](size_t i, const std::string& typed) {
@@ -454,9 +455,9 @@ LineStep AskLineStock(Session& s, LineEntry& le) {
         Refuse(s, "stock number " + shop::Trim(typed) + " is not in the inventory");
         return LineStep::Stock;
       }
-      s.scr.PrintAt(6, 20, FieldText(le.item->rec.Description, 30) + " ON HAND:" +
-                               Using("######.##", NumValue(le.item->rec.QtyOnHand)) +
-                               " COST:" + Using("######.##", NumValue(le.item->rec.Cost)));
+      // The cost stands in the new-cost field of a delivery.
+      s.scr.PrintAt(6, 20, FieldText(le.item->rec.Description, 30) + "  ON HAND:" +
+                               Using("######.##", NumValue(le.item->rec.QtyOnHand)));
       Message(s, "");
       return LineStep::Qty;
     default: s.scr.Bell(); return LineStep::Stock;
