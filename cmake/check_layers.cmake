@@ -1,8 +1,9 @@
 # Checks the link graph written by cmake/LinkGraph.cmake: every link points down the layers
 #   platform <- numtext <- vrninc <- toolkit <- the programs (vrntkt, vrnrept, layaway, vrn)
 # with linord alone, and no targets link each other in a cycle. Tests (tests/) may link anything
-# but nothing links them. Run as: cmake -DGRAPH=<file> -P check_layers.cmake; fails with a line
-# per fault.
+# but nothing links them. Run as: cmake -DGRAPH=<file> [-DSOURCE_DIR=<tree>] -P check_layers.cmake
+# (with SOURCE_DIR the modules' #include lines are checked the same way); fails with a line per
+# fault.
 cmake_minimum_required(VERSION 3.20)
 if(NOT GRAPH)
   message(FATAL_ERROR "usage: cmake -DGRAPH=<link graph file> -P check_layers.cmake")
@@ -64,6 +65,31 @@ foreach(t ${nodes})
     endif()
   endforeach()
 endforeach()
+
+# Includes: with -DSOURCE_DIR=<tree>, every #include "<folder>/..." of a module's sources must
+# name its own folder or a lower layer's, so that no header reaches up where no link does.
+if(SOURCE_DIR)
+  foreach(from platform numtext vrninc toolkit vrntkt vrnrept layaway vrn linord)
+    file(GLOB_RECURSE sources ${SOURCE_DIR}/${from}/*.h ${SOURCE_DIR}/${from}/*.cpp)
+    foreach(f ${sources})
+      file(STRINGS ${f} includes REGEX "^#include \"[A-Za-z0-9_]+/")
+      foreach(inc ${includes})
+        string(REGEX REPLACE "^#include \"([A-Za-z0-9_]+)/.*" "\\1" to "${inc}")
+        if(to STREQUAL from OR NOT DEFINED layer_${to})
+          continue()
+        endif()
+        set(a "${layer_${from}}")
+        set(b "${layer_${to}}")
+        file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
+        if(a STREQUAL "alone" OR b STREQUAL "alone" OR b STREQUAL "tests")
+          list(APPEND faults "${rel} includes ${to}/: outside its layers")
+        elseif(NOT b LESS a)
+          list(APPEND faults "${rel} includes ${to}/ upward or across the layers")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endif()
 
 # Cycles: take away, again and again, the targets that link nothing left; what remains is caught
 # in a cycle.

@@ -3,6 +3,7 @@
 #include "layaway/layaway.h"
 #include "layaway/layaway_screens.h"
 #include "toolkit/field_editor.h"
+#include "toolkit/listing.h"
 #include "toolkit/screens.h"
 
 namespace vrn::layaway {
@@ -23,7 +24,7 @@ Step AskLookup(Session& s, FoundLayaway& f) {
 
 Step AskConfirm(Session& s) {
   SetStep(3310);
-  CenterText(s, 15, "F1-Exit  F2-Back  F6-Delete");
+  ShowKeyHint(s, hints::kExitBackDelete);
   FieldEditorHere(s, "X", "");
   switch (s.EditStatus) {
     case EditExit: return Step::Menu;

@@ -61,15 +61,14 @@ int64_t FindLayaway(Session& s, double number) {
   return 0;
 }
 
-DueSums AmountDue(Session& s, double number) {
+double AmountDue(Session& s, double number) {
   s.files.OpenLayawayEntries();
-  DueSums due;
+  double due = 0;
   for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
     LayawayEntry e = s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
     if (TicketValue(e.EntryTicketNo) != number) continue;
     double amount = NumValue(e.EntryAmount);
-    due.single += float(amount);
-    due.exact += amount;
+    due += amount;
   }
   return due;
 }

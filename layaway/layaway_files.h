@@ -32,14 +32,9 @@ double TicketValue(std::string_view text);
 // never a layaway, so it is never found.
 int64_t FindLayaway(Session& s, double number);
 
-// What a layaway still owes: the sum of its entries' amounts.
-struct DueSums {
-  float single = 0;   // the sum in single precision, as the amounts are kept and shown
-  double exact = 0;   // the same sum in double precision, for the paid-off test
-};
-
-// Opens "LAYAWAY.DAT" (file 2, left open) and adds up the amounts of the entries of `number`.
-DueSums AmountDue(Session& s, double number);
+// Opens "LAYAWAY.DAT" (file 2, left open) and adds up the amounts of the entries of `number` in
+// double precision: what the layaway still owes.
+double AmountDue(Session& s, double number);
 
 // Removes the "LAYAWAY.CLI" record at `position`, every entry of `number` and every entry whose
 // number reads as 0. Each file is copied into its temporary file, flushed to the disk and renamed

@@ -19,7 +19,7 @@ struct FoundLayaway {
   std::string typed;     // the ticket number as typed
   double number = 0;     // its value
   int64_t position = 0;  // record of "LAYAWAY.CLI"
-  DueSums due;           // what its entries add up to
+  double due = 0;        // what its entries add up to
 };
 
 enum class Lookup {

@@ -6,6 +6,7 @@
 #include "layaway/layaway_files.h"
 #include "layaway/layaway_screens.h"
 #include "toolkit/field_editor.h"
+#include "toolkit/listing.h"
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
 
@@ -18,10 +19,18 @@ const std::string kDashes(79, '-');
 enum class Form { kFull, kSummary };
 enum class Output { kScreen, kPrinter };
 
+// The full listing on the screen pauses on any key but S; the other listings ignore other keys.
+// S ends the scan after the record in hand.
+ListingKeys KeysOf(Form form, Output out) {
+  if (form == Form::kFull && out == Output::kScreen) return {PauseKeys::kOtherKeys, StopKey::kAfterRecord};
+  return {PauseKeys::kNone, StopKey::kAfterRecord};
+}
+
 // One run of a listing: where its lines go and the line counter of its page rule.
-class Listing {
+class LayawayListing {
  public:
-  Listing(Session& s, Form form, Output out) : s_(s), form_(form), out_(out) {}
+  LayawayListing(Session& s, Form form, Output out)
+      : s_(s), form_(form), out_(out), listing_(s, KeysOf(form, out)), printed_(s.printer) {}
 
   void Run();
 
@@ -35,35 +44,36 @@ class Listing {
   void ClientLine(const LayawayClientRecord& r);
   void Closing(float remaining);
   // The keyboard looked at without waiting: true for the stop key.
-  bool StopKeyPressed(bool pause_on_other_keys);
+  bool StopKeyPressed() { return listing_.Between() != vrn::Listing::Turn::kGo; }
 
   Session& s_;
   Form form_;
   Output out_;
-  int counter_ = 0;  // lines put out since the last page break or pause
+  vrn::Listing listing_;  // the keys between records and the page count
+  PrintedLines printed_;  // the printed lines, line by line
 };
 
-void Listing::Heading() {
+void LayawayListing::Heading() {
   Screen& scr = s_.scr;
   if (Full() && OnScreen()) {
     scr.Clear();
     scr.ClearRow(25);
-    CenterText(s_, 25, "ANY KEY TO PAUSE/RESUME or S TO STOP");
+    ShowKeyHint(s_, hints::kAnyKeyPauseStop);
     scr.PrintAt(1, 1, "TICKET # /CLIENT NAME /AMOUNT");
     scr.PrintAt(2, 1, kDashes);
   } else if (Full()) {
     scr.Clear();
     scr.ClearRow(25);
-    CenterText(s_, 25, " S to stop ");
-    s_.printer.PrintLine(s_.cmp.CompanyName + "   LAYAWAY REPORT    " + s_.Date() + "  " + s_.Time());
-    s_.printer.PrintLine(std::string(79, '='));
-    s_.printer.PrintLine("TICKET # / CLIENT NAME  /AMOUNT");
-    s_.printer.PrintLine(kDashes);
+    ShowKeyHint(s_, hints::kStopCentred);
+    printed_.Line(s_.cmp.CompanyName + "   LAYAWAY REPORT    " + s_.Date() + "  " + s_.Time());
+    printed_.Line(std::string(79, '='));
+    printed_.Line("TICKET # / CLIENT NAME  /AMOUNT");
+    printed_.Line(kDashes);
   } else if (OnScreen()) {
     scr.Clear();
     scr.PrintAt(1, 1, "TICKET #   CLIENT NAME   AMOUNT           NEXT DUE DATE");
   } else {
-    s_.printer.PrintLine("TICKET #   CLIENT NAME   AMOUNT           NEXT DUE DATE");
+    printed_.Line("TICKET #   CLIENT NAME   AMOUNT           NEXT DUE DATE");
   }
   if (OnScreen()) {
     scr.SetWindow(3, 20);
@@ -71,27 +81,27 @@ void Listing::Heading() {
   }
 }
 
-void Listing::Line(const std::string& text) {
+void LayawayListing::Line(const std::string& text) {
   if (OnScreen())
     s_.scr.PrintLine(text);
   else
-    s_.printer.PrintLine(text);
+    printed_.Line(text);
 }
 
-void Listing::PageRule() {
+void LayawayListing::PageRule() {
   if (OnScreen()) {
-    if (counter_ > 14) {
+    if (listing_.Lines() > 14) {
       s_.scr.PrintLine("PRESS ENTER");
-      s_.con.WaitKey();  // any key goes on
-      counter_ = 0;
+      listing_.WaitKey();  // any key goes on
+      listing_.NewPage();
     }
-  } else if (counter_ > 54) {
+  } else if (listing_.Lines() > 54) {
     s_.printer.Print("\f");
-    counter_ = 0;
+    listing_.NewPage();
   }
 }
 
-void Listing::ClientLine(const LayawayClientRecord& r) {
+void LayawayListing::ClientLine(const LayawayClientRecord& r) {
   if (!Full())
     Line(r.LayTicketNo + "  " + r.LayClientName + "   " + r.LayDueDate);
   else if (OnScreen())
@@ -99,27 +109,20 @@ void Listing::ClientLine(const LayawayClientRecord& r) {
   else
     Line(r.LayTicketNo + "  " + r.LayClientName + "  NEXT DUE DATE: " + r.LayDueDate);
   // The full listing on the printer counts its closing lines only.
-  if (!Full() || OnScreen()) ++counter_;
+  if (!Full() || OnScreen()) listing_.Count();
 }
 
-void Listing::Closing(float remaining) {
+void LayawayListing::Closing(float remaining) {
   if (Full() && OnScreen())
     Line(Using("    AMOUNT REMAINING:###,###.##", remaining));
   else
     Line(Using("   AMOUNT REMAINING: ###,###.##", remaining));
   Line(kDashes);
-  counter_ += 2;
+  listing_.Count(2);
   PageRule();
 }
 
-bool Listing::StopKeyPressed(bool pause_on_other_keys) {
-  std::string k = s_.con.PollKey();
-  if (k == "S" || k == "s") return true;
-  if (!k.empty() && pause_on_other_keys) s_.con.WaitKey();  // paused until one more key
-  return false;
-}
-
-void Listing::Run() {
+void LayawayListing::Run() {
   SetStep(3420);
   Heading();
   s_.files.OpenLayawayClients();
@@ -129,7 +132,7 @@ void Listing::Run() {
   bool last = false;  // the stop key was seen: the current layaway is the last one
   for (int64_t pos = 1; pos <= layaways && !last; ++pos) {
     SetStep(3430);
-    if (!Full() && StopKeyPressed(false)) last = true;
+    if (!Full() && StopKeyPressed()) last = true;
     s_.files.OpenLayawayClients();
     LayawayClientRecord r = s_.files.ReadLayawayClient(pos);
     const double number = TicketValue(r.LayTicketNo);
@@ -140,7 +143,7 @@ void Listing::Run() {
     s_.files.OpenLayawayEntries();
     float remaining = 0;
     for (int64_t n = 1; n <= s_.files.LayawayEntryCount; ++n) {
-      if (StopKeyPressed(Full() && OnScreen())) last = true;
+      if (StopKeyPressed()) last = true;
       LayawayEntry e = s_.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
       if (TicketValue(e.EntryTicketNo) == number) {
         double amount = NumValue(e.EntryAmount);
@@ -148,7 +151,7 @@ void Listing::Run() {
         if (Full()) {
           Line("    " + e.EntryDate + "       " + Using("###,###.##", amount));
           if (OnScreen()) {
-            ++counter_;
+            listing_.Count();
             PageRule();
           }
         }
@@ -195,16 +198,16 @@ Step AskForm(Session& s, ViewChoice& v) {
 
 Step AskOutput(Session& s, ViewChoice& v) {
   SetStep(3410);
-  CenterText(s, 7, "F1-EXIT  F3-SCREEN  F4-PRINTER ");
+  ShowKeyHint(s, hints::kExitScreenPrinter);
   FieldEditorHere(s, "X", "");
   switch (s.EditStatus) {
     case EditExit: return Step::Menu;
     case EditBack: return Step::Form;
-    case EditScreen: Listing(s, v.form, Output::kScreen).Run(); return Step::Menu;
-    case EditPrinter: Listing(s, v.form, Output::kPrinter).Run(); return Step::Menu;
+    case EditScreen: LayawayListing(s, v.form, Output::kScreen).Run(); return Step::Menu;
+    case EditPrinter: LayawayListing(s, v.form, Output::kPrinter).Run(); return Step::Menu;
     case EditEnter:
       // A typed character shows the full form on the screen, whatever the form answer was.
-      Listing(s, Form::kFull, Output::kScreen).Run();
+      LayawayListing(s, Form::kFull, Output::kScreen).Run();
       return Step::Menu;
     default: s.scr.Bell(); return Step::Output;
   }
@@ -218,35 +221,51 @@ void ViewLayaways(Session& s) {
   while (at != Step::Menu) at = at == Step::Form ? AskForm(s, v) : AskOutput(s, v);
 }
 
-void StatusReport(Session& s) {
-  std::string check;
-  while (true) {
-    SetStep(3500);
-    TitleScreen(s, "LAYAWAY STATUS");
-    CenterText(s, 5, "Enter date to check (MM-DD-YYYY): ");
-    check = FieldEditorHere(s, "99-99-9999", "");
-    if (s.EditStatus == EditExit) return;
-    if (s.EditStatus == EditEnter) break;
-    s.scr.Bell();
-  }
-  s.scr.PrintAt(6, 1, "PRINTING....");
+namespace {
 
+enum class StatusStep { Date, Print, Menu };
+
+// The date question. Any function key but F1, or ENTER with nothing typed, sounds the bell and
+// starts it afresh; the typed date is taken as typed, even when shorter than 10 characters.
+StatusStep AskCheckDate(Session& s, std::string& check) {
+  SetStep(3500);
+  TitleScreen(s, "LAYAWAY STATUS");
+  CenterText(s, 5, "Enter date to check (MM-DD-YYYY): ");
+  check = FieldEditorHere(s, "99-99-9999", "");
+  if (s.EditStatus == EditExit) return StatusStep::Menu;
+  if (s.EditStatus == EditEnter) return StatusStep::Print;
+  s.scr.Bell();
+  return StatusStep::Date;
+}
+
+// The layaways due on or before the check date, then the pause and the form feed.
+StatusStep PrintDue(Session& s, const std::string& check) {
+  s.scr.PrintAt(6, 1, "PRINTING....");
   SetStep(3510);
   s.files.OpenLayawayClients();
   const float check_day = DayNumber(check);
-  Printer& pr = s.printer;
-  pr.PrintLine("PAYMENTS DUE AS OF " + check);
-  pr.PrintLine(kDashes);
+  PrintedLines pr(s.printer);  // line by line
+  pr.Line("PAYMENTS DUE AS OF " + check);
+  pr.Line(kDashes);
   for (int64_t n = 1; n <= s.files.LayawayWorkCount; ++n) {
     LayawayClientRecord r = s.files.ReadLayawayClient(n);
     if (r.LayDueDate[0] == 'X') continue;  // paid off, or no payment due
     if (DayNumber(r.LayDueDate) > check_day) continue;
-    pr.PrintLine(r.LayTicketNo + "  " + r.LayClientName + "  " + r.LayPhone);
-    pr.PrintLine("     DUE DATE: " + r.LayDueDate + "    LAST PAYMENT: " + r.LayLastPayment);
+    pr.Line(r.LayTicketNo + "  " + r.LayClientName + "  " + r.LayPhone);
+    pr.Line("     DUE DATE: " + r.LayDueDate + "    LAST PAYMENT: " + r.LayLastPayment);
   }
   s.files.CloseAll();
   PressEnter(s);
-  pr.Print("\f");
+  s.printer.Print("\f");
+  return StatusStep::Menu;
+}
+
+}  // namespace
+
+void StatusReport(Session& s) {
+  std::string check;  // the check date as typed
+  StatusStep at = StatusStep::Date;
+  while (at != StatusStep::Menu) at = at == StatusStep::Date ? AskCheckDate(s, check) : PrintDue(s, check);
 }
 
 }  // namespace vrn::layaway

@@ -6,6 +6,7 @@
 #include "layaway/layaway.h"
 #include "layaway/layaway_screens.h"
 #include "toolkit/field_editor.h"
+#include "numtext/numtext.h"
 #include "toolkit/screens.h"
 
 namespace vrn::layaway {
@@ -64,7 +65,16 @@ int AskField(Session& s, Texts& texts, int i) {
       if (i > 0) return i - 1;
       s.scr.Bell();
       return i;
-    case EditEnter: texts[size_t(i)] = typed; return i + 1;
+    case EditEnter:
+      // The ticket amount is stored as typed and read back as a number wherever amounts are
+      // added: a text that is not one number as a whole ("1,250.00" reads as 1, "$150.00" as 0)
+      // is refused.
+      if (i == kAmount && !WholeNumber(typed)) {
+        s.scr.Bell();
+        return i;
+      }
+      texts[size_t(i)] = typed;
+      return i + 1;
     case EditEmpty:
       switch (f.on_empty) {
         case OnEmpty::kBell: s.scr.Bell(); return i;

@@ -13,24 +13,28 @@ namespace vrn::layaway {
 namespace {
 
 struct MenuItem {
-  char key;          // the key that starts the item
-  int box_row;       // top row of the small frame around the key letter
-  int box_col;       // left column of that frame
-  const char* text;  // the menu text, written in the field colours
+  char key;                // the key that starts the item
+  int box_row;             // top row of the small frame around the key letter
+  int box_col;             // left column of that frame
+  const char* text;        // the menu text, written in the field colours
+  void (*run)(Session&);   // the item, back to the menu when it ends; nullptr leaves the program
 };
 
 // In the order the frames are drawn.
 const MenuItem kMenu[] = {
-    {'M', 5, 3, " MANUAL LAYAWAY ENTRY "},
-    {'E', 8, 3, " ENTER LAYAWAY INFO (TICKET)"},
-    {'D', 11, 3, " DELETE LAYAWAY "},
-    {'V', 14, 3, " VIEW LAYAWAYS "},
-    {'P', 5, 40, " PRINT LAYAWAY STATUS "},
-    {'!', 14, 40, " INSTRUCTIONS"},
-    {'Q', 18, 40, " Quit "},
+    {'M', 5, 3, " MANUAL LAYAWAY ENTRY ", ManualEntry},
+    {'E', 8, 3, " ENTER LAYAWAY INFO (TICKET)", PaymentEntry},
+    {'D', 11, 3, " DELETE LAYAWAY ", DeleteLayaway},
+    {'V', 14, 3, " VIEW LAYAWAYS ", ViewLayaways},
+    {'P', 5, 40, " PRINT LAYAWAY STATUS ", StatusReport},
+    {'!', 14, 40, " INSTRUCTIONS", Instructions},
+    {'Q', 18, 40, " Quit ", nullptr},
 };
 
-void DrawMenu(Session& s) {
+// The steps of the menu, each returning the next.
+enum class MenuStep { Draw, Choose, Leave };
+
+MenuStep DrawMenu(Session& s) {
   SetStep(3100);
   s.CloseAllFiles();
   s.Normal();
@@ -45,14 +49,19 @@ void DrawMenu(Session& s) {
   s.Field();
   for (const MenuItem& m : kMenu) s.scr.PrintAt(m.box_row + 1, m.box_col + 6, m.text);
   s.Normal();
+  return MenuStep::Choose;
 }
 
-// Waits for one of the menu keys; any other key sounds the bell.
-char MenuKey(Session& s) {
+// Waits for one of the menu keys (any other key sounds the bell) and runs its item.
+MenuStep Choose(Session& s) {
   while (true) {
     char k = GetKey(s);
-    for (const MenuItem& m : kMenu)
-      if (m.key == k) return k;
+    for (const MenuItem& m : kMenu) {
+      if (m.key != k) continue;
+      if (!m.run) return MenuStep::Leave;
+      m.run(s);
+      return MenuStep::Draw;
+    }
     s.scr.Bell();
   }
 }
@@ -60,22 +69,11 @@ char MenuKey(Session& s) {
 }  // namespace
 
 void LayawayMenu(Session& s) {
-  while (true) {
-    DrawMenu(s);
-    switch (MenuKey(s)) {
-      case 'M': ManualEntry(s); break;
-      case 'E': PaymentEntry(s); break;
-      case 'D': DeleteLayaway(s); break;
-      case 'V': ViewLayaways(s); break;
-      case 'P': StatusReport(s); break;
-      case '!': Instructions(s); break;
-      case 'Q':
-        s.CloseAllFiles();
-        s.Normal();
-        s.scr.Clear();
-        return;
-    }
-  }
+  MenuStep at = MenuStep::Draw;
+  while (at != MenuStep::Leave) at = at == MenuStep::Draw ? DrawMenu(s) : Choose(s);
+  s.CloseAllFiles();
+  s.Normal();
+  s.scr.Clear();
 }
 
 void Instructions(Session& s) {

@@ -22,7 +22,7 @@ constexpr int64_t kLedgerCash = 4;    // cash sales: grows by the amount paid
 
 struct Payment {
   FoundLayaway layaway;      // the layaway being paid
-  float payment = 0;         // the amount paid with its sign reversed (0 or negative)
+  double payment = 0;        // the amount paid, rounded to cents, with its sign reversed (0 or negative)
   std::string payment_text;  // payment as stored in EntryAmount
   std::string next_due;      // "MM-DD-YYYY", "XX-XX-XXXX" or a text beginning with "X"
 };
@@ -43,8 +43,24 @@ Step AskLookup(Session& s, Payment& p) {
 // stored amounts in double precision and freed of binary noise below a hundredth of a cent, so
 // exactly one cent left is never taken for less (as 60 - 59.99 would be in single precision).
 bool PaidOff(const Payment& p) {
-  double left = p.layaway.due.exact + NumValue(p.payment_text);
+  double left = p.layaway.due + NumValue(p.payment_text);
   return std::nearbyint(left * 10000) / 10000 < 0.01;
+}
+
+// Whether every figure the payment changes still fits its field: the entry's amount, the daily
+// cash total of "VRN.CMP" and ledger records 3 and 4. An amount that would overflow one is
+// refused, never stored cut.
+bool PaymentFits(const Payment& p) {
+  CompanyTotals now;
+  try {
+    ReadCompanyTotals(now);
+  } catch (const Failure&) {
+    // A file that cannot be read is reported where the payment adds to it, as before.
+  }
+  return FitsField(p.payment, kNumberFieldWidth) &&
+         FitsField(NumValue(now.CashDaily) - p.payment, kTextLineWidth) &&
+         FitsField(LedgerAmountNow(kLedgerCharge) + p.payment, kNumberFieldWidth) &&
+         FitsField(LedgerAmountNow(kLedgerCash) - p.payment, kNumberFieldWidth);
 }
 
 Step AskAmount(Session& s, Payment& p) {
@@ -57,14 +73,20 @@ Step AskAmount(Session& s, Payment& p) {
     case EditEnter: break;
     default: s.scr.Bell(); return Step::Amount;
   }
-  float amount = float(NumValue(typed));
+  double amount = NumValue(typed);
   if (amount < 0) {
     // A negative payment would take money out of the till: refused.
     s.scr.Bell();
     return Step::Amount;
   }
-  p.payment = 0.0f - amount;
-  p.payment_text = NumTextSingle(p.payment);
+  // Rounded to cents before anything uses it, so the entry, the cash total and both ledger
+  // records move by the same amount.
+  p.payment = 0.0 - RoundCentsValue(amount);
+  p.payment_text = NumText(p.payment);
+  if (!PaymentFits(p)) {
+    s.scr.Bell();
+    return Step::Amount;
+  }
   if (PaidOff(p)) {
     p.next_due = "XX-XX-XXXX";
     return Step::Store;
@@ -117,13 +139,13 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
 
   SetStep(3245);
   s.files.OpenLayawayEntries();
-  float due = 0;
+  double due = 0;
   bool first = true;  // the first entry of a layaway is its ticket amount
   for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
     LayawayEntry e = s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
     if (TicketValue(e.EntryTicketNo) != p.layaway.number) continue;
     double amount = NumValue(e.EntryAmount);
-    due += float(amount);
+    due += amount;
     if (first)
       pr.PrintLine("ORIGINAL TICKET AMOUNT: " + Using("###,###.##", amount));
     else
@@ -139,7 +161,7 @@ void AddToCashTotal(Session& s, const Payment& p) {
   SetStep(3250);
   s.files.CloseAll();
   ReadCompanyTotals(s.cmp);
-  s.cmp.CashDaily = RoundCents(NumValue(s.cmp.CashDaily) - double(p.payment));
+  s.cmp.CashDaily = RoundCents(NumValue(s.cmp.CashDaily) - p.payment);
   WriteCompanyTotals(s.cmp);
 }
 
@@ -152,8 +174,8 @@ void MoveInLedger(Session& s, const Payment& p) {
     return;  // no ledger program in use: the payment is complete without it
   }
   s.files.File(DataFiles::kLedger).Open(LedgerPath(), LedgerLinkRecord::kLength);
-  s.files.AddToLedger(kLedgerCharge, double(p.payment));
-  s.files.AddToLedger(kLedgerCash, -double(p.payment));
+  s.files.AddToLedger(kLedgerCharge, p.payment);
+  s.files.AddToLedger(kLedgerCash, -p.payment);
   s.files.CloseAll();
 }
 

@@ -15,7 +15,7 @@ struct Number {
   long long value = 0;   // the value, clamped to about a billion either way
 };
 
-Number read_number(std::string_view s, std::size_t& pos) {
+Number ReadNumber(std::string_view s, std::size_t& pos) {
   Number n;
   std::size_t p = pos;
   bool negative = false;
@@ -35,30 +35,30 @@ Number read_number(std::string_view s, std::size_t& pos) {
   return n;
 }
 
-long long number_or_zero(std::string_view s) {
+long long NumberOrZero(std::string_view s) {
   std::size_t pos = 0;
-  Number n = read_number(s, pos);
+  Number n = ReadNumber(s, pos);
   return n.present ? n.value : 0;
 }
 
 }  // namespace
 
-ArgumentKind classify_argument(std::string_view arg) {
+ArgumentKind ClassifyArgument(std::string_view arg) {
   if (arg.empty() || arg[0] != '/') return ArgumentKind::FileName;
   // "/home/shop/DATA.TXT" is a path; "/T/" is still the option /T with the terminator "/".
   if (arg.size() > 3 && arg.find('/', 3) != std::string_view::npos) return ArgumentKind::FileName;
   return ArgumentKind::Parameter;
 }
 
-void CommandLine::refuse(std::string_view message) {
-  diag_.line(message);
+void CommandLine::Refuse(std::string_view message) {
+  diag_.Line(message);
   settings_.argument_error = true;
 }
 
-void CommandLine::apply(std::string_view arg) {
+void CommandLine::Apply(std::string_view arg) {
   std::string_view body = arg.substr(1);  // the text after the "/"
   if (body.empty()) {
-    refuse(msg::kInvalid);
+    Refuse(msg::kInvalid);
     return;
   }
   const char c = body[0];
@@ -67,32 +67,32 @@ void CommandLine::apply(std::string_view arg) {
       settings_.reverse = true;  // the rest of the argument is not read
       return;
     case 'T':
-      apply_terminator(body.substr(1));
+      ApplyTerminator(body.substr(1));
       return;
     case 'M':
-      apply_max_length(body.substr(1));
+      ApplyMaxLength(body.substr(1));
       return;
     case 'F':
-      apply_fixed(body.substr(1));
+      ApplyFixed(body.substr(1));
       return;
     case 'L':
     case '+':
     case '-':
     case ':':
-      apply_key(body);
+      ApplyKey(body);
       return;
     default:
       if (std::isdigit(static_cast<unsigned char>(c))) {
-        apply_key(body);
+        ApplyKey(body);
         return;
       }
-      refuse(msg::kInvalid);
+      Refuse(msg::kInvalid);
   }
 }
 
-void CommandLine::apply_terminator(std::string_view rest) {
+void CommandLine::ApplyTerminator(std::string_view rest) {
   if (fixed_valid_) {
-    refuse(msg::kFixedVsTerm);
+    Refuse(msg::kFixedVsTerm);
     return;
   }
   settings_.mode = RecordMode::MultiLine;
@@ -101,30 +101,30 @@ void CommandLine::apply_terminator(std::string_view rest) {
   t_valid_ = true;
 }
 
-void CommandLine::apply_max_length(std::string_view digits) {
+void CommandLine::ApplyMaxLength(std::string_view digits) {
   m_seen_ = true;
-  const long long n = number_or_zero(digits);
+  const long long n = NumberOrZero(digits);
   if (n <= kDefaultMaxLength || n > kMaxLineLength) {
-    refuse(msg::kOutOfRange);
+    Refuse(msg::kOutOfRange);
   } else if (!settings_.keys.empty()) {
-    refuse(msg::kKeyOrder);
+    Refuse(msg::kKeyOrder);
   } else if (fixed_valid_) {
-    refuse(msg::kFixedVsMax);
+    Refuse(msg::kFixedVsMax);
   } else {
     settings_.max_length = static_cast<int>(n);
   }
 }
 
-void CommandLine::apply_fixed(std::string_view digits) {
-  const long long n = number_or_zero(digits);
+void CommandLine::ApplyFixed(std::string_view digits) {
+  const long long n = NumberOrZero(digits);
   if (n < 1 || n > kMaxFixedLength) {
-    refuse(msg::kOutOfRange);
+    Refuse(msg::kOutOfRange);
   } else if (m_seen_) {
-    refuse(msg::kFixedVsMax);
+    Refuse(msg::kFixedVsMax);
   } else if (t_valid_) {
-    refuse(msg::kFixedVsTerm);
+    Refuse(msg::kFixedVsTerm);
   } else if (!settings_.keys.empty()) {
-    refuse(msg::kKeyOrder);
+    Refuse(msg::kKeyOrder);
   } else {
     settings_.mode = RecordMode::Fixed;
     settings_.max_length = static_cast<int>(n);
@@ -132,12 +132,12 @@ void CommandLine::apply_fixed(std::string_view digits) {
   }
 }
 
-void CommandLine::apply_key(std::string_view body) {
+void CommandLine::ApplyKey(std::string_view body) {
   if (settings_.keys.size() >= kMaxKeys) {
-    refuse(msg::kTooManyKeys);
+    Refuse(msg::kTooManyKeys);
     return;
   }
-  const long long b = static_cast<long long>(settings_.buffer_length());
+  const long long b = static_cast<long long>(settings_.BufferLength());
   SortKey key;
   std::size_t pos = 0;
   if (pos < body.size() && (body[pos] == 'L' || body[pos] == 'l')) {
@@ -148,13 +148,13 @@ void CommandLine::apply_key(std::string_view body) {
     key.ascending = body[pos] == '+';
     ++pos;
   }
-  const Number start = read_number(body, pos);
+  const Number start = ReadNumber(body, pos);
   long long offset = 0;
   if (start.present && start.value >= 1 && start.value <= b - 1) offset = start.value - 1;
   long long length = b - offset;
   if (pos < body.size() && body[pos] == ':') {
     ++pos;
-    const Number len = read_number(body, pos);
+    const Number len = ReadNumber(body, pos);
     if (len.present && len.value >= 1 && len.value <= b - offset) length = len.value;
   }
   // Whatever follows the parsed part is ignored.
@@ -163,11 +163,11 @@ void CommandLine::apply_key(std::string_view body) {
   settings_.keys.push_back(key);
 }
 
-void CommandLine::finish() {
+void CommandLine::Finish() {
   if (settings_.keys.empty()) {
     SortKey whole;
     whole.start = 0;
-    whole.length = static_cast<std::uint16_t>(settings_.buffer_length());
+    whole.length = static_cast<std::uint16_t>(settings_.BufferLength());
     settings_.keys.push_back(whole);
   }
   if (settings_.reverse) {
@@ -175,7 +175,7 @@ void CommandLine::finish() {
   }
 }
 
-std::string work_file_name(std::string_view input_name) {
+std::string WorkFileName(std::string_view input_name) {
   const std::size_t slash = input_name.find_last_of("\\/");
   const std::size_t from = slash == std::string_view::npos ? 0 : slash + 1;
   const std::size_t dot = input_name.rfind('.');

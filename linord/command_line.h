@@ -36,7 +36,7 @@ constexpr std::size_t kMaxKeys = 30;  // room of the key table
 class Diagnostics {
  public:
   virtual ~Diagnostics() = default;
-  virtual void line(std::string_view text) = 0;  // one message, its line end added
+  virtual void Line(std::string_view text) = 0;  // one message, its line end added
 };
 
 // Everything the command line decides, program-wide.
@@ -50,7 +50,7 @@ struct Settings {
   bool argument_error = false;         // set by every parameter reported as ignored
 
   // B: the record buffer length in bytes (L + 2 for text records, n for fixed records).
-  std::size_t buffer_length() const {
+  std::size_t BufferLength() const {
     return mode == RecordMode::Fixed ? static_cast<std::size_t>(max_length)
                                      : static_cast<std::size_t>(max_length) + 2;
   }
@@ -61,27 +61,27 @@ enum class ArgumentKind { Parameter, FileName };
 
 // Tells an option or key parameter from a file name, by the first character and the rule that
 // a "/" from the fourth character on makes an absolute path.
-ArgumentKind classify_argument(std::string_view arg);
+ArgumentKind ClassifyArgument(std::string_view arg);
 
 // Reads options and key parameters into the settings. File names are the caller's business.
 class CommandLine {
  public:
   explicit CommandLine(Diagnostics& diag) : diag_(diag) {}
 
-  // Applies one argument that classify_argument called a parameter.
-  void apply(std::string_view arg);
+  // Applies one argument that ClassifyArgument called a parameter.
+  void Apply(std::string_view arg);
 
   // The steps after the last argument: the default key, then the /R inversion.
-  void finish();
+  void Finish();
 
-  const Settings& settings() const { return settings_; }
+  const Settings& Values() const { return settings_; }
 
  private:
-  void refuse(std::string_view message);
-  void apply_max_length(std::string_view digits);
-  void apply_fixed(std::string_view digits);
-  void apply_terminator(std::string_view rest);
-  void apply_key(std::string_view body);
+  void Refuse(std::string_view message);
+  void ApplyMaxLength(std::string_view digits);
+  void ApplyFixed(std::string_view digits);
+  void ApplyTerminator(std::string_view rest);
+  void ApplyKey(std::string_view body);
 
   Diagnostics& diag_;
   Settings settings_;
@@ -92,7 +92,7 @@ class CommandLine {
 
 // The work file name of an in-place sort: the name without the extension of its last part,
 // then ".$$$" (DATA.TXT and DATA both give DATA.$$$).
-std::string work_file_name(std::string_view input_name);
+std::string WorkFileName(std::string_view input_name);
 
 // The messages of the command line, exactly as the program writes them.
 namespace msg {

@@ -13,18 +13,18 @@ constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
 constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
 
 // High bit set in each byte of v that is zero, exactly (no borrow between bytes).
-inline std::uint64_t zero_bytes(std::uint64_t v) { return ~(((v & kLow7) + kLow7) | v) & kHigh; }
+inline std::uint64_t ZeroBytes(std::uint64_t v) { return ~(((v & kLow7) + kLow7) | v) & kHigh; }
 // High bit set in each byte of v that is not zero.
-inline std::uint64_t nonzero_bytes(std::uint64_t v) { return (((v & kLow7) + kLow7) | v) & kHigh; }
+inline std::uint64_t NonzeroBytes(std::uint64_t v) { return (((v & kLow7) + kLow7) | v) & kHigh; }
 
-inline std::uint64_t load64(const std::uint8_t* p) {
+inline std::uint64_t Load64(const std::uint8_t* p) {
   std::uint64_t v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
 // Letters "a" to "z" and the bytes 225 to 250 lowered by 32; every other byte unchanged.
-constexpr std::array<std::uint8_t, 256> make_fold_table() {
+constexpr std::array<std::uint8_t, 256> MakeFoldTable() {
   std::array<std::uint8_t, 256> t{};
   for (int i = 0; i < 256; ++i) {
     t[i] = static_cast<std::uint8_t>(((i >= 97 && i <= 122) || (i >= 225 && i <= 250)) ? i - 32
@@ -32,17 +32,17 @@ constexpr std::array<std::uint8_t, 256> make_fold_table() {
   }
   return t;
 }
-constexpr std::array<std::uint8_t, 256> kFold = make_fold_table();
+constexpr std::array<std::uint8_t, 256> kFold = MakeFoldTable();
 
 }  // namespace
 
-int compare_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t len) {
+int CompareBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t len) {
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "word compare assumes little endian");
   while (len >= 8) {
-    const std::uint64_t wa = load64(a);
-    const std::uint64_t wb = load64(b);
+    const std::uint64_t wa = Load64(a);
+    const std::uint64_t wb = Load64(b);
     // The first byte that differs, or where a holds 0 (then b does too unless it differs).
-    const std::uint64_t m = nonzero_bytes(wa ^ wb) | zero_bytes(wa);
+    const std::uint64_t m = NonzeroBytes(wa ^ wb) | ZeroBytes(wa);
     if (m != 0) {
       const int at = __builtin_ctzll(m) >> 3;
       return static_cast<int>(a[at]) - static_cast<int>(b[at]);
@@ -58,7 +58,7 @@ int compare_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t len)
   return 0;
 }
 
-int compare_folded(const std::uint8_t* a, const std::uint8_t* b, std::size_t len) {
+int CompareFolded(const std::uint8_t* a, const std::uint8_t* b, std::size_t len) {
   for (std::size_t i = 0; i < len; ++i) {
     const std::uint8_t fa = kFold[a[i]];
     const std::uint8_t fb = kFold[b[i]];
@@ -74,7 +74,7 @@ Comparator::Comparator(std::vector<SortKey> keys, RecordMode mode, std::size_t b
       buffer_length_(buffer_length),
       prefix_has_class_(text_ && !keys_.empty() && keys_[0].start > 0) {}
 
-int Comparator::compare_key(const SortKey& key, const std::uint8_t* a, std::size_t la,
+int Comparator::CompareKey(const SortKey& key, const std::uint8_t* a, std::size_t la,
                             const std::uint8_t* b, std::size_t lb) const {
   const std::size_t off = key.start;
   std::size_t len = key.length;
@@ -91,27 +91,27 @@ int Comparator::compare_key(const SortKey& key, const std::uint8_t* a, std::size
   }
   int r;
   if (key.fold_case) {
-    r = compare_folded(a + off, b + off, len);
-    if (r == 0) r = compare_bytes(a + off, b + off, len);
+    r = CompareFolded(a + off, b + off, len);
+    if (r == 0) r = CompareBytes(a + off, b + off, len);
   } else {
-    r = compare_bytes(a + off, b + off, len);
+    r = CompareBytes(a + off, b + off, len);
   }
   return key.ascending ? r : -r;
 }
 
-int Comparator::compare(const std::uint8_t* a, std::size_t na, const std::uint8_t* b,
+int Comparator::Compare(const std::uint8_t* a, std::size_t na, const std::uint8_t* b,
                         std::size_t nb) const {
   // A text record's length is its characters, the terminating zero not counted.
   const std::size_t la = text_ ? na - 1 : na;
   const std::size_t lb = text_ ? nb - 1 : nb;
   for (const SortKey& key : keys_) {
-    const int r = compare_key(key, a, la, b, lb);
+    const int r = CompareKey(key, a, la, b, lb);
     if (r != 0) return r;
   }
   return 0;
 }
 
-std::uint64_t Comparator::prefix(const std::uint8_t* bytes, std::size_t n) const {
+std::uint64_t Comparator::Prefix(const std::uint8_t* bytes, std::size_t n) const {
   const SortKey& key = keys_[0];
   const std::size_t off = key.start;
   const std::size_t width = prefix_has_class_ ? 7 : 8;  // key bytes the prefix holds

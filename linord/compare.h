@@ -13,10 +13,10 @@
 namespace linord {
 
 // Reads and writes the 16-bit little-endian length in front of a stored record.
-inline std::size_t stored_length(const std::uint8_t* stored) {
+inline std::size_t StoredLength(const std::uint8_t* stored) {
   return static_cast<std::size_t>(stored[0]) | (static_cast<std::size_t>(stored[1]) << 8);
 }
-inline void set_stored_length(std::uint8_t* stored, std::size_t n) {
+inline void SetStoredLength(std::uint8_t* stored, std::size_t n) {
   stored[0] = static_cast<std::uint8_t>(n & 0xFF);
   stored[1] = static_cast<std::uint8_t>(n >> 8);
 }
@@ -27,24 +27,24 @@ class Comparator {
   Comparator(std::vector<SortKey> keys, RecordMode mode, std::size_t buffer_length);
 
   // Compares two stored records (length, then bytes): negative, zero or positive.
-  int compare_stored(const std::uint8_t* a, const std::uint8_t* b) const {
-    return compare(a + 2, stored_length(a), b + 2, stored_length(b));
+  int CompareStored(const std::uint8_t* a, const std::uint8_t* b) const {
+    return Compare(a + 2, StoredLength(a), b + 2, StoredLength(b));
   }
 
   // Compares two records given as their bytes and stored length N (for text records N counts
   // the terminating zero byte, which must be present at bytes[N - 1]).
-  int compare(const std::uint8_t* a, std::size_t na, const std::uint8_t* b,
+  int Compare(const std::uint8_t* a, std::size_t na, const std::uint8_t* b,
               std::size_t nb) const;
 
   // An unsigned number whose order agrees with the first key: when two records' prefixes
   // differ, the smaller prefix belongs to the record that sorts first. Equal prefixes decide
   // nothing.
-  std::uint64_t prefix(const std::uint8_t* bytes, std::size_t n) const;
+  std::uint64_t Prefix(const std::uint8_t* bytes, std::size_t n) const;
 
-  const std::vector<SortKey>& keys() const { return keys_; }
+  const std::vector<SortKey>& Keys() const { return keys_; }
 
  private:
-  int compare_key(const SortKey& key, const std::uint8_t* a, std::size_t la,
+  int CompareKey(const SortKey& key, const std::uint8_t* a, std::size_t la,
                   const std::uint8_t* b, std::size_t lb) const;
 
   std::vector<SortKey> keys_;  // the key table, first key highest
@@ -55,9 +55,9 @@ class Comparator {
 
 // Compares up to len bytes as unsigned bytes, stopping with "equal" at a position where both
 // hold the byte 0.
-int compare_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t len);
+int CompareBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t len);
 
 // The same with the letters a to z (and the bytes 225 to 250) lowered by 32 first.
-int compare_folded(const std::uint8_t* a, const std::uint8_t* b, std::size_t len);
+int CompareFolded(const std::uint8_t* a, const std::uint8_t* b, std::size_t len);
 
 }  // namespace linord

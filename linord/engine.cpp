@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -26,6 +27,8 @@ constexpr std::size_t kMinRunReadBlock = 4096;     // fewest bytes read from one
 constexpr std::size_t kPrefetchAhead = 16;         // entries ahead whose records are fetched early
 constexpr std::size_t kPrefaultMin = std::size_t{32} << 20;  // buffers this large are prefaulted
 constexpr std::size_t kPrefaultStep = std::size_t{1} << 20;  // load progress between reports
+constexpr std::size_t kParallelWriteMin = 65536;  // records a load needs to be written in pieces
+constexpr std::size_t kWritePiece = std::size_t{8} << 20;  // output form held at once, in all
 
 // The sort buffer: one block of M bytes, taken from the system lazily so that only the pages
 // a load fills count against memory.
@@ -40,16 +43,16 @@ class SortBuffer {
     if (size_ >= (std::size_t{8} << 20)) ::madvise(base_, size_, MADV_HUGEPAGE);
 #endif
   }
-  ~SortBuffer() { release(); }
+  ~SortBuffer() { Release(); }
   SortBuffer(const SortBuffer&) = delete;
   SortBuffer& operator=(const SortBuffer&) = delete;
 
-  void release() {
+  void Release() {
     if (base_ != nullptr) ::munmap(base_, size_);
     base_ = nullptr;
   }
-  std::uint8_t* base() const { return base_; }
-  std::size_t size() const { return size_; }
+  std::uint8_t* Base() const { return base_; }
+  std::size_t Size() const { return size_; }
 
  private:
   std::uint8_t* base_ = nullptr;  // start of the block
@@ -64,7 +67,7 @@ class Prefaulter {
   Prefaulter(std::uint8_t* base, std::size_t size) : base_(base), size_(size) {
     low_done_ = 0;
     high_done_ = size & ~(kChunk - 1);
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] { Run(); });
   }
   ~Prefaulter() {
     {
@@ -75,7 +78,7 @@ class Prefaulter {
     thread_.join();
   }
   // The load has reached top (records) and bottom (reference table).
-  void progress(std::size_t top, std::size_t bottom) {
+  void Progress(std::size_t top, std::size_t bottom) {
     {
       std::lock_guard<std::mutex> lock(mu_);
       top_ = top;
@@ -88,7 +91,7 @@ class Prefaulter {
   static constexpr std::size_t kChunk = std::size_t{2} << 20;    // pages taken at a time
   static constexpr std::size_t kMaxAhead = std::size_t{16} << 20; // farthest ahead of the load
 
-  void run() {
+  void Run() {
     std::unique_lock<std::mutex> lock(mu_);
     for (;;) {
       const std::size_t top = top_;
@@ -109,18 +112,18 @@ class Prefaulter {
       }
       lock.unlock();
       if (low_done_ < low_goal && low_done_ < high_done_) {
-        populate(low_done_, kChunk);
+        Populate(low_done_, kChunk);
         low_done_ += kChunk;
       }
       if (high_done_ > high_goal && high_done_ > low_done_) {
         high_done_ -= kChunk;
-        populate(high_done_, kChunk);
+        Populate(high_done_, kChunk);
       }
       lock.lock();
       if (stop_) return;
     }
   }
-  void populate(std::size_t at, std::size_t len) {
+  void Populate(std::size_t at, std::size_t len) {
 #ifdef MADV_POPULATE_WRITE
     ::madvise(base_ + at, std::min(len, size_ - at), MADV_POPULATE_WRITE);
 #else
@@ -148,21 +151,21 @@ class RunReader {
       : source_(std::move(source)), buf_(block), buffer_length_(buffer_length) {}
 
   // Reads the next stored record (length and bytes) into `into`; false when the run is done.
-  bool next(std::uint8_t* into) {
-    if (!ensure(2)) {
+  bool Next(std::uint8_t* into) {
+    if (!Ensure(2)) {
       if (end_ - pos_ == 0) return false;
       throw Abort{msg::kReadMerge, true};  // one byte of a length
     }
-    const std::size_t n = stored_length(buf_.data() + pos_);
+    const std::size_t n = StoredLength(buf_.data() + pos_);
     if (n == 0 || n > buffer_length_) throw Abort{msg::kReadMerge, true};
-    if (!ensure(2 + n)) throw Abort{msg::kReadMerge, true};  // fewer bytes than the length says
+    if (!Ensure(2 + n)) throw Abort{msg::kReadMerge, true};  // fewer bytes than the length says
     std::memcpy(into, buf_.data() + pos_, 2 + n);
     pos_ += 2 + n;
     return true;
   }
 
  private:
-  bool ensure(std::size_t want) {
+  bool Ensure(std::size_t want) {
     while (end_ - pos_ < want) {
       if (eof_) return false;
       if (pos_ > 0) {
@@ -171,7 +174,7 @@ class RunReader {
         pos_ = 0;
       }
       if (buf_.size() < want) buf_.resize(want);
-      const long got = source_->read(buf_.data() + end_, buf_.size() - end_);
+      const long got = source_->Read(buf_.data() + end_, buf_.size() - end_);
       if (got < 0) throw Abort{msg::kReadMerge, true};
       if (got == 0) eof_ = true;
       end_ += static_cast<std::size_t>(got);
@@ -191,15 +194,15 @@ class RunReader {
 class PassOutput {
  public:
   virtual ~PassOutput() = default;
-  virtual void put(const std::uint8_t* stored) = 0;  // a stored record: length then bytes
+  virtual void Put(const std::uint8_t* stored) = 0;  // a stored record: length then bytes
 };
 
 class RunFileOutput : public PassOutput {
  public:
   explicit RunFileOutput(RunSink& sink)
       : out_(sink, kRunBlock, Abort{msg::kWriteMerge, true}) {}
-  void put(const std::uint8_t* stored) override { out_.put(stored, 2 + stored_length(stored)); }
-  void flush() { out_.flush(); }
+  void Put(const std::uint8_t* stored) override { out_.Put(stored, 2 + StoredLength(stored)); }
+  void Flush() { out_.Flush(); }
 
  private:
   BlockWriter out_;
@@ -208,7 +211,7 @@ class RunFileOutput : public PassOutput {
 class ProgramOutput : public PassOutput {
  public:
   explicit ProgramOutput(RecordWriter& w) : w_(w) {}
-  void put(const std::uint8_t* stored) override { w_.write(stored + 2, stored_length(stored)); }
+  void Put(const std::uint8_t* stored) override { w_.Write(stored + 2, StoredLength(stored)); }
 
  private:
   RecordWriter& w_;
@@ -216,7 +219,7 @@ class ProgramOutput : public PassOutput {
 
 // Merges the open runs into out through a heap of references to their current records. Each
 // heap entry carries its record's key prefix beside the reference, like the sort entries.
-void merge_runs(std::vector<std::unique_ptr<RunReader>>& readers, PassOutput& out,
+void MergeRuns(std::vector<std::unique_ptr<RunReader>>& readers, PassOutput& out,
                 const Comparator& cmp, std::size_t buffer_length) {
   struct HeapEntry {
     std::uint64_t prefix;  // cached key prefix of the current record
@@ -230,26 +233,26 @@ void merge_runs(std::vector<std::unique_ptr<RunReader>>& readers, PassOutput& ou
   if (!block || !heap) throw Abort{msg::kMergeAllocation, true};
   std::uint8_t* base = block.get();
   auto prefix_of = [&](std::uint32_t ref) {
-    return cmp.prefix(base + ref + 2, stored_length(base + ref));
+    return cmp.Prefix(base + ref + 2, StoredLength(base + ref));
   };
 
   std::size_t count = 0;  // entries in the heap
   for (std::size_t i = 0; i < k; ++i) {
     const auto ref = static_cast<std::uint32_t>(i * slot);
-    if (readers[i]->next(base + ref)) {  // an empty run is left out
+    if (readers[i]->Next(base + ref)) {  // an empty run is left out
       heap[count++] = HeapEntry{prefix_of(ref), ref, static_cast<std::uint32_t>(i)};
     }
   }
   auto compare = [base, &cmp](const HeapEntry& x, const HeapEntry& y) {
     if (x.prefix != y.prefix) return x.prefix < y.prefix ? -1 : 1;
-    return cmp.compare_stored(base + x.ref, base + y.ref);
+    return cmp.CompareStored(base + x.ref, base + y.ref);
   };
   // A sorted table is a heap with the smallest record first.
   HeapEntry* h = heap.get();
-  quicksort(h, h + count, compare);
+  Quicksort(h, h + count, compare);
   while (count > 0) {
-    out.put(base + h[0].ref);
-    if (readers[h[0].run]->next(base + h[0].ref)) {
+    out.Put(base + h[0].ref);
+    if (readers[h[0].run]->Next(base + h[0].ref)) {
       h[0].prefix = prefix_of(h[0].ref);
     } else {
       h[0] = h[--count];
@@ -268,160 +271,386 @@ void merge_runs(std::vector<std::unique_ptr<RunReader>>& readers, PassOutput& ou
   }
 }
 
-}  // namespace
+// How the sort buffer is shared out, from M and B.
+struct Budget {
+  std::size_t memory = 0;     // M: bytes of the sort buffer
+  std::size_t table_end = 0;  // end of the reference table (M rounded down to whole references)
+  std::size_t need = 0;       // a load reads the next record while more than this is free
+  std::size_t fan_in = 0;     // F: runs one merge may take
+};
 
-SortReport sort_all(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
-                    RunStore& runs, const EngineConfig& config) {
-  SortReport report;
-  const std::size_t b = config.buffer_length;
+Budget PlanBudget(const EngineConfig& config) {
+  Budget b;
   // References are 4 bytes: the buffer can be no larger than they reach.
-  const std::size_t m = static_cast<std::size_t>(
+  b.memory = static_cast<std::size_t>(
       std::min<std::uint64_t>(config.memory, std::numeric_limits<std::uint32_t>::max()));
-  // A load reads the next record only while more than this much space is free: room for the
-  // longest record, its length and its entry in the reference table.
-  const std::size_t need = b + 2 + sizeof(SortEntry);
-  if (m <= need) throw Abort{msg::kOneRecord, false};
-  report.fan_in = m / (b + 8);
+  b.table_end = b.memory & ~std::size_t{3};
+  // Room for the longest record, its 2-byte length and its 4-byte reference.
+  b.need = config.buffer_length + 2 + sizeof(std::uint32_t);
+  if (b.table_end <= b.need) throw Abort{msg::kOneRecord, false};
+  b.fan_in = b.memory / (config.buffer_length + 8);
+  return b;
+}
 
-  SortBuffer buffer(m);
-  std::uint8_t* const base = buffer.base();
-  const std::size_t table_end = m & ~std::size_t{3};
+// One load in the sort buffer: stored records packed upward from the start, a table of 4-byte
+// references growing downward from the end, then the order the compare rule gives them.
+class Load {
+ public:
+  Load(std::uint8_t* base, const Budget& budget, const Comparator& cmp)
+      : base_(base), budget_(budget), cmp_(cmp) {}
 
-  auto compare_entries = [base, &cmp](const SortEntry& x, const SortEntry& y) {
-    if (x.prefix_high != y.prefix_high) return x.prefix_high < y.prefix_high ? -1 : 1;
-    if (x.prefix_low != y.prefix_low) return x.prefix_low < y.prefix_low ? -1 : 1;
-    return cmp.compare_stored(base + x.ref, base + y.ref);
-  };
-
-  unsigned run = 0;  // the last run written
-  bool at_end = false;
-  while (!at_end) {
-    std::size_t top = 0;             // end of the last stored record
-    std::size_t bottom = table_end;  // the lowest entry of the reference table
-    std::unique_ptr<Prefaulter> prefault;
-    if (run == 0 && config.threads > 1 && m >= kPrefaultMin) {
+  // Reads records while more than budget.need bytes are free; true when the reader returned
+  // "end". Pages of a large buffer are taken ahead of the load on a helper thread when asked.
+  bool Fill(RecordReader& reader, bool prefault) {
+    top_ = 0;
+    bottom_ = budget_.table_end;
+    std::unique_ptr<Prefaulter> helper;
+    if (prefault) {
       try {
-        prefault = std::make_unique<Prefaulter>(base, m);
-        prefault->progress(0, table_end);
+        helper = std::make_unique<Prefaulter>(base_, budget_.memory);
+        helper->Progress(0, bottom_);
       } catch (const std::system_error&) {
-        prefault.reset();  // no helper thread: the load takes its own pages
+        helper.reset();  // no helper thread: the load takes its own pages
       }
     }
     std::size_t next_report = kPrefaultStep;
-    while (bottom - top > need) {
-      if (prefault && top >= next_report) {
-        prefault->progress(top, bottom);
-        next_report = top + kPrefaultStep;
+    while (bottom_ - top_ > budget_.need) {
+      if (helper && top_ >= next_report) {
+        helper->Progress(top_, bottom_);
+        next_report = top_ + kPrefaultStep;
       }
-      const long n = reader.read(base + top + 2);
-      if (n == RecordReader::kEnd) {
-        at_end = true;
-        break;
-      }
-      set_stored_length(base + top, static_cast<std::size_t>(n));
-      const std::uint64_t p = cmp.prefix(base + top + 2, static_cast<std::size_t>(n));
-      bottom -= sizeof(SortEntry);
-      SortEntry e{static_cast<std::uint32_t>(p >> 32), static_cast<std::uint32_t>(p),
-                  static_cast<std::uint32_t>(top)};
-      std::memcpy(base + bottom, &e, sizeof e);
-      top += 2 + static_cast<std::size_t>(n);
+      const long n = reader.Read(base_ + top_ + 2);
+      if (n == RecordReader::kEnd) return true;
+      SetStoredLength(base_ + top_, static_cast<std::size_t>(n));
+      bottom_ -= sizeof(std::uint32_t);
+      const auto ref = static_cast<std::uint32_t>(top_);
+      std::memcpy(base_ + bottom_, &ref, sizeof ref);
+      top_ += 2 + static_cast<std::size_t>(n);
     }
-    prefault.reset();
-    auto* entries = reinterpret_cast<SortEntry*>(base + bottom);
-    const std::size_t count = (table_end - bottom) / sizeof(SortEntry);
-    parallel_quicksort(entries, entries + count, compare_entries, config.threads);
+    return false;
+  }
 
-    if (at_end && run == 0) {
-      for (std::size_t i = 0; i < count; ++i) {
-        if (i + kPrefetchAhead < count) __builtin_prefetch(base + entries[i + kPrefetchAhead].ref);
-        const std::uint8_t* stored = base + entries[i].ref;
-        writer.write(stored + 2, stored_length(stored));
-      }
-      writer.finish();
-      report.direct = true;
-      return report;
+  std::size_t Count() const { return (budget_.table_end - bottom_) / sizeof(std::uint32_t); }
+
+  // Puts the load in order. Each reference is paired with its record's cached key prefix, so
+  // that most comparisons never touch the records: the pairs go into the free space of the
+  // buffer when it has room, else into a block of their own of at most kOutsideSortLimit
+  // bytes; a load too large for either is sorted by its bare references.
+  void Sort(unsigned threads) {
+    const std::size_t k = Count();
+    refs_ = reinterpret_cast<std::uint32_t*>(base_ + bottom_);
+    entries_ = nullptr;
+    outside_.reset();
+    const std::size_t pairs = k * sizeof(SortEntry);
+    if (budget_.table_end - top_ >= pairs + alignof(SortEntry)) {
+      // The pairs end where the table ends, over the table and the free space below it.
+      entries_ = reinterpret_cast<SortEntry*>(base_ + budget_.table_end - pairs);
+    } else if (pairs <= kOutsideSortLimit) {
+      outside_.reset(new (std::nothrow) SortEntry[k]);
+      entries_ = outside_.get();
     }
-    if (run == 0 && report.fan_in < 2) throw Abort{msg::kMergeMemory, false};
+    if (entries_ == nullptr) {
+      const std::uint8_t* base = base_;
+      const Comparator& cmp = cmp_;
+      ParallelQuicksort(refs_, refs_ + k, [base, &cmp](std::uint32_t x, std::uint32_t y) {
+        return cmp.CompareStored(base + x, base + y);
+      }, threads);
+      return;
+    }
+    MakeEntries(k, threads);
+    const std::uint8_t* base = base_;
+    const Comparator& cmp = cmp_;
+    ParallelRadixSort(
+        entries_, entries_ + k, [](const SortEntry& e) { return e.Key(); },
+        [base, &cmp](const SortEntry& x, const SortEntry& y) {
+          if (x.Key() != y.Key()) return x.Key() < y.Key() ? -1 : 1;
+          return cmp.CompareStored(base + x.ref, base + y.ref);
+        },
+        threads);
+  }
 
-    ++run;
-    std::unique_ptr<RunSink> sink = runs.create(run);
-    if (!sink) throw Abort{msg::kCreateMerge, false};
+  // Hands each stored record (length, then bytes) to put, in sorted order: all of them, or
+  // those from place `from` up to `to` in the order.
+  template <class Put>
+  void ForEachSorted(Put put) const {
+    ForEachSorted(0, Count(), put);
+  }
+  template <class Put>
+  void ForEachSorted(std::size_t from, std::size_t to, Put put) const {
+    for (std::size_t i = from; i < to; ++i) {
+      if (i + kPrefetchAhead < to) __builtin_prefetch(base_ + RefAt(i + kPrefetchAhead));
+      put(base_ + RefAt(i));
+    }
+  }
+
+  // Bytes of the stored records of the load.
+  std::size_t Bytes() const { return top_; }
+
+ private:
+  // A reference with its record's cached key prefix, for sorting.
+  struct SortEntry {
+    std::uint32_t prefix_high;  // upper half of the cached key prefix
+    std::uint32_t prefix_low;   // lower half
+    std::uint32_t ref;          // offset of the stored record in the sort buffer
+    std::uint64_t Key() const { return (std::uint64_t{prefix_high} << 32) | prefix_low; }
+  };
+  static constexpr std::size_t kEntryChunk = 65536;  // records one thread pairs at a time
+
+  // Pairs every record with its prefix, in chunks of records on several threads. Each chunk
+  // walks its records from the first one's reference (taken before any pair is written, since
+  // the pairs may lie over the table), so the table is read no further.
+  void MakeEntries(std::size_t k, unsigned threads) {
+    const std::size_t chunks = (k + kEntryChunk - 1) / kEntryChunk;
+    std::vector<std::uint32_t> starts(chunks);
+    // The table holds the first record read at its highest place.
+    for (std::size_t c = 0; c < chunks; ++c) starts[c] = refs_[k - 1 - c * kEntryChunk];
+    ParallelFor(chunks, threads, [&](std::size_t c) {
+      std::size_t at = starts[c];
+      const std::size_t end = std::min(k, (c + 1) * kEntryChunk);
+      for (std::size_t r = c * kEntryChunk; r < end; ++r) {
+        const std::size_t n = StoredLength(base_ + at);
+        const std::uint64_t p = cmp_.Prefix(base_ + at + 2, n);
+        entries_[r] = SortEntry{static_cast<std::uint32_t>(p >> 32), static_cast<std::uint32_t>(p),
+                                static_cast<std::uint32_t>(at)};
+        at += 2 + n;
+      }
+    });
+  }
+  static constexpr std::size_t kOutsideSortLimit = std::size_t{24} << 20;
+
+  std::uint32_t RefAt(std::size_t i) const { return entries_ ? entries_[i].ref : refs_[i]; }
+
+  std::uint8_t* base_;              // the sort buffer
+  const Budget& budget_;            // its sizes
+  const Comparator& cmp_;           // the compare rule
+  std::size_t top_ = 0;             // end of the last stored record
+  std::size_t bottom_ = 0;          // the lowest reference of the table
+  std::uint32_t* refs_ = nullptr;   // the table, once sorted by bare references
+  SortEntry* entries_ = nullptr;    // the sorted pairs, when the load was sorted with prefixes
+  std::unique_ptr<SortEntry[]> outside_;  // the pairs' own block, when they had one
+};
+
+// Writes the sorted load to the program output. Fetching the records, scattered over the sort
+// buffer, is most of the work: on several threads, pieces of the order are put in output form
+// at once, a round of pieces while a thread of its own writes the round before, in order.
+void WriteDirect(const Load& load, RecordWriter& writer, unsigned threads) {
+  const std::size_t k = load.Count();
+  if (threads < 2 || k < kParallelWriteMin) {
+    load.ForEachSorted([&writer](const std::uint8_t* stored) {
+      writer.Write(stored + 2, StoredLength(stored));
+    });
+    writer.Finish();
+    return;
+  }
+  writer.Finish();  // nothing is held before the pieces
+  const std::size_t per_record = std::max<std::size_t>(1, load.Bytes() / k);
+  const std::size_t piece = std::max<std::size_t>(1, kWritePiece / (2 * threads) / per_record);
+  const std::size_t pieces = (k + piece - 1) / piece;
+  const std::size_t rounds = (pieces + threads - 1) / threads;
+  struct Formatted {
+    std::vector<std::uint8_t> bytes;  // room, grown as needed
+    std::size_t used = 0;             // bytes of output form in it
+  };
+  std::vector<Formatted> sets[2] = {std::vector<Formatted>(threads), std::vector<Formatted>(threads)};
+  for (auto& set : sets) {
+    for (Formatted& f : set) f.bytes.resize(writer.MaxFormatted(piece * per_record * 9 / 8 + 65536));
+  }
+
+  std::mutex mu;
+  std::condition_variable cv;
+  std::size_t formatted = 0;  // rounds put in output form
+  std::size_t written = 0;    // rounds written
+  std::exception_ptr failure;
+  std::thread out([&] {
+    for (std::size_t r = 0; r < rounds; ++r) {
+      {
+        std::unique_lock<std::mutex> lock(mu);
+        cv.wait(lock, [&] { return formatted > r; });
+      }
+      try {
+        for (const Formatted& f : sets[r % 2]) writer.WriteFormatted(f.bytes.data(), f.used);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mu);
+        failure = std::current_exception();
+        written = rounds;
+        cv.notify_all();
+        return;
+      }
+      std::lock_guard<std::mutex> lock(mu);
+      ++written;
+      cv.notify_all();
+    }
+  });
+  for (std::size_t r = 0; r < rounds; ++r) {
     {
-      RunFileOutput out(*sink);
-      for (std::size_t i = 0; i < count; ++i) {
-        if (i + kPrefetchAhead < count) __builtin_prefetch(base + entries[i + kPrefetchAhead].ref);
-        out.put(base + entries[i].ref);
-      }
-      out.flush();
+      std::unique_lock<std::mutex> lock(mu);
+      cv.wait(lock, [&] { return written + 2 > r || failure; });
+      if (failure) break;
     }
-    if (!sink->close()) throw Abort{msg::kWriteMerge, true};
-    report.run_records.push_back(count);
+    std::vector<Formatted>& set = sets[r % 2];
+    ParallelFor(threads, threads, [&](std::size_t j) {
+      Formatted& f = set[j];
+      f.used = 0;
+      const std::size_t from = std::min(k, (r * threads + j) * piece);
+      const std::size_t to = std::min(k, from + piece);
+      load.ForEachSorted(from, to, [&](const std::uint8_t* stored) {
+        const std::size_t n = StoredLength(stored);
+        const std::size_t room = writer.MaxFormatted(n);
+        if (f.used + room > f.bytes.size()) f.bytes.resize(std::max(2 * f.bytes.size(), f.used + room));
+        f.used += writer.Format(stored + 2, n, f.bytes.data() + f.used);
+      });
+    });
+    std::lock_guard<std::mutex> lock(mu);
+    ++formatted;
+    cv.notify_all();
   }
-  buffer.release();
+  {
+    // A failure of the writing thread leaves rounds unformatted: let it see them all.
+    std::lock_guard<std::mutex> lock(mu);
+    formatted = rounds;
+    cv.notify_all();
+  }
+  out.join();
+  if (failure) std::rethrow_exception(failure);
+}
 
-  // Merge passes.
-  const std::size_t fan_in = report.fan_in;
-  unsigned last = run;  // the highest run number
-  unsigned next = 1;    // the next run to open; every run below it is merged
+// Writes one sorted load as run file `run`.
+void WriteRun(const Load& load, RunStore& runs, unsigned run) {
+  std::unique_ptr<RunSink> sink = runs.Create(run);
+  if (!sink) throw Abort{msg::kCreateMerge, false};
+  {
+    RunFileOutput out(*sink);
+    load.ForEachSorted([&out](const std::uint8_t* stored) { out.Put(stored); });
+    out.Flush();
+  }
+  if (!sink->Close()) throw Abort{msg::kWriteMerge, true};
+}
+
+// Loads, sorts and writes the input: straight to the output when it fits in the first load
+// (report.direct), else as run files 1, 2, ... Returns the number of runs written.
+unsigned LoadAndSortRuns(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
+                         RunStore& runs, const EngineConfig& config, const Budget& budget,
+                         SortReport& report) {
+  SortBuffer buffer(budget.memory);
+  Load load(buffer.Base(), budget, cmp);
+  unsigned run = 0;  // the last run written
+  bool at_end = false;
+  while (!at_end) {
+    const bool prefault = run == 0 && config.threads > 1 && budget.memory >= kPrefaultMin;
+    at_end = load.Fill(reader, prefault);
+    load.Sort(config.threads);
+    if (at_end && run == 0) {
+      WriteDirect(load, writer, config.threads);
+      report.direct = true;
+      return 0;
+    }
+    if (run == 0 && budget.fan_in < 2) throw Abort{msg::kMergeMemory, false};
+    WriteRun(load, runs, ++run);
+    report.run_records.push_back(load.Count());
+  }
+  return run;
+}
+
+// The runs of one merge pass, open, and where the pass writes.
+struct PassPlan {
+  std::vector<std::unique_ptr<RunSource>> sources;  // the runs merged, in opening order
+  std::vector<unsigned> numbers;                    // their run numbers
+  std::unique_ptr<RunSink> sink;                    // the new run, or nullptr for the output
+  unsigned out_run = 0;                             // its number, 0 for the output
+};
+
+// Opens runs next, next + 1, ... until F are open or the last run is open; an open that fails
+// for want of file handles ends the opening early.
+void OpenPassInputs(RunStore& runs, unsigned next, unsigned last, std::size_t fan_in,
+                    PassPlan& plan) {
+  for (unsigned r = next; r <= last && plan.sources.size() < fan_in; ++r) {
+    int error = 0;
+    std::unique_ptr<RunSource> s = runs.Open(r, &error);
+    if (!s) {
+      // Out of file handles ends the opening early; any other failure would lose a run.
+      if (error == EMFILE || error == ENFILE) break;
+      throw Abort{std::string(msg::kOpenMerge) + " " + RunFileName(r), false};
+    }
+    plan.sources.push_back(std::move(s));
+    plan.numbers.push_back(r);
+  }
+}
+
+// A pass that is not the last writes run last + 1. One more file is first created on trial;
+// then the most recently opened file is closed, and further ones (the trial file first, then
+// input runs from the highest down, each given back to the unopened ones) until the runs left
+// for later passes, the unopened ones and the new one, are at least as many as were opened.
+void ChoosePassOutput(RunStore& runs, unsigned& last, PassPlan& plan) {
+  const std::size_t opened = plan.sources.size();
+  std::unique_ptr<RunSink> trial = runs.Create(last + 1);
+  bool closed_one = false;
+  if (trial) {
+    trial->Close();
+    trial.reset();
+    closed_one = true;
+  }
+  while (!plan.sources.empty()) {
+    const std::size_t left_for_later = last - plan.numbers.back() + 1;
+    if (closed_one && left_for_later >= opened) break;
+    plan.sources.pop_back();
+    plan.numbers.pop_back();
+    closed_one = true;
+  }
+  if (plan.sources.size() < 2) throw Abort{msg::kTooFewFiles, false};
+  plan.sink = runs.Create(last + 1);
+  if (!plan.sink) throw Abort{msg::kCreateMerge, false};
+  plan.out_run = ++last;
+}
+
+// Merges the pass's runs into its output and deletes them.
+void RunPass(PassPlan& plan, RunStore& runs, RecordWriter& writer, const Comparator& cmp,
+             const Budget& budget, std::size_t buffer_length) {
+  const std::size_t read_block = std::clamp<std::size_t>(
+      budget.memory / (plan.sources.size() + 1), kMinRunReadBlock, kMaxRunReadBlock);
+  std::vector<std::unique_ptr<RunReader>> readers;
+  for (auto& s : plan.sources) {
+    readers.push_back(std::make_unique<RunReader>(std::move(s), read_block, buffer_length));
+  }
+  if (plan.sink) {
+    RunFileOutput out(*plan.sink);
+    MergeRuns(readers, out, cmp, buffer_length);
+    out.Flush();
+    if (!plan.sink->Close()) throw Abort{msg::kWriteMerge, true};
+  } else {
+    ProgramOutput out(writer);
+    MergeRuns(readers, out, cmp, buffer_length);
+    writer.Finish();
+  }
+  readers.clear();
+  for (unsigned r : plan.numbers) runs.Remove(r);
+}
+
+// Merges runs 1 to last in passes until one pass writes the program output.
+void MergeAllRuns(RunStore& runs, RecordWriter& writer, const Comparator& cmp,
+                  const Budget& budget, std::size_t buffer_length, unsigned last,
+                  SortReport& report) {
+  unsigned next = 1;  // the next run to open; every run below it is merged
   while (next < last) {
-    std::vector<std::unique_ptr<RunSource>> sources;
-    std::vector<unsigned> numbers;
-    for (unsigned r = next; r <= last && sources.size() < fan_in; ++r) {
-      int error = 0;
-      std::unique_ptr<RunSource> s = runs.open(r, &error);
-      if (!s) {
-        // Out of file handles ends the opening early; any other failure would lose a run.
-        if (error == EMFILE || error == ENFILE) break;
-        throw Abort{std::string(msg::kOpenMerge) + " " + run_file_name(r), false};
-      }
-      sources.push_back(std::move(s));
-      numbers.push_back(r);
-    }
-    const bool final_pass = !numbers.empty() && numbers.back() == last;
-    std::unique_ptr<RunSink> sink;
-    unsigned out_run = 0;
-    if (!final_pass) {
-      // Try whether one more file can be opened; then give back runs until the passes after
-      // this one still have at least as many runs to merge as this one takes.
-      std::unique_ptr<RunSink> trial = runs.create(last + 1);
-      bool closed_one = false;
-      if (trial) {
-        trial->close();
-        trial.reset();
-        closed_one = true;
-      }
-      while (!sources.empty()) {
-        const std::size_t unopened = last - numbers.back();
-        if (closed_one && unopened + 1 >= sources.size()) break;
-        sources.pop_back();
-        numbers.pop_back();
-        closed_one = true;
-      }
-      if (sources.size() < 2) throw Abort{msg::kTooFewFiles, false};
-      sink = runs.create(last + 1);
-      if (!sink) throw Abort{msg::kCreateMerge, false};
-      out_run = ++last;
-    }
-    report.passes.push_back(MergePass{numbers, out_run});
-
-    const std::size_t read_block = std::clamp<std::size_t>(
-        m / (sources.size() + 1), kMinRunReadBlock, kMaxRunReadBlock);
-    std::vector<std::unique_ptr<RunReader>> readers;
-    for (auto& s : sources) readers.push_back(std::make_unique<RunReader>(std::move(s), read_block, b));
-    if (sink) {
-      RunFileOutput out(*sink);
-      merge_runs(readers, out, cmp, b);
-      out.flush();
-      if (!sink->close()) throw Abort{msg::kWriteMerge, true};
-    } else {
-      ProgramOutput out(writer);
-      merge_runs(readers, out, cmp, b);
-      writer.finish();
-    }
-    readers.clear();
-    for (unsigned r : numbers) runs.remove(r);
-    next = numbers.back() + 1;
+    PassPlan plan;
+    OpenPassInputs(runs, next, last, budget.fan_in, plan);
+    const bool final_pass = !plan.numbers.empty() && plan.numbers.back() == last;
+    if (!final_pass) ChoosePassOutput(runs, last, plan);
+    report.passes.push_back(MergePass{plan.numbers, plan.out_run});
+    next = plan.numbers.back() + 1;
+    RunPass(plan, runs, writer, cmp, budget, buffer_length);
   }
+}
+
+}  // namespace
+
+SortReport SortAll(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
+                   RunStore& runs, const EngineConfig& config) {
+  SortReport report;
+  const Budget budget = PlanBudget(config);
+  report.fan_in = budget.fan_in;
+  const unsigned last =
+      LoadAndSortRuns(reader, writer, cmp, runs, config, budget, report);
+  if (!report.direct) MergeAllRuns(runs, writer, cmp, budget, config.buffer_length, last, report);
   return report;
 }
 

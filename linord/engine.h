@@ -1,6 +1,7 @@
-// The sort and merge engine of LINORD: loads as many records as the sort buffer holds, sorts
-// their references, writes each load as a run file (or straight to the output when the whole
-// input fits in one load), and merges the runs in passes through a heap.
+// The sort and merge engine of LINORD: loads as many records as the sort buffer holds (2 + N
+// bytes and a 4-byte reference each), sorts their references, writes each load as a run file
+// (or straight to the output when the whole input fits in one load), and merges the runs in
+// passes through a heap.
 #pragma once
 
 #include <cstddef>
@@ -12,16 +13,6 @@
 #include "linord/runs.h"
 
 namespace linord {
-
-// One entry of the reference table: the cached key prefix and the 4-byte reference (offset of
-// the stored record from the start of the sort buffer). The table grows downward from the end
-// of the buffer, one entry per record.
-struct SortEntry {
-  std::uint32_t prefix_high;  // upper half of the cached key prefix
-  std::uint32_t prefix_low;   // lower half
-  std::uint32_t ref;          // offset of the stored record in the sort buffer
-};
-static_assert(sizeof(SortEntry) == 12, "reference table entries are 12 bytes");
 
 // One merge pass as it ran: the runs merged and where they went.
 struct MergePass {
@@ -45,7 +36,7 @@ struct EngineConfig {
 };
 
 // Sorts the whole input to the output. Every failure throws Abort.
-SortReport sort_all(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
+SortReport SortAll(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
                     RunStore& runs, const EngineConfig& config);
 
 // The abort messages of the engine.

@@ -20,5 +20,5 @@ int main(int argc, char** argv) {
   env.diag = &diag;
   env.getenv = [](const char* name) -> const char* { return std::getenv(name); };
   env.clean_up_on_signal = true;
-  return linord::run_program(args, env);
+  return linord::RunProgram(args, env);
 }

@@ -1,17 +1,20 @@
 // LINORD as a whole: arguments, in-place file handling, sort buffer size, replacement of the
-// input by the finished work file.
+// input by the finished work file, and the clean-up when a signal stops the run.
 #include "linord/program.h"
 
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -21,106 +24,188 @@ namespace linord {
 
 namespace {
 
-// The work file's name for the signal handler: set once the work file exists.
-char g_work_path[4096];
+// The work file's path for the signal handler: set while the work file is this run's.
+char g_work_path[PATH_MAX];
 volatile sig_atomic_t g_work_set = 0;
 
-// Removes what a stopped run leaves behind, then ends the program as the signal would have.
-// Only async-signal-safe calls: the run file names are built by hand.
-void clean_up_and_die(int sig) {
+// Removes what a stopped run leaves behind, then ends the program: a closed pipe with exit code
+// 1 and no message, every other signal as the signal would have. Only async-signal-safe calls.
+void CleanUpAndStop(int sig) {
   if (g_work_set) ::unlink(g_work_path);
-  const unsigned highest = highest_run_created();
-  for (unsigned run = 1; run <= highest; ++run) {
-    char name[16];
-    char digits[12];
-    int n = 0;
-    for (unsigned v = run; v > 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
-    int at = 0;
-    while (n > 0) name[at++] = digits[--n];
-    for (const char* ext = ".SRT"; *ext; ++ext) name[at++] = *ext;
-    name[at] = '\0';
-    ::unlink(name);
-  }
+  RemoveRunFilesOnSignal();
+  if (sig == SIGPIPE) ::_exit(1);
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
 
-void install_signal_cleanup() {
+void InstallSignalCleanup() {
   struct sigaction sa {};
-  sa.sa_handler = clean_up_and_die;
+  sa.sa_handler = CleanUpAndStop;
   sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  for (int sig : kStopSignals) sigaddset(&sa.sa_mask, sig);
+  for (int sig : kStopSignals) ::sigaction(sig, &sa, nullptr);
 }
 
-// The files of an in-place sort: the input file and the work file that replaces it.
-struct InPlace {
-  bool active = false;    // a file argument was accepted
-  std::string input;      // the file name as typed
-  std::string work;       // NAME.$$$ beside it
-  int input_fd = -1;      // the input, open for reading
-  int work_fd = -1;       // the work file, open for writing
-  struct stat input_st{};  // the input's identity and permissions
+FileId IdOf(const struct stat& st) { return FileId{st.st_dev, st.st_ino}; }
 
-  void close_all() {
-    if (input_fd >= 0) ::close(input_fd);
-    if (work_fd >= 0) ::close(work_fd);
-    input_fd = work_fd = -1;
-  }
-  // Drops the work file after a failure: it never replaces the input half-written.
-  void discard_work() {
-    if (work_fd >= 0) ::close(work_fd);
-    work_fd = -1;
-    if (!work.empty()) ::unlink(work.c_str());
-  }
-};
-
-FileId id_of(const struct stat& st) { return FileId{st.st_dev, st.st_ino}; }
-
-std::optional<FileId> id_of_fd(int fd) {
+std::optional<FileId> IdOfFd(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return id_of(st);
+  return IdOf(st);
 }
 
-// Opens the input and creates the work file. Returns false after writing the message.
-bool open_in_place(InPlace& ip, const std::string& name, Diagnostics& diag) {
-  ip.input = name;
-  ip.work = work_file_name(name);
-  ip.input_fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (ip.input_fd < 0 || ::fstat(ip.input_fd, &ip.input_st) != 0) {
-    diag.line("File " + name + " not found");
-    ip.work.clear();
-    return false;
-  }
-  // Opened without truncation first, so that a work file that is the input itself (a file
-  // named NAME.$$$, or a link to the input) is refused before anything is lost.
-  ip.work_fd = ::open(ip.work.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  struct stat ws;
-  if (ip.work_fd >= 0 && ::fstat(ip.work_fd, &ws) == 0 && ws.st_dev == ip.input_st.st_dev &&
-      ws.st_ino == ip.input_st.st_ino) {
-    diag.line(msg::kOutputOpen);
-    diag.line("The work file " + ip.work + " is the file being sorted");
-    ::close(ip.work_fd);
-    ip.work_fd = -1;
-    ip.work.clear();  // it is the input: never delete it
-    return false;
-  }
-  if (ip.work_fd < 0 || ::ftruncate(ip.work_fd, 0) != 0) {
-    diag.line(msg::kOutputOpen);
-    if (ip.work_fd >= 0) ::close(ip.work_fd);
-    ip.work_fd = -1;
-    ip.work.clear();  // not ours to delete
-    return false;
-  }
-  return true;
+// The directory part of a path, with its final "/" ("" for a bare name).
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-void report_abort(Diagnostics& diag, const Abort& a) {
-  diag.line("ABORT -- " + a.message);
-  if (a.extra_line) diag.line("");
+// The files of an in-place sort: the input file and the work file that replaces it. A symbolic
+// link as the input is followed: the file it names is sorted and replaced, the link stays.
+class InPlace {
+ public:
+  InPlace(Diagnostics& diag, bool for_signals) : diag_(diag), for_signals_(for_signals) {}
+  ~InPlace() {
+    Discard();
+    if (input_fd_ >= 0) ::close(input_fd_);
+  }
+
+  bool Active() const { return input_fd_ >= 0; }
+  int InputFd() const { return input_fd_; }
+  int WorkFd() const { return work_fd_; }
+
+  // Opens the input and creates the work file. Returns false after writing the message.
+  bool Open(const std::string& name) {
+    typed_ = name;
+    target_ = name;
+    struct stat link_st;
+    if (::lstat(name.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode)) {
+      char* resolved = ::realpath(name.c_str(), nullptr);
+      if (resolved != nullptr) {
+        target_ = resolved;
+        std::free(resolved);
+      }
+    }
+    input_fd_ = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input_fd_ < 0 || ::fstat(input_fd_, &input_st_) != 0) {
+      diag_.Line("File " + name + " not found");
+      return false;
+    }
+    work_ = FolderOf(target_) + WorkFileName(target_.substr(FolderOf(target_).size()));
+    return CreateWork();
+  }
+
+  // Drops the work file after a failure: it never replaces the input half-written.
+  void Discard() {
+    if (work_fd_ < 0) return;
+    {
+      StopSignalsHeld held;
+      if (IsOurWork()) ::unlink(work_.c_str());
+      g_work_set = 0;
+    }
+    ::close(work_fd_);
+    work_fd_ = -1;
+  }
+
+  // Gives the finished work file the input's owner, group and permissions where this user may
+  // set them, and puts it in the input's place. Returns false after writing the message.
+  bool Replace(const std::function<int(const char*, const char*)>& rename) {
+    if (::fchown(work_fd_, input_st_.st_uid, input_st_.st_gid) != 0) {
+      [[maybe_unused]] int kept_group = ::fchown(work_fd_, static_cast<uid_t>(-1), input_st_.st_gid);
+    }
+    ::fchmod(work_fd_, input_st_.st_mode & 07777);
+    if (::fsync(work_fd_) != 0) {
+      diag_.Line(std::string("ABORT -- ") + msg::kWriteOutput);
+      diag_.Line("");
+      return false;
+    }
+    StopSignalsHeld held;
+    if (!IsOurWork()) {
+      diag_.Line("The work file " + work_ + " was replaced by another program -- " + typed_ +
+                 " left unsorted");
+      g_work_set = 0;
+      ::close(work_fd_);
+      work_fd_ = -1;  // not ours: left where it is
+      return false;
+    }
+    const int renamed = rename ? rename(work_.c_str(), target_.c_str())
+                               : std::rename(work_.c_str(), target_.c_str());
+    if (renamed != 0) {
+      diag_.Line("Unable to rename " + work_ + " to " + target_ + " -- " + typed_ +
+                 " left unsorted");
+      return false;  // Discard removes the work file
+    }
+    g_work_set = 0;
+    ::close(work_fd_);  // the data reached the disk before the rename
+    work_fd_ = -1;
+    return true;
+  }
+
+ private:
+  // Creates the work file fresh, refusing a symbolic link, the input itself and a work file
+  // that another run still holds.
+  bool CreateWork() {
+    auto refuse = [this](const std::string& why) {
+      diag_.Line(msg::kOutputOpen);
+      if (!why.empty()) diag_.Line("The work file " + work_ + " " + why);
+      return false;
+    };
+    const int held = ::open(work_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (held >= 0) {
+      struct stat st;
+      const bool in_use = ::fstat(held, &st) == 0 && S_ISREG(st.st_mode) &&
+                          IdOf(st).inode != input_st_.st_ino &&
+                          ::flock(held, LOCK_SH | LOCK_NB) != 0;
+      ::close(held);
+      if (in_use) return refuse("belongs to another LINORD run -- refused");
+    }
+    StopSignalsHeld signals;
+    int fd = -1;
+    switch (CreateFresh(AT_FDCWD, work_.c_str(), {IdOf(input_st_)}, &fd)) {
+      case Fresh::Created:
+        break;
+      case Fresh::Symlink:
+        return refuse("is a symbolic link -- refused, nothing written");
+      case Fresh::Protected:
+        return refuse("is the file being sorted");
+      case Fresh::Failed:
+        return refuse("");
+    }
+    work_fd_ = fd;
+    ::flock(work_fd_, LOCK_EX | LOCK_NB);  // marks the work file as this run's
+    ::fstat(work_fd_, &work_st_);
+    if (for_signals_ && work_.size() < sizeof g_work_path) {
+      std::memcpy(g_work_path, work_.c_str(), work_.size() + 1);
+      g_work_set = 1;
+    }
+    return true;
+  }
+
+  // The work file's name still leads to the file this run created.
+  bool IsOurWork() const {
+    struct stat st;
+    return ::lstat(work_.c_str(), &st) == 0 && st.st_dev == work_st_.st_dev &&
+           st.st_ino == work_st_.st_ino;
+  }
+
+  Diagnostics& diag_;
+  bool for_signals_;           // the signal handler is to remove the work file
+  std::string typed_;          // the file name as typed
+  std::string target_;         // the file sorted and replaced: typed_, or what its link names
+  std::string work_;           // NAME.$$$ beside target_
+  int input_fd_ = -1;          // the input, open for reading
+  int work_fd_ = -1;           // the work file, open for writing
+  struct stat input_st_{};     // the input's identity, owner and permissions
+  struct stat work_st_{};      // the work file's identity
+};
+
+void ReportAbort(Diagnostics& diag, const Abort& a) {
+  if (a.quiet) return;
+  diag.Line("ABORT -- " + a.message);
+  if (a.extra_line) diag.Line("");
 }
 
-std::uint64_t read_number_file(const char* path, bool* ok) {
+std::uint64_t ReadNumberFile(const char* path, bool* ok) {
   std::ifstream f(path);
   std::string s;
   *ok = false;
@@ -129,9 +214,10 @@ std::uint64_t read_number_file(const char* path, bool* ok) {
   return std::stoull(s);
 }
 
+
 }  // namespace
 
-void FdDiagnostics::line(std::string_view text) {
+void FdDiagnostics::Line(std::string_view text) {
   std::string s(text);
   s += '\n';
   std::size_t done = 0;
@@ -142,7 +228,7 @@ void FdDiagnostics::line(std::string_view text) {
   }
 }
 
-std::optional<std::uint64_t> parse_memory_size(const std::string& text) {
+std::optional<std::uint64_t> ParseMemorySize(const std::string& text) {
   std::size_t i = 0;
   std::uint64_t v = 0;
   while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
@@ -160,7 +246,7 @@ std::optional<std::uint64_t> parse_memory_size(const std::string& text) {
   return v;
 }
 
-std::uint64_t default_memory_size() {
+std::uint64_t DefaultMemorySize() {
   std::uint64_t avail = 0;
   {
     std::ifstream f("/proc/meminfo");
@@ -183,11 +269,11 @@ std::uint64_t default_memory_size() {
   // A memory limit of the control group counts as well (version 2, then version 1).
   bool ok_limit = false;
   bool ok_usage = false;
-  std::uint64_t limit = read_number_file("/sys/fs/cgroup/memory.max", &ok_limit);
-  std::uint64_t usage = read_number_file("/sys/fs/cgroup/memory.current", &ok_usage);
+  std::uint64_t limit = ReadNumberFile("/sys/fs/cgroup/memory.max", &ok_limit);
+  std::uint64_t usage = ReadNumberFile("/sys/fs/cgroup/memory.current", &ok_usage);
   if (!ok_limit) {
-    limit = read_number_file("/sys/fs/cgroup/memory/memory.limit_in_bytes", &ok_limit);
-    usage = read_number_file("/sys/fs/cgroup/memory/memory.usage_in_bytes", &ok_usage);
+    limit = ReadNumberFile("/sys/fs/cgroup/memory/memory.limit_in_bytes", &ok_limit);
+    usage = ReadNumberFile("/sys/fs/cgroup/memory/memory.usage_in_bytes", &ok_usage);
   }
   if (ok_limit && limit > usage) avail = avail == 0 ? limit - usage : std::min(avail, limit - usage);
   struct rlimit rl;
@@ -200,7 +286,7 @@ std::uint64_t default_memory_size() {
   return std::min<std::uint64_t>(m, std::numeric_limits<std::uint32_t>::max());
 }
 
-unsigned available_processors() {
+unsigned AvailableProcessors() {
   unsigned n = 1;
   cpu_set_t set;
   if (::sched_getaffinity(0, sizeof set, &set) == 0) n = static_cast<unsigned>(CPU_COUNT(&set));
@@ -217,114 +303,92 @@ unsigned available_processors() {
   return std::clamp(n, 1u, 64u);
 }
 
-int run_program(const std::vector<std::string>& args, ProgramEnv& env) {
-  Diagnostics& diag = *env.diag;
-  diag.line(msg::kBanner);
-  if (env.clean_up_on_signal) install_signal_cleanup();
 
-  CommandLine cl(diag);
-  InPlace ip;
+namespace {
+
+// Reads the arguments from left to right: options and keys into cl, the file argument opened
+// at once. Returns false when the program must stop (the message is written).
+bool ReadArguments(const std::vector<std::string>& args, CommandLine& cl, InPlace& ip,
+                   Diagnostics& diag) {
   for (const std::string& arg : args) {
-    if (classify_argument(arg) == ArgumentKind::Parameter) {
-      cl.apply(arg);
+    if (ClassifyArgument(arg) == ArgumentKind::Parameter) {
+      cl.Apply(arg);
       continue;
     }
-    if (ip.active) {
-      diag.line(msg::kTwoFiles);
-      ip.discard_work();
-      ip.close_all();
-      return 1;
+    if (ip.Active()) {
+      diag.Line(msg::kTwoFiles);
+      return false;
     }
-    if (cl.settings().argument_error) {
-      diag.line(msg::kNoInPlace);
-      return 1;
+    if (cl.Values().argument_error) {
+      diag.Line(msg::kNoInPlace);
+      return false;
     }
-    if (!open_in_place(ip, arg, diag)) {
-      ip.discard_work();
-      ip.close_all();
-      return 1;
-    }
-    ip.active = true;
-    if (env.clean_up_on_signal && ip.work.size() < sizeof g_work_path) {
-      std::memcpy(g_work_path, ip.work.c_str(), ip.work.size() + 1);
-      g_work_set = 1;
-    }
+    if (!ip.Open(arg)) return false;
   }
-  cl.finish();
-  const Settings& settings = cl.settings();
+  cl.Finish();
+  return true;
+}
 
-  auto fail = [&](const Abort& a) {
-    report_abort(diag, a);
-    ip.discard_work();
-    ip.close_all();
-    return 1;
-  };
-
-  std::uint64_t memory;
-  const char* mem_text = env.getenv ? env.getenv("LINORD_MEMORY") : nullptr;
-  if (mem_text != nullptr && *mem_text != '\0') {  // an empty value counts as unset
-    const auto parsed = parse_memory_size(mem_text);
-    if (!parsed) {
-      return fail(Abort{std::string("LINORD_MEMORY must be a number of bytes with an optional K, "
-                                    "M or G suffix, not \"") +
-                            mem_text + "\"",
-                        false});
-    }
-    memory = *parsed;
-  } else {
-    memory = default_memory_size();
+// The sort buffer size: LINORD_MEMORY when set, else what the memory available allows.
+std::uint64_t SortBufferSize(const ProgramEnv& env) {
+  const char* text = env.getenv ? env.getenv("LINORD_MEMORY") : nullptr;
+  if (text == nullptr || *text == '\0') return DefaultMemorySize();  // empty counts as unset
+  const auto parsed = ParseMemorySize(text);
+  if (!parsed) {
+    throw Abort{std::string("LINORD_MEMORY must be a number of bytes with an optional K, M or G "
+                            "suffix, not \"") +
+                    text + "\"",
+                false};
   }
+  return *parsed;
+}
 
-  const int in_fd = ip.active ? ip.input_fd : env.input_fd;
-  const int out_fd = ip.active ? ip.work_fd : env.output_fd;
+// Sorts from in_fd to out_fd with the settings; run files in the current folder unless the
+// environment hands over a store. Throws Abort.
+void Sort(const Settings& settings, int in_fd, int out_fd, std::uint64_t memory,
+          ProgramEnv& env) {
   std::vector<FileId> protect;
-  if (auto id = id_of_fd(in_fd)) protect.push_back(*id);
-  if (auto id = id_of_fd(out_fd)) protect.push_back(*id);
-  FileRunStore file_runs(protect);
+  if (auto id = IdOfFd(in_fd)) protect.push_back(*id);
+  if (auto id = IdOfFd(out_fd)) protect.push_back(*id);
+  FileRunStore file_runs(protect);  // removes whatever run files remain when it goes
   RunStore& runs = env.runs ? *env.runs : file_runs;
 
   FdSource source(in_fd);
   FdSink sink(out_fd);
   LineEnds line_ends;
-  std::unique_ptr<RecordReader> reader = make_reader(settings, source, line_ends);
-  std::unique_ptr<RecordWriter> writer = make_writer(settings, sink, line_ends);
-  Comparator cmp(settings.keys, settings.mode, settings.buffer_length());
+  std::unique_ptr<RecordReader> reader = MakeReader(settings, source, line_ends);
+  std::unique_ptr<RecordWriter> writer = MakeWriter(settings, sink, line_ends);
+  Comparator cmp(settings.keys, settings.mode, settings.BufferLength());
   EngineConfig config;
-  config.buffer_length = settings.buffer_length();
+  config.buffer_length = settings.BufferLength();
   config.memory = memory;
-  config.threads = env.threads ? env.threads : available_processors();
-  try {
-    SortReport report = sort_all(*reader, *writer, cmp, runs, config);
-    if (env.report) *env.report = std::move(report);
-  } catch (const Abort& a) {
-    file_runs.remove_all();
-    return fail(a);
-  } catch (const std::bad_alloc&) {
-    file_runs.remove_all();
-    return fail(Abort{msg::kBufferAllocation, true});
-  }
+  config.threads = env.threads ? env.threads : AvailableProcessors();
+  SortReport report = SortAll(*reader, *writer, cmp, runs, config);
+  if (env.report) *env.report = std::move(report);
+}
 
-  if (ip.active) {
-    // The sorted file keeps the input's permissions, and reaches the disk before it takes the
-    // input's name; only then is the input replaced, in one step.
-    ::fchmod(ip.work_fd, ip.input_st.st_mode & 07777);
-    if (::fsync(ip.work_fd) != 0 || ::close(ip.work_fd) != 0) {
-      ip.work_fd = -1;
-      return fail(Abort{msg::kWriteOutput, true});
-    }
-    ip.work_fd = -1;
-    auto do_rename = env.rename ? env.rename : [](const char* from, const char* to) {
-      return std::rename(from, to);
-    };
-    if (do_rename(ip.work.c_str(), ip.input.c_str()) != 0) {
-      diag.line("Unable to rename " + ip.work + " to " + ip.input + " -- " + ip.input +
-                " left unsorted");
-      ip.discard_work();
-      ip.close_all();
-      return 1;
-    }
-    ip.close_all();
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& args, ProgramEnv& env) {
+  Diagnostics& diag = *env.diag;
+  diag.Line(msg::kBanner);
+  if (env.clean_up_on_signal) InstallSignalCleanup();
+
+  CommandLine cl(diag);
+  InPlace ip(diag, env.clean_up_on_signal);
+  if (!ReadArguments(args, cl, ip, diag)) return 1;
+  try {
+    const std::uint64_t memory = SortBufferSize(env);
+    Sort(cl.Values(), ip.Active() ? ip.InputFd() : env.input_fd,
+         ip.Active() ? ip.WorkFd() : env.output_fd, memory, env);
+  } catch (const Abort& a) {
+    ReportAbort(diag, a);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    ReportAbort(diag, Abort{msg::kBufferAllocation, true});
+    return 1;
   }
+  if (ip.Active() && !ip.Replace(env.rename)) return 1;
   return 0;
 }
 

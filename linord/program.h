@@ -32,23 +32,23 @@ struct ProgramEnv {
 };
 
 // Runs the program with its arguments (the program name not included); returns the exit code.
-int run_program(const std::vector<std::string>& args, ProgramEnv& env);
+int RunProgram(const std::vector<std::string>& args, ProgramEnv& env);
 
 // Reads a LINORD_MEMORY value: bytes with an optional K, M or G suffix.
-std::optional<std::uint64_t> parse_memory_size(const std::string& text);
+std::optional<std::uint64_t> ParseMemorySize(const std::string& text);
 
 // The sort buffer size when LINORD_MEMORY is not set: three quarters of the memory available
 // to this process, less 4096 bytes, within what 4-byte references reach.
-std::uint64_t default_memory_size();
+std::uint64_t DefaultMemorySize();
 
 // Processors this process may run on (affinity and any CPU quota).
-unsigned available_processors();
+unsigned AvailableProcessors();
 
 // Writes each message as a line on a file descriptor (standard error in the program).
 class FdDiagnostics : public Diagnostics {
  public:
   explicit FdDiagnostics(int fd) : fd_(fd) {}
-  void line(std::string_view text) override;
+  void Line(std::string_view text) override;
 
  private:
   int fd_;  // where messages go

@@ -1,6 +1,8 @@
-// The reference quicksort of LINORD, with a three-way partition so that runs of records equal
-// to the pivot cost linear time, a depth limit that falls back to heap sort, and a parallel
-// form that hands independent partitions to several threads. Partitions never overlap and each
+// The reference sorts of LINORD: a quicksort with a three-way partition so that runs of records
+// equal to the pivot cost linear time and a depth limit that falls back to heap sort; a radix
+// sort on a 64-bit key whose order agrees with the compare rule, most significant byte first,
+// that leaves only ties of the whole key to the compare rule; and parallel forms of both that
+// hand independent ranges to several threads. Partitions never overlap and each
 // is sorted by the same steps whichever thread takes it, so the result does not depend on the
 // number of threads or on the order in which they finish.
 #pragma once
@@ -21,7 +23,7 @@ namespace linord {
 // Partitions [lo, hi) (at least two elements) around the element in the middle. Afterwards
 // [lo, first) compare less than the pivot, [first, last) equal to it, [last, hi) greater.
 template <class T, class Cmp>
-std::pair<T*, T*> partition3(T* lo, T* hi, const Cmp& cmp) {
+std::pair<T*, T*> Partition3(T* lo, T* hi, const Cmp& cmp) {
   const std::size_t n = static_cast<std::size_t>(hi - lo);
   std::swap(lo[0], lo[n / 2]);
   const T pivot = lo[0];
@@ -52,7 +54,7 @@ std::pair<T*, T*> partition3(T* lo, T* hi, const Cmp& cmp) {
 }
 
 template <class T, class Cmp>
-void insertion_sort(T* lo, T* hi, const Cmp& cmp) {
+void InsertionSort(T* lo, T* hi, const Cmp& cmp) {
   for (T* i = lo + 1; i < hi; ++i) {
     T t = *i;
     T* j = i;
@@ -65,13 +67,13 @@ void insertion_sort(T* lo, T* hi, const Cmp& cmp) {
 }
 
 template <class T, class Cmp>
-void heap_sort(T* lo, T* hi, const Cmp& cmp) {
+void HeapSort(T* lo, T* hi, const Cmp& cmp) {
   auto less = [&cmp](const T& x, const T& y) { return cmp(x, y) < 0; };
   std::make_heap(lo, hi, less);
   std::sort_heap(lo, hi, less);
 }
 
-inline int depth_limit(std::size_t n) {
+inline int DepthLimit(std::size_t n) {
   int d = 0;
   while (n > 1) {
     n >>= 1;
@@ -85,50 +87,46 @@ constexpr std::ptrdiff_t kInsertionLimit = 12;  // ranges this short are sorted 
 // Sorts [lo, hi): the smaller side of each partition by recursion, the larger by the loop,
 // so the recursion never goes deeper than the logarithm of the count.
 template <class T, class Cmp>
-void quicksort(T* lo, T* hi, const Cmp& cmp, int depth) {
+void Quicksort(T* lo, T* hi, const Cmp& cmp, int depth) {
   while (hi - lo > kInsertionLimit) {
     if (depth-- <= 0) {
-      heap_sort(lo, hi, cmp);
+      HeapSort(lo, hi, cmp);
       return;
     }
-    auto [first, last] = partition3(lo, hi, cmp);
+    auto [first, last] = Partition3(lo, hi, cmp);
     if (first - lo < hi - last) {
-      quicksort(lo, first, cmp, depth);
+      Quicksort(lo, first, cmp, depth);
       lo = last;
     } else {
-      quicksort(last, hi, cmp, depth);
+      Quicksort(last, hi, cmp, depth);
       hi = first;
     }
   }
-  if (hi - lo > 1) insertion_sort(lo, hi, cmp);
+  if (hi - lo > 1) InsertionSort(lo, hi, cmp);
 }
 
 template <class T, class Cmp>
-void quicksort(T* lo, T* hi, const Cmp& cmp) {
-  quicksort(lo, hi, cmp, depth_limit(static_cast<std::size_t>(hi - lo)));
+void Quicksort(T* lo, T* hi, const Cmp& cmp) {
+  Quicksort(lo, hi, cmp, DepthLimit(static_cast<std::size_t>(hi - lo)));
 }
 
-// Sorts [lo, hi) on up to `threads` threads (the caller's among them). Ranges above `grain`
-// elements are partitioned and one side handed to the shared stack of work.
-template <class T, class Cmp>
-void parallel_quicksort(T* lo, T* hi, const Cmp& cmp, unsigned threads,
-                        std::size_t grain = 0) {
-  const std::size_t n = static_cast<std::size_t>(hi - lo);
-  if (grain == 0) grain = std::max<std::size_t>(16384, n / (static_cast<std::size_t>(threads) * 16));
-  if (threads < 2 || n <= grain) {
-    quicksort(lo, hi, cmp);
-    return;
-  }
-  struct Task {
-    T* lo;      // first element
-    T* hi;      // one past the last element
-    int depth;  // partitions left before the heap-sort fallback
-  };
+// Runs tasks on up to `threads` threads (the caller's among them) until none is left. work(task,
+// share) does one task and may hand further tasks to the others through share(task).
+template <class Task, class Work>
+void RunTasks(Task first, unsigned threads, const Work& work) {
   std::mutex mu;
   std::condition_variable cv;
-  std::vector<Task> stack{{lo, hi, depth_limit(n)}};
-  std::size_t unfinished = 1;  // tasks pushed and not yet done
+  std::vector<Task> stack{first};
+  std::size_t unfinished = 1;  // tasks handed out or waiting, not yet done
 
+  auto share = [&](const Task& t) {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      stack.push_back(t);
+      ++unfinished;
+    }
+    cv.notify_one();
+  };
   auto worker = [&]() {
     std::unique_lock<std::mutex> lock(mu);
     for (;;) {
@@ -137,23 +135,7 @@ void parallel_quicksort(T* lo, T* hi, const Cmp& cmp, unsigned threads,
       Task t = stack.back();
       stack.pop_back();
       lock.unlock();
-      while (static_cast<std::size_t>(t.hi - t.lo) > grain && t.depth > 0) {
-        auto [first, last] = partition3(t.lo, t.hi, cmp);
-        --t.depth;
-        Task left{t.lo, first, t.depth};
-        Task right{last, t.hi, t.depth};
-        // Keep the larger side, share the smaller one.
-        if (left.hi - left.lo > right.hi - right.lo) std::swap(left, right);
-        t = right;
-        if (left.hi - left.lo > 1) {
-          lock.lock();
-          stack.push_back(left);
-          ++unfinished;
-          lock.unlock();
-          cv.notify_one();
-        }
-      }
-      quicksort(t.lo, t.hi, cmp, t.depth);
+      work(t, share);
       lock.lock();
       if (--unfinished == 0) cv.notify_all();
     }
@@ -168,6 +150,154 @@ void parallel_quicksort(T* lo, T* hi, const Cmp& cmp, unsigned threads,
   }
   worker();
   for (std::thread& th : pool) th.join();
+}
+
+// Calls fn(i) for every i from 0 up to count on up to `threads` threads.
+template <class Fn>
+void ParallelFor(std::size_t count, unsigned threads, const Fn& fn) {
+  if (count == 0) return;
+  struct Task {
+    std::size_t lo;  // first index
+    std::size_t hi;  // one past the last
+  };
+  RunTasks(Task{0, count}, threads, [&](Task t, const auto& share) {
+    while (t.hi - t.lo > 1) {
+      const std::size_t mid = t.lo + (t.hi - t.lo) / 2;
+      share(Task{mid, t.hi});
+      t.hi = mid;
+    }
+    fn(t.lo);
+  });
+}
+
+// Sorts [lo, hi) on up to `threads` threads. Ranges above `grain` elements are partitioned
+// and the smaller side handed to the others.
+template <class T, class Cmp>
+void ParallelQuicksort(T* lo, T* hi, const Cmp& cmp, unsigned threads,
+                        std::size_t grain = 0) {
+  const std::size_t n = static_cast<std::size_t>(hi - lo);
+  if (grain == 0) grain = std::max<std::size_t>(16384, n / (static_cast<std::size_t>(threads) * 16));
+  if (threads < 2 || n <= grain) {
+    Quicksort(lo, hi, cmp);
+    return;
+  }
+  struct Task {
+    T* lo;      // first element
+    T* hi;      // one past the last element
+    int depth;  // partitions left before the heap-sort fallback
+  };
+  RunTasks(Task{lo, hi, DepthLimit(n)}, threads, [&](Task t, const auto& share) {
+    while (static_cast<std::size_t>(t.hi - t.lo) > grain && t.depth > 0) {
+      auto [first, last] = Partition3(t.lo, t.hi, cmp);
+      --t.depth;
+      Task left{t.lo, first, t.depth};
+      Task right{last, t.hi, t.depth};
+      // Keep the larger side, share the smaller one.
+      if (left.hi - left.lo > right.hi - right.lo) std::swap(left, right);
+      t = right;
+      if (left.hi - left.lo > 1) share(left);
+    }
+    Quicksort(t.lo, t.hi, cmp, t.depth);
+  });
+}
+
+// Elements with a 64-bit key whose order agrees with cmp: when two keys differ, the smaller
+// key's element sorts first (KeyOf is std::uint64_t(const T&)).
+
+// One step of the radix sort: puts [lo, hi) in order of the key's byte `byte` (7 the most
+// significant) in place, by counting and cycling elements into their buckets; end[b] receives
+// the end of bucket b. Returns false, moving nothing, when every element has the same byte.
+template <class T, class KeyOf>
+bool RadixSplit(T* lo, T* hi, int byte, const KeyOf& key, T** end) {
+  const int shift = 8 * byte;
+  std::size_t count[256] = {};
+  for (T* p = lo; p < hi; ++p) ++count[(key(*p) >> shift) & 0xFF];
+  const auto n = static_cast<std::size_t>(hi - lo);
+  T* head[256];
+  T* at = lo;
+  for (int b = 0; b < 256; ++b) {
+    if (count[b] == n) return false;
+    head[b] = at;
+    at += count[b];
+    end[b] = at;
+  }
+  for (int b = 0; b < 256; ++b) {
+    while (head[b] < end[b]) {
+      T v = *head[b];
+      int d = static_cast<int>((key(v) >> shift) & 0xFF);
+      while (d != b) {
+        std::swap(v, *head[d]++);
+        d = static_cast<int>((key(v) >> shift) & 0xFF);
+      }
+      *head[b]++ = v;
+    }
+  }
+  return true;
+}
+
+constexpr std::ptrdiff_t kRadixSmall = 48;  // ranges this short are sorted by insertion
+
+// Sorts [lo, hi), whose keys agree above byte `byte`, by the key's bytes from `byte` down,
+// then by cmp among elements of equal keys.
+template <class T, class KeyOf, class Cmp>
+void RadixSort(T* lo, T* hi, int byte, const KeyOf& key, const Cmp& cmp) {
+  for (;;) {
+    if (hi - lo <= kRadixSmall) {
+      if (hi - lo > 1) InsertionSort(lo, hi, cmp);
+      return;
+    }
+    if (byte < 0) {
+      Quicksort(lo, hi, cmp);  // the keys are equal: the compare rule decides
+      return;
+    }
+    T* end[256];
+    if (RadixSplit(lo, hi, byte, key, end)) {
+      T* from = lo;
+      for (int b = 0; b < 256; ++b) {
+        RadixSort(from, end[b], byte - 1, key, cmp);
+        from = end[b];
+      }
+      return;
+    }
+    --byte;  // every element has this byte: go on with the next
+  }
+}
+
+// The radix sort on up to `threads` threads: ranges above `grain` elements are split by one
+// byte and their buckets handed out.
+template <class T, class KeyOf, class Cmp>
+void ParallelRadixSort(T* lo, T* hi, const KeyOf& key, const Cmp& cmp, unsigned threads) {
+  const std::size_t n = static_cast<std::size_t>(hi - lo);
+  const std::size_t grain = std::max<std::size_t>(16384, n / (static_cast<std::size_t>(threads) * 8));
+  if (threads < 2 || n <= grain) {
+    RadixSort(lo, hi, 7, key, cmp);
+    return;
+  }
+  struct Task {
+    T* lo;     // first element
+    T* hi;     // one past the last element
+    int byte;  // the key byte to sort on next; the keys agree above it
+  };
+  RunTasks(Task{lo, hi, 7}, threads, [&](Task t, const auto& share) {
+    while (static_cast<std::size_t>(t.hi - t.lo) > grain && t.byte >= 0) {
+      T* end[256];
+      if (!RadixSplit(t.lo, t.hi, t.byte, key, end)) {
+        --t.byte;
+        continue;
+      }
+      T* from = t.lo;
+      for (int b = 0; b < 256; ++b) {
+        if (end[b] - from > 1) share(Task{from, end[b], t.byte - 1});
+        from = end[b];
+      }
+      return;
+    }
+    if (t.byte < 0) {
+      Quicksort(t.lo, t.hi, cmp);
+    } else {
+      RadixSort(t.lo, t.hi, t.byte, key, cmp);
+    }
+  });
 }
 
 }  // namespace linord

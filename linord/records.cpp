@@ -29,7 +29,7 @@ class InputBuffer {
 
   // The next line, or false at the end of the input. A line of more than limit characters
   // comes back marked too_long. The text stays valid until the next call.
-  bool next_line(Line& line, std::size_t limit) {
+  bool NextLine(Line& line, std::size_t limit) {
     for (;;) {
       const std::uint8_t* p = buf_.data() + pos_;
       const std::size_t n = end_ - pos_;
@@ -57,28 +57,28 @@ class InputBuffer {
         ++line_number_;
         return true;
       }
-      fill();
+      Fill();
     }
   }
 
   // Makes at least want bytes available unless the input ends first; returns what is there.
-  std::size_t ensure(std::size_t want) {
-    while (end_ - pos_ < want && !eof_) fill();
+  std::size_t Ensure(std::size_t want) {
+    while (end_ - pos_ < want && !eof_) Fill();
     return end_ - pos_;
   }
-  const std::uint8_t* data() const { return buf_.data() + pos_; }
-  void consume(std::size_t n) { pos_ += n; }
-  unsigned long long line_number() const { return line_number_; }
+  const std::uint8_t* Data() const { return buf_.data() + pos_; }
+  void Consume(std::size_t n) { pos_ += n; }
+  unsigned long long LineNumber() const { return line_number_; }
 
  private:
-  void fill() {
+  void Fill() {
     if (pos_ > 0) {
       std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
       end_ -= pos_;
       pos_ = 0;
     }
     if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
-    const long got = src_.read(buf_.data() + end_, buf_.size() - end_);
+    const long got = src_.Read(buf_.data() + end_, buf_.size() - end_);
     if (got < 0) throw Abort{"Error reading input file", false};
     if (got == 0) eof_ = true;
     end_ += static_cast<std::size_t>(got);
@@ -92,7 +92,7 @@ class InputBuffer {
   unsigned long long line_number_ = 0;   // lines handed out so far
 };
 
-void decide_line_ends(LineEnds& ends, const InputBuffer::Line& first) {
+void DecideLineEnds(LineEnds& ends, const InputBuffer::Line& first) {
   if (ends.decided) return;
   ends.decided = true;
   ends.crlf = first.ended && first.crlf;
@@ -103,12 +103,12 @@ class LineReader : public RecordReader {
   LineReader(const Settings& s, ByteSource& src, LineEnds& ends)
       : in_(src), ends_(ends), max_length_(static_cast<std::size_t>(s.max_length)) {}
 
-  long read(std::uint8_t* into) override {
+  long Read(std::uint8_t* into) override {
     InputBuffer::Line ln;
-    if (!in_.next_line(ln, max_length_)) return kEnd;
-    decide_line_ends(ends_, ln);
+    if (!in_.NextLine(ln, max_length_)) return kEnd;
+    DecideLineEnds(ends_, ln);
     if (ln.too_long) {
-      throw Abort{"Line " + std::to_string(in_.line_number()) + " is longer than " +
+      throw Abort{"Line " + std::to_string(in_.LineNumber()) + " is longer than " +
                       std::to_string(max_length_) +
                       " characters -- nothing sorted (/M sets a longer limit)",
                   false};
@@ -130,18 +130,18 @@ class MultiLineReader : public RecordReader {
   MultiLineReader(const Settings& s, ByteSource& src, LineEnds& ends)
       : in_(src),
         ends_(ends),
-        room_(s.buffer_length() - 1),
+        room_(s.BufferLength() - 1),
         has_terminator_(s.has_terminator),
         terminator_(s.terminator) {}
 
-  long read(std::uint8_t* into) override {
+  long Read(std::uint8_t* into) override {
     std::size_t total = 0;  // characters of the record so far, line ends included
-    const unsigned long long first_line = in_.line_number() + 1;
+    const unsigned long long first_line = in_.LineNumber() + 1;
     for (;;) {
       const std::size_t left = room_ - total;  // characters still allowed, line end included
       InputBuffer::Line ln;
-      if (!in_.next_line(ln, left == 0 ? 0 : left - 1)) break;
-      decide_line_ends(ends_, ln);
+      if (!in_.NextLine(ln, left == 0 ? 0 : left - 1)) break;
+      DecideLineEnds(ends_, ln);
       if (ln.too_long || left == 0) {
         throw Abort{"Record beginning at line " + std::to_string(first_line) +
                         " is longer than " + std::to_string(room_) +
@@ -175,16 +175,16 @@ class FixedReader : public RecordReader {
   FixedReader(const Settings& s, ByteSource& src)
       : in_(src), n_(static_cast<std::size_t>(s.max_length)) {}
 
-  long read(std::uint8_t* into) override {
-    const std::size_t have = in_.ensure(n_);
+  long Read(std::uint8_t* into) override {
+    const std::size_t have = in_.Ensure(n_);
     if (have == 0) return kEnd;
     if (have < n_) {
       throw Abort{"The last record holds " + std::to_string(have) + " bytes, fewer than " +
                       std::to_string(n_) + " -- nothing sorted",
                   false};
     }
-    std::memcpy(into, in_.data(), n_);
-    in_.consume(n_);
+    std::memcpy(into, in_.Data(), n_);
+    in_.Consume(n_);
     return static_cast<long>(n_);
   }
 
@@ -198,21 +198,27 @@ class TextWriter : public RecordWriter {
   TextWriter(ByteSink& sink, const LineEnds& ends)
       : out_(sink, kOutputBlock, Abort{"Error writing output file", true}), ends_(ends) {}
 
-  void write(const std::uint8_t* bytes, std::size_t n) override {
+  void Write(const std::uint8_t* bytes, std::size_t n) override {
+    out_.Commit(Format(bytes, n, out_.Reserve(MaxFormatted(n))));
+  }
+  void Finish() override { out_.Flush(); }
+  std::size_t MaxFormatted(std::size_t n) const override { return ends_.crlf ? 2 * n : n; }
+  std::size_t Format(const std::uint8_t* bytes, std::size_t n, std::uint8_t* to) const override {
     const std::size_t chars = n - 1;  // the terminating zero is not written
     if (!ends_.crlf) {
-      out_.put(bytes, chars);
-      return;
+      std::memcpy(to, bytes, chars);
+      return chars;
     }
-    std::uint8_t* to = out_.reserve(2 * chars);
     std::size_t w = 0;
     for (std::size_t i = 0; i < chars; ++i) {
       if (bytes[i] == '\n') to[w++] = '\r';
       to[w++] = bytes[i];
     }
-    out_.commit(w);
+    return w;
   }
-  void finish() override { out_.flush(); }
+  void WriteFormatted(const std::uint8_t* bytes, std::size_t count) override {
+    out_.WriteThrough(bytes, count);
+  }
 
  private:
   BlockWriter out_;
@@ -223,8 +229,16 @@ class FixedWriter : public RecordWriter {
  public:
   explicit FixedWriter(ByteSink& sink)
       : out_(sink, kOutputBlock, Abort{"Error writing output file", true}) {}
-  void write(const std::uint8_t* bytes, std::size_t n) override { out_.put(bytes, n); }
-  void finish() override { out_.flush(); }
+  void Write(const std::uint8_t* bytes, std::size_t n) override { out_.Put(bytes, n); }
+  void Finish() override { out_.Flush(); }
+  std::size_t MaxFormatted(std::size_t n) const override { return n; }
+  std::size_t Format(const std::uint8_t* bytes, std::size_t n, std::uint8_t* to) const override {
+    std::memcpy(to, bytes, n);
+    return n;
+  }
+  void WriteFormatted(const std::uint8_t* bytes, std::size_t count) override {
+    out_.WriteThrough(bytes, count);
+  }
 
  private:
   BlockWriter out_;
@@ -232,7 +246,7 @@ class FixedWriter : public RecordWriter {
 
 }  // namespace
 
-long FdSource::read(void* into, std::size_t max) {
+long FdSource::Read(void* into, std::size_t max) {
   for (;;) {
     const ssize_t r = ::read(fd_, into, max);
     if (r >= 0) return static_cast<long>(r);
@@ -240,13 +254,14 @@ long FdSource::read(void* into, std::size_t max) {
   }
 }
 
-long FdSink::write(const void* from, std::size_t count) {
+long FdSink::Write(const void* from, std::size_t count) {
   const auto* p = static_cast<const std::uint8_t*>(from);
   std::size_t done = 0;
   while (done < count) {
     const ssize_t r = ::write(fd_, p + done, count - done);
     if (r < 0) {
       if (errno == EINTR) continue;
+      if (errno == EPIPE) throw Abort{"", false, true};
       return done > 0 ? static_cast<long>(done) : -1;
     }
     if (r == 0) break;
@@ -258,27 +273,34 @@ long FdSink::write(const void* from, std::size_t count) {
 BlockWriter::BlockWriter(ByteSink& sink, std::size_t block, Abort on_failure)
     : sink_(sink), buf_(block), on_failure_(std::move(on_failure)) {}
 
-void BlockWriter::put(const void* bytes, std::size_t count) {
-  std::memcpy(reserve(count), bytes, count);
+void BlockWriter::Put(const void* bytes, std::size_t count) {
+  std::memcpy(Reserve(count), bytes, count);
   used_ += count;
 }
 
-std::uint8_t* BlockWriter::reserve(std::size_t count) {
+std::uint8_t* BlockWriter::Reserve(std::size_t count) {
   if (used_ + count > buf_.size()) {
-    flush();
+    Flush();
     if (count > buf_.size()) buf_.resize(count);
   }
   return buf_.data() + used_;
 }
 
-void BlockWriter::flush() {
+void BlockWriter::WriteThrough(const void* bytes, std::size_t count) {
+  Flush();
+  if (count == 0) return;
+  const long w = sink_.Write(bytes, count);
+  if (w < 0 || static_cast<std::size_t>(w) != count) throw on_failure_;
+}
+
+void BlockWriter::Flush() {
   if (used_ == 0) return;
-  const long w = sink_.write(buf_.data(), used_);
+  const long w = sink_.Write(buf_.data(), used_);
   if (w < 0 || static_cast<std::size_t>(w) != used_) throw on_failure_;
   used_ = 0;
 }
 
-std::unique_ptr<RecordReader> make_reader(const Settings& settings, ByteSource& input,
+std::unique_ptr<RecordReader> MakeReader(const Settings& settings, ByteSource& input,
                                           LineEnds& line_ends) {
   switch (settings.mode) {
     case RecordMode::Line:
@@ -291,7 +313,7 @@ std::unique_ptr<RecordReader> make_reader(const Settings& settings, ByteSource& 
   return std::make_unique<FixedReader>(settings, input);
 }
 
-std::unique_ptr<RecordWriter> make_writer(const Settings& settings, ByteSink& output,
+std::unique_ptr<RecordWriter> MakeWriter(const Settings& settings, ByteSink& output,
                                           const LineEnds& line_ends) {
   if (settings.mode == RecordMode::Fixed) return std::make_unique<FixedWriter>(output);
   return std::make_unique<TextWriter>(output, line_ends);

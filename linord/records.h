@@ -17,27 +17,29 @@ namespace linord {
 struct Abort {
   std::string message;      // the text after "ABORT -- "
   bool extra_line = false;  // the message carries a line end of its own (an empty line follows)
+  bool quiet = false;       // the output's reader has gone: the run ends without a message
 };
 
 // Raw bytes in: returns the count read, 0 at the end, negative on a failure.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  virtual long read(void* into, std::size_t max) = 0;
+  virtual long Read(void* into, std::size_t max) = 0;
 };
 
 // Raw bytes out: returns the count written (fewer than asked, or negative, is a failure).
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  virtual long write(const void* from, std::size_t count) = 0;
+  virtual long Write(const void* from, std::size_t count) = 0;
 };
 
-// A file descriptor as a source or a sink.
+// A file descriptor as a source or a sink. Writing to a pipe whose reader has gone throws a
+// quiet Abort: nobody is left to read a message about it.
 class FdSource : public ByteSource {
  public:
   explicit FdSource(int fd) : fd_(fd) {}
-  long read(void* into, std::size_t max) override;
+  long Read(void* into, std::size_t max) override;
 
  private:
   int fd_;  // open for reading
@@ -45,7 +47,7 @@ class FdSource : public ByteSource {
 class FdSink : public ByteSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
-  long write(const void* from, std::size_t count) override;
+  long Write(const void* from, std::size_t count) override;
 
  private:
   int fd_;  // open for writing
@@ -63,24 +65,31 @@ class RecordReader {
  public:
   static constexpr long kEnd = -1;
   virtual ~RecordReader() = default;
-  virtual long read(std::uint8_t* into) = 0;
+  virtual long Read(std::uint8_t* into) = 0;
 };
 
-// Writes one record given as its stored bytes and stored length N.
+// Writes one record given as its stored bytes and stored length N. Format and MaxFormatted let
+// several threads put records in their output form at once, for WriteFormatted to write.
 class RecordWriter {
  public:
   virtual ~RecordWriter() = default;
-  virtual void write(const std::uint8_t* bytes, std::size_t n) = 0;
+  virtual void Write(const std::uint8_t* bytes, std::size_t n) = 0;
   // Writes out whatever is still held; the output is complete afterwards.
-  virtual void finish() = 0;
+  virtual void Finish() = 0;
+  // The most bytes Format puts out for a record of stored length n.
+  virtual std::size_t MaxFormatted(std::size_t n) const = 0;
+  // Puts the output form of a record at `to`; returns the bytes put there.
+  virtual std::size_t Format(const std::uint8_t* bytes, std::size_t n, std::uint8_t* to) const = 0;
+  // Writes bytes already in output form, after those still held.
+  virtual void WriteFormatted(const std::uint8_t* bytes, std::size_t count) = 0;
 };
 
 // Creates the reader of the record mode. line_ends receives the input's line-end form.
-std::unique_ptr<RecordReader> make_reader(const Settings& settings, ByteSource& input,
+std::unique_ptr<RecordReader> MakeReader(const Settings& settings, ByteSource& input,
                                           LineEnds& line_ends);
 
 // Creates the writer of the record mode; text writers follow line_ends as the reader set it.
-std::unique_ptr<RecordWriter> make_writer(const Settings& settings, ByteSink& output,
+std::unique_ptr<RecordWriter> MakeWriter(const Settings& settings, ByteSink& output,
                                           const LineEnds& line_ends);
 
 // Bytes collected into large blocks before they go to a sink. A failed or short write throws
@@ -88,10 +97,12 @@ std::unique_ptr<RecordWriter> make_writer(const Settings& settings, ByteSink& ou
 class BlockWriter {
  public:
   BlockWriter(ByteSink& sink, std::size_t block, Abort on_failure);
-  void put(const void* bytes, std::size_t count);
-  std::uint8_t* reserve(std::size_t count);  // room for count bytes, to be committed
-  void commit(std::size_t count) { used_ += count; }
-  void flush();
+  void Put(const void* bytes, std::size_t count);
+  std::uint8_t* Reserve(std::size_t count);  // room for count bytes, to be committed
+  void Commit(std::size_t count) { used_ += count; }
+  void Flush();
+  // Writes count bytes straight from `bytes`, after those still held.
+  void WriteThrough(const void* bytes, std::size_t count);
 
  private:
   ByteSink& sink_;

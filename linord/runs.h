@@ -1,8 +1,13 @@
-// Run files of LINORD: "1.SRT", "2.SRT", ... in the current directory, each holding the stored
-// records of one sorted load or one merge pass. The engine reaches them only through RunStore,
-// so that a test can put a store in between that fails where it is told to.
+// Run files of LINORD: "1.SRT", "2.SRT", ... each holding the stored records of one sorted load
+// or one merge pass. Runs in one folder never share a file: the run that holds the folder's lock
+// (flock on the folder itself) uses the names in the folder; a run that finds the lock held puts
+// its run files in a private folder of its own ("LINORD.xxxxxx", locked the same way) and removes
+// it at the end. Files and private folders left by a killed run are removed by the next run that
+// takes the lock. The engine reaches run files only through RunStore, so that a test can put a
+// store in between that fails where it is told to.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -18,29 +23,26 @@ namespace linord {
 class RunSink : public ByteSink {
  public:
   // Closes the file; false when data may not have reached it.
-  virtual bool close() = 0;
+  virtual bool Close() = 0;
 };
 
-// A run file open for reading (ByteSource::read).
+// A run file open for reading (ByteSource::Read).
 class RunSource : public ByteSource {};
 
 class RunStore {
  public:
   virtual ~RunStore() = default;
-  // Creates (or empties) the run file; nullptr when it cannot be created.
-  virtual std::unique_ptr<RunSink> create(unsigned run) = 0;
+  // Creates the run file; nullptr when it cannot be created. Throws Abort when a file planted
+  // under the name (a symbolic link) makes it unsafe to go on.
+  virtual std::unique_ptr<RunSink> Create(unsigned run) = 0;
   // Opens the run file for reading; nullptr when it cannot, with the reason in *error (errno).
-  virtual std::unique_ptr<RunSource> open(unsigned run, int* error) = 0;
+  virtual std::unique_ptr<RunSource> Open(unsigned run, int* error) = 0;
   // Deletes the run file.
-  virtual void remove(unsigned run) = 0;
+  virtual void Remove(unsigned run) = 0;
 };
 
-// The highest run number a FileRunStore in the current directory has created in this process
-// (0 before the first), so that a signal handler can remove run files without locking.
-unsigned highest_run_created();
-
 // The name of a run file: the run number in decimal, then ".SRT".
-std::string run_file_name(unsigned run);
+std::string RunFileName(unsigned run);
 
 // Identity of a file, to keep run files off the program's own input and output.
 struct FileId {
@@ -48,27 +50,74 @@ struct FileId {
   ino_t inode = 0;   // st_ino
 };
 
-// Run files in a directory (the current one by default).
+// How a file was made by CreateFresh.
+enum class Fresh {
+  Created,    // a new file of ours, open for writing
+  Symlink,    // a symbolic link stands under the name: refused, nothing touched
+  Protected,  // the name is one of the protected files (the program's input or output)
+  Failed,     // it could not be created (errno tells why)
+};
+
+// Creates the file `name` in the folder `dir` (a descriptor, or AT_FDCWD) with O_CREAT | O_EXCL |
+// O_NOFOLLOW, after removing a stale regular file of that name that is none of `protect`.
+// *fd receives the open descriptor when the result is Created.
+Fresh CreateFresh(int dir, const char* name, const std::vector<FileId>& protect, int* fd);
+
+// Run files in a folder (the current one by default). The folder's lock is claimed when the
+// first run file is created, so that a sort in memory never touches the folder.
 class FileRunStore : public RunStore {
  public:
-  // protect: files that must never be emptied by a run file of the same name (the input
-  // and the output of the program).
-  explicit FileRunStore(std::vector<FileId> protect = {}, std::string directory = "");
+  // protect: files that must never be removed or emptied by a run file of the same name (the
+  // input and the output of the program). folder: where run files go ("" the current one).
+  explicit FileRunStore(std::vector<FileId> protect = {}, std::string folder = "");
+  // Removes the run files still there and the private folder, and releases the lock.
   ~FileRunStore() override;
+  FileRunStore(const FileRunStore&) = delete;
+  FileRunStore& operator=(const FileRunStore&) = delete;
 
-  std::unique_ptr<RunSink> create(unsigned run) override;
-  std::unique_ptr<RunSource> open(unsigned run, int* error) override;
-  void remove(unsigned run) override;
+  std::unique_ptr<RunSink> Create(unsigned run) override;
+  std::unique_ptr<RunSource> Open(unsigned run, int* error) override;
+  void Remove(unsigned run) override;
 
-  // Deletes every run file this store made that is still there (after a failure).
-  void remove_all();
+  // Deletes every run file this store made that is still there, and its private folder.
+  void RemoveAll();
+
+  // The private folder the run files went to (relative to the folder given), empty when they
+  // use the folder itself or none was created yet.
+  const std::string& PrivateFolder() const { return private_name_; }
 
  private:
-  std::string path(unsigned run) const;
+  bool Claim();  // takes the lock or makes the private folder; false when neither can be done
 
   std::vector<FileId> protect_;  // files a run file may not be
-  std::string directory_;        // where run files go; empty for the current directory
+  std::string folder_;           // the folder given, "" for the current one
+  int folder_fd_ = -1;           // that folder, open (and flock-held when lock_held_)
+  bool lock_held_ = false;       // this run uses the run-file names of the folder itself
+  int runs_fd_ = -1;             // where the run files go: folder_fd_ or the private folder
+  std::string private_name_;     // the private folder's name, "" when none
+  bool claimed_ = false;         // Claim has been tried
   std::set<unsigned> created_;   // run numbers created and not yet deleted
 };
+
+// The signals that end a run: their handler removes the run files and the work file first.
+inline constexpr int kStopSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGPIPE, SIGQUIT,
+                                       SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ};
+
+// Holds the stop signals back while a file is made and recorded, so that a signal never comes
+// between the two and leaves a file nobody knows of.
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld();
+  ~StopSignalsHeld();
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;  // the signal mask to restore
+};
+
+// Removes the run files and private folder of the store that created run files in this process,
+// using only calls that are safe in a signal handler.
+void RemoveRunFilesOnSignal();
 
 }  // namespace linord

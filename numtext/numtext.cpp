@@ -273,4 +273,35 @@ std::string Using(std::string_view tmpl, double value) {
   return out;
 }
 
+bool FitsField(double value, size_t width) {
+  // Cents rounding passes a value through 16 digits of text, so from 13 digits before the point
+  // on a cent is no longer kept exactly (10000000000000.99 rounds to 10000000000001).
+  if (!std::isfinite(value) || std::fabs(value) >= 1e13) return false;
+  const std::string stored = RoundCents(value);
+  return stored.size() <= width && stored.find_first_of("DE") == std::string::npos;
+}
+
+bool FitsTemplate(std::string_view tmpl, double value) {
+  return std::isfinite(value) && Using(tmpl, value).size() == tmpl.size();
+}
+
+std::optional<double> WholeNumber(std::string_view text) {
+  size_t a = 0, b = text.size();
+  while (a < b && text[a] == ' ') ++a;
+  while (b > a && text[b - 1] == ' ') --b;
+  const std::string_view t = text.substr(a, b - a);
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+  size_t digits = 0, points = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9') {
+      ++digits;
+    } else if (t[i] != '.' || ++points > 1) {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  return std::strtod(std::string(t).c_str(), nullptr);
+}
+
 }  // namespace vrn

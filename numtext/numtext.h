@@ -3,6 +3,8 @@
 // formats numbers; screens, printouts and record fields all go through it.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,5 +45,27 @@ double RoundCentsValue(double value);
 // field is written as "%" followed by the whole number, so the output is wider than the template
 // and no wrong number can look right.
 std::string Using(std::string_view tmpl, double value);
+
+// Whether a value fits a number field of `width` characters as it is stored there: rounded to
+// cents, its number text holds no exponent and is no longer than the field, and the cents are
+// kept exactly (below 10000000000000). Nothing stored is
+// ever cut, so a value that does not fit is refused where it is typed (" 999999999" and
+// "-99999999" fit a 10-character field; " 9999999999" and " 1234567.89" do not).
+bool FitsField(double value, size_t width);
+// The field of a record file's number ("VRN.DAT", "VRN.CLI", the ledger link, layaway entries).
+constexpr size_t kNumberFieldWidth = 10;
+// The field of a money line of a text file ("VRN.CMP"): 15 digits and the point after the sign,
+// the most cents rounding keeps to the cent.
+constexpr size_t kTextLineWidth = 17;
+// The money template of the ticket's item lines and totals on the screen, the ticket and the
+// history.
+constexpr std::string_view kLineMoney = "###,###.##";
+// Whether a value is written through a number template without widening it ("%").
+bool FitsTemplate(std::string_view tmpl, double value);
+
+// The value of a text that is one plain decimal number as a whole, blanks around it aside: an
+// optional sign, digits with at most one point ("12", "-.5", " 150.00 "). Anything else, such as
+// "1,250.00", "$150.00", "1E3" or an empty text, has no value.
+std::optional<double> WholeNumber(std::string_view text);
 
 }  // namespace vrn

@@ -3,6 +3,7 @@
 // Devices reference, so a test can put recording or failing fakes in place of the real ones.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@ class PrinterPort {
   virtual ~PrinterPort() = default;
   virtual void Write(std::string_view bytes) = 0;
   virtual void EndJob() = 0;
+  // True when a write may keep the program waiting (a pipe, a FIFO, a device), false for a file.
+  virtual bool MayBlock() { return false; }
+  // False while the target would keep the program waiting on a write (a slow or offline printer).
+  virtual bool Ready() { return true; }
 };
 
 // The printer as the programs drive it: lines end in carriage return and line feed, and a line
@@ -33,10 +38,16 @@ class Printer {
   // Control bytes (15 condensed, 18 condensed off, 12 form feed) go through Print like text but
   // take no column.
   void EndJob();
+  // False while the printer is slow to take bytes (a write would wait).
+  bool Ready() { return port_.Ready(); }
+  // Called before each write that may keep the program waiting (the screen is brought up to date).
+  void BeforeWait(std::function<void()> f) { before_wait_ = std::move(f); }
 
  private:
+  void Write(std::string_view bytes);
   PrinterPort& port_;
   int column_ = 0;  // printing characters since the last line end
+  std::function<void()> before_wait_;
 };
 
 // A serial port opened for output ("COM1:" or "COM2:").

@@ -138,9 +138,31 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsExecutable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
 std::string ReadWholeFile(const std::string& path) {
   DiskFile f = DiskFile::Open(path, DiskFile::Mode::kRead);
   return f.ReadAt(0, size_t(f.Size()));
+}
+
+std::vector<std::string> ReadTextLines(const std::string& path) {
+  const std::string text = ReadWholeFile(path);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return lines;
 }
 
 void ReplaceFileAtomically(const std::string& path, std::string_view content) {
@@ -165,6 +187,19 @@ void RenameFile(const std::string& from, const std::string& to) {
 void RemoveFile(const std::string& path) {
   faults::Check(FileOp::kRemove, path);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, path);
+}
+
+void ReplaceWithLink(const std::string& path, const std::string& target) {
+  const std::string temp = path + ".NEW";
+  RemoveFile(temp);
+  faults::Check(FileOp::kOpen, temp);
+  if (::symlink(target.c_str(), temp.c_str()) != 0) ThrowErrno(errno, path);
+  try {
+    RenameFile(temp, path);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
 }
 
 std::string CurrentDirectory() {

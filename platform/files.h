@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/failure.h"
 
@@ -56,14 +57,24 @@ class DiskFile {
   std::string path_;
 };
 
-bool FileExists(const std::string& path);
+bool FileExists(const std::string& path);  // a regular file (or a link to one) is there
+// Anything is there under the name: a file, a directory, a link (one that leads nowhere too).
+bool PathExists(const std::string& path);
+// A program file the user may run is there.
+bool IsExecutable(const std::string& path);
 // Reads a whole file; throws kFileNotFound when it is missing.
 std::string ReadWholeFile(const std::string& path);
+// Reads a text file as its lines, each without its carriage return and line feed (a bare line
+// feed ends a line too; a last line without one counts); throws kFileNotFound when it is missing.
+std::vector<std::string> ReadTextLines(const std::string& path);
 // Writes a file beside the old one, flushes it to the disk and renames it into place, so an
 // interruption leaves either the old file or the new one whole.
 void ReplaceFileAtomically(const std::string& path, std::string_view content);
 void RenameFile(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);  // a missing file is not a failure
+// Makes path a symbolic link to target (which need not exist yet), replacing what was there: the
+// link is made under a temporary name and renamed into place.
+void ReplaceWithLink(const std::string& path, const std::string& target);
 
 // The current directory (the data directory of a program); empty when it cannot be told.
 std::string CurrentDirectory();

@@ -6,6 +6,11 @@
 
 namespace vrn {
 
+void Printer::Write(std::string_view bytes) {
+  if (before_wait_ && port_.MayBlock()) before_wait_();
+  port_.Write(bytes);
+}
+
 void Printer::Print(std::string_view text) {
   // Most text needs no break: find that out without copying, and pass it on as it is. A line
   // no longer in bytes than the room left needs no counting of its printing characters.
@@ -43,7 +48,7 @@ void Printer::Print(std::string_view text) {
   }
   if (!needs_break) {
     column_ = column;
-    port_.Write(text);
+    Write(text);
     return;
   }
   std::string out;
@@ -60,12 +65,12 @@ void Printer::Print(std::string_view text) {
     }
     out += char(ch);
   }
-  port_.Write(out);
+  Write(out);
 }
 
 void Printer::PrintLine(std::string_view text) {
   Print(text);
-  port_.Write("\r\n");
+  port_.Write("\r\n");  // straight after the text: the screen was shown before it
   column_ = 0;
 }
 

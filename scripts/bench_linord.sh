@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Benchmark of LINORD against LC_ALL=C sort, run by hand (never by CI). It generates the test
 # inputs, runs both programs on each, checks that their outputs agree where the two orders
-# coincide, and prints median wall times, their ratio and peak memory.
+# coincide, and prints median wall times, their ratio, the goal for that ratio where there is
+# one, and peak memory. The case dd compares LINORD with copying the input through memory
+# (dd bs=1M), the floor any sort that reads and writes every byte stands on.
 #
 #   scripts/bench_linord.sh                      # 10 million lines (about 610 MB per input)
 #   N=1000000 scripts/bench_linord.sh            # a quicker run
@@ -10,14 +12,17 @@
 # Settings (environment): N lines per input; RUNS timed runs per command (median taken);
 # LINORD the program (default build/bin/LINORD); WORK a scratch directory (default a new one
 # under /tmp, removed at the end); CPUS a processor list for taskset; CASES the cases to run
-# (default: all of inmem inmem1 mem64 key fold same five).
+# (default: all of inmem inmem1 mem64 dd key fold same five).
+#
+# Goals (ratio = LINORD / the other command, one benchmark run): inmem at most 0.15, also when
+# pinned to two processors (CPUS=0,1); mem64 at most 0.22; dd at most 2.
 set -euo pipefail
 
 N=${N:-10000000}
 RUNS=${RUNS:-3}
 LINORD=${LINORD:-build/bin/LINORD}
 CPUS=${CPUS:-}
-CASES=${CASES:-"inmem inmem1 mem64 key fold same five"}
+CASES=${CASES:-"inmem inmem1 mem64 dd key fold same five"}
 KEEP_WORK=1
 if [[ -z "${WORK:-}" ]]; then
   WORK=$(mktemp -d /tmp/bench_linord.XXXXXX)
@@ -121,13 +126,20 @@ agree() {  # agree A B [CUT_COLUMNS]
   fi
 }
 
-printf '%-10s %-28s %9s %9s %7s %10s %10s %7s\n' case command linord_s sort_s ratio linord_MB sort_MB agree
-row() {  # row CASE LABEL LINORD_RESULT SORT_RESULT AGREE
-  local lt lm st sm
+printf '%-10s %-28s %9s %9s %7s %6s %5s %10s %10s %7s\n' case command linord_s other_s ratio \
+  goal met linord_MB other_MB agree
+row() {  # row CASE LABEL LINORD_RESULT OTHER_RESULT AGREE [GOAL]
+  local lt lm st sm ratio goal=${6:-} met=-
   read -r lt lm <<< "$3"
   read -r st sm <<< "$4"
-  printf '%-10s %-28s %9.2f %9.2f %7.2f %10.1f %10.1f %7s\n' "$1" "$2" "$lt" "$st" \
-    "$(awk -v a="$lt" -v b="$st" 'BEGIN {print (b > 0 ? a / b : 0)}')" \
+  ratio=$(awk -v a="$lt" -v b="$st" 'BEGIN {printf "%.3f", (b > 0 ? a / b : 0)}')
+  if [[ -n "$goal" ]]; then
+    met=$(awk -v r="$ratio" -v g="$goal" 'BEGIN {print (r <= g ? "yes" : "NO")}')
+  else
+    goal=-
+  fi
+  printf '%-10s %-28s %9.2f %9.2f %7.3f %6s %5s %10.1f %10.1f %7s\n' "$1" "$2" "$lt" "$st" \
+    "$ratio" "$goal" "$met" \
     "$(awk -v k="$lm" 'BEGIN {print k / 1024}')" "$(awk -v k="$sm" 'BEGIN {print k / 1024}')" "$5"
 }
 
@@ -139,7 +151,7 @@ for c in $CASES; do
       in=$(input random)
       l=$(measure lo.txt "$in" "$LINORD")
       s=$(measure so.txt "$in" env LC_ALL=C sort)
-      row inmem "LINORD vs sort" "$l" "$s" "$(agree lo.txt so.txt)" ;;
+      row inmem "LINORD vs sort" "$l" "$s" "$(agree lo.txt so.txt)" 0.15 ;;
     inmem1)
       in=$(input random)
       l=$(measure lo.txt "$in" "$LINORD")
@@ -149,7 +161,12 @@ for c in $CASES; do
       in=$(input random)
       l=$(measure lo.txt "$in" env LINORD_MEMORY=64M "$LINORD")
       s=$(measure so.txt "$in" env LC_ALL=C sort -S 64M)
-      row mem64 "MEMORY=64M vs sort -S 64M" "$l" "$s" "$(agree lo.txt so.txt)" ;;
+      row mem64 "MEMORY=64M vs sort -S 64M" "$l" "$s" "$(agree lo.txt so.txt)" 0.22 ;;
+    dd)
+      in=$(input random)
+      l=$(measure lo.txt "$in" "$LINORD")
+      s=$(measure so.txt "$in" dd bs=1M)
+      row dd "LINORD vs dd bs=1M (a copy)" "$l" "$s" "$(cmp -s so.txt "$in" && echo copy || echo NO)" 2 ;;
     key)
       in=$(input random)
       l=$(measure lo.txt "$in" "$LINORD" /3:8)
@@ -174,4 +191,4 @@ for c in $CASES; do
   esac
   rm -f lo.txt so.txt
 done
-echo "($N lines per input, median of $RUNS runs${CPUS:+, pinned to processors $CPUS}; ratio = LINORD / sort)"
+echo "($N lines per input, median of $RUNS runs${CPUS:+, pinned to processors $CPUS}; ratio = LINORD / the other command)"

@@ -26,153 +26,246 @@ constexpr std::string_view kLayawayBar =
 
 bool Editable(char m) { return m == 'X' || m == '9'; }
 
+// One key as the editor sees it: an extended key's scan code, or an ordinary character with
+// letters taken as capitals.
+struct Key {
+  bool none = false;    // the keyboard gave nothing
+  int scan = -1;        // scan code of an extended key, -1 for an ordinary character
+  unsigned char c = 0;  // the ordinary character (0 for an extended key)
+};
+
+Key Decode(const std::string& k) {
+  Key key;
+  key.none = k.empty();
+  if (key.none) return key;
+  key.scan = key::ScanOf(k);
+  if (key.scan < 0) key.c = (unsigned char)k[0];
+  if (key.c >= 'a' && key.c <= 'z') key.c = (unsigned char)(key.c - 32);
+  return key;
+}
+
+// Where a key leaves the editor.
+enum class Next {
+  kWait,     // wait for another key at the position (now) under the cursor
+  kAdvance,  // the position is filled: on to the next one
+  kLeave,    // the field is ended (a function key or ENTER)
+};
+
+// One field being edited, from the first drawing to the redrawing when it is left.
+class FieldEdit {
+ public:
+  FieldEdit(Session& s, std::string_view mask, std::string_view initial, int row, int col)
+      : s_(s), scr_(s.scr), mask_(mask), initial_(initial), row_(row), col_(col),
+        length_(int(mask.size())), initial_length_(std::min(int(initial.size()), length_)) {}
+
+  std::string Run(KeyBar bar) {
+    s_.EditStatus = EditEnter;
+    DrawKeyBar(bar);
+    DrawField();
+    EditPositions();
+    SetEndingCode();
+    RedrawField();
+    return entered_;
+  }
+
+ private:
+  using Handler = Next (FieldEdit::*)(const Key&);
+  enum class Kind { kNone, kChar, kScan };
+  // A row of the key table: the keys of one kind from first to last, and what they do.
+  struct KeyRow {
+    Kind kind;
+    int first, last;
+    Handler handle;
+  };
+  // The key table (below the class).
+  static const KeyRow kKeys[];
+
+  char MaskAt(int p) const { return mask_[size_t(p - 1)]; }
+
+  // Field colours and the key bar on row 25 (PrintAt on that row, which lies outside the text
+  // window and never scrolls).
+  void DrawKeyBar(KeyBar bar) {
+    s_.Field();
+    if (bar == KeyBar::kStandard) {
+      scr_.PrintAt(25, 11, kStandardBar);
+    } else {
+      scr_.PrintAt(25, 1, kLayawayBar);
+    }
+  }
+
+  // The whole initial text, even a longer one than the mask, then fill for the rest; with no
+  // initial text the mask's literals and fill.
+  void DrawField() {
+    if (initial_length_ > 0) {
+      scr_.PrintAt(row_, col_, initial_);
+      scr_.Print(std::string(size_t(length_ - initial_length_), kFill));
+    } else {
+      std::string drawn;
+      for (char m : mask_) drawn += Editable(m) ? kFill : m;
+      scr_.PrintAt(row_, col_, drawn);
+    }
+  }
+
+  // Position by position: literals are taken by themselves, the others wait for keys.
+  void EditPositions() {
+    while (pos_ <= length_) {
+      if (!Editable(MaskAt(pos_))) {
+        TakeLiteral();
+        continue;
+      }
+      Next next = HandleKey(WaitForKey());
+      if (next == Next::kLeave) return;
+      if (next == Next::kAdvance) ++pos_;
+    }
+  }
+
+  // A literal is written and taken by itself; it is never typed.
+  void TakeLiteral() {
+    scr_.Locate(row_, col_ + pos_ - 1);
+    scr_.Print(std::string(1, MaskAt(pos_)));
+    entered_ += MaskAt(pos_);
+    ++pos_;
+  }
+
+  // The wait: the cursor stands on the position, and while the initial text is intact its
+  // character there is shown black on white.
+  Key WaitForKey() {
+    if (intact_ && pos_ <= int(initial_.size())) {
+      scr_.SetColor(kHighlightFg, kHighlightBg);
+      scr_.PrintAt(row_, col_ + pos_ - 1, std::string(1, initial_[size_t(pos_ - 1)]));
+      s_.Field();
+    }
+    scr_.Locate(row_, col_ + pos_ - 1);
+    return Decode(s_.con.WaitKey());
+  }
+
+  // The row of the key table that takes the key does what it does.
+  Next HandleKey(const Key& key);
+
+  Next Ignore(const Key&) { return Next::kWait; }
+
+  Next Refuse(const Key&) {
+    scr_.Bell();
+    return Next::kWait;
+  }
+
+  // Backspace is refused while no typed position lies before this one: at the first position,
+  // or with only the automatic leading literal in the field.
+  Next Backspace(const Key& key) {
+    bool typed_before = false;
+    for (int p = 1; p < pos_; ++p) typed_before = typed_before || Editable(MaskAt(p));
+    if (!typed_before) return Refuse(key);
+    --pos_;
+    entered_.pop_back();
+    // The character removed was an automatic literal: the typed one before it goes too.
+    // (Masks in use never hold two literals in a row; the loop keeps such a mask sane.)
+    while (pos_ > 1 && !Editable(MaskAt(pos_))) {
+      scr_.PrintAt(row_, col_ + pos_, std::string(1, kFill));
+      --pos_;
+      entered_.pop_back();
+    }
+    scr_.PrintAt(row_, col_ + pos_, std::string(1, kFill));
+    scr_.PrintAt(row_, col_ + pos_ - 1, std::string(1, kErased));
+    return Next::kWait;  // the wait places the cursor on the erased position
+  }
+
+  // F1: an intact initial text is shown again in the normal colours.
+  Next Exit(const Key&) {
+    s_.EditStatus = EditExit;
+    if (intact_) {
+      s_.Normal();
+      scr_.PrintAt(row_, col_, initial_);
+      s_.Field();
+    }
+    return Next::kLeave;
+  }
+
+  Next FunctionKey(const Key& key) {
+    s_.EditStatus = key.scan - key::kF1 + 1;
+    return Next::kLeave;
+  }
+
+  Next Enter(const Key&) {
+    s_.EditStatus = EditEnter;
+    last_enter_ = true;
+    return Next::kLeave;
+  }
+
+  // An ordinary character: "X" takes blank to "Z", "9" takes "-" to "9" (the digits, "-", "."
+  // and "/").
+  Next Type(const Key& key) {
+    const unsigned char c = key.c;
+    const bool fits = MaskAt(pos_) == 'X' ? c >= 32 && c <= 'Z' : c >= '-' && c <= '9';
+    if (!fits) return Refuse(key);
+    s_.EditStatus = EditEnter;
+    entered_ += char(c);
+    intact_ = false;
+    scr_.Locate(row_, col_ + pos_ - 1);
+    scr_.Print(std::string(1, char(c)));
+    if ((pos_ == 1 || pos_ == 2) && initial_length_ > 0) {
+      // The first character typed over an initial value clears the rest of it.
+      scr_.Print(std::string(size_t(length_ - int(entered_.size())), kFill));
+      scr_.Locate(row_, col_ + int(entered_.size()));
+    }
+    return Next::kAdvance;
+  }
+
+  // ENTER with nothing typed, or with only the leading literal, is the empty ending.
+  void SetEndingCode() {
+    if (last_enter_ && entered_.size() == 1 && !Editable(mask_[0])) s_.EditStatus = EditEmpty;
+    if (s_.EditStatus == EditEnter && entered_.empty()) s_.EditStatus = EditEmpty;
+  }
+
+  // The field redrawn in the normal colours (left as it stands after F1); a field left
+  // unchanged shows its initial value again (nothing once it was discarded).
+  void RedrawField() {
+    s_.Normal();
+    if (s_.EditStatus != EditExit)
+      scr_.PrintAt(row_, col_, entered_ + std::string(size_t(length_ - int(entered_.size())), ' '));
+    if (s_.EditStatus == EditEmpty) {
+      std::string shown = intact_ ? std::string(initial_) : std::string();
+      scr_.PrintAt(row_, col_, shown + std::string(size_t(length_ - initial_length_), ' '));
+    }
+  }
+
+  Session& s_;
+  Screen& scr_;
+  const std::string_view mask_;
+  const std::string_view initial_;
+  const int row_, col_;         // screen position of the field's first character
+  const int length_;            // field length: the mask's length
+  const int initial_length_;    // initial text length, at most the field length
+  std::string entered_;         // entered text, literals included
+  int pos_ = 1;                 // position being edited, 1 to length_
+  bool intact_ = true;          // the initial text is still in place
+  bool last_enter_ = false;     // the field was left by ENTER
+};
+
+// The key table. Rows do not overlap; a key no row takes (arrows, F7 to F10) is refused.
+const FieldEdit::KeyRow FieldEdit::kKeys[] = {
+  {Kind::kNone, 0, 0, &FieldEdit::Ignore},          // nothing read: wait again, no bell
+  {Kind::kChar, 'z' + 1, 255, &FieldEdit::Refuse},  // beyond "z"
+  {Kind::kChar, 8, 8, &FieldEdit::Backspace},
+  {Kind::kChar, 29, 29, &FieldEdit::Backspace},
+  {Kind::kChar, 13, 13, &FieldEdit::Enter},
+  {Kind::kScan, key::kF1, key::kF1, &FieldEdit::Exit},
+  {Kind::kScan, key::kF2, key::kF6, &FieldEdit::FunctionKey},
+  {Kind::kChar, 0, 'z', &FieldEdit::Type},  // the mask position decides
+};
+
+Next FieldEdit::HandleKey(const Key& key) {
+  const Kind kind = key.none ? Kind::kNone : key.scan >= 0 ? Kind::kScan : Kind::kChar;
+  const int code = kind == Kind::kScan ? key.scan : key.c;
+  for (const KeyRow& row : kKeys)
+    if (row.kind == kind && code >= row.first && code <= row.last) return (this->*row.handle)(key);
+  return Refuse(key);
+}
+
 }  // namespace
 
 std::string EditField(Session& s, std::string_view mask, std::string_view initial, int row,
                       int col, KeyBar bar) {
-  Screen& scr = s.scr;
-  const int L = int(mask.size());                          // field length
-  const int IL = std::min(int(initial.size()), L);         // initial text length, at most L
-  std::string E;                                           // entered text, literals included
-  bool intact = true;                                      // the initial text is still in place
-  bool last_enter = false;                                 // the loop was left by ENTER
-  auto mask_at = [&](int p) { return mask[size_t(p - 1)]; };  // mask character at position p
-
-  // Field colours, the key bar on row 25 (PrintAt on that row, which lies outside
-  // the text window and never scrolls), the field itself.
-  s.Field();
-  s.EditStatus = EditEnter;
-  if (bar == KeyBar::kStandard) {
-    scr.PrintAt(25, 11, kStandardBar);
-  } else {
-    scr.PrintAt(25, 1, kLayawayBar);
-  }
-  if (IL > 0) {
-    // The whole initial text, even a longer one than the mask, then fill for the rest.
-    scr.PrintAt(row, col, initial);
-    scr.Print(std::string(size_t(L - IL), kFill));
-  } else {
-    std::string drawn;
-    for (char m : mask) drawn += Editable(m) ? kFill : m;
-    scr.PrintAt(row, col, drawn);
-  }
-
-  // Position by position.
-  int P = 1;
-  while (P <= L) {
-    if (!Editable(mask_at(P))) {
-      // A literal is written and taken by itself; it is never typed.
-      scr.Locate(row, col + P - 1);
-      scr.Print(std::string(1, mask_at(P)));
-      E += mask_at(P);
-      ++P;
-      continue;
-    }
-
-    bool leave = false;  // a function key or ENTER ends the field
-    while (true) {
-      // The wait: the cursor stands on position P, and while the initial text is intact its
-      // character there is shown black on white.
-      if (intact && P <= int(initial.size())) {
-        scr.SetColor(kHighlightFg, kHighlightBg);
-        scr.PrintAt(row, col + P - 1, std::string(1, initial[size_t(P - 1)]));
-        s.Field();
-      }
-      scr.Locate(row, col + P - 1);
-      std::string k = s.con.WaitKey();
-      if (k.empty()) continue;
-
-      const int scan = key::ScanOf(k);
-      unsigned char c = scan < 0 ? (unsigned char)k[0] : 0;
-      if (scan < 0 && c >= 'a' && c <= 'z') c = (unsigned char)(c - 32);
-
-      if (scan < 0 && c > 'z') {
-        scr.Bell();
-        continue;
-      }
-      if (scan < 0 && (c == 8 || c == 29)) {
-        // Backspace is refused while no typed position lies before P: at the first position, or
-        // with only the automatic leading literal in the field.
-        bool typed_before = false;
-        for (int p = 1; p < P; ++p) typed_before = typed_before || Editable(mask_at(p));
-        if (!typed_before) {
-          scr.Bell();
-          continue;
-        }
-        --P;
-        E.pop_back();
-        // The character removed was an automatic literal: the typed one before it goes too.
-        // (Masks in use never hold two literals in a row; the loop keeps such a mask sane.)
-        while (P > 1 && !Editable(mask_at(P))) {
-          scr.PrintAt(row, col + P, std::string(1, kFill));
-          --P;
-          E.pop_back();
-        }
-        scr.PrintAt(row, col + P, std::string(1, kFill));
-        scr.PrintAt(row, col + P - 1, std::string(1, kErased));
-        continue;  // the wait places the cursor on col + P - 1
-      }
-      if (scan == key::kF1) {
-        s.EditStatus = EditExit;
-        if (intact) {
-          s.Normal();
-          scr.PrintAt(row, col, initial);
-          s.Field();
-        }
-        leave = true;
-        break;
-      }
-      if (scan >= key::kF2 && scan <= key::kF6) {
-        s.EditStatus = scan - key::kF1 + 1;
-        leave = true;
-        break;
-      }
-      if (scan < 0 && c == 13) {
-        s.EditStatus = EditEnter;
-        last_enter = true;
-        leave = true;
-        break;
-      }
-      if (mask_at(P) == 'X' && (scan >= 0 || c < 32 || c > 'Z')) {
-        scr.Bell();
-        continue;
-      }
-      if (mask_at(P) == '9' && (scan >= 0 || c < '-' || c > '9')) {
-        scr.Bell();
-        continue;
-      }
-      // Accepted.
-      s.EditStatus = EditEnter;
-      E += char(c);
-      intact = false;
-      scr.Locate(row, col + P - 1);
-      scr.Print(std::string(1, char(c)));
-      if ((P == 1 || P == 2) && IL > 0) {
-        // The first character typed over an initial value clears the rest of it.
-        scr.Print(std::string(size_t(L - int(E.size())), kFill));
-        scr.Locate(row, col + int(E.size()));
-      }
-      break;
-    }
-    if (leave) break;
-    ++P;
-  }
-
-  // The ending code: ENTER with nothing typed, or with only the leading literal, is empty.
-  if (last_enter && E.size() == 1 && !Editable(mask[0])) s.EditStatus = EditEmpty;
-  if (s.EditStatus == EditEnter && E.empty()) s.EditStatus = EditEmpty;
-
-  // The field redrawn in the normal colours (left as it stands after F1).
-  s.Normal();
-  if (s.EditStatus != EditExit) {
-    scr.PrintAt(row, col, E + std::string(size_t(L - int(E.size())), ' '));
-  }
-  if (s.EditStatus == EditEmpty) {
-    // A field left unchanged shows its initial value again (nothing once it was discarded).
-    std::string shown = intact ? std::string(initial) : std::string();
-    scr.PrintAt(row, col, shown + std::string(size_t(L - IL), ' '));
-  }
-  return E;
+  return FieldEdit(s, mask, initial, row, col).Run(bar);
 }
 
 std::string FieldEditor(Session& s, std::string_view mask, std::string_view initial, int row,

@@ -7,6 +7,7 @@
 
 #include "platform/devices.h"
 #include "platform/posix/environment.h"
+#include "platform/posix/run.h"
 #include "vrn/maint/commands.h"
 #include "vrn/menu.h"
 #include "vrn/shop/shop.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
   };
   if (vrn::maint::IsMaintCommand(args)) return vrn::maint::RunMaintCommand(args, ctx);
   vrn::shop::ShopOutcome outcome = vrn::shop::RunShopCommand(args, ctx);
-  if (outcome.run_menu && outcome.exit_code == 0) return vrn::menu::RunMenuOnTerminal();
+  // A command that opens a shop (demo) shows its menu only on a terminal: run from a script,
+  // the shop is made and the command has done its work.
+  if (outcome.run_menu && outcome.exit_code == 0 && vrn::OnTerminal()) return vrn::menu::RunMenuOnTerminal();
   return outcome.exit_code;
 }

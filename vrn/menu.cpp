@@ -1,7 +1,9 @@
 // The VRN menu: an 80 x 25 screen in the style of the programs, one key per program.
 #include "vrn/menu.h"
 
+#include <iterator>
 
+#include "platform/failure.h"
 #include "platform/files.h"
 #include "toolkit/screens.h"
 #include "vrn/maint/screens.h"
@@ -25,6 +27,99 @@ std::string DataDirectory() {
   return dir.empty() ? std::string("?") : dir;
 }
 
+// "M": the maintenance screens, which change the shop's files, under the lock; or why they
+// cannot open.
+std::string Maintain(Session& s, const LockTaker& lock) {
+  if (!FileExists("VRN.CMP")) return "NO SHOP IS SET UP HERE: RUN VRN init FIRST.";
+  std::shared_ptr<void> held = lock ? lock() : std::make_shared<int>(0);
+  if (!held) return "ANOTHER PROGRAM OF THE SYSTEM IS RUNNING IN THIS DIRECTORY; LEAVE IT FIRST.";
+  maint::RunMaintenance(s);
+  ReadColorFile(s);  // the settings screen may have changed the colour answer
+  return "";
+}
+
+// One choice of the menu. A new choice is a new row of kChoices: its key, where it stands, and
+// either the program it starts in place of the menu or the screen it runs before the menu
+// comes back.
+struct Choice {
+  char key;
+  int row;                   // row of the choice's line, from kOptionCol
+  const char* text;          // the line: the key, three blanks, what it does
+  const char* program;       // the program started beside VRN, or nullptr
+  void (*screen)(Session&);  // the screen run inside the menu when there is no program
+  // A screen that changes files: run holding the lock; returns why it could not run, or "".
+  std::string (*locked_screen)(Session&, const LockTaker&) = nullptr;
+};
+
+const Choice kChoices[] = {
+    {'T', 8, "T   TICKET PROGRAM", kTicketProgram, nullptr},
+    {'R', 10, "R   REPORT PROGRAM", kReportProgram, nullptr},
+    {'L', 12, "L   LAYAWAY PROGRAM", kLayawayProgram, nullptr},
+    {'M', 14, "M  MAINTAIN INVENTORY AND CLIENTS", nullptr, nullptr, Maintain},
+    {'Q', 16, "Q   QUIT TO THE SHELL", nullptr, nullptr},  // leaves the menu
+};
+
+// "PRESS T, R, L OR Q": the keys of the choices.
+std::string KeysHint() {
+  std::string hint = "PRESS ";
+  const size_t n = std::size(kChoices);
+  for (size_t i = 0; i < n; ++i) {
+    hint += kChoices[i].key;
+    if (i + 2 < n) hint += ", ";
+    if (i + 2 == n) hint += " OR ";
+  }
+  return hint;
+}
+
+// The steps of the menu, each returning the next.
+enum class Step { kDraw, kChoose, kLeave };
+
+struct MenuState {
+  std::string message;  // why the last program or screen could not be started, or ""
+  LockTaker lock;       // the lock of the screens that change files
+};
+
+Step Draw(Session& s, MenuState& m) {
+  DrawMenu(s, m.message);
+  return Step::kChoose;
+}
+
+// Waits for a key; a key that is no choice sounds the bell and the menu is drawn again.
+Step Choose(Session& s, MenuState& m) {
+  const char k = GetKey(s);
+  for (const Choice& c : kChoices) {
+    if (c.key != k) continue;
+    if (c.program) {
+      try {
+        s.dev.programs->ExecSibling(c.program);
+        return Step::kLeave;  // a starter that returns has handed over without replacing the menu
+      } catch (const Failure& f) {
+        s.scr.Bell();
+        m.message = std::string("CANNOT START ") + c.program + ": " + f.what();
+        return Step::kDraw;
+      }
+    }
+    if (c.screen) {
+      c.screen(s);
+      return Step::kDraw;
+    }
+    if (c.locked_screen) {
+      m.message = c.locked_screen(s, m.lock);
+      if (!m.message.empty()) s.scr.Bell();
+      return Step::kDraw;
+    }
+    // Quit: the screen is left clear.
+    s.Normal();
+    s.scr.ResetWindow();
+    s.scr.Clear();
+    s.scr.ClearRow(25);
+    s.con.Refresh();
+    return Step::kLeave;
+  }
+  s.scr.Bell();
+  return Step::kDraw;
+}
+
 }  // namespace
 
 void DrawMenu(Session& s, const std::string& message) {
@@ -36,11 +131,7 @@ void DrawMenu(Session& s, const std::string& message) {
   DrawBox(s, 1, 1, 3, 80, 1);
   CenterText(s, 2, "POINT-OF-SALE/INVENTORY MAIN SYSTEM");
   CenterText(s, 6, "SELECT A PROGRAM");
-  scr.PrintAt(8, kOptionCol, "T   TICKET PROGRAM");
-  scr.PrintAt(10, kOptionCol, "R   REPORT PROGRAM");
-  scr.PrintAt(12, kOptionCol, "L   LAYAWAY PROGRAM");
-  scr.PrintAt(14, kOptionCol, "M  MAINTAIN INVENTORY AND CLIENTS");
-  scr.PrintAt(16, kOptionCol, "Q   QUIT TO THE SHELL");
+  for (const Choice& c : kChoices) scr.PrintAt(c.row, kOptionCol, c.text);
   scr.PrintAt(18, 2, Fit("DATA DIRECTORY: " + DataDirectory()));
   if (!FileExists("VRN.CLR") || !FileExists("VRN.CMP"))
     scr.PrintAt(20, 2, "NO SHOP IS SET UP IN THIS DIRECTORY: VRN.CLR OR VRN.CMP IS MISSING.");
@@ -50,59 +141,17 @@ void DrawMenu(Session& s, const std::string& message) {
     s.Normal();
   }
   DrawBox(s, 23, 1, 25, 80, 2);
-  CenterText(s, 24, "PRESS T, R, L, M OR Q");
+  CenterText(s, 24, KeysHint());
   scr.Locate(24, 60);
 }
 
-namespace {
-
-// "M": the maintenance screens under the lock, or why they cannot open.
-std::string Maintain(Session& s, const LockTaker& lock) {
-  if (!FileExists("VRN.CMP")) return "NO SHOP IS SET UP HERE: RUN VRN init FIRST.";
-  std::shared_ptr<void> held = lock ? lock() : std::make_shared<int>(0);
-  if (!held) return "ANOTHER PROGRAM OF THE SYSTEM IS RUNNING IN THIS DIRECTORY; LEAVE IT FIRST.";
-  maint::RunMaintenance(s);
-  ReadColorFile(s);  // the settings screen may have changed the colour answer
-  return "";
-}
-
-}  // namespace
-
 int RunMenu(Session& s, const LockTaker& lock) {
   ReadColorFile(s);  // the shop's colours; monochrome when it has none
-  std::string message;
-  while (true) {
-    DrawMenu(s, message);
-    char k = GetKey(s);
-    const char* program = k == 'T' ? kTicketProgram
-                        : k == 'R' ? kReportProgram
-                        : k == 'L' ? kLayawayProgram
-                                   : nullptr;
-    if (program) {
-      try {
-        s.dev.programs->ExecSibling(program);
-        return 0;  // a starter that returns has handed over without replacing the menu
-      } catch (const Failure& f) {
-        s.scr.Bell();
-        message = std::string("CANNOT START ") + program + ": " + f.what();
-      }
-      continue;
-    }
-    if (k == 'M') {
-      message = Maintain(s, lock);
-      if (!message.empty()) s.scr.Bell();
-      continue;
-    }
-    if (k == 'Q') {
-      s.Normal();
-      s.scr.ResetWindow();
-      s.scr.Clear();
-      s.scr.ClearRow(25);
-      s.con.Refresh();
-      return 0;
-    }
-    s.scr.Bell();
-  }
+  MenuState m;
+  m.lock = lock;
+  Step at = Step::kDraw;
+  while (at != Step::kLeave) at = at == Step::kDraw ? Draw(s, m) : Choose(s, m);
+  return 0;
 }
 
 }  // namespace vrn::menu

@@ -23,7 +23,8 @@ using LockTaker = std::function<std::shared_ptr<void>()>;
 // Shows the menu and reads keys until the user quits ("Q": returns 0, the screen cleared) or a
 // program is started ("T", "R", "L": the menu is replaced and does not return). A program that
 // cannot be started is told on the menu's message line and the menu stays. "M" opens the
-// maintenance screens, holding the lock taken by lock for as long as they are open.
+// maintenance screens, holding the lock taken by lock for as long as they are open (no lock
+// taker: no lock is needed).
 int RunMenu(Session& s, const LockTaker& lock = {});
 
 // Draws the menu screen (used by RunMenu; a test looks at it).

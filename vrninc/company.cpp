@@ -14,20 +14,6 @@ namespace vrn {
 
 namespace {
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
-  return lines;
-}
-
 // The items of lines from `first` on, as a sequential reader of comma-separated values sees them.
 class ItemReader {
  public:
@@ -83,7 +69,7 @@ std::array<std::string DeptTotal::*, 8> kDeptLines = {
 float PercentRate(std::string_view percent) { return float(NumValue(percent) / 100.0); }
 
 void ReadCompanyTotals(CompanyTotals& t) {
-  std::vector<std::string> lines = SplitLines(ReadWholeFile("VRN.CMP"));
+  std::vector<std::string> lines = ReadTextLines("VRN.CMP");
   size_t n = 0;
   auto line = [&](std::string& field) {
     if (n >= lines.size()) Short();

@@ -25,7 +25,10 @@ struct Colors {
 class ProgramValues {
  public:
   ProgramValues(Console& console, Devices devices)
-      : con(console), scr(console.screen()), dev(devices), printer(*devices.printer_port) {}
+      : con(console), scr(console.screen()), dev(devices), printer(*devices.printer_port) {
+    // A printer that keeps the program waiting shows the screen as it stands, not an old one.
+    printer.BeforeWait([&c = console] { c.Refresh(); });
+  }
 
   Console& con;
   Screen& scr;

@@ -135,6 +135,15 @@ void RecordFile::Write(int64_t n, std::string_view bytes) {
   file_.WriteAt((n - 1) * length_, FieldText(bytes, size_t(length_)));
 }
 
+double LedgerAmountNow(int64_t n) {
+  const std::string path = LedgerPath();
+  if (n < 1 || !FileExists(path)) return 0;
+  const std::string bytes = ReadWholeFile(path);
+  const size_t at = size_t(n - 1) * LedgerLinkRecord::kLength;
+  if (at >= bytes.size()) return 0;
+  return NumValue(LedgerLinkRecord::Decode(bytes.substr(at, LedgerLinkRecord::kLength)).LedgerAmount);
+}
+
 void DataFiles::OpenInventoryFiles() {
   file_[kInventory].Open("VRN.DAT", InventoryRecord::kLength);
   file_[kIndex].Open("VRN.ISM", InventoryIndexEntry::kLength);

@@ -120,6 +120,10 @@ class RecordFile {
   int length_ = 0;  // bytes per record
 };
 
+// LedgerAmount of record n of the ledger-link file as it stands, read without opening it as a
+// record file (so nothing is created): 0 for a record beyond its end or a missing file.
+double LedgerAmountNow(int64_t n);
+
 // The record files of one program, by file number (inventory 1, index 2, clients 4, ledger 5;
 // the layaway files use 1 and 2), and their counts.
 class DataFiles {

@@ -10,7 +10,7 @@ namespace {
 
 // Printed line: stock number 1-20, description 23-52, unit 56-58, prices from column 63 in
 // columns of 12 (74 characters in the summary form, 110 in the detailed one).
-void CatalogPrintLine(PrintBlock& out, NumberColumns& col, const InventoryRecord& r, bool detailed) {
+void CatalogPrintLine(PrintedLines& out, NumberColumns& col, const InventoryRecord& r, bool detailed) {
   Columns line(out.Open());
   line.Add(r.StockNo).Blanks(2).Add(r.Description).Blanks(3).Add(r.Unit).Blanks(4).Add(col(r.Price1));
   if (detailed) line.Add(col(r.Price2)).Add(col(r.Price3)).Add(col(r.Price4));
@@ -21,7 +21,7 @@ void PrintCatalog(Session& s, ReportState& st) {
   SetStep(kStepCatalogPrint);
   const bool detailed = !Summary(st);
   s.scr.PrintAt(10, 20, "PRINTING INVENTORY # ");
-  s.scr.PrintAt(25, 28, "Press S to stop printing.");
+  ShowKeyHint(s, hints::kStopPrinting);
 
   Printer& p = s.printer;
   p.PrintLine(std::string(kCondensed) + s.cmp.CompanyName + "  CATALOG REPORT  " + s.Date() + "  " +
@@ -34,16 +34,13 @@ void PrintCatalog(Session& s, ReportState& st) {
   p.PrintLine(std::string(110, '='));
 
   InventoryWalk walk(s.files);
-  ListingKeys keys(s, st.RefreshMs);
-  PrintBlock out(p);
+  Listing listing(s, kPrintedKeys, st.RefreshMs);  // S: the record in hand is still printed
+  PrintedLines out(p, PrintedLines::kBlockBytes);
   NumberColumns col(kMoneyFormatWide);  // the price columns
-  InventoryRecord r;
-  while (walk.Next(r)) {
-    bool last = keys.StopPressed();  // the record in hand is still printed
+  ListInventory(listing, walk, [&](const InventoryRecord& r) {
     s.scr.PrintAt(10, 41, r.StockNo);  // every record walked, also those left out
     if (PassesTypeSelection(st.TypeSelection, r)) CatalogPrintLine(out, col, r, detailed);
-    if (last) break;
-  }
+  });
   out.Flush();
   p.PrintLine(kEndWide);
   walk.Close();
@@ -57,24 +54,19 @@ void ShowCatalog(Session& s, ReportState& st) {
   scr.PrintLine(Columns().At(1, "STOCK #").At(23, "DESCRIPTION").At(55, "UNITS").At(69, "PRICE1").Text());
   if (detailed) scr.PrintLine(Columns().At(7, "PRICE2").At(19, "PRICE3").At(31, "PRICE4").Text());
   scr.PrintLine(std::string(79, '='));
-  scr.PrintAt(25, 27, "P to pause/resume  S to stop");
+  ShowKeyHint(s, hints::kPauseStop);
   scr.SetWindow(4, 22);
 
   InventoryWalk walk(s.files);
-  ListingKeys keys(s, st.RefreshMs);
+  Listing listing(s, kInventoryScreenKeys, st.RefreshMs);
   const std::string rule(79, '-');
-  InventoryRecord r;
-  while (walk.Next(r)) {
-    bool last = keys.PauseThenStop();
-    if (PassesTypeSelection(st.TypeSelection, r)) {
-      scr.PrintLine(Columns().Add(r.StockNo).Blanks(2).Add(r.Description).Blanks(3).Add(r.Unit)
-                        .Blanks(4).Add(Money12(r.Price1)).Text());
-      if (detailed)
-        scr.PrintLine(Money12(r.Price2) + Money12(r.Price3) + Money12(r.Price4));
-      scr.PrintLine(rule);
-    }
-    if (last) break;
-  }
+  ListInventory(listing, walk, [&](const InventoryRecord& r) {
+    if (!PassesTypeSelection(st.TypeSelection, r)) return;
+    scr.PrintLine(Columns().Add(r.StockNo).Blanks(2).Add(r.Description).Blanks(3).Add(r.Unit)
+                      .Blanks(4).Add(Money12(r.Price1)).Text());
+    if (detailed) scr.PrintLine(Money12(r.Price2) + Money12(r.Price3) + Money12(r.Price4));
+    scr.PrintLine(rule);
+  });
   walk.Close();
   EndScreenList(s);
 }
@@ -82,12 +74,15 @@ void ShowCatalog(Session& s, ReportState& st) {
 }  // namespace
 
 void CatalogReport(Session& s, ReportState& st) {
-  if (!AskInventoryTypes(s, st)) return;
-  if (ToPrinter(st)) {
-    PrintCatalog(s, st);
-  } else {
-    ShowCatalog(s, st);
-  }
+  RunListSteps([&] { return AskInventoryTypes(s, st); },
+               [&] {
+                 if (ToPrinter(st)) {
+                   PrintCatalog(s, st);
+                 } else {
+                   ShowCatalog(s, st);
+                 }
+                 return ListStep::Menu;
+               });
 }
 
 }  // namespace vrn::report

@@ -1,8 +1,6 @@
 // The client list: the clients whose purchases this year reach a typed minimum, in their record
 // order, printed as a one-line list in condensed print or as mailing labels, or shown on the
 // screen three rows a client (the summary screen form shows only the number of client records).
-#include <optional>
-
 #include "toolkit/field_editor.h"
 #include "toolkit/screens.h"
 #include "toolkit/startup.h"
@@ -12,52 +10,88 @@ namespace vrn::report {
 
 namespace {
 
-// The minimum question; the typed text, or nothing when left with F1. Every other way of
-// leaving but a typed answer clears the screen and asks again.
-std::optional<std::string> AskMinimum(Session& s, std::string_view prompt) {
+// The steps of a client list run, each returning the next.
+enum class ClientStep { Minimum, Labels, Print, Show, Menu };
+
+struct ClientRun {
+  double minimum = 0;  // the least purchases this year of a client listed
+  bool labels = false; // printed as mailing labels, not as the one-line list
+};
+
+// The minimum question. Every other way of leaving but a typed answer or F1 clears the screen and
+// asks again. The printed form goes on to the label question, the screen form to its listing.
+ClientStep AskMinimum(Session& s, const ReportState& st, ClientRun& run) {
   SetStep(kStepMinimumQuestion);
-  while (true) {
-    s.scr.Clear();
-    s.scr.PrintAt(5, 15, prompt);
-    std::string typed = FieldEditor(s, kNumberMask, "", 5, 59);
-    if (s.EditStatus == EditExit) return std::nullopt;
-    if (s.EditStatus == EditEnter) return typed;
+  s.scr.Clear();
+  s.scr.PrintAt(5, 15, ToPrinter(st) ? "PRINT CLIENTS WITH PURCHASES OF AT LEAST: "
+                                     : "DISPLAY CLIENTS WITH PURCHASES OF AT LEAST: ");
+  std::string typed = FieldEditor(s, kNumberMask, "", 5, 59);
+  if (s.EditStatus == EditExit) return ClientStep::Menu;
+  if (s.EditStatus != EditEnter) {
     s.scr.Bell();
+    return ClientStep::Minimum;
   }
+  run.minimum = NumValue(typed);  // "-" reads as 0
+  return ToPrinter(st) ? ClientStep::Labels : ClientStep::Show;
 }
 
-// A blank record's empty purchases read as 0, and the minimum is read the same way ("-" is 0).
+// A blank record's empty purchases read as 0.
 bool Listed(const ClientRecord& c, double minimum) { return NumValue(c.ClientPurchasesYTD) >= minimum; }
 
-enum class LabelAnswer { Labels, List, Back, Exit };
-
-LabelAnswer AskLabels(Session& s) {
+// The label question of the printed form: Y labels, N the list, F2 the minimum question again.
+ClientStep AskLabels(Session& s, ClientRun& run) {
   SetStep(kStepLabelQuestion);
   s.scr.PrintAt(7, 24, "PRINT IN MAIL LABEL FORM (Y/N)? ");
   while (true) {
     std::string typed = FieldEditor(s, "X", "", 7, 56);
-    if (s.EditStatus == EditExit) return LabelAnswer::Exit;
-    if (s.EditStatus == EditBack) return LabelAnswer::Back;
-    if (s.EditStatus == EditEnter && typed == "Y") return LabelAnswer::Labels;
-    if (s.EditStatus == EditEnter && typed == "N") return LabelAnswer::List;
-    s.scr.Bell();
+    if (s.EditStatus == EditExit) return ClientStep::Menu;
+    if (s.EditStatus == EditBack) return ClientStep::Minimum;
+    if (s.EditStatus == EditEnter && (typed == "Y" || typed == "N")) {
+      run.labels = typed == "Y";
+      return ClientStep::Print;
+    }
+    s.scr.Bell();  // asked again, the prompt as it stands
   }
 }
 
-void PrintClients(Session& s, ReportState& st, double minimum, bool labels) {
+// The client records 1 to ClientCount in file order, as a listing's walk.
+class ClientWalk {
+ public:
+  explicit ClientWalk(DataFiles& files) : files_(files) {}
+  bool operator()(ClientRecord& c) {
+    if (next_ > files_.ClientCount) return false;
+    number_ = next_++;
+    c = files_.ReadClient(number_);
+    return true;
+  }
+  int64_t Number() const { return number_; }  // record number of the client in hand
+
+ private:
+  DataFiles& files_;
+  int64_t next_ = 1;
+  int64_t number_ = 0;
+};
+
+// S ends a client list at once, without the client in hand; on the screen every other key pauses
+// the list until one more key is pressed, on paper it is ignored.
+constexpr ListingKeys kPrintedClientKeys{PauseKeys::kNone, StopKey::kAtOnce};
+constexpr ListingKeys kClientScreenKeys{PauseKeys::kOtherKeys, StopKey::kAtOnce};
+
+ClientStep PrintClients(Session& s, const ReportState& st, const ClientRun& run) {
+  const double minimum = run.minimum;
+  const bool labels = run.labels;
   SetStep(kStepClientPrint);
   s.files.OpenClientFile();
   s.scr.PrintAt(11, 29, "NOW PRINTING CLIENT # ");
-  s.scr.PrintAt(25, 28, "Press S to stop printing.");
+  ShowKeyHint(s, hints::kStopPrinting);
   Printer& p = s.printer;
   if (!labels) p.Print(kCondensed);
 
-  ListingKeys keys(s, st.RefreshMs);
-  PrintBlock out(p);
-  for (int64_t n = 1; n <= s.files.ClientCount; ++n) {
-    if (keys.StopPressed()) break;  // at once, without the client in hand
-    ClientRecord c = s.files.ReadClient(n);
-    if (!Listed(c, minimum)) continue;
+  Listing listing(s, kPrintedClientKeys, st.RefreshMs);
+  PrintedLines out(p, PrintedLines::kBlockBytes);
+  ClientWalk clients(s.files);
+  WalkRecords<ClientRecord>(listing, clients, [&](const ClientRecord& c) {
+    if (!Listed(c, minimum)) return;
     if (labels) {
       // Six lines a label.
       out.Line(c.ClientName + "  ");
@@ -71,13 +105,15 @@ void PrintClients(Session& s, ReportState& st, double minimum, bool labels) {
           .Blanks(2).Add(c.ClientPhone).Blanks(2).Add(Money10(c.ClientPurchasesYTD));
       out.EndLine();
     }
-  }
+  });
   out.Flush();
   s.files.Close(DataFiles::kClients);
   p.PrintLine(kEndWide);  // in both forms
+  return ClientStep::Menu;
 }
 
-void ShowClients(Session& s, ReportState& st, double minimum) {
+ClientStep ShowClients(Session& s, const ReportState& st, const ClientRun& run) {
+  const double minimum = run.minimum;
   SetStep(kStepClientScreen);
   Screen& scr = s.scr;
   s.files.OpenClientFile();
@@ -87,7 +123,7 @@ void ShowClients(Session& s, ReportState& st, double minimum) {
   scr.PrintAt(2, 1, "CITY");
   scr.PrintAt(2, 32, "PHONE          YTD SALES");
   scr.PrintAt(3, 1, std::string(79, '='));
-  scr.PrintAt(25, 24, "Press P to pause/resume, S to stop");
+  ShowKeyHint(s, hints::kPressPauseStop);
   scr.SetWindow(4, 22);
 
   if (Summary(st)) {
@@ -95,48 +131,36 @@ void ShowClients(Session& s, ReportState& st, double minimum) {
     if (s.files.ClientCount >= 1)
       scr.PrintAt(5, 1, "TOTAL # OF CLIENTS: " + NumberForm(double(s.files.ClientCount)));
   } else {
-    ListingKeys keys(s, st.RefreshMs);
+    Listing listing(s, kClientScreenKeys, st.RefreshMs);
     const std::string rule(79, '-');
-    for (int64_t n = 1; n <= s.files.ClientCount; ++n) {
-      std::string k = keys.Poll();
-      if (IsStopKey(k)) break;          // at once, without the client in hand
-      if (!k.empty()) s.con.WaitKey();  // any other key pauses until one more key
-      ClientRecord c = s.files.ReadClient(n);
-      if (!Listed(c, minimum)) continue;
+    ClientWalk clients(s.files);
+    WalkRecords<ClientRecord>(listing, clients, [&](const ClientRecord& c) {
+      if (!Listed(c, minimum)) return;
       // The number shown is the record number in the file, not a count of the clients shown.
-      scr.PrintLine(Columns().Add(Using("#####", double(n))).Blanks(2).Add(c.ClientName).Blanks(2)
-                        .Add(c.ClientAddress).Text());
+      scr.PrintLine(Columns().Add(Using("#####", double(clients.Number()))).Blanks(2).Add(c.ClientName)
+                        .Blanks(2).Add(c.ClientAddress).Text());
       scr.PrintLine(Columns().Add(c.ClientCityStZip).Blanks(2).Add(c.ClientPhone).Blanks(2)
                         .Add(Money10(c.ClientPurchasesYTD)).Text());
       scr.PrintLine(rule);
-    }
+    });
   }
   s.files.Close(DataFiles::kClients);
   EndScreenList(s);
+  return ClientStep::Menu;
 }
 
 }  // namespace
 
 void ClientReport(Session& s, ReportState& st) {
-  if (!ToPrinter(st)) {
-    std::optional<std::string> minimum = AskMinimum(s, "DISPLAY CLIENTS WITH PURCHASES OF AT LEAST: ");
-    if (minimum) ShowClients(s, st, NumValue(*minimum));
-    return;
-  }
-  while (true) {
-    std::optional<std::string> minimum = AskMinimum(s, "PRINT CLIENTS WITH PURCHASES OF AT LEAST: ");
-    if (!minimum) return;
-    switch (AskLabels(s)) {
-      case LabelAnswer::Exit:
-        return;
-      case LabelAnswer::Back:
-        continue;  // the minimum question again
-      case LabelAnswer::Labels:
-        PrintClients(s, st, NumValue(*minimum), true);
-        return;
-      case LabelAnswer::List:
-        PrintClients(s, st, NumValue(*minimum), false);
-        return;
+  ClientRun run;
+  ClientStep at = ClientStep::Minimum;
+  while (at != ClientStep::Menu) {
+    switch (at) {
+      case ClientStep::Minimum: at = AskMinimum(s, st, run); break;  // F1: Menu
+      case ClientStep::Labels: at = AskLabels(s, run); break;        // F1: Menu; F2: Minimum
+      case ClientStep::Print: at = PrintClients(s, st, run); break;
+      case ClientStep::Show: at = ShowClients(s, st, run); break;
+      case ClientStep::Menu: break;
     }
   }
 }

@@ -136,7 +136,10 @@ void PrintDepartmentalReports(Session& s) {
   PrintFormFeed(p);
 }
 
-void PrintCompany(Session& s, ReportState& st) {
+// The steps of a printed company report, each returning the next.
+enum class CompanyStep { Information, SalesmanQuestion, Salesmen, DeptQuestion, Departmental, Menu };
+
+CompanyStep PrintInformation(Session& s, const ReportState& st) {
   SetStep(kStepCompanyPrint);
   s.scr.Clear();
   s.scr.PrintAt(10, 25, "PRINTING COMPANY INFORMATION...");
@@ -150,22 +153,41 @@ void PrintCompany(Session& s, ReportState& st) {
   p.PrintLine();
   p.PrintLine();
   p.PrintLine();
+  return CompanyStep::SalesmanQuestion;  // the page is ejected once it is answered
+}
 
-  // The page is ejected only once the salesman question is answered.
+CompanyStep AskSalesmen(Session& s) {
   SetStep(kStepSalesmanQuestion);
   switch (AskYesNo(s, 10, "Do you wish to print a salesman report? (Y/N) ")) {
     case 0:
-      return;  // F1: back to the menu without a form feed
+      return CompanyStep::Menu;  // F1: back to the menu without a form feed
     case 'N':
-      PrintFormFeed(p);
-      break;
+      PrintFormFeed(s.printer);
+      return CompanyStep::DeptQuestion;
     default:
-      PrintSalesmen(s);  // on the same page, then the form feed
+      return CompanyStep::Salesmen;  // on the same page, then the form feed
   }
+}
 
+CompanyStep AskDepartmental(Session& s) {
   SetStep(kStepDeptReportQuestion);
   if (AskYesNo(s, 12, "Do you wish to print a DEPARTMENTAL report? (Y/N) ") == 'Y')
-    PrintDepartmentalReports(s);
+    return CompanyStep::Departmental;
+  return CompanyStep::Menu;
+}
+
+void PrintCompany(Session& s, const ReportState& st) {
+  CompanyStep at = CompanyStep::Information;
+  while (at != CompanyStep::Menu) {
+    switch (at) {
+      case CompanyStep::Information: at = PrintInformation(s, st); break;
+      case CompanyStep::SalesmanQuestion: at = AskSalesmen(s); break;  // F1: Menu
+      case CompanyStep::Salesmen: PrintSalesmen(s); at = CompanyStep::DeptQuestion; break;
+      case CompanyStep::DeptQuestion: at = AskDepartmental(s); break;  // F1, N: Menu
+      case CompanyStep::Departmental: PrintDepartmentalReports(s); at = CompanyStep::Menu; break;
+      case CompanyStep::Menu: break;
+    }
+  }
 }
 
 void ShowCompany(Session& s, ReportState& st) {

@@ -1,5 +1,4 @@
-// The inventory walk, the type question and tests, the keys between records, number columns and
-// the block printer of the report program.
+// The inventory walk, the type question and tests, and the number columns of the report program.
 #include "vrnrept/conventions.h"
 
 #include <algorithm>
@@ -49,20 +48,20 @@ void InventoryWalk::Close() {
   files_.Close(DataFiles::kIndex);
 }
 
-bool AskInventoryTypes(Session& s, ReportState& st) {
+ListStep AskInventoryTypes(Session& s, ReportState& st) {
   SetStep(kStepTypeQuestion);
   s.scr.PrintAt(5, 16, "Enter inventory types (A-Z,0-9 or ENTER for all):");
   while (true) {
     std::string typed = FieldEditor(s, std::string(36, 'X'), "", 6, 23);
     switch (s.EditStatus) {
       case EditExit:
-        return false;
+        return ListStep::Menu;
       case EditEmpty:
         st.TypeSelection = "ALL";
-        return true;
+        return ListStep::Listing;
       case EditEnter:
         st.TypeSelection = typed;
-        return true;
+        return ListStep::Listing;
       default:
         s.scr.Bell();  // asked again without clearing the screen
     }
@@ -77,28 +76,6 @@ bool PassesTypeSelection(std::string_view selection, const InventoryRecord& r) {
 bool PassesDepartments(std::string_view selection, const InventoryRecord& r) {
   if (selection.empty()) return true;
   return selection.find(r.Dept.empty() ? ' ' : r.Dept[0]) != std::string_view::npos;
-}
-
-ListingKeys::ListingKeys(Session& s, int refresh_ms)
-    : s_(s), every_(std::chrono::milliseconds(refresh_ms < 0 ? 0 : refresh_ms)) {}
-
-std::string ListingKeys::Poll() {
-  auto now = std::chrono::steady_clock::now();
-  if (!shown_once_ || now - shown_ >= every_) {
-    shown_once_ = true;
-    shown_ = now;
-    return s_.con.PollKey();  // shows the screen, then reads
-  }
-  return s_.con.display().ReadKey(false);
-}
-
-bool ListingKeys::StopPressed() { return IsStopKey(Poll()); }
-
-bool ListingKeys::PauseThenStop() {
-  std::string k = Poll();
-  if (k.empty()) return false;
-  s_.con.WaitKey();  // any key paused the list; one more key resumes it
-  return IsStopKey(k);
 }
 
 std::string Money10(double value) { return Using(kMoneyFormat, value); }
@@ -116,12 +93,6 @@ std::string_view NumberColumns::operator()(const std::string& field) {
     std::memcpy(slot.column, column.data(), column.size());
   }
   return std::string_view(slot.column, slot.column_len);
-}
-
-void PrintBlock::Flush() {
-  if (held_.empty()) return;
-  printer_.Print(held_);
-  held_.clear();
 }
 
 void EndScreenList(Session& s) {

@@ -1,15 +1,16 @@
 // What every report of the program shares: the location numbers of its steps, the inventory walk
 // through the index, the inventory-type question and test, the keys read between records (pause
-// and stop), the number columns, lines built by columns, printed output in blocks, and the five
-// report families the menu dispatches to.
+// and stop), the number columns, lines built by columns, and the five report families the menu
+// dispatches to.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "toolkit/listing.h"
 #include "numtext/numtext.h"
 #include "vrninc/records.h"
 #include "toolkit/session.h"
@@ -86,34 +87,37 @@ class InventoryWalk {
   std::string data_;          // the records data_first_ to data_first_ + data_count_ - 1
 };
 
+// The inventory walk as a listing: show(record) for every record walked, the keyboard looked at
+// between two records by the listing's keys.
+template <typename Show>
+void ListInventory(Listing& listing, InventoryWalk& walk, Show&& show) {
+  WalkRecords<InventoryRecord>(listing, [&walk](InventoryRecord& r) { return walk.Next(r); },
+                               std::forward<Show>(show));
+}
+
+// The steps of a report that asks one question before its listing, each returning the next.
+enum class ListStep { Question, Listing, Menu };
+
+// Runs the steps from the question: ask() and list() each return the step that follows.
+template <typename Ask, typename List>
+void RunListSteps(Ask&& ask, List&& list) {
+  ListStep at = ListStep::Question;
+  while (at != ListStep::Menu) at = at == ListStep::Question ? ask() : list();
+}
+
 // The inventory-type question of the catalog and the reorder report (rows 5 and 6). Sets
-// st.TypeSelection; false when the user left with F1.
-bool AskInventoryTypes(Session& s, ReportState& st);
+// st.TypeSelection and goes on to the listing; F1 goes back to the menu.
+ListStep AskInventoryTypes(Session& s, ReportState& st);
 // A record passes when the selection is "ALL" or holds its Dept character anywhere.
 bool PassesTypeSelection(std::string_view selection, const InventoryRecord& r);
 // The department filter of the inventory master report: empty means every department.
 bool PassesDepartments(std::string_view selection, const InventoryRecord& r);
 
-// The keys read between the records of a listing, without waiting.
-class ListingKeys {
- public:
-  ListingKeys(Session& s, int refresh_ms);
-  // The key waiting, or "". The screen is sent to the display at most every refresh_ms.
-  std::string Poll();
-  // Printed reports: true when "S" or "s" was pressed; every other key is ignored.
-  bool StopPressed();
-  // Screen lists of the inventory: any key pauses until one more key is pressed; true when the
-  // pausing key was "S" or "s" (the record in hand is still shown, then the list ends).
-  bool PauseThenStop();
-
- private:
-  Session& s_;
-  std::chrono::steady_clock::duration every_;  // least time between two showings
-  std::chrono::steady_clock::time_point shown_{};
-  bool shown_once_ = false;
-};
-
-inline bool IsStopKey(const std::string& k) { return k == "S" || k == "s"; }
+// The keys between the records of the printed reports (every key but S ignored, S makes the
+// record in hand the last one) and of the screen lists of the inventory (every key pauses until
+// one more key, S too, and S then makes the record in hand the last one).
+inline constexpr ListingKeys kPrintedKeys{PauseKeys::kNone, StopKey::kAfterRecord};
+inline constexpr ListingKeys kInventoryScreenKeys{PauseKeys::kAnyKey, StopKey::kAfterRecord};
 
 // Number columns: "###,###.##" (10 characters) and "  ###,###.##" (12), of a value or of a
 // number text (blank reads as 0).
@@ -181,30 +185,6 @@ class Columns {
   std::string own_;    // the line, unless built into another text
   std::string& line_;  // where the line is built
   size_t start_;       // where the line begins in line_
-};
-
-// Printed lines of a listing collected into blocks and sent through the printer a block at a
-// time, so a long listing costs few writes. Flush sends what is held; nothing is sent by the
-// destructor (a listing that failed is not finished).
-class PrintBlock {
- public:
-  static constexpr size_t kBlockBytes = 64 * 1024;
-  explicit PrintBlock(Printer& printer) : printer_(printer) { held_.reserve(kBlockBytes + 1024); }
-  void Line(std::string_view text) {
-    held_ += text;
-    EndLine();
-  }
-  // A line built in place: Columns(block.Open()) ... then EndLine().
-  std::string& Open() { return held_; }
-  void EndLine() {
-    held_ += "\r\n";
-    if (held_.size() >= kBlockBytes) Flush();
-  }
-  void Flush();
-
- private:
-  Printer& printer_;
-  std::string held_;  // lines not yet sent, each ended by CR LF
 };
 
 // Printer control bytes.

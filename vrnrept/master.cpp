@@ -10,26 +10,25 @@ namespace vrn::report {
 
 namespace {
 
-// The department question; false when left with F1. Any other function key starts it afresh.
-bool AskDepartments(Session& s, std::string& selection) {
+// The department question. Any function key but F1 sounds the bell and starts it afresh.
+ListStep AskDepartments(Session& s, std::string& selection) {
   SetStep(kStepDeptQuestion);
-  while (true) {
-    s.scr.Clear();
-    DrawBox(s, 5, 10, 11, 70, 1);
-    CenterText(s, 7, "Enter the DEPARTMENTS you wish to print (ENTER FOR ALL)");
-    std::string typed = FieldEditor(s, std::string(38, 'X'), "", 9, 22);
-    switch (s.EditStatus) {
-      case EditExit:
-        return false;
-      case EditEmpty:
-        selection.clear();  // every department
-        return true;
-      case EditEnter:
-        selection = typed;  // "ALL" is no keyword here: it selects departments A and L
-        return true;
-      default:
-        s.scr.Bell();
-    }
+  s.scr.Clear();
+  DrawBox(s, 5, 10, 11, 70, 1);
+  CenterText(s, 7, "Enter the DEPARTMENTS you wish to print (ENTER FOR ALL)");
+  std::string typed = FieldEditor(s, std::string(38, 'X'), "", 9, 22);
+  switch (s.EditStatus) {
+    case EditExit:
+      return ListStep::Menu;
+    case EditEmpty:
+      selection.clear();  // every department
+      return ListStep::Listing;
+    case EditEnter:
+      selection = typed;  // "ALL" is no keyword here: it selects departments A and L
+      return ListStep::Listing;
+    default:
+      s.scr.Bell();
+      return ListStep::Question;
   }
 }
 
@@ -41,7 +40,7 @@ void PrintMaster(Session& s, ReportState& st, const std::string& selection) {
   Screen& scr = s.scr;
   scr.Clear();
   scr.PrintAt(10, 20, "PRINTING INVENTORY # ");
-  scr.PrintAt(25, 28, "Press S to stop printing.");
+  ShowKeyHint(s, hints::kStopPrinting);
 
   Printer& p = s.printer;
   p.PrintLine(std::string(kCondensed) + s.cmp.CompanyName + "  INVENTORY MASTER REPORT  " + s.Date() +
@@ -59,32 +58,28 @@ void PrintMaster(Session& s, ReportState& st, const std::string& selection) {
   double total = 0;  // sum of the unrounded line values of the items listed
 
   InventoryWalk walk(s.files);
-  ListingKeys keys(s, st.RefreshMs);
-  PrintBlock out(p);
+  Listing listing(s, kPrintedKeys, st.RefreshMs);  // S: the record in hand is still printed
+  PrintedLines out(p, PrintedLines::kBlockBytes);
   NumberColumns col(kMoneyFormatWide);  // the figure columns of the item lines
-  InventoryRecord r;
-  while (walk.Next(r)) {
-    bool last = keys.StopPressed();  // the record in hand is still printed
+  ListInventory(listing, walk, [&](const InventoryRecord& r) {
     // A record whose stock number begins with a blank is no item on paper.
-    if (r.StockNo[0] != ' ' && PassesDepartments(selection, r)) {
-      scr.PrintAt(10, 41, r.StockNo);
-      double value = LineValue(r);
-      if (detailed) {
-        Columns(out.Open()).Add(r.StockNo).Blanks(2).Add(r.Description).Add(col(r.QtyOnHand))
-            .Add(col(r.Cost)).Add(col(r.Price1)).Add(col(r.Price2))
-            .Add(col(r.Price3)).Add(col(r.Price4));
-        out.EndLine();
-        Columns(out.Open()).Add(r.Vendor).Blanks(2).Add(r.Unit).Blanks(2).Add(r.Dept).Blanks(3)
-            .Add(r.Location).Add(col(r.SoldDTD)).Add(col(r.SoldWTD))
-            .Add(col(r.SoldMTD)).Add(col(r.SoldYTD)).Add(col(r.ReorderPoint))
-            .Add(col(r.ReorderQty)).Add(Money12(value));
-        out.EndLine();
-        out.EndLine();  // the empty third line
-      }
-      total += value;
+    if (r.StockNo[0] == ' ' || !PassesDepartments(selection, r)) return;
+    scr.PrintAt(10, 41, r.StockNo);
+    double value = LineValue(r);
+    if (detailed) {
+      Columns(out.Open()).Add(r.StockNo).Blanks(2).Add(r.Description).Add(col(r.QtyOnHand))
+          .Add(col(r.Cost)).Add(col(r.Price1)).Add(col(r.Price2))
+          .Add(col(r.Price3)).Add(col(r.Price4));
+      out.EndLine();
+      Columns(out.Open()).Add(r.Vendor).Blanks(2).Add(r.Unit).Blanks(2).Add(r.Dept).Blanks(3)
+          .Add(r.Location).Add(col(r.SoldDTD)).Add(col(r.SoldWTD))
+          .Add(col(r.SoldMTD)).Add(col(r.SoldYTD)).Add(col(r.ReorderPoint))
+          .Add(col(r.ReorderQty)).Add(Money12(value));
+      out.EndLine();
+      out.EndLine();  // the empty third line
     }
-    if (last) break;
-  }
+    total += value;
+  });
   out.Flush();
   p.PrintLine(rule);
   p.PrintLine("TOTAL COST OF INVENTORY: " + Money10(total));
@@ -106,34 +101,30 @@ void ShowMaster(Session& s, ReportState& st, const std::string& selection) {
   scr.PrintLine("  SOLD WTD    SOLD MTD    SOLD YTD    REORD PT   REORD QTY");
   scr.PrintLine("   TL COST");
   scr.PrintLine(std::string(79, '='));
-  scr.PrintAt(25, 27, "P to pause/resume  S to stop");
+  ShowKeyHint(s, hints::kPauseStop);
   scr.SetWindow(6, 22);
 
   InventoryWalk walk(s.files);
   double total = 0;  // sum of the unrounded line values of the items listed
-  ListingKeys keys(s, st.RefreshMs);
+  Listing listing(s, kInventoryScreenKeys, st.RefreshMs);
   const std::string rule(79, '-');
-  InventoryRecord r;
-  while (walk.Next(r)) {
-    bool last = keys.PauseThenStop();
+  ListInventory(listing, walk, [&](const InventoryRecord& r) {
     // The screen has no stock-number test: a blank stock number is listed and totalled.
-    if (PassesDepartments(selection, r)) {
-      double value = LineValue(r);
-      if (detailed) {
-        scr.PrintLine(Columns().Add(r.StockNo).Blanks(2).Add(r.Description).Add(Money12(r.QtyOnHand))
-                          .Add(Money12(r.Cost)).Text());
-        scr.PrintLine(Columns().Add(Money10(r.Price1)).Add(Money12(r.Price2)).Add(Money12(r.Price3))
-                          .Add(Money12(r.Price4)).Blanks(2).Add(r.Vendor).Blanks(2).Add(r.Unit)
-                          .Blanks(2).Add(r.Dept).Blanks(3).Add(r.Location).Text());
-        scr.PrintLine(Columns().Add(Money10(r.SoldWTD)).Add(Money12(r.SoldMTD)).Add(Money12(r.SoldYTD))
-                          .Add(Money12(r.ReorderPoint)).Add(Money12(r.ReorderQty)).Text());
-        scr.PrintLine(Money10(value));
-        scr.PrintLine(rule);
-      }
-      total += value;
+    if (!PassesDepartments(selection, r)) return;
+    double value = LineValue(r);
+    if (detailed) {
+      scr.PrintLine(Columns().Add(r.StockNo).Blanks(2).Add(r.Description).Add(Money12(r.QtyOnHand))
+                        .Add(Money12(r.Cost)).Text());
+      scr.PrintLine(Columns().Add(Money10(r.Price1)).Add(Money12(r.Price2)).Add(Money12(r.Price3))
+                        .Add(Money12(r.Price4)).Blanks(2).Add(r.Vendor).Blanks(2).Add(r.Unit)
+                        .Blanks(2).Add(r.Dept).Blanks(3).Add(r.Location).Text());
+      scr.PrintLine(Columns().Add(Money10(r.SoldWTD)).Add(Money12(r.SoldMTD)).Add(Money12(r.SoldYTD))
+                        .Add(Money12(r.ReorderPoint)).Add(Money12(r.ReorderQty)).Text());
+      scr.PrintLine(Money10(value));
+      scr.PrintLine(rule);
     }
-    if (last) break;
-  }
+    total += value;
+  });
   scr.PrintLine(std::string(79, '='));
   scr.PrintLine("TOTAL COST OF INVENTORY: " + Money10(total));
   walk.Close();
@@ -144,12 +135,15 @@ void ShowMaster(Session& s, ReportState& st, const std::string& selection) {
 
 void InventoryMasterReport(Session& s, ReportState& st) {
   std::string selection;  // departments typed, up to 38 characters; empty means all
-  if (!AskDepartments(s, selection)) return;
-  if (ToPrinter(st)) {
-    PrintMaster(s, st, selection);
-  } else {
-    ShowMaster(s, st, selection);
-  }
+  RunListSteps([&] { return AskDepartments(s, selection); },
+               [&] {
+                 if (ToPrinter(st)) {
+                   PrintMaster(s, st, selection);
+                 } else {
+                   ShowMaster(s, st, selection);
+                 }
+                 return ListStep::Menu;
+               });
 }
 
 }  // namespace vrn::report

@@ -19,7 +19,7 @@ void PrintReorders(Session& s, ReportState& st) {
   SetStep(kStepReorderPrint);
   Screen& scr = s.scr;
   scr.PrintAt(10, 27, "NOW PRINTING INVENTORY #: ");
-  scr.PrintAt(25, 33, "Press S to stop");
+  ShowKeyHint(s, hints::kPressStop);
 
   Printer& p = s.printer;
   p.PrintLine(std::string(kCondensed) + s.cmp.CompanyName + "   REORDER REPORT    " + s.Date() + "   " +
@@ -32,22 +32,19 @@ void PrintReorders(Session& s, ReportState& st) {
   double total = 0;  // order costs of the items listed, unrounded
 
   InventoryWalk walk(s.files);
-  ListingKeys keys(s, st.RefreshMs);
-  PrintBlock out(p);
+  // The progress line shows every record walked, before the keyboard is looked at.
+  auto next = [&](InventoryRecord& r) { return walk.Next(r) && (scr.PrintAt(10, 53, r.StockNo), true); };
+  Listing listing(s, kPrintedKeys, st.RefreshMs);  // S: the record in hand is still printed
+  PrintedLines out(p, PrintedLines::kBlockBytes);
   NumberColumns col(kMoneyFormatWide);  // the quantity, cost and reorder quantity columns
-  InventoryRecord r;
-  while (walk.Next(r)) {
-    scr.PrintAt(10, 53, r.StockNo);  // every record walked
-    bool last = keys.StopPressed();   // the record in hand is still printed
-    if (PassesTypeSelection(st.TypeSelection, r) && DueForReorder(r)) {
-      double cost = OrderCost(r);
-      Columns(out.Open()).Add(r.StockNo).Blanks(2).Add(r.Description).Add(col(r.QtyOnHand))
-          .Add(col(r.Cost)).Add(col(r.ReorderQty)).Add(Money12(cost)).Blanks(2).Add(r.Vendor);
-      out.EndLine();
-      total += cost;
-    }
-    if (last) break;
-  }
+  WalkRecords<InventoryRecord>(listing, next, [&](const InventoryRecord& r) {
+    if (!PassesTypeSelection(st.TypeSelection, r) || !DueForReorder(r)) return;
+    double cost = OrderCost(r);
+    Columns(out.Open()).Add(r.StockNo).Blanks(2).Add(r.Description).Add(col(r.QtyOnHand))
+        .Add(col(r.Cost)).Add(col(r.ReorderQty)).Add(Money12(cost)).Blanks(2).Add(r.Vendor);
+    out.EndLine();
+    total += cost;
+  });
   out.Flush();
   p.PrintLine(rule);
   p.PrintLine("TOTAL COST OF ORDERS: " + Money10(total));
@@ -63,23 +60,19 @@ void ShowReorders(Session& s, ReportState& st) {
   scr.PrintAt(2, 1, "     REORD     TL COST  VENDOR");
   scr.PrintAt(3, 1, std::string(79, '='));
   double total = 0;  // order costs of the items listed, unrounded
-  scr.PrintAt(25, 24, "Press P to pause/resume, S to stop");
+  ShowKeyHint(s, hints::kPressPauseStop);
 
   InventoryWalk walk(s.files);
   scr.SetWindow(4, 22);
-  ListingKeys keys(s, st.RefreshMs);
-  InventoryRecord r;
-  while (walk.Next(r)) {
-    bool last = keys.PauseThenStop();
-    if (PassesTypeSelection(st.TypeSelection, r) && DueForReorder(r)) {
-      double cost = OrderCost(r);
-      scr.PrintLine(Columns().Add(r.StockNo).Blanks(2).Add(r.Description).Add(Money12(r.QtyOnHand))
-                        .Add(Money12(r.Cost)).Text());
-      scr.PrintLine(Columns().Add(Money10(r.ReorderQty)).Add(Money12(cost)).Blanks(2).Add(r.Vendor).Text());
-      total += cost;
-    }
-    if (last) break;
-  }
+  Listing listing(s, kInventoryScreenKeys, st.RefreshMs);
+  ListInventory(listing, walk, [&](const InventoryRecord& r) {
+    if (!PassesTypeSelection(st.TypeSelection, r) || !DueForReorder(r)) return;
+    double cost = OrderCost(r);
+    scr.PrintLine(Columns().Add(r.StockNo).Blanks(2).Add(r.Description).Add(Money12(r.QtyOnHand))
+                      .Add(Money12(r.Cost)).Text());
+    scr.PrintLine(Columns().Add(Money10(r.ReorderQty)).Add(Money12(cost)).Blanks(2).Add(r.Vendor).Text());
+    total += cost;
+  });
   scr.PrintLine(std::string(79, '='));
   scr.PrintLine("TOTAL COST OF ORDERS: " + Money10(total));
   walk.Close();
@@ -89,12 +82,15 @@ void ShowReorders(Session& s, ReportState& st) {
 }  // namespace
 
 void ReorderReport(Session& s, ReportState& st) {
-  if (!AskInventoryTypes(s, st)) return;
-  if (ToPrinter(st)) {
-    PrintReorders(s, st);
-  } else {
-    ShowReorders(s, st);
-  }
+  RunListSteps([&] { return AskInventoryTypes(s, st); },
+               [&] {
+                 if (ToPrinter(st)) {
+                   PrintReorders(s, st);
+                 } else {
+                   ShowReorders(s, st);
+                 }
+                 return ListStep::Menu;
+               });
 }
 
 }  // namespace vrn::report

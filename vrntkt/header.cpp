@@ -126,13 +126,14 @@ Step AskClient(TicketProgram& p) {
   double number = NumValue(text);
   if (number != 0) {
     int64_t record = int64_t(std::nearbyint(number));
-    if (record > s.files.ClientCount) {
-      // Not a client of the file: the text typed stays the name of a new client.
+    if (record < 1 || record > s.files.ClientCount) {
+      // Not a client of the file ("-1", ".4", a number beyond the last): the text typed stays
+      // the name of a new client.
       t.ClientRecordNo = 0;
       s.files.Close(DataFiles::kClients);
       return Step::Address;
     }
-    ClientRecord c = s.files.ReadClient(record);  // below 1: bad record number, error screen
+    ClientRecord c = s.files.ReadClient(record);
     t.ClientRecordNo = record;
     TakeClient(p, c);
     s.files.Close(DataFiles::kClients);
@@ -151,7 +152,18 @@ Step AskClient(TicketProgram& p) {
     }
   }
   s.files.Close(DataFiles::kClients);
-  return t.ClientRecordNo > 0 ? Step::TaxState : Step::Address;
+  if (t.ClientRecordNo > 0) return Step::TaxState;
+  // Every match answered "N" (or none found): the clerk said "not this client", so the text
+  // typed is a new client's name, with nothing of the clients shown.
+  t.ClientName = text;
+  t.ClientAddress.clear();
+  t.ClientCityStZip.clear();
+  t.ClientPhone.clear();
+  s.scr.PrintAt(6, 40, FieldText(text, 30));
+  s.scr.PrintAt(7, 40, std::string(30, ' '));
+  s.scr.PrintAt(8, 40, std::string(30, ' '));
+  s.scr.PrintAt(9, 30, std::string(13, ' '));
+  return Step::Address;
 }
 
 Step AskAddress(TicketProgram& p) {

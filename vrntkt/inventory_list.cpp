@@ -6,6 +6,7 @@
 #include <string>
 
 #include "toolkit/field_editor.h"
+#include "toolkit/listing.h"
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
 #include "vrntkt/steps.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kPageLines = 20;
 constexpr std::string_view kSearchPrompt = "Enter DESCRIPTION search string or ENTER for all: ";
-constexpr std::string_view kPagePrompt = "Press C to continue, S to stop";
 
 // Asks the search text. False when the clerk leaves with F1 (nothing is listed).
 bool AskSearch(Session& s, std::string& search) {
@@ -33,42 +33,30 @@ bool AskSearch(Session& s, std::string& search) {
   }
 }
 
-// The page pause: true to go on ("C"), false to stop ("S").
-bool NextPage(Session& s) {
-  s.scr.ResetWindow();
-  while (true) {
-    s.scr.PrintAt(25, 26, kPagePrompt);
-    s.scr.Locate(24, 1);
-    std::string key = s.con.WaitKey();
-    if (key == "S" || key == "s" || key == "C" || key == "c") {
-      s.scr.PrintAt(25, 26, std::string(32, ' '));
-      s.scr.Clear();
-      return key == "C" || key == "c";
-    }
-    s.scr.Bell();
-  }
-}
+// S ends the list at once, without the item in hand; other keys are discarded.
+constexpr ListingKeys kListKeys{PauseKeys::kNone, StopKey::kAtOnce};
 
-// Lists the matching items page by page until the index ends or the clerk stops the list.
+// Lists the matching items page by page until the index ends or the clerk stops the list. The
+// page prompt comes before the item after a full page is examined, whether it matches or not.
 void ListItems(Session& s, const std::string& search) {
   s.scr.Clear();
   s.scr.Locate(1, 1);
-  int lines = 0;
-  for (int64_t n = 1; n <= s.files.IndexCount; ++n) {
-    InventoryIndexEntry entry = s.files.ReadIndex(n);
-    InventoryRecord item = s.files.ReadInventory(RecordNumber(entry.IndexRecNo));
-    std::string key = s.con.PollKey();
-    if (key == "S" || key == "s") return;
-    if (lines == kPageLines) {
-      lines = 0;
-      if (!NextPage(s)) return;
-    }
-    if (!search.empty() && item.Description.find(search) == std::string::npos) continue;
+  Listing listing(s, kListKeys);
+  int64_t n = 0;  // index entry in hand
+  auto next = [&](InventoryRecord& item) {
+    if (++n > s.files.IndexCount) return false;
+    item = s.files.ReadInventory(RecordNumber(s.files.ReadIndex(n).IndexRecNo));
+    return true;
+  };
+  WalkRecords<InventoryRecord>(listing, next, [&](const InventoryRecord& item) {
+    if (listing.Lines() == kPageLines && !listing.ContinueOrStop()) return false;
+    if (!search.empty() && item.Description.find(search) == std::string::npos) return true;
     s.scr.PrintLine(item.StockNo + " " + item.Description +
                     Using(" #####.## ", NumValue(item.QtyOnHand)) + item.Unit + " " +
                     Using("$###,###.##", NumValue(item.Price1)));
-    ++lines;
-  }
+    listing.Count();
+    return true;
+  });
 }
 
 }  // namespace

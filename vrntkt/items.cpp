@@ -6,6 +6,7 @@
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
+#include "vrntkt/line_fits.h"
 #include "vrntkt/steps.h"
 
 namespace vrn::ticket {
@@ -41,6 +42,15 @@ Step DropLine(TicketProgram& p) {
   p.line.CogsTyped.clear();
   p.line.DeptShown.clear();
   return Step::StockNo;
+}
+
+// A price whose line would not fit its fields: the bell, and the price text of the last line
+// stays the default. Under quick entry, where no price is asked, the line is dropped.
+Step RefusePrice(TicketProgram& p, const std::string& before) {
+  p.LastUnitPrice = before;
+  p.s.scr.Bell();
+  if (QuickEntry(p)) return DropLine(p);
+  return Step::Price;
 }
 
 }  // namespace
@@ -190,6 +200,12 @@ Step AskQuantity(TicketProgram& p) {
       Caption(s, 11, 26, "QTY", false);
       return Step::Description;
     case EditEnter:
+      // A quantity whose line would not fit its fields (a barcode scanned into the field) is
+      // refused like any wrong answer; the price is not known yet, so it counts as 0 here.
+      if (!LineFits(p, PendingLine(p, text, ""))) {
+        s.scr.Bell();
+        return Step::Quantity;
+      }
       line.Qty = text;
       if (!line.Special() && NumValue(line.Item.QtyOnHand) - NumValue(line.Qty) < 0) {
         s.scr.Bell();  // a warning only: the line may take the stock below zero
@@ -206,6 +222,7 @@ Step AskPrice(TicketProgram& p) {
   SetStep(1150);
   Session& s = p.s;
   LineEntry& line = p.line;
+  const std::string before = p.LastUnitPrice;  // kept when the price is refused
   Caption(s, 11, 26, "QTY", false);
   Caption(s, 11, 36, "PRLVL(OR $)", true);
 
@@ -226,9 +243,13 @@ Step AskPrice(TicketProgram& p) {
         }
         break;  // the price text of the last line, taken as a level when it reads 1 to 4
       case EditEnter:
+        // An amount: a special item's price, or a stocked item's text other than a level.
+        if (line.Special() || (text != "1" && text != "2" && text != "3" && text != "4")) {
+          if (!LineFits(p, PendingLine(p, line.Qty, text))) return RefusePrice(p, before);
+          p.LastUnitPrice = text;
+          return Step::Cogs;
+        }
         p.LastUnitPrice = text;
-        if (line.Special()) return Step::Cogs;  // an amount
-        if (text != "1" && text != "2" && text != "3" && text != "4") return Step::Cogs;
         break;
       default:
         s.scr.Bell();
@@ -240,6 +261,7 @@ Step AskPrice(TicketProgram& p) {
   double level = NumValue(p.LastUnitPrice);
   if (level == 1 || level == 2 || level == 3 || level == 4)
     p.LastUnitPrice = line.Item.Price(int(level));
+  if (!LineFits(p, PendingLine(p, line.Qty, p.LastUnitPrice))) return RefusePrice(p, before);
   s.scr.PrintAt(23, 36, Using("######.##", NumValue(p.LastUnitPrice)));
   return Step::Cogs;
 }
@@ -264,9 +286,14 @@ Step AskCogs(TicketProgram& p) {
     case EditEmpty:
       p.line.CogsTyped.clear();
       return Step::TaxFlag;
-    case EditEnter:
+    case EditEnter: {
+      const std::string before = p.line.CogsTyped;
       p.line.CogsTyped = text;
-      return Step::TaxFlag;
+      if (LineFits(p, PendingLine(p, p.line.Qty, p.LastUnitPrice))) return Step::TaxFlag;
+      p.line.CogsTyped = before;  // a cost the department totals cannot hold
+      s.scr.Bell();
+      return Step::Cogs;
+    }
     default:
       s.scr.Bell();
       return Step::Cogs;
@@ -293,10 +320,12 @@ Step AskTaxFlag(TicketProgram& p) {
       line.FullEntry = true;
       return Step::Price;
     case EditEmpty:
-      line.TaxFlag = kTaxable;
-      return Step::AppendLine;
+      text = kTaxable;
+      [[fallthrough]];
     case EditEnter:
-      if (text == "Y" || text == "N") {
+      // The taxes of a taxable line must fit the ticket's totals as well.
+      if ((text == "Y" || text == "N") &&
+          LineFits(p, PendingLine(p, line.Qty, p.LastUnitPrice, text))) {
         line.TaxFlag = text;
         return Step::AppendLine;
       }
@@ -314,9 +343,10 @@ Step AppendLine(TicketProgram& p) {
   LineEntry& line = p.line;
   Caption(s, 11, 50, "TAX?(Y/N)", false);
 
+  TicketLine pending = PendingLine(p, line.Qty, p.LastUnitPrice, line.TaxFlag);
   double price = NumValue(p.LastUnitPrice);
   double qty = NumValue(line.Qty);
-  std::string total = NumText(price * qty);
+  const std::string& total = pending.LineTotal;
   std::string desc = p.LastDescription.substr(0, 20);
   std::string qty_text = Using("###,###.##", qty);
   std::string price_text = Using("###,###.##", price);
@@ -326,23 +356,9 @@ Step AppendLine(TicketProgram& p) {
   s.scr.PrintAt(23, 1, kBlankRow);
 
   Ticket& t = p.t;
-  TicketLine& l = t.Lines[size_t(++t.LineCount)];
-  l.LineStockNo = line.StockText;
-  l.LineDescription = p.LastDescription;
-  l.LineQty = line.Qty;
-  l.LineTaxFlag = line.TaxFlag;
-  l.LineCogs = line.CogsTyped;
-  l.LineDept = line.DeptShown;
-  l.LineUnitPrice = p.LastUnitPrice;
-  l.LineTotal = total;
+  t.Lines[size_t(++t.LineCount)] = pending;
   line.CogsTyped.clear();
   line.DeptShown.clear();
-  if (!line.Special()) {
-    // The cost of a stocked line is worked in single precision and rounded to cents from its
-    // single-precision text: .0249 is .03, although the single itself lies a hair below .0249.
-    float cogs = line.ItemCost * float(qty);
-    l.LineCogs = RoundCents(NumTextSingle(cogs));
-  }
   return Step::StockNo;
 }
 

@@ -66,20 +66,7 @@ std::vector<std::string> AmountLines(const Sale& sale, const CompanyTotals& cmp,
   return out;
 }
 
-std::vector<std::string> ReadFooterLines() {
-  const std::string text = ReadWholeFile("VRN.TKT");
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
-  return lines;
-}
+std::vector<std::string> ReadFooterLines() { return ReadTextLines("VRN.TKT"); }
 
 Step AskCommentLines(TicketProgram& p) {
   Session& s = p.s;

@@ -209,19 +209,7 @@ namespace {
 void ReadItems(Session& s, const Sale& sale, SaleFiles& f) {
   SetStep(kStepInventory);
   s.files.OpenInventoryFiles();
-  for (const TicketLine& l : sale.Lines) {
-    if (!Stocked(l)) continue;
-    ItemOnFile item;
-    item.StockNo = l.LineStockNo;
-    StockSearch found;
-    FindStockNo(s.files, l.LineStockNo, found);
-    item.Found = found.StockFound;
-    if (item.Found) {
-      item.RecNo = found.StockRecNo;
-      item.Record = s.files.ReadInventory(found.StockRecNo);
-    }
-    f.Items.push_back(std::move(item));
-  }
+  f.Items = ItemsOnFile(s.files, sale);
   s.CloseAllFiles();
 }
 
@@ -249,6 +237,24 @@ void ReadLedger(Session& s, const Sale& sale, SaleFiles& f) {
 }
 
 }  // namespace
+
+std::vector<ItemOnFile> ItemsOnFile(DataFiles& files, const Sale& sale) {
+  std::vector<ItemOnFile> items;
+  for (const TicketLine& l : sale.Lines) {
+    if (!Stocked(l)) continue;
+    ItemOnFile item;
+    item.StockNo = l.LineStockNo;
+    StockSearch found;
+    FindStockNo(files, l.LineStockNo, found);
+    item.Found = found.StockFound;
+    if (item.Found) {
+      item.RecNo = found.StockRecNo;
+      item.Record = files.ReadInventory(found.StockRecNo);
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
 
 SaleRecords RecordsOfSale(const Sale& sale, const SaleContext& at, const SaleFiles& before) {
   SaleRecords out;

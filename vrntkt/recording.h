@@ -69,6 +69,9 @@ std::string HistoryRecordText(const Sale& sale, const SaleContext& at);
 // The records the sale writes, worked out from the sale and the files' current records alone.
 SaleRecords RecordsOfSale(const Sale& sale, const SaleContext& at, const SaleFiles& before);
 
+// The stocked lines' items through the inventory files already open (OpenInventoryFiles).
+std::vector<ItemOnFile> ItemsOnFile(DataFiles& files, const Sale& sale);
+
 // Reads the records the sale changes: the stocked items through the index, the chosen client or
 // the client count, and the ledger-link records. Nothing is written.
 SaleFiles ReadSaleFiles(Session& s, const Sale& sale);

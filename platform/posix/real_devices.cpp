@@ -4,6 +4,7 @@
 // system program (VRN_MAIN), a program beside this one, or the pager (VRN_PAGER).
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +76,21 @@ class EnvPrinterPort : public PrinterPort {
     }
   }
 
+  // A file never keeps the program waiting; a printer command's pipe, a FIFO or a device may.
+  bool MayBlock() override {
+    if (fd_ >= 0) return may_block_;
+    if (!target_.empty() && target_[0] == '|') return true;
+    struct stat st;
+    return ::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  }
+
+  bool Ready() override {
+    if (fd_ < 0) return !MayBlock();
+    if (!may_block_) return true;
+    struct pollfd p = {fd_, POLLOUT, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLOUT) != 0;
+  }
+
   void EndJob() override {
     if (child_ > 0) {
       ::close(fd_);
@@ -96,6 +112,8 @@ class EnvPrinterPort : public PrinterPort {
     } else {
       fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
       if (fd_ < 0) NotReady(target_, std::strerror(errno));
+      struct stat st;
+      may_block_ = ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode);
     }
   }
 
@@ -126,6 +144,7 @@ class EnvPrinterPort : public PrinterPort {
     }
     ::close(p[0]);
     fd_ = p[1];
+    may_block_ = true;
     child_ = pid;
   }
 
@@ -148,6 +167,7 @@ class EnvPrinterPort : public PrinterPort {
 
   std::string target_;    // VRN_PRINTER as given, or the default file
   int fd_ = -1;      // open target of the job in progress (file, or pipe to the command)
+  bool may_block_ = false;  // the open target is no regular file: a write may wait
   pid_t child_ = -1;  // the printer command of the job in progress, when the target is one
 };
 

@@ -68,6 +68,8 @@ int RunInteractive(const char* name, std::function<int(Console&, Devices&)> body
   return RunOnTerminal(name, std::move(body));
 }
 
+bool OnTerminal() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
+
 int RunOnTerminal(const char* name, std::function<int(Console&, Devices&)> body) {
   std::optional<TerminalDisplay> display;
   try {

@@ -35,6 +35,9 @@ namespace vrn {
 // body that starts the main system program never returns (the lock goes with the exec).
 int RunInteractive(const char* name, std::function<int(Console&, Devices&)> body);
 
+// Whether standard input and output are both a terminal, as RunOnTerminal needs them.
+bool OnTerminal();
+
 // The same without the lock, for the menu, which changes no file: a second terminal may show the
 // menu of the same shop.
 int RunOnTerminal(const char* name, std::function<int(Console&, Devices&)> body);

@@ -36,6 +36,7 @@ std::string ScriptedDisplay::ReadKey(bool wait) {
 void RecordingPrinter::Write(std::string_view b) {
   if (fail_on_write && ++writes_ == fail_on_write)
     throw Failure(FailureKind::kDeviceNotReady, "printer not ready (test)");
+  if (on_write) on_write(b);
   bytes.append(b);
 }
 

@@ -54,7 +54,11 @@ class RecordingPrinter : public PrinterPort {
  public:
   void Write(std::string_view bytes) override;
   void EndJob() override { ++jobs_; }
+  bool MayBlock() override { return slow; }
+  bool Ready() override { return !slow; }
   std::string bytes;     // everything written
+  bool slow = false;     // a slow printer: every write may wait, and it is never ready for more
+  std::function<void(std::string_view)> on_write;  // called with the bytes of each write
   int fail_on_write = 0; // the nth Write (1-based) throws kDeviceNotReady; 0 never
   int jobs_ = 0;         // jobs ended
 

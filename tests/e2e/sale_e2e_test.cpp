@@ -4,6 +4,9 @@
 // afterwards the files show what the sale recorded.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -53,9 +56,9 @@ TmuxRun StartSale(const Shop& shop, const std::string& printer) {
                          {{"VRN_PRINTER", printer}, {"VRN_COM1", "COM1.OUT"}, {"VRN_LEDGER", "LEDGER"}}));
 }
 
-// Types the sale up to its output question: cash, salesman 7, no client, then one widget: stock
-// number, description kept, quantity 1, price level 1, tax Enter ("Y"); Enter ends the items.
-void TypeOneWidgetSale(TmuxRun& run) {
+// Types the sale up to the widget's quantity question: cash, salesman 7, no client, then the stock
+// number of the widget and Enter keeping its description.
+void TypeToTheWidgetQuantity(TmuxRun& run) {
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
   run.Keys({"1", "7", "Enter"});
@@ -63,8 +66,16 @@ void TypeOneWidgetSale(TmuxRun& run) {
   run.Keys({"Enter"});
   ASSERT_TRUE(run.WaitFor("Enter Stock #")) << run.Screen();
   run.Keys({"-l", "100"});
-  run.Keys({"Enter", "Enter", "1", "Enter", "1", "Enter", "Enter"});
+  run.Keys({"Enter", "Enter"});
   ASSERT_TRUE(run.WaitFor("WIDGET BLUE")) << run.Screen();
+}
+
+// Types the sale up to its output question: the widget, quantity 1, price level 1, tax Enter
+// ("Y"); Enter ends the items.
+void TypeOneWidgetSale(TmuxRun& run) {
+  ASSERT_NO_FATAL_FAILURE(TypeToTheWidgetQuantity(run));
+  run.Keys({"1", "Enter", "1", "Enter", "Enter"});
+  ASSERT_TRUE(run.WaitFor("      1.00")) << run.Screen();
   run.Keys({"Enter"});  // end of items: the totals and the output question
   ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, or PRINT")) << run.Screen();
 }
@@ -142,6 +153,55 @@ TEST(SaleOnTerminal, CompleteCashSale) {
   EXPECT_EQ(ledger.substr(10, 10), FieldText(" .65", 10));       // record 1
   EXPECT_EQ(ledger.substr(30, 10), FieldText(" 10", 10));        // record 2
   EXPECT_EQ(ledger.substr(3 * 20 + 10, 10), FieldText(" 10.65", 10));  // record 4
+}
+
+// A barcode scanned into the quantity field: its ten digits fill the field and end it. The
+// quantity 9999999999 is refused with the bell (it was stored cut: "-999999998" on hand); the
+// quantity 2 typed next is sold, and the files record exactly that.
+TEST(SaleOnTerminal, QuantityTooLargeIsRefusedWithTheBell) {
+  VRN_NEED("VRNTKT");
+  Shop shop;
+  MakeShop(shop);
+  TmuxRun run = StartSale(shop, "PRINTER.OUT");
+  const std::string pane = shop.path() + "/PANE.OUT";  // every byte the program writes to the terminal
+  run.Tmux({"pipe-pane", "-o", "cat >> " + ShellQuote(pane)});
+  ASSERT_NO_FATAL_FAILURE(TypeToTheWidgetQuantity(run));
+  auto bells = [&] {
+    const std::string bytes = testing::ReadPath(pane);
+    return std::count(bytes.begin(), bytes.end(), '\a');
+  };
+  const auto bells_before = bells();
+  run.Keys({"-l", "9999999999"});
+  for (int i = 0; i < 100 && bells() == bells_before; ++i) usleep(50000);
+  EXPECT_EQ(bells() - bells_before, 1) << "the quantity is refused with one bell";
+  EXPECT_EQ(run.Screen().find("QTY < 0"), std::string::npos) << run.Screen();  // asked again, not taken
+  run.Keys({"2", "Enter", "1", "Enter", "Enter"});
+  ASSERT_TRUE(run.WaitFor("     20.00")) << run.Screen();
+  run.Keys({"Enter"});
+  ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, or PRINT")) << run.Screen();
+  run.Keys({"F4"});
+  ASSERT_TRUE(run.WaitFor("ENTER TWO LINE COMMENT")) << run.Screen();
+  run.Keys({"Enter", "Enter"});
+  ASSERT_TRUE(run.WaitFor("SECOND COPY (Y/N)?")) << run.Screen();
+  run.Keys({"N"});
+  ASSERT_TRUE(run.WaitFor("AMT TENDERED:")) << run.Screen();
+  run.Keys({"3", "0", "Enter"});
+  ASSERT_TRUE(run.WaitFor("AMT RETURNED:       8.70")) << run.Screen();
+  run.Keys({"Enter"});
+  ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
+  run.Keys({"Q"});
+  ASSERT_TRUE(run.WaitFor("EXIT=0")) << run.Screen();
+
+  InventoryRecord r = InventoryRecord::Decode(shop.dir.Read("VRN.DAT"));
+  EXPECT_EQ(r.QtyOnHand, FieldText(" 8", 10));
+  for (const std::string* f : {&r.SoldDTD, &r.SoldWTD, &r.SoldMTD, &r.SoldYTD}) EXPECT_EQ(*f, FieldText(" 2", 10));
+  CompanyTotals c;
+  ReadCompanyTotals(c);
+  EXPECT_EQ(c.CashDaily, " 21.3");
+  EXPECT_EQ(c.DeptTotals[0].SalesDaily, " 20");
+  const std::string ledger = shop.dir.Read("LEDGER/VRNLED.DAT");
+  ASSERT_GE(ledger.size(), 4u * 20);
+  EXPECT_EQ(ledger.substr(3 * 20 + 10, 10), FieldText(" 21.3", 10));  // record 4, cash
 }
 
 // A printer target that cannot be opened: the error screen at the first copy, and the sale is

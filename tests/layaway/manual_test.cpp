@@ -115,6 +115,11 @@ const FieldKeyCase kFieldKeys[] = {
     {Keys({"M", "1", kEnter, "1", kEnter, kEnter, kEnter, "A", kEnter, "B", kEnter, "C", kEnter,
            kEnter, "04012024", "9", kEnter, "N", F(1), "Q"}),
      0, true, "any typed character at the save question saves"},
+    // A ticket amount that is not one number as a whole was saved and then read as 1.00 and
+    // 0.00 due: now the bell, and the amount asked again.
+    {Keys({"M", "1", kEnter, "1", kEnter, kEnter, kEnter, "A", kEnter, "B", kEnter, "C", kEnter,
+           kEnter, "04012024", "1,250.00", kEnter, "$150.00", kEnter, "150", kEnter, "N", F(1), "Q"}),
+     2, true, "an amount that is not a number: bell"},
 };
 
 TEST(Manual, KeysAtTheFields) {

@@ -77,8 +77,20 @@ struct LeftCase {
 };
 const LeftCase kLeft[] = {
     {{{" 1001", " 100", "03-01-2024"}, {"1001", "-40", "03-08-2024"}}, "60", true, "-60", "exactly paid off"},
-    {{{" 1001", " 100", "03-01-2024"}, {"1001", "-40", "03-08-2024"}}, "59.995", true, "-59.995",
-     "half a cent left counts as paid off"},
+    // The payment is rounded to cents before anything uses it: 59.995 is 60.00 (it was stored
+    // as -59.995 while the cash total took 60.00).
+    {{{" 1001", " 100", "03-01-2024"}, {"1001", "-40", "03-08-2024"}}, "59.995", true, "-60",
+     "half a cent is a whole one: paid off"},
+    // 59.994 is 59.99: one cent left, so the date is asked (it counted as paid off while the
+    // payment record printed AMOUNT DUE: 0.01).
+    {{{" 1001", " 100", "03-01-2024"}, {"1001", "-40", "03-08-2024"}}, "59.994", false, "-59.99",
+     "a payment cut to its cents leaves one cent"},
+    // 12.345 is stored as -12.35 (it was -12.345, and the ledger moved 12.34 and 12.35).
+    {{{" 1001", " 100", "03-01-2024"}}, "12.345", false, "-12.35", "stored rounded to cents"},
+    // Double precision: 123456.77 against 123456.78 leaves a cent (7 digits stored -123456.8 and
+    // called it paid off).
+    {{{" 1001", " 123456.78", "03-01-2024"}}, "123456.77", false, "-123456.77",
+     "every digit of a large payment kept"},
     {{{" 1001", " 100", "03-01-2024"}, {"1001", "-40", "03-08-2024"}}, "59.99", false, "-59.99",
      "one cent left is not paid off (single precision makes it 0.0099983)"},
     {{{" 1001", " 10.01", "03-01-2024"}}, "10", false, "-10", "one cent left above the value"},
@@ -219,6 +231,57 @@ TEST(Payment, CashTotalAndLedgerRecordsThreeAndFour) {
                              Pad("CHARGE", 10) + Pad(" 474.5", 10) + Pad("CASH", 10) +
                              Pad(" 105.5", 10) + Pad("OTHER", 10) + Pad(" 5", 10);
   EXPECT_EQ(shop.dir.Read("LEDGER/VRNLED.DAT"), expect);
+}
+
+// The entry, the cash total and both ledger records move by the same rounded amount, so the
+// ledger still balances.
+TEST(Payment, RoundedPaymentMovesEveryTotalAlike) {
+  LayawayShop shop;
+  Shop100Less40(shop);
+  shop.WriteLedger({{"TAXES", " 0"}, {"GST", " 0"}, {"CHARGE", " 500"}, {"CASH", " 80"}});
+  shop.Type({"E", "1001", kEnter, "12.345", kEnter, "04152024", "Q"});
+  ASSERT_TRUE(shop.Run());
+  EXPECT_EQ(shop.Entries().back().amount, Pad("-12.35", 10));
+  EXPECT_EQ(LineOf(shop.dir.Read("VRN.CMP"), 13), " 162.6");
+  EXPECT_EQ(shop.LedgerAmount(3), Pad(" 487.65", 10));
+  EXPECT_EQ(shop.LedgerAmount(4), Pad(" 92.35", 10));
+  EXPECT_EQ(shop.Printed()[shop.Printed().size() - 2], "AMOUNT DUE:      47.65");
+}
+
+// An amount that would make a stored figure overflow its field is refused with the bell and
+// asked again; nothing is stored. "9999999999" was stored as -1E+10 and the ledger cut.
+struct OverflowCase {
+  const char* cash_daily;   // line 13 of "VRN.CMP"
+  const char* cash_ledger;  // ledger record 4
+  const char* paid;
+  const char* fault;
+};
+const OverflowCase kOverflow[] = {
+    {" 150.25", " 80", "9999999999", "the entry's amount would need 11 characters"},
+    {" 9999999999999.99", " 80", "1", "the daily cash total would lose its cents"},
+    {" 150.25", " 999999999", "1", "the ledger's cash record would need 11 characters"},
+};
+
+TEST(Payment, AmountThatOverflowsAFieldIsRefused) {
+  for (const OverflowCase& c : kOverflow) {
+    SCOPED_TRACE(c.fault);
+    LayawayShop shop;
+    Shop100Less40(shop);
+    shop.dir.Write("VRN.CMP", CompanyFile(c.cash_daily));
+    shop.WriteLedger({{"TAXES", " 0"}, {"GST", " 0"}, {"CHARGE", " 500"}, {"CASH", c.cash_ledger}});
+    const std::string dat = shop.dir.Read("LAYAWAY.DAT"), cmp = shop.dir.Read("VRN.CMP"),
+                      ledger = shop.dir.Read("LEDGER/VRNLED.DAT");
+    shop.Type({"E", "1001", kEnter, c.paid});
+    if (std::string(c.paid).size() < 10) shop.Type({kEnter});  // ten digits fill the field
+    shop.Type({F(1), "Q"});
+    ASSERT_TRUE(shop.Run());
+    EXPECT_EQ(shop.s.scr.Bells(), 1);
+    EXPECT_EQ(shop.display.ShownWith("Enter next due date"), nullptr) << "the amount is asked again";
+    EXPECT_EQ(shop.dir.Read("LAYAWAY.DAT"), dat);
+    EXPECT_EQ(shop.dir.Read("VRN.CMP"), cmp);
+    EXPECT_EQ(shop.dir.Read("LEDGER/VRNLED.DAT"), ledger);
+    EXPECT_EQ(shop.fakes.printer.bytes, "");
+  }
 }
 
 TEST(Payment, NoLedgerFileIsSilent) {

@@ -32,14 +32,14 @@ const ClassifyCase kClassify[] = {
 
 TEST(LinordCommandLine, ClassifiesArguments) {
   for (const ClassifyCase& c : kClassify) {
-    EXPECT_EQ(linord::classify_argument(c.arg), c.kind) << c.arg;
+    EXPECT_EQ(linord::ClassifyArgument(c.arg), c.kind) << c.arg;
   }
 }
 
 // Runs a list of parameters through the command line and finishes it.
-void apply_all(CommandLine& cl, const std::vector<std::string>& args) {
-  for (const std::string& a : args) cl.apply(a);
-  cl.finish();
+void ApplyAll(CommandLine& cl, const std::vector<std::string>& args) {
+  for (const std::string& a : args) cl.Apply(a);
+  cl.Finish();
 }
 
 struct OptionCase {
@@ -89,14 +89,14 @@ TEST(LinordCommandLine, OptionsAndRefusals) {
   for (const OptionCase& c : kOptions) {
     CollectDiagnostics diag;
     CommandLine cl(diag);
-    apply_all(cl, c.args);
+    ApplyAll(cl, c.args);
     std::string label;
     for (const auto& a : c.args) label += a + " ";
-    EXPECT_EQ(diag.text(), c.messages) << label;
-    EXPECT_EQ(cl.settings().argument_error, c.argument_error) << label;
-    EXPECT_EQ(cl.settings().mode, c.mode) << label;
-    EXPECT_EQ(cl.settings().max_length, c.max_length) << label;
-    EXPECT_EQ(cl.settings().keys.size(), c.keys) << label;
+    EXPECT_EQ(diag.Text(), c.messages) << label;
+    EXPECT_EQ(cl.Values().argument_error, c.argument_error) << label;
+    EXPECT_EQ(cl.Values().mode, c.mode) << label;
+    EXPECT_EQ(cl.Values().max_length, c.max_length) << label;
+    EXPECT_EQ(cl.Values().keys.size(), c.keys) << label;
   }
 }
 
@@ -115,10 +115,10 @@ TEST(LinordCommandLine, TerminatorOption) {
   for (const Case& c : cases) {
     CollectDiagnostics diag;
     CommandLine cl(diag);
-    cl.apply(c.arg);
-    EXPECT_EQ(cl.settings().mode, RecordMode::MultiLine) << c.arg;
-    EXPECT_EQ(cl.settings().has_terminator, c.has_terminator) << c.arg;
-    EXPECT_EQ(cl.settings().terminator, c.terminator) << c.arg;
+    cl.Apply(c.arg);
+    EXPECT_EQ(cl.Values().mode, RecordMode::MultiLine) << c.arg;
+    EXPECT_EQ(cl.Values().has_terminator, c.has_terminator) << c.arg;
+    EXPECT_EQ(cl.Values().terminator, c.terminator) << c.arg;
   }
 }
 
@@ -160,51 +160,51 @@ TEST(LinordCommandLine, KeyParameters) {
   for (const KeyCase& c : kKeys) {
     CollectDiagnostics diag;
     CommandLine cl(diag);
-    for (const auto& b : c.before) cl.apply(b);
-    cl.apply(c.key);
-    ASSERT_EQ(cl.settings().keys.size(), 1u) << c.key;
-    const linord::SortKey& k = cl.settings().keys[0];
+    for (const auto& b : c.before) cl.Apply(b);
+    cl.Apply(c.key);
+    ASSERT_EQ(cl.Values().keys.size(), 1u) << c.key;
+    const linord::SortKey& k = cl.Values().keys[0];
     EXPECT_EQ(k.start, c.start) << c.key;
     EXPECT_EQ(k.length, c.length) << c.key;
     EXPECT_EQ(k.ascending, c.ascending) << c.key;
     EXPECT_EQ(k.fold_case, c.fold) << c.key;
-    EXPECT_EQ(diag.text(), "") << c.key;
+    EXPECT_EQ(diag.Text(), "") << c.key;
   }
 }
 
 TEST(LinordCommandLine, ReverseInvertsEveryKeyAtTheEnd) {
   CollectDiagnostics diag;
   CommandLine cl(diag);
-  cl.apply("/3");
-  cl.apply("/R");
-  cl.apply("/-5");  // given after /R, still inverted
-  cl.finish();
-  ASSERT_EQ(cl.settings().keys.size(), 2u);
-  EXPECT_FALSE(cl.settings().keys[0].ascending);
-  EXPECT_TRUE(cl.settings().keys[1].ascending);
+  cl.Apply("/3");
+  cl.Apply("/R");
+  cl.Apply("/-5");  // given after /R, still inverted
+  cl.Finish();
+  ASSERT_EQ(cl.Values().keys.size(), 2u);
+  EXPECT_FALSE(cl.Values().keys[0].ascending);
+  EXPECT_TRUE(cl.Values().keys[1].ascending);
 }
 
 TEST(LinordCommandLine, ReverseAloneGivesOneDescendingWholeRecordKey) {
   CollectDiagnostics diag;
   CommandLine cl(diag);
-  cl.apply("/R");
-  cl.finish();
-  ASSERT_EQ(cl.settings().keys.size(), 1u);
-  EXPECT_EQ(cl.settings().keys[0].start, 0);
-  EXPECT_EQ(cl.settings().keys[0].length, 134);
-  EXPECT_FALSE(cl.settings().keys[0].ascending);
+  cl.Apply("/R");
+  cl.Finish();
+  ASSERT_EQ(cl.Values().keys.size(), 1u);
+  EXPECT_EQ(cl.Values().keys[0].start, 0);
+  EXPECT_EQ(cl.Values().keys[0].length, 134);
+  EXPECT_FALSE(cl.Values().keys[0].ascending);
 }
 
 TEST(LinordCommandLine, ThirtyKeysFitTheThirtyFirstIsRefused) {
   CollectDiagnostics diag;
   CommandLine cl(diag);
-  for (int i = 1; i <= 30; ++i) cl.apply(std::string("/").append(std::to_string(i)).append(":1"));
-  EXPECT_EQ(diag.text(), "");
-  EXPECT_FALSE(cl.settings().argument_error);
-  cl.apply("/31:1");
-  EXPECT_EQ(diag.text(), std::string(linord::msg::kTooManyKeys) + "\n");
-  EXPECT_TRUE(cl.settings().argument_error);
-  EXPECT_EQ(cl.settings().keys.size(), 30u);
+  for (int i = 1; i <= 30; ++i) cl.Apply(std::string("/").append(std::to_string(i)).append(":1"));
+  EXPECT_EQ(diag.Text(), "");
+  EXPECT_FALSE(cl.Values().argument_error);
+  cl.Apply("/31:1");
+  EXPECT_EQ(diag.Text(), std::string(linord::msg::kTooManyKeys) + "\n");
+  EXPECT_TRUE(cl.Values().argument_error);
+  EXPECT_EQ(cl.Values().keys.size(), 30u);
 }
 
 TEST(LinordCommandLine, WorkFileName) {
@@ -217,7 +217,7 @@ TEST(LinordCommandLine, WorkFileName) {
       {"/home/shop/LIST.DAT", "/home/shop/LIST.$$$"},
       {"DATA.", "DATA.$$$"},
   };
-  for (const auto& [in, work] : cases) EXPECT_EQ(linord::work_file_name(in), work) << in;
+  for (const auto& [in, work] : cases) EXPECT_EQ(linord::WorkFileName(in), work) << in;
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 
 using linord::Comparator;
 using linord::Settings;
-using linord_test::settings_from;
+using linord_test::SettingsFrom;
 
 namespace {
 
 // The stored bytes of a record: a text record is followed by its terminating zero.
-std::vector<std::uint8_t> bytes_of(const std::string& r, const Settings& s) {
+std::vector<std::uint8_t> BytesOf(const std::string& r, const Settings& s) {
   std::vector<std::uint8_t> v(r.begin(), r.end());
   if (s.mode != linord::RecordMode::Fixed) v.push_back(0);
   return v;
@@ -22,18 +22,18 @@ std::vector<std::uint8_t> bytes_of(const std::string& r, const Settings& s) {
 
 int sign(long v) { return (v > 0) - (v < 0); }
 
-int compare(const Settings& s, const std::string& a, const std::string& b) {
-  Comparator cmp(s.keys, s.mode, s.buffer_length());
-  const auto va = bytes_of(a, s);
-  const auto vb = bytes_of(b, s);
-  return sign(cmp.compare(va.data(), va.size(), vb.data(), vb.size()));
+int Compare(const Settings& s, const std::string& a, const std::string& b) {
+  Comparator cmp(s.keys, s.mode, s.BufferLength());
+  const auto va = BytesOf(a, s);
+  const auto vb = BytesOf(b, s);
+  return sign(cmp.Compare(va.data(), va.size(), vb.data(), vb.size()));
 }
 
 struct CompareCase {
   std::vector<std::string> args;
   std::string a;
   std::string b;
-  int expected;  // sign of compare(a, b)
+  int expected;  // sign of Compare(a, b)
   const char* guards;
 };
 
@@ -78,17 +78,17 @@ const CompareCase kCases[] = {
 
 TEST(LinordCompare, CompareRule) {
   for (const CompareCase& c : kCases) {
-    const Settings s = settings_from(c.args);
-    EXPECT_EQ(compare(s, c.a, c.b), c.expected) << c.guards;
-    EXPECT_EQ(compare(s, c.b, c.a), -c.expected) << c.guards << " (swapped)";
-    EXPECT_EQ(sign(linord_test::reference_compare(c.a, c.b, s)), c.expected)
+    const Settings s = SettingsFrom(c.args);
+    EXPECT_EQ(Compare(s, c.a, c.b), c.expected) << c.guards;
+    EXPECT_EQ(Compare(s, c.b, c.a), -c.expected) << c.guards << " (swapped)";
+    EXPECT_EQ(sign(linord_test::ReferenceCompare(c.a, c.b, s)), c.expected)
         << c.guards << " (reference rule)";
   }
 }
 
 // A random record of up to max_len characters from an alphabet that makes ties, case pairs,
 // zero bytes and the folded high bytes likely.
-std::string random_record(std::mt19937& rng, std::size_t max_len, bool text) {
+std::string RandomRecord(std::mt19937& rng, std::size_t max_len, bool text) {
   static const std::string alphabet = "aAbB\xE1\xC1 zZ\x01";
   std::uniform_int_distribution<std::size_t> len_d(0, max_len);
   std::uniform_int_distribution<std::size_t> ch(0, alphabet.size());
@@ -102,7 +102,7 @@ std::string random_record(std::mt19937& rng, std::size_t max_len, bool text) {
   return r;
 }
 
-std::vector<std::string> random_keys(std::mt19937& rng, bool fixed) {
+std::vector<std::string> RandomKeys(std::mt19937& rng, bool fixed) {
   std::vector<std::string> args;
   if (fixed) args.push_back("/F12");
   std::uniform_int_distribution<int> count(0, 3);
@@ -130,22 +130,22 @@ TEST(LinordCompare, PrefixAndFullCompareAgreeWithTheReference) {
   std::mt19937 rng(12345);
   for (int round = 0; round < 400; ++round) {
     const bool fixed = round % 4 == 3;
-    const Settings s = settings_from(random_keys(rng, fixed));
-    Comparator cmp(s.keys, s.mode, s.buffer_length());
+    const Settings s = SettingsFrom(RandomKeys(rng, fixed));
+    Comparator cmp(s.keys, s.mode, s.BufferLength());
     std::vector<std::string> recs;
     for (int i = 0; i < 40; ++i) {
-      std::string r = random_record(rng, fixed ? 12 : 14, !fixed);
+      std::string r = RandomRecord(rng, fixed ? 12 : 14, !fixed);
       if (fixed) r.resize(12, 'a');
       recs.push_back(r);
     }
     for (const auto& a : recs) {
       for (const auto& b : recs) {
-        const auto va = bytes_of(a, s);
-        const auto vb = bytes_of(b, s);
-        const int full = sign(cmp.compare(va.data(), va.size(), vb.data(), vb.size()));
-        ASSERT_EQ(full, sign(linord_test::reference_compare(a, b, s)));
-        const std::uint64_t pa = cmp.prefix(va.data(), va.size());
-        const std::uint64_t pb = cmp.prefix(vb.data(), vb.size());
+        const auto va = BytesOf(a, s);
+        const auto vb = BytesOf(b, s);
+        const int full = sign(cmp.Compare(va.data(), va.size(), vb.data(), vb.size()));
+        ASSERT_EQ(full, sign(linord_test::ReferenceCompare(a, b, s)));
+        const std::uint64_t pa = cmp.Prefix(va.data(), va.size());
+        const std::uint64_t pb = cmp.Prefix(vb.data(), vb.size());
         if (pa != pb) {
           ASSERT_EQ(full, pa < pb ? -1 : 1);
         }

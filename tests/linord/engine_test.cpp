@@ -13,11 +13,18 @@
 using linord::Abort;
 using linord::MergePass;
 using linord::Settings;
-using linord_test::settings_from;
+using linord_test::SettingsFrom;
 using linord::SortReport;
 using linord_test::MemoryRunStore;
 
 namespace {
+
+// A line of 0 to 30 letters.
+std::string RandomLetters(std::mt19937& rng) {
+  std::string s(rng() % 31, ' ');
+  for (char& c : s) c = static_cast<char>('a' + rng() % 26);
+  return s;
+}
 
 struct SortResult {
   std::string output;  // what the writer received
@@ -26,19 +33,21 @@ struct SortResult {
   bool extra_line = false;
 };
 
-SortResult sort_input(const std::vector<std::string>& args, const std::string& input,
-                      std::uint64_t memory, MemoryRunStore& store, unsigned threads = 1) {
-  const Settings s = settings_from(args);
+SortResult SortInput(const std::vector<std::string>& args, const std::string& input,
+                      std::uint64_t memory, MemoryRunStore& store, unsigned threads = 1,
+                      std::size_t output_limit = static_cast<std::size_t>(-1)) {
+  const Settings s = SettingsFrom(args);
   linord_test::StringSource src(input, 7);
   linord_test::StringSink sink;
+  sink.limit = output_limit;
   linord::LineEnds ends;
-  auto reader = linord::make_reader(s, src, ends);
-  auto writer = linord::make_writer(s, sink, ends);
-  linord::Comparator cmp(s.keys, s.mode, s.buffer_length());
-  linord::EngineConfig config{s.buffer_length(), memory, threads};
+  auto reader = linord::MakeReader(s, src, ends);
+  auto writer = linord::MakeWriter(s, sink, ends);
+  linord::Comparator cmp(s.keys, s.mode, s.BufferLength());
+  linord::EngineConfig config{s.BufferLength(), memory, threads};
   SortResult r;
   try {
-    r.report = linord::sort_all(*reader, *writer, cmp, store, config);
+    r.report = linord::SortAll(*reader, *writer, cmp, store, config);
   } catch (const Abort& a) {
     r.abort = a.message;
     r.extra_line = a.extra_line;
@@ -48,7 +57,7 @@ SortResult sort_input(const std::vector<std::string>& args, const std::string& i
 }
 
 // n fixed records of 16 bytes in descending order, so every load has sorting to do.
-std::string fixed16(int n) {
+std::string Fixed16(int n) {
   std::string s;
   for (int i = n; i > 0; --i) {
     char buf[32];
@@ -57,7 +66,7 @@ std::string fixed16(int n) {
   }
   return s;
 }
-std::string sorted_fixed16(int n) {
+std::string SortedFixed16(int n) {
   std::string s;
   for (int i = 1; i <= n; ++i) {
     char buf[32];
@@ -67,14 +76,15 @@ std::string sorted_fixed16(int n) {
   return s;
 }
 
-// With /F16 (B = 16) and a 100-byte buffer a load holds 3 records and the fan-in is
+// With /F16 (B = 16) and a 100-byte buffer a record takes 2 + 16 bytes and a 4-byte reference,
+// and a load reads while more than 16 + 6 bytes are free: 4 records a load. The fan-in is
 // 100 / (16 + 8) = 4.
 const std::vector<std::string> kF16 = {"/F16"};
 constexpr std::uint64_t kSmall = 100;
 
 TEST(LinordEngine, EmptyInputGivesEmptyOutputAndNoRunFile) {
   MemoryRunStore store;
-  const SortResult r = sort_input({}, "", 1000, store);
+  const SortResult r = SortInput({}, "", 1000, store);
   EXPECT_EQ(r.abort, "");
   EXPECT_EQ(r.output, "");
   EXPECT_TRUE(r.report.direct);
@@ -84,8 +94,8 @@ TEST(LinordEngine, EmptyInputGivesEmptyOutputAndNoRunFile) {
 TEST(LinordEngine, InputThatFitsInOneLoadTouchesNoRunFile) {
   MemoryRunStore store;
   // Two records leave room for a third: the reader's "end" comes within the first load.
-  const SortResult r = sort_input(kF16, fixed16(2), kSmall, store);
-  EXPECT_EQ(r.output, sorted_fixed16(2));
+  const SortResult r = SortInput(kF16, Fixed16(2), kSmall, store);
+  EXPECT_EQ(r.output, SortedFixed16(2));
   EXPECT_TRUE(r.report.direct);
   EXPECT_TRUE(store.created.empty());
 }
@@ -98,26 +108,36 @@ struct PlanCase {
 };
 
 const PlanCase kPlans[] = {
-    {6, {3, 3, 0}, {{{1, 2, 3}, 0}},
+    {8, {4, 4, 0}, {{{1, 2, 3}, 0}},
      "the last record fills the load: an empty last run, dropped by the merge"},
-    {28, {3, 3, 3, 3, 3, 3, 3, 3, 3, 1},
+    {17, {4, 4, 4, 4, 1}, {{{1, 2}, 6}, {{3, 4, 5, 6}, 0}},
+     "five runs: the first pass merges only as many as leave one full fan-in"},
+    {21, {4, 4, 4, 4, 4, 1}, {{{1, 2, 3}, 7}, {{4, 5, 6, 7}, 0}},
+     "six runs: the first pass merges only three"},
+    {37, {4, 4, 4, 4, 4, 4, 4, 4, 4, 1},
      {{{1, 2, 3, 4}, 11}, {{5, 6, 7, 8}, 12}, {{9, 10, 11, 12}, 0}},
-     "ten runs, fan-in 4"},
-    {17, {3, 3, 3, 3, 3, 2}, {{{1, 2, 3}, 7}, {{4, 5, 6, 7}, 0}},
-     "six runs, fan-in 4: the first pass merges only three"},
-    {11, {3, 3, 3, 2}, {{{1, 2, 3, 4}, 0}}, "four runs, fan-in 4: one pass straight to the output"},
-    {3, {3, 0}, {{{1, 2}, 0}}, "a full first load is a run even when nothing follows"},
+     "ten runs: two full passes, then the output"},
+    {65, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 1},
+     {{{1, 2, 3, 4}, 18},
+      {{5, 6, 7, 8}, 19},
+      {{9, 10, 11, 12}, 20},
+      {{13, 14, 15, 16}, 21},
+      {{17, 18}, 22},
+      {{19, 20, 21, 22}, 0}},
+     "seventeen runs: four full passes, one of two, then the output"},
+    {15, {4, 4, 4, 3}, {{{1, 2, 3, 4}, 0}}, "four runs: one pass straight to the output"},
+    {4, {4, 0}, {{{1, 2}, 0}}, "a full first load is a run even when nothing follows"},
 };
 
 TEST(LinordEngine, PassPlans) {
   for (const PlanCase& c : kPlans) {
     MemoryRunStore store;
-    const SortResult r = sort_input(kF16, fixed16(c.records), kSmall, store);
+    const SortResult r = SortInput(kF16, Fixed16(c.records), kSmall, store);
     EXPECT_EQ(r.abort, "") << c.guards;
     EXPECT_EQ(r.report.fan_in, 4u) << c.guards;
     EXPECT_EQ(r.report.run_records, c.run_records) << c.guards;
     EXPECT_TRUE(r.report.passes == c.passes) << c.guards;
-    EXPECT_EQ(r.output, sorted_fixed16(c.records)) << c.guards;
+    EXPECT_EQ(r.output, SortedFixed16(c.records)) << c.guards;
     EXPECT_TRUE(store.files.empty()) << c.guards << ": every run file is deleted after its pass";
   }
 }
@@ -126,24 +146,29 @@ TEST(LinordEngine, PassPlans) {
 class KeepFirstRun : public MemoryRunStore {
  public:
   std::string kept;  // run 1's contents
-  std::unique_ptr<linord::RunSource> open(unsigned run, int* error) override {
+  std::unique_ptr<linord::RunSource> Open(unsigned run, int* error) override {
     if (run == 1) kept = files[1];
-    return MemoryRunStore::open(run, error);
+    return MemoryRunStore::Open(run, error);
   }
 };
 
 TEST(LinordEngine, StoredRecordsInRunFiles) {
   // A run file holds each record as a 16-bit little-endian length and its bytes, a text record
   // with its terminating zero, in ascending order, with nothing else. With B = 134 and 300
-  // bytes a load takes nine records of two characters (17 bytes each with length and entry).
+  // bytes a load reads while more than 140 bytes are free: 18 records of two characters
+  // (9 bytes each with length and reference).
   KeepFirstRun store;
-  const SortResult r = sort_input({}, "j\ni\nh\ng\nf\ne\nd\nc\nb\na\n", 300, store);
+  std::string input;
+  for (char c = 't'; c >= 'a'; --c) input += std::string(1, c) + "\n";
+  const SortResult r = SortInput({}, input, 300, store);
   ASSERT_EQ(r.abort, "");
-  EXPECT_EQ(r.report.run_records, (std::vector<std::size_t>{9, 1}));
+  EXPECT_EQ(r.report.run_records, (std::vector<std::size_t>{18, 2}));
   std::string expected;
-  for (char c = 'b'; c <= 'j'; ++c) expected += std::string("\x03\x00", 2) + c + std::string("\n\0", 2);
+  for (char c = 'c'; c <= 't'; ++c) expected += std::string("\x03\x00", 2) + c + std::string("\n\0", 2);
   EXPECT_EQ(store.kept, expected);
-  EXPECT_EQ(r.output, "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\n");
+  std::string sorted;
+  for (char c = 'a'; c <= 't'; ++c) sorted += std::string(1, c) + "\n";
+  EXPECT_EQ(r.output, sorted);
 }
 
 struct FailureCase {
@@ -161,23 +186,23 @@ struct FailureCase {
 
 const FailureCase kFailures[] = {
     // A run file of a load cannot be created.
-    {28, kSmall, 2, 0, 0, 0, 0, 0, "Unable to create merge file", false},
+    {27, kSmall, 2, 0, 0, 0, 0, 0, "Unable to create merge file", false},
     // The output run of a merge pass cannot be created.
-    {28, kSmall, 11, 0, 0, 0, 0, 0, "Unable to create merge file", false},
+    {27, kSmall, 8, 0, 0, 0, 0, 0, "Unable to create merge file", false},
     // A run file takes fewer bytes than a stored record.
-    {28, kSmall, 0, 1, 20, 0, 0, 0, "Error writing to merge file", true},
+    {27, kSmall, 0, 1, 20, 0, 0, 0, "Error writing to merge file", true},
     // A run file ends inside a stored record.
-    {28, kSmall, 0, 0, 0, 3, 1, 0, "I/O Error reading merge file", true},
+    {27, kSmall, 0, 0, 0, 3, 1, 0, "I/O Error reading merge file", true},
     // A run file ends after one byte of a length.
-    {28, kSmall, 0, 0, 0, 3, 17, 0, "I/O Error reading merge file", true},
+    {27, kSmall, 0, 0, 0, 3, 17, 0, "I/O Error reading merge file", true},
     // A merge output run ends inside a record, read back by the next pass.
-    {28, kSmall, 0, 0, 0, 11, 5, 0, "I/O Error reading merge file", true},
+    {27, kSmall, 0, 0, 0, 8, 5, 0, "I/O Error reading merge file", true},
     // A run file has vanished before its pass: stopping beats merging without it.
-    {28, kSmall, 0, 0, 0, 0, 0, 3, "Unable to open merge file 3.SRT", false},
+    {27, kSmall, 0, 0, 0, 0, 0, 3, "Unable to open merge file 3.SRT", false},
     // The buffer holds one record, but a merge needs two at least.
     {2, 40, 0, 0, 0, 0, 0, 0, "Insufficient memory for merge buffers", false},
-    // The buffer cannot hold even one record.
-    {1, 30, 0, 0, 0, 0, 0, 0, "Sort buffer too small to hold one record -- nothing sorted", false},
+    // The buffer cannot hold even one record: 22 bytes are not more than B + 6.
+    {1, 22, 0, 0, 0, 0, 0, 0, "Sort buffer too small to hold one record -- nothing sorted", false},
 };
 
 TEST(LinordEngine, FailuresAbortWithTheirMessages) {
@@ -189,7 +214,7 @@ TEST(LinordEngine, FailuresAbortWithTheirMessages) {
     store.truncate_run = c.truncate_run;
     store.truncate_by = c.truncate_by;
     store.missing_run = c.missing_run;
-    const SortResult r = sort_input(kF16, fixed16(c.records), c.memory, store);
+    const SortResult r = SortInput(kF16, Fixed16(c.records), c.memory, store);
     EXPECT_EQ(r.abort, c.message);
     EXPECT_EQ(r.extra_line, c.extra_line) << c.message;
   }
@@ -198,14 +223,14 @@ TEST(LinordEngine, FailuresAbortWithTheirMessages) {
 TEST(LinordEngine, OpenFileLimitShortensPasses) {
   MemoryRunStore store;
   store.open_limit = 2;  // a third run cannot be opened: EMFILE
-  const SortResult r = sort_input(kF16, fixed16(28), kSmall, store);
+  const SortResult r = SortInput(kF16, Fixed16(28), kSmall, store);
   EXPECT_EQ(r.abort, "");
-  EXPECT_EQ(r.output, sorted_fixed16(28));
+  EXPECT_EQ(r.output, SortedFixed16(28));
   for (const MergePass& p : r.report.passes) EXPECT_LE(p.inputs.size(), 2u);
 
   MemoryRunStore single;
   single.open_limit = 1;  // no merge is possible
-  const SortResult s = sort_input(kF16, fixed16(28), kSmall, single);
+  const SortResult s = SortInput(kF16, Fixed16(28), kSmall, single);
   EXPECT_EQ(s.abort, "Too few files can be open at once to merge -- nothing sorted");
 }
 
@@ -229,7 +254,7 @@ TEST(LinordEngine, EqualKeysDoNotMakeTheSortQuadratic) {
     std::mt19937 rng(7);
     for (std::size_t i = 0; i < n; ++i) v[i] = {static_cast<int>(rng() % c.values), static_cast<int>(i)};
     std::size_t count = 0;
-    linord::quicksort(v.data(), v.data() + n, CountingCompare{&count});
+    linord::Quicksort(v.data(), v.data() + n, CountingCompare{&count});
     EXPECT_TRUE(std::is_sorted(v.begin(), v.end(),
                                [](auto& a, auto& b) { return a.first < b.first; }));
     EXPECT_LE(count, c.per_item * n) << c.values << " distinct keys";
@@ -247,14 +272,43 @@ TEST(LinordEngine, ParallelSortGivesTheSequentialOrder) {
     return (a.first > b.first) - (a.first < b.first);
   };
   auto seq = v;
-  linord::quicksort(seq.data(), seq.data() + n, by_key);
+  linord::Quicksort(seq.data(), seq.data() + n, by_key);
   ASSERT_TRUE(std::is_sorted(seq.begin(), seq.end(),
                              [](auto& a, auto& b) { return a.first < b.first; }));
   for (unsigned threads : {2u, 4u}) {
     auto par = v;
     // A small grain makes many tasks change hands between threads.
-    linord::parallel_quicksort(par.data(), par.data() + n, by_key, threads, 256);
+    linord::ParallelQuicksort(par.data(), par.data() + n, by_key, threads, 256);
     EXPECT_TRUE(par == seq) << threads << " threads";
+  }
+}
+
+// A large load written straight to the output goes out in pieces formatted on several threads:
+// every record once, in order, in the input's line-end form; a refusing output still aborts.
+TEST(LinordEngine, LargeLoadWrittenInPiecesOnSeveralThreads) {
+  std::mt19937 rng(31);
+  for (const char* nl : {"\n", "\r\n"}) {
+    std::string in;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 150000; ++i) {
+      std::string l = RandomLetters(rng);
+      lines.push_back(l + "\n");
+      in += l + nl;
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string expected;
+    for (const auto& l : lines) expected += nl[0] == '\r' ? l.substr(0, l.size() - 1) + "\r\n" : l;
+    MemoryRunStore store;
+    const SortResult r = SortInput({}, in, 64 << 20, store, 4);
+    EXPECT_EQ(r.abort, "");
+    EXPECT_TRUE(r.report.direct);
+    EXPECT_TRUE(r.output == expected) << (nl[0] == '\r' ? "CR LF" : "LF");
+
+    MemoryRunStore again;
+    const SortResult refused = SortInput({}, in, 64 << 20, again, 4, 1 << 20);
+    EXPECT_EQ(refused.abort, "Error writing output file");
+    EXPECT_TRUE(refused.extra_line);
+    EXPECT_LE(refused.output.size(), std::size_t{1} << 20);
   }
 }
 
@@ -268,9 +322,9 @@ TEST(LinordEngine, SortedAndReverseSortedInputs) {
       in += buf;
     }
     MemoryRunStore store;
-    const SortResult r = sort_input({}, in, 1 << 20, store);
-    const Settings s = settings_from({});
-    const auto out = linord_test::split_records(r.output, s);
+    const SortResult r = SortInput({}, in, 1 << 20, store);
+    const Settings s = SettingsFrom({});
+    const auto out = linord_test::SplitRecords(r.output, s);
     EXPECT_EQ(out.size(), 2000u);
     EXPECT_TRUE(std::is_sorted(out.begin(), out.end()));
   }
@@ -282,32 +336,32 @@ struct RandomCase {
   std::string input;
 };
 
-std::string random_text(std::mt19937& rng, std::size_t max_len, const std::string& alphabet) {
+std::string RandomText(std::mt19937& rng, std::size_t max_len, const std::string& alphabet) {
   std::string r;
   const std::size_t n = rng() % (max_len + 1);
   for (std::size_t i = 0; i < n; ++i) r += alphabet[rng() % alphabet.size()];
   return r;
 }
 
-RandomCase random_case(std::mt19937& rng, int mode) {
+RandomCase MakeRandomCase(std::mt19937& rng, int mode) {
   RandomCase c;
   const std::string alphabet = std::string("aAbBzZ 09\t\xE1\xC1*") + '\0';
   const int records = static_cast<int>(rng() % 250);
   const bool crlf = rng() % 3 == 0;
   const std::string nl = crlf ? "\r\n" : "\n";
   if (mode == 0) {
-    for (int i = 0; i < records; ++i) c.input += random_text(rng, 20, alphabet) + nl;
-    if (rng() % 4 == 0) c.input += random_text(rng, 10, "abc");  // a last line without end
+    for (int i = 0; i < records; ++i) c.input += RandomText(rng, 20, alphabet) + nl;
+    if (rng() % 4 == 0) c.input += RandomText(rng, 10, "abc");  // a last line without end
   } else if (mode == 1) {
     const bool star = rng() % 2 == 0;
     c.args.push_back(star ? "/T*" : "/T");
     for (int i = 0; i < records; ++i) {
       const int lines = static_cast<int>(rng() % 6);
       for (int j = 0; j < lines; ++j) {
-        std::string ln = random_text(rng, 12, "aAbBzZ 09");
+        std::string ln = RandomText(rng, 12, "aAbBzZ 09");
         c.input += ln + nl;
       }
-      c.input += (star ? random_text(rng, 5, "ab") + "*" : std::string()) + nl;
+      c.input += (star ? RandomText(rng, 5, "ab") + "*" : std::string()) + nl;
     }
   } else {
     c.args.push_back("/F7");
@@ -339,23 +393,23 @@ TEST(LinordEngine, RandomInputsAgreeWithAReferenceSort) {
         mode == 2 ? std::vector<std::uint64_t>{32, 60, 200, 1 << 20}
                   : std::vector<std::uint64_t>{300, 600, 1500, 1 << 20};
     for (int round = 0; round < 120; ++round) {
-      const RandomCase c = random_case(rng, mode);
+      const RandomCase c = MakeRandomCase(rng, mode);
       const std::uint64_t memory = memories[rng() % memories.size()];
       MemoryRunStore store;
-      const SortResult r = sort_input(c.args, c.input, memory, store, 1 + rng() % 3);
+      const SortResult r = SortInput(c.args, c.input, memory, store, 1 + rng() % 3);
       std::string label = std::string(mode_names[mode]) + ", memory " + std::to_string(memory) + ":";
       for (const auto& a : c.args) label += " " + a;
       ASSERT_EQ(r.abort, "") << label;
 
-      const Settings s = settings_from(c.args);
-      auto expected = linord_test::split_records(c.input, s);
+      const Settings s = SettingsFrom(c.args);
+      auto expected = linord_test::SplitRecords(c.input, s);
       std::stable_sort(expected.begin(), expected.end(), [&s](const auto& a, const auto& b) {
-        return linord_test::reference_compare(a, b, s) < 0;
+        return linord_test::ReferenceCompare(a, b, s) < 0;
       });
-      const auto got = linord_test::split_records(r.output, s);
+      const auto got = linord_test::SplitRecords(r.output, s);
       ASSERT_EQ(got.size(), expected.size()) << label;
       for (std::size_t i = 0; i < got.size(); ++i) {
-        ASSERT_EQ(linord_test::reference_compare(got[i], expected[i], s), 0)
+        ASSERT_EQ(linord_test::ReferenceCompare(got[i], expected[i], s), 0)
             << label << " at record " << i;
       }
       // Nothing lost, nothing invented: the same records in some order.

@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,14 +25,14 @@
 
 namespace linord_test {
 
-long StringSource::read(void* into, std::size_t max) {
+long StringSource::Read(void* into, std::size_t max) {
   const std::size_t n = std::min({max, piece_, data_.size() - pos_});
   std::memcpy(into, data_.data() + pos_, n);
   pos_ += n;
   return static_cast<long>(n);
 }
 
-long StringSink::write(const void* from, std::size_t count) {
+long StringSink::Write(const void* from, std::size_t count) {
   if (data.size() >= limit) return -1;
   const std::size_t n = std::min(count, limit - data.size());
   data.append(static_cast<const char*>(from), n);
@@ -40,7 +44,7 @@ namespace {
 class MemoryRunSink : public linord::RunSink {
  public:
   MemoryRunSink(MemoryRunStore& store, unsigned run) : store_(store), run_(run) {}
-  long write(const void* from, std::size_t count) override {
+  long Write(const void* from, std::size_t count) override {
     std::string& f = store_.files[run_];
     std::size_t n = count;
     if (run_ == store_.fail_write_run) {
@@ -50,7 +54,7 @@ class MemoryRunSink : public linord::RunSink {
     f.append(static_cast<const char*>(from), n);
     return static_cast<long>(n);
   }
-  bool close() override {
+  bool Close() override {
     std::string& f = store_.files[run_];
     if (run_ == store_.truncate_run) f.resize(f.size() - std::min(f.size(), store_.truncate_by));
     return true;
@@ -68,7 +72,7 @@ class MemoryRunSource : public linord::RunSource {
     ++store_.open_now;
   }
   ~MemoryRunSource() override { --store_.open_now; }
-  long read(void* into, std::size_t max) override {
+  long Read(void* into, std::size_t max) override {
     const std::size_t n = std::min(max, data_.size() - pos_);
     std::memcpy(into, data_.data() + pos_, n);
     pos_ += n;
@@ -83,14 +87,14 @@ class MemoryRunSource : public linord::RunSource {
 
 }  // namespace
 
-std::unique_ptr<linord::RunSink> MemoryRunStore::create(unsigned run) {
+std::unique_ptr<linord::RunSink> MemoryRunStore::Create(unsigned run) {
   if (run == fail_create) return nullptr;
   files[run].clear();
   created.insert(run);
   return std::make_unique<MemoryRunSink>(*this, run);
 }
 
-std::unique_ptr<linord::RunSource> MemoryRunStore::open(unsigned run, int* error) {
+std::unique_ptr<linord::RunSource> MemoryRunStore::Open(unsigned run, int* error) {
   if (open_now >= open_limit) {
     *error = EMFILE;
     return nullptr;
@@ -103,7 +107,7 @@ std::unique_ptr<linord::RunSource> MemoryRunStore::open(unsigned run, int* error
   return std::make_unique<MemoryRunSource>(*this, it->second);
 }
 
-std::vector<std::string> split_records(const std::string& input, const linord::Settings& s) {
+std::vector<std::string> SplitRecords(const std::string& input, const linord::Settings& s) {
   std::vector<std::string> out;
   if (s.mode == linord::RecordMode::Fixed) {
     for (std::size_t i = 0; i + s.max_length <= input.size(); i += s.max_length)
@@ -143,7 +147,7 @@ std::vector<std::string> split_records(const std::string& input, const linord::S
   return out;
 }
 
-int reference_compare(const std::string& a, const std::string& b, const linord::Settings& s) {
+int ReferenceCompare(const std::string& a, const std::string& b, const linord::Settings& s) {
   const bool text = s.mode != linord::RecordMode::Fixed;
   // The byte at a position, the terminating zero (and nothing but zeros) after a text record.
   auto at = [](const std::string& x, std::size_t p) -> int {
@@ -197,28 +201,28 @@ ScratchDir::ScratchDir() {
 }
 
 ScratchDir::~ScratchDir() {
-  for (const std::string& name : list()) ::unlink((path_ + "/" + name).c_str());
-  ::rmdir(path_.c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
-void ScratchDir::write(const std::string& name, const std::string& contents) const {
+void ScratchDir::Write(const std::string& name, const std::string& contents) const {
   std::ofstream f(path_ + "/" + name, std::ios::binary);
   f << contents;
 }
 
-std::string ScratchDir::read(const std::string& name) const {
+std::string ScratchDir::Read(const std::string& name) const {
   std::ifstream f(path_ + "/" + name, std::ios::binary);
   std::stringstream ss;
   ss << f.rdbuf();
   return ss.str();
 }
 
-bool ScratchDir::exists(const std::string& name) const {
+bool ScratchDir::Exists(const std::string& name) const {
   struct stat st;
   return ::stat((path_ + "/" + name).c_str(), &st) == 0;
 }
 
-std::vector<std::string> ScratchDir::list() const {
+std::vector<std::string> ScratchDir::List() const {
   std::vector<std::string> names;
   if (DIR* d = ::opendir(path_.c_str())) {
     while (dirent* e = ::readdir(d)) {
@@ -233,7 +237,7 @@ std::vector<std::string> ScratchDir::list() const {
 
 namespace {
 
-std::string slurp_fd(int fd) {
+std::string SlurpFd(int fd) {
   std::string s;
   char buf[65536];
   ::lseek(fd, 0, SEEK_SET);
@@ -245,7 +249,7 @@ std::string slurp_fd(int fd) {
   return s;
 }
 
-int temp_fd() {
+int TempFd() {
   char name[] = "/tmp/linord_io_XXXXXX";
   const int fd = ::mkstemp(name);
   if (fd < 0) throw std::runtime_error("mkstemp failed");
@@ -253,50 +257,145 @@ int temp_fd() {
   return fd;
 }
 
+// Starts LINORD in dir with the given standard streams (stdout_path, when set, opened there
+// instead of out_fd) and the environment settings added.
+pid_t StartLinord(const std::vector<std::string>& args, const std::string& dir,
+                  const std::map<std::string, std::string>& env, int in_fd, int out_fd,
+                  int err_fd, const std::string& stdout_path) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  if (::chdir(dir.c_str()) != 0) ::_exit(126);
+  ::dup2(in_fd, 0);
+  if (!stdout_path.empty()) {
+    const int o = ::open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (o < 0) ::_exit(126);
+    ::dup2(o, 1);
+  } else {
+    ::dup2(out_fd, 1);
+  }
+  ::dup2(err_fd, 2);
+  ::unsetenv("LINORD_MEMORY");
+  for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+  std::vector<char*> argv;
+  std::string prog = LINORD_PATH;
+  argv.push_back(prog.data());
+  std::vector<std::string> copy = args;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execv(prog.c_str(), argv.data());
+  ::_exit(127);
+}
+
 }  // namespace
 
-RunResult run_linord(const std::vector<std::string>& args, const std::string& stdin_data,
-                     const std::string& dir, const std::map<std::string, std::string>& env,
-                     const std::string& stdout_path) {
-  const int in = temp_fd();
+RunResult RunLinord(const std::vector<std::string>& args, const std::string& stdin_data,
+                    const std::string& dir, const std::map<std::string, std::string>& env,
+                    const std::string& stdout_path) {
+  const int in = TempFd();
   if (::write(in, stdin_data.data(), stdin_data.size()) != static_cast<ssize_t>(stdin_data.size()))
     throw std::runtime_error("cannot stage standard input");
   ::lseek(in, 0, SEEK_SET);
-  const int out = temp_fd();
-  const int err = temp_fd();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::dup2(in, 0);
-    if (!stdout_path.empty()) {
-      const int o = ::open(stdout_path.c_str(), O_WRONLY);
-      if (o < 0) ::_exit(126);
-      ::dup2(o, 1);
-    } else {
-      ::dup2(out, 1);
-    }
-    ::dup2(err, 2);
-    ::unsetenv("LINORD_MEMORY");
-    for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
-    std::vector<char*> argv;
-    std::string prog = LINORD_PATH;
-    argv.push_back(prog.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(prog.c_str(), argv.data());
-    ::_exit(127);
-  }
+  const int out = TempFd();
+  const int err = TempFd();
+  const pid_t pid = StartLinord(args, dir, env, in, out, err, stdout_path);
   int status = 0;
   ::waitpid(pid, &status, 0);
   RunResult r;
-  r.out = slurp_fd(out);
-  r.err = slurp_fd(err);
+  r.out = SlurpFd(out);
+  r.err = SlurpFd(err);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   ::close(in);
   ::close(out);
   ::close(err);
   return r;
+}
+
+RunResult RunShell(const std::string& script, const std::string& dir) {
+  const int out = TempFd();
+  const int err = TempFd();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    const int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::setenv("LINORD", LINORD_PATH, 1);
+    ::execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  RunResult r;
+  r.out = SlurpFd(out);
+  r.err = SlurpFd(err);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ::close(out);
+  ::close(err);
+  return r;
+}
+
+BackgroundLinord::BackgroundLinord(const std::vector<std::string>& args, const std::string& dir,
+                                   const std::map<std::string, std::string>& env,
+                                   const std::string& stdout_path, const std::string& fifo) {
+  err_fd_ = TempFd();
+  int in_fd;
+  int pipe_fds[2] = {-1, -1};
+  if (fifo.empty()) {
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    in_fd = pipe_fds[0];
+  } else {
+    if (::mkfifo((dir + "/" + fifo).c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    in_fd = ::open("/dev/null", O_RDONLY);
+  }
+  const int null_out = ::open("/dev/null", O_WRONLY);
+  pid_ = StartLinord(args, dir, env, in_fd, null_out, err_fd_, stdout_path);
+  ::close(in_fd);
+  ::close(null_out);
+  if (fifo.empty()) {
+    feed_fd_ = pipe_fds[1];
+  } else {
+    feed_fd_ = ::open((dir + "/" + fifo).c_str(), O_WRONLY | O_CLOEXEC);  // waits for LINORD
+  }
+}
+
+BackgroundLinord::~BackgroundLinord() {
+  EndInput();
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  ::close(err_fd_);
+}
+
+void BackgroundLinord::Feed(const std::string& data) {
+  if (::write(feed_fd_, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
+    throw std::runtime_error("cannot feed LINORD");
+}
+
+void BackgroundLinord::EndInput() {
+  if (feed_fd_ >= 0) ::close(feed_fd_);
+  feed_fd_ = -1;
+}
+
+int BackgroundLinord::Wait() {
+  EndInput();
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return status;
+}
+
+void BackgroundLinord::Signal(int sig) { ::kill(pid_, sig); }
+
+std::string BackgroundLinord::Err() const { return SlurpFd(err_fd_); }
+
+bool WaitUntil(const std::function<bool()>& ready) {
+  for (int i = 0; i < 2000; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 }  // namespace linord_test

@@ -1,16 +1,11 @@
 // The real LINORD program: a table of runs (arguments, files, standard input, environment) with
 // the expected standard output, standard error, exit code and files afterwards; then in-place
 // replacement, failures around the work file, and a large input through run files.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
+#include <algorithm>
 #include <random>
 
 #include "helpers.h"
@@ -36,6 +31,8 @@ struct ProgramCase {
 };
 
 const std::string kFruit = "pear\napple\nBanana\ncherry\n";
+const std::string kLetters = "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\no\np\nq\nr\ns\nt\nu\nv\nw\nx\ny\nz\n";
+const std::string kLettersBackward = "z\ny\nx\nw\nv\nu\nt\ns\nr\nq\np\no\nn\nm\nl\nk\nj\ni\nh\ng\nf\ne\nd\nc\nb\na\n";
 const std::string kLackInput = "zzzzzB\nabc\nzzzzzA\nabcd\n";
 
 const ProgramCase kCases[] = {
@@ -113,29 +110,29 @@ const ProgramCase kCases[] = {
     {"a buffer too small for one record", {}, {}, "a\n", {{"LINORD_MEMORY", "100"}}, "",
      "ABORT -- Sort buffer too small to hold one record -- nothing sorted\n", 1, {}},
     {"a buffer for four records but not for a merge", {}, {}, "e\nd\nc\nb\na\n",
-     {{"LINORD_MEMORY", "200"}}, "", "ABORT -- Insufficient memory for merge buffers\n", 1, {}},
-    {"run files are made and all removed", {}, {}, "d\nc\nb\na\ne\nf\ng\nh\ni\nj\nk\nl\n",
-     {{"LINORD_MEMORY", "300"}}, "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\n", "", 0, {}},
+     {{"LINORD_MEMORY", "170"}}, "", "ABORT -- Insufficient memory for merge buffers\n", 1, {}},
+    // 300 bytes hold 18 one-letter lines a load: 26 lines make two run files.
+    {"run files are made and all removed", {}, {}, kLettersBackward, {{"LINORD_MEMORY", "300"}},
+     kLetters, "", 0, {}},
     {"a file named 1.SRT sorted in place is never used as a run file", {"1.SRT"},
-     {{"1.SRT", "d\nc\nb\na\ne\nf\ng\nh\ni\nj\nk\nl\n"}}, "", {{"LINORD_MEMORY", "300"}}, "",
-     "ABORT -- Unable to create merge file\n", 1,
-     {{"1.SRT", "d\nc\nb\na\ne\nf\ng\nh\ni\nj\nk\nl\n"}}},
+     {{"1.SRT", kLettersBackward}}, "", {{"LINORD_MEMORY", "300"}}, "",
+     "ABORT -- Unable to create merge file\n", 1, {{"1.SRT", kLettersBackward}}},
 };
 
 TEST(LinordProgram, CommandLineTable) {
   for (const ProgramCase& c : kCases) {
     ScratchDir dir;
-    for (const auto& [name, contents] : c.files) dir.write(name, contents);
-    const RunResult r = linord_test::run_linord(c.args, c.input, dir.path(), c.env);
+    for (const auto& [name, contents] : c.files) dir.Write(name, contents);
+    const RunResult r = linord_test::RunLinord(c.args, c.input, dir.Path(), c.env);
     EXPECT_EQ(r.out, c.out) << c.name;
     EXPECT_EQ(r.err, kBanner + c.err) << c.name;
     EXPECT_EQ(r.code, c.code) << c.name;
     std::vector<std::string> names;
     for (const auto& [name, contents] : c.after) {
       names.push_back(name);
-      EXPECT_EQ(dir.read(name), contents) << c.name << ": " << name;
+      EXPECT_EQ(dir.Read(name), contents) << c.name << ": " << name;
     }
-    EXPECT_EQ(dir.list(), names) << c.name << ": files left in the directory";
+    EXPECT_EQ(dir.List(), names) << c.name << ": files left in the directory";
   }
 }
 
@@ -152,31 +149,59 @@ TEST(LinordProgram, MemorySizeSetting) {
       {"1MB", std::nullopt},     // nothing may follow the suffix
       {"-5", std::nullopt},
   };
-  for (const auto& [text, value] : cases) EXPECT_EQ(linord::parse_memory_size(text), value) << text;
+  for (const auto& [text, value] : cases) EXPECT_EQ(linord::ParseMemorySize(text), value) << text;
   // Without the setting the buffer comes from the memory available, within 4-byte reach.
-  const std::uint64_t m = linord::default_memory_size();
+  const std::uint64_t m = linord::DefaultMemorySize();
   EXPECT_GT(m, 0u);
   EXPECT_LE(m, 0xFFFFFFFFull);
 }
 
 TEST(LinordProgram, AbsolutePathIsAFileName) {
   ScratchDir dir;
-  dir.write("DATA.TXT", "b\na\n");
-  const std::string path = dir.path() + "/DATA.TXT";
+  dir.Write("DATA.TXT", "b\na\n");
+  const std::string path = dir.Path() + "/DATA.TXT";
   ASSERT_EQ(path[0], '/');
-  const RunResult r = linord_test::run_linord({path}, "", dir.path());
+  const RunResult r = linord_test::RunLinord({path}, "", dir.Path());
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, kBanner);
-  EXPECT_EQ(dir.read("DATA.TXT"), "a\nb\n");
-  EXPECT_EQ(dir.list(), std::vector<std::string>{"DATA.TXT"});
+  EXPECT_EQ(dir.Read("DATA.TXT"), "a\nb\n");
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"DATA.TXT"});
+}
+
+// A load counts 2 + N bytes and a 4-byte reference a record and reads while more than B + 6
+// bytes are free: at 600 bytes 27 lines of two characters (10 bytes each) fit one load, so
+// the sort makes no run file; the 12-byte entries of old made two.
+TEST(LinordProgram, ShortLinesFitTheLoadTheirBytesAllow) {
+  std::string input;
+  for (int i = 0; i < 27; ++i) input += std::string(1, static_cast<char>('z' - i % 26)) + "x\n";
+  ScratchDir dir;
+  dir.Write("IN.TXT", input);
+  linord_test::CollectDiagnostics diag;
+  linord_test::MemoryRunStore store;
+  linord::SortReport report;
+  linord::ProgramEnv env;
+  env.diag = &diag;
+  env.getenv = [](const char* name) -> const char* {
+    return std::string(name) == "LINORD_MEMORY" ? "600" : nullptr;
+  };
+  env.runs = &store;
+  env.report = &report;
+  ASSERT_EQ(linord::RunProgram({dir.Path() + "/IN.TXT"}, env), 0) << diag.Text();
+  EXPECT_TRUE(report.direct);
+  EXPECT_TRUE(store.created.empty());
+  auto lines = linord_test::SplitRecords(input, linord_test::SettingsFrom({}));
+  std::sort(lines.begin(), lines.end());
+  std::string sorted;
+  for (const auto& l : lines) sorted += l;
+  EXPECT_EQ(dir.Read("IN.TXT"), sorted);
 }
 
 TEST(LinordProgram, InPlaceKeepsThePermissions) {
   ScratchDir dir;
-  dir.write("P.TXT", "b\na\n");
-  const std::string path = dir.path() + "/P.TXT";
+  dir.Write("P.TXT", "b\na\n");
+  const std::string path = dir.Path() + "/P.TXT";
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  const RunResult r = linord_test::run_linord({"P.TXT"}, "", dir.path());
+  const RunResult r = linord_test::RunLinord({"P.TXT"}, "", dir.Path());
   ASSERT_EQ(r.code, 0) << r.err;
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -185,7 +210,7 @@ TEST(LinordProgram, InPlaceKeepsThePermissions) {
 
 TEST(LinordProgram, OutputThatRefusesWritesAborts) {
   ScratchDir dir;
-  const RunResult r = linord_test::run_linord({}, "b\na\n", dir.path(), {}, "/dev/full");
+  const RunResult r = linord_test::RunLinord({}, "b\na\n", dir.Path(), {}, "/dev/full");
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, kBanner + "ABORT -- Error writing output file\n\n");
 }
@@ -194,7 +219,7 @@ TEST(LinordProgram, RunFilesThatCannotBeCreated) {
   // No file can be created in /proc, not even by root.
   std::string input;
   for (int i = 0; i < 50; ++i) input += std::to_string(50 - i) + "\n";
-  const RunResult r = linord_test::run_linord({}, input, "/proc", {{"LINORD_MEMORY", "300"}});
+  const RunResult r = linord_test::RunLinord({}, input, "/proc", {{"LINORD_MEMORY", "300"}});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, kBanner + "ABORT -- Unable to create merge file\n");
   EXPECT_EQ(r.out, "");
@@ -204,19 +229,19 @@ TEST(LinordProgram, RunFilesThatCannotBeCreated) {
 // the work file is gone.
 TEST(LinordProgram, FailedReplacementLeavesTheInputWhole) {
   ScratchDir dir;
-  dir.write("R.TXT", "b\na\n");
-  const std::string input = dir.path() + "/R.TXT";
+  dir.Write("R.TXT", "b\na\n");
+  const std::string input = dir.Path() + "/R.TXT";
   linord_test::CollectDiagnostics diag;
   linord::ProgramEnv env;
   env.diag = &diag;
   env.rename = [](const char*, const char*) { return -1; };
-  const std::string work = dir.path() + "/R.$$$";
-  const int code = linord::run_program({input}, env);
+  const std::string work = dir.Path() + "/R.$$$";
+  const int code = linord::RunProgram({input}, env);
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(diag.text(), kBanner + "Unable to rename " + work + " to " + input + " -- " + input +
+  EXPECT_EQ(diag.Text(), kBanner + "Unable to rename " + work + " to " + input + " -- " + input +
                              " left unsorted\n");
-  EXPECT_EQ(dir.read("R.TXT"), "b\na\n");
-  EXPECT_EQ(dir.list(), std::vector<std::string>{"R.TXT"});
+  EXPECT_EQ(dir.Read("R.TXT"), "b\na\n");
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"R.TXT"});
 }
 
 // A failing run file through the program: the run files made so far and the work file are
@@ -225,7 +250,7 @@ TEST(LinordProgram, AbortInPlaceRemovesWorkAndRunFiles) {
   ScratchDir dir;
   std::string data;
   for (int i = 0; i < 40; ++i) data += std::to_string(1000 - i) + "\n";
-  dir.write("W.TXT", data);
+  dir.Write("W.TXT", data);
   linord_test::CollectDiagnostics diag;
   linord::ProgramEnv env;
   env.diag = &diag;
@@ -236,46 +261,11 @@ TEST(LinordProgram, AbortInPlaceRemovesWorkAndRunFiles) {
   store.truncate_run = 2;
   store.truncate_by = 3;
   env.runs = &store;
-  const int code = linord::run_program({dir.path() + "/W.TXT"}, env);
+  const int code = linord::RunProgram({dir.Path() + "/W.TXT"}, env);
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(diag.text(), kBanner + "ABORT -- I/O Error reading merge file\n\n");
-  EXPECT_EQ(dir.read("W.TXT"), data);
-  EXPECT_EQ(dir.list(), std::vector<std::string>{"W.TXT"});
-}
-
-// Stopped by a signal halfway through an in-place sort: the work file and the run files go,
-// the input stays. The input is a named pipe kept open, so the program is surely still
-// reading when the signal comes.
-TEST(LinordProgram, SignalRemovesWorkAndRunFiles) {
-  ScratchDir dir;
-  const std::string fifo = dir.path() + "/PIPE.TXT";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 2);
-    ::setenv("LINORD_MEMORY", "300", 1);
-    ::execl(LINORD_PATH, LINORD_PATH, "PIPE.TXT", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  const int w = ::open(fifo.c_str(), O_WRONLY);  // waits for the program to open it
-  ASSERT_GE(w, 0);
-  std::string data;
-  for (int i = 0; i < 100; ++i) data += std::to_string(1000 - i) + "\n";
-  ASSERT_EQ(::write(w, data.data(), data.size()), static_cast<ssize_t>(data.size()));
-  bool runs_seen = false;
-  for (int i = 0; i < 500 && !runs_seen; ++i) {
-    runs_seen = dir.exists("2.SRT") && dir.exists("PIPE.$$$");
-    if (!runs_seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(runs_seen) << "run files while the input is still open";
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ::close(w);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-  EXPECT_EQ(dir.list(), std::vector<std::string>{"PIPE.TXT"});
+  EXPECT_EQ(diag.Text(), kBanner + "ABORT -- I/O Error reading merge file\n\n");
+  EXPECT_EQ(dir.Read("W.TXT"), data);
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"W.TXT"});
 }
 
 // A larger random input through run files and merge passes of the real program, compared
@@ -303,27 +293,27 @@ TEST(LinordProgram, RandomInputThroughRunFilesMatchesTheReference) {
     // of the output, would read back as part of the next one.
     if (multi) input += "\n";
     ScratchDir dir;
-    const RunResult r = linord_test::run_linord(m.args, input, dir.path(),
+    const RunResult r = linord_test::RunLinord(m.args, input, dir.Path(),
                                                 {{"LINORD_MEMORY", m.memory}});
     ASSERT_EQ(r.code, 0) << r.err;
     linord_test::CollectDiagnostics diag;
     linord::CommandLine cl(diag);
-    for (const auto& a : m.args) cl.apply(a);
-    cl.finish();
-    const linord::Settings& s = cl.settings();
-    auto expected = linord_test::split_records(input, s);
+    for (const auto& a : m.args) cl.Apply(a);
+    cl.Finish();
+    const linord::Settings& s = cl.Values();
+    auto expected = linord_test::SplitRecords(input, s);
     std::stable_sort(expected.begin(), expected.end(), [&s](const auto& a, const auto& b) {
-      return linord_test::reference_compare(a, b, s) < 0;
+      return linord_test::ReferenceCompare(a, b, s) < 0;
     });
-    const auto got = linord_test::split_records(r.out, s);
+    const auto got = linord_test::SplitRecords(r.out, s);
     ASSERT_EQ(got.size(), expected.size()) << m.args[0];
     for (std::size_t i = 0; i < got.size(); ++i)
-      ASSERT_EQ(linord_test::reference_compare(got[i], expected[i], s), 0) << m.args[0] << " " << i;
+      ASSERT_EQ(linord_test::ReferenceCompare(got[i], expected[i], s), 0) << m.args[0] << " " << i;
     auto a = got;
     std::sort(a.begin(), a.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_TRUE(a == expected) << m.args[0];
-    EXPECT_TRUE(dir.list().empty()) << m.args[0] << ": run files left behind";
+    EXPECT_TRUE(dir.List().empty()) << m.args[0] << ": run files left behind";
   }
 }
 

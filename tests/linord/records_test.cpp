@@ -8,7 +8,7 @@
 using linord::Abort;
 using linord::RecordReader;
 using linord::Settings;
-using linord_test::settings_from;
+using linord_test::SettingsFrom;
 using linord_test::StringSink;
 using linord_test::StringSource;
 
@@ -20,17 +20,17 @@ struct ReadResult {
   std::string abort;                 // the abort message, if reading stopped
 };
 
-ReadResult read_all(const std::vector<std::string>& args, const std::string& input,
+ReadResult ReadAll(const std::vector<std::string>& args, const std::string& input,
                     std::size_t piece) {
-  const Settings s = settings_from(args);
+  const Settings s = SettingsFrom(args);
   StringSource src(input, piece);
   linord::LineEnds ends;
-  auto reader = linord::make_reader(s, src, ends);
-  std::vector<std::uint8_t> buf(s.buffer_length());
+  auto reader = linord::MakeReader(s, src, ends);
+  std::vector<std::uint8_t> buf(s.BufferLength());
   ReadResult r;
   try {
     for (;;) {
-      const long n = reader->read(buf.data());
+      const long n = reader->Read(buf.data());
       if (n == RecordReader::kEnd) break;
       const bool text = s.mode != linord::RecordMode::Fixed;
       if (text) {
@@ -97,7 +97,7 @@ const ReadCase kReads[] = {
 TEST(LinordRecords, Readers) {
   for (const ReadCase& c : kReads) {
     for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
-      const ReadResult r = read_all(c.args, c.input, piece);
+      const ReadResult r = ReadAll(c.args, c.input, piece);
       if (*c.abort_part) {
         EXPECT_NE(r.abort.find(c.abort_part), std::string::npos)
             << c.guards << ": got \"" << r.abort << "\"";
@@ -124,30 +124,30 @@ TEST(LinordRecords, WritersFollowTheLineEndForm) {
       {{"/F2"}, true, {"a\n", "\r\n"}, "a\n\r\n"},    // fixed records untranslated
   };
   for (const Case& c : cases) {
-    const Settings s = settings_from(c.args);
+    const Settings s = SettingsFrom(c.args);
     StringSink sink;
     linord::LineEnds ends{true, c.crlf};
-    auto writer = linord::make_writer(s, sink, ends);
+    auto writer = linord::MakeWriter(s, sink, ends);
     for (const std::string& r : c.records) {
       std::string stored = r;
       if (s.mode != linord::RecordMode::Fixed) stored += '\0';
-      writer->write(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size());
+      writer->Write(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size());
     }
-    writer->finish();
+    writer->Finish();
     EXPECT_EQ(sink.data, c.output);
   }
 }
 
 TEST(LinordRecords, RefusedOutputAborts) {
-  const Settings s = settings_from({});
+  const Settings s = SettingsFrom({});
   StringSink sink;
   sink.limit = 3;  // the output takes 3 bytes, then refuses
   linord::LineEnds ends;
-  auto writer = linord::make_writer(s, sink, ends);
+  auto writer = linord::MakeWriter(s, sink, ends);
   const std::string stored("abcdef\n", 8);
   try {
-    writer->write(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size());
-    writer->finish();
+    writer->Write(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size());
+    writer->Finish();
     FAIL() << "a short write must abort";
   } catch (const Abort& a) {
     EXPECT_EQ(a.message, "Error writing output file");

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "numtext/numtext.h"
 
@@ -109,6 +111,46 @@ TEST(Using, Templates) {
       {"###", -100, "%-100"},
   };
   for (const auto& c : cases) EXPECT_EQ(Using(c.tmpl, c.value), c.out) << c.tmpl << " " << c.value;
+}
+
+// One rule of what fits a field, so a value is refused where it is typed instead of being cut
+// when it is stored.
+TEST(NumberFields, WhatFitsAField) {
+  struct Case {
+    double value;
+    size_t width;
+    bool fits;
+  };
+  const Case cases[] = {
+      {999999999, 10, true},     // " 999999999"
+      {9999999999, 10, false},   // " 9999999999" would be cut to " 999999999"
+      {-99999999, 10, true},     // "-99999999"
+      {-9999999989, 10, false},  // the quantity on hand of ten after a sale of 9999999999
+      {999999.99, 10, true},
+      {1234567.89, 10, false},   // 11 characters: the cents would be cut off
+      {1234567.891, 10, false},  // stored rounded: still 11 characters
+      {123456.784, 10, true},    // stored rounded to " 123456.78"
+      {9999999999999.99, kTextLineWidth, true},
+      {10000000000000.99, kTextLineWidth, false},  // cents rounding gives 10000000000001
+      {99999999999999.99, kTextLineWidth, false},
+      {1e16, kTextLineWidth, false},                // " 1D+16" is short, but not the value
+      {1e300, 400, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitsField(c.value, c.width), c.fits) << c.value;
+  EXPECT_TRUE(FitsTemplate(kLineMoney, 999999.99));
+  EXPECT_FALSE(FitsTemplate(kLineMoney, 999999.995));  // shows as 1,000,000.00
+  EXPECT_TRUE(FitsTemplate(kLineMoney, -99999.99));
+  EXPECT_FALSE(FitsTemplate(kLineMoney, -100000));     // the sign takes a position
+}
+
+TEST(NumberFields, WholeNumberReadsOnlyAPlainNumber) {
+  const std::pair<const char*, std::optional<double>> cases[] = {
+      {"150", 150.0}, {" 150.00 ", 150.0}, {"-.5", -0.5}, {"+2", 2.0},
+      {"1,250.00", std::nullopt},  // a comma is no part of a number
+      {"$150.00", std::nullopt}, {"12a", std::nullopt}, {"1.2.3", std::nullopt},
+      {"1E3", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(WholeNumber(text), value) << text;
 }
 
 }  // namespace

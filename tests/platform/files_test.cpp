@@ -84,6 +84,51 @@ TEST_F(FaultPoints, NthCallOfItsKindFailsOnce) {
   EXPECT_NO_THROW(DiskFile::Open("X.DAT", DiskFile::Mode::kReadWriteCreate));
 }
 
+// Text files read as lines: CR LF or a bare LF ends a line, a last line without one counts, an
+// empty line stays.
+TEST(ReadTextLines, LineEnds) {
+  TempShopDir dir;
+  const struct {
+    const char* text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"A\r\nB\r\n", {"A", "B"}},
+      {"A\nB", {"A", "B"}},  // bare line feed, no end on the last line
+      {"A\r\n\r\nB\n", {"A", "", "B"}},
+      {"", {}},
+      {"A\rB\r\n", {"A\rB"}},  // a carriage return inside a line is text
+  };
+  for (const auto& c : cases) {
+    dir.Write("TEXT.TXT", c.text);
+    EXPECT_EQ(ReadTextLines("TEXT.TXT"), c.lines) << c.text;
+  }
+  try {
+    ReadTextLines("MISSING.TXT");
+    ADD_FAILURE() << "a missing file read as lines";
+  } catch (const Failure& e) {
+    EXPECT_EQ(e.kind, FailureKind::kFileNotFound);
+  }
+}
+
+// A link put in place of a file: made whole or not at all, and never left under its temporary name.
+TEST(ReplaceWithLink, ReplacesOrLeavesTheOldFile) {
+  TempShopDir dir;
+  dir.Write("PROG", "old");
+  ReplaceWithLink("PROG", "/nowhere/LAYAWAY");  // the target need not exist yet
+  EXPECT_EQ(std::filesystem::read_symlink(dir.path() + "/PROG").string(), "/nowhere/LAYAWAY");
+  EXPECT_TRUE(PathExists("PROG"));
+  EXPECT_FALSE(FileExists("PROG"));  // a link that leads nowhere is no file
+
+  dir.Write("OTHER", "old");
+  for (FileOp op : {FileOp::kOpen, FileOp::kRename}) {
+    faults::Arm(op, 1, FailureKind::kDiskFull);
+    EXPECT_THROW(ReplaceWithLink("OTHER", "/nowhere/LAYAWAY"), Failure);
+    faults::Disarm();
+    EXPECT_EQ(dir.Read("OTHER"), "old");
+    EXPECT_FALSE(PathExists("OTHER.NEW"));
+  }
+}
+
 // The ledger program's link file: in the directory VRN_LEDGER names, or beside the data directory.
 TEST(LedgerPath, FromTheSettingOrTheSiblingDirectory) {
   const struct {

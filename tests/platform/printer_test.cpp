@@ -158,6 +158,62 @@ TEST(PrinterTarget, CommandOutputIsKeptOffTheTerminal) {
   EXPECT_EQ(dir.Read("job.prn"), "TICKET\r\n");
 }
 
+// Which targets may keep the program waiting on a write (the programs show their screen before
+// such a write): a file never does; a FIFO, a device and a printer command may.
+TEST(PrinterTarget, OnlyAFileNeverKeepsTheProgramWaiting) {
+  TempShopDir dir;
+  ASSERT_EQ(::mkfifo((dir.path() + "/fifo").c_str(), 0666), 0);
+  int reader = ::open((dir.path() + "/fifo").c_str(), O_RDONLY | O_NONBLOCK);  // takes what comes
+  ASSERT_GE(reader, 0);
+  struct Case {
+    const char* name;
+    std::string target;
+    bool may_block;
+  };
+  const Case cases[] = {
+      {"file", dir.path() + "/LPT1.PRN", false},
+      {"fifo", dir.path() + "/fifo", true},
+      {"device", "/dev/null", true},
+      {"command", "|cat > /dev/null", true},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv env("VRN_PRINTER", c.target);
+    RealDevices real(nullptr);
+    PrinterPort& port = *real.devices().printer_port;
+    EXPECT_EQ(port.MayBlock(), c.may_block) << c.name << ", before the job";
+    port.Write("TEXT\r\n");
+    EXPECT_EQ(port.MayBlock(), c.may_block) << c.name << ", in the job";
+    EXPECT_TRUE(port.Ready()) << c.name;
+    port.EndJob();
+  }
+  ::close(reader);
+}
+
+// A FIFO whose reader takes nothing: once its buffer is full the printer is not ready, so a
+// report hands its lines on as they come instead of running a block ahead of the paper.
+TEST(PrinterTarget, AFullFifoIsNotReady) {
+  TempShopDir dir;
+  const std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ScopedEnv env("VRN_PRINTER", fifo);
+  RealDevices real(nullptr);
+  PrinterPort& port = *real.devices().printer_port;
+  port.Write("X");
+  EXPECT_TRUE(port.Ready());
+  const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 1);
+  port.Write(std::string(size_t(capacity - 1), 'X'));  // fills it without waiting
+  EXPECT_FALSE(port.Ready());
+  char sink[4096];
+  while (::read(reader, sink, sizeof sink) > 0) {
+  }
+  EXPECT_TRUE(port.Ready());
+  port.EndJob();
+  ::close(reader);
+}
+
 // Targets that cannot take the bytes: the "printer not ready" failure, at the write or at the
 // end of the job, and never a silent success.
 struct BadTargetCase {

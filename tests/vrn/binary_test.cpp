@@ -38,6 +38,21 @@ TEST_F(BinaryTest, HelpListsEveryCommand) {
   EXPECT_EQ(r.err, "");
 }
 
+// Without a terminal (a script, a pipe) "VRN demo DIR" makes the shop, says where and exits 0;
+// it went on to the menu, which needs a terminal, and exited 1.
+TEST_F(BinaryTest, DemoWithoutATerminalMakesTheShopAndSucceeds) {
+  Result r = Vrn("demo shop");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Made the demonstration shop in " + std::filesystem::current_path().string() + "/shop"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(Read("shop/VRN.DAT").empty());
+  Result again = Vrn("demo shop");  // an existing shop: opened, and again no menu without a terminal
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_NE(again.out.find("Opening the shop in"), std::string::npos) << again.out;
+}
+
 TEST_F(BinaryTest, AShopMadeImportedAndClosedFromTheCommandLine) {
   Result init = Vrn("init --name 'CORNER SHOP' --state IL=6.25");
   ASSERT_EQ(init.code, 0) << init.err;

@@ -169,11 +169,15 @@ TEST_F(ImportTest, TextIsStoredInCapitalsSoTheCounterSearchesFindIt) {
                 .code,
             0);
   ASSERT_EQ(Import("import-clients", "name,address,city_st_zip,phone\r\n"
-                                     "\"smith, john\",1 Elm St,\"Springfield, IL\",(217)555-0101\r\n")
+                                     "\"smith, john\",1 Elm St,\"Springfield, IL\",(217)555-0101\r\n"
+                                     // Letters with a capital in code page 437 get it (they stayed
+                                     // small: "CAFé MüLLER"); "ú" has none and stays.
+                                     "caf\xC3\xA9 m\xC3\xBCller,se\xC3\xB1or \xC3\xBA \xCF\x83,\xC3\xA7\xC3\xA5\xC3\xA6\xC3\xA4\xC3\xB6,\r\n")
                 .code,
             0);
   InventoryRecord item = InventoryRecord::Decode(Read("VRN.DAT"));
   ClientRecord client = ClientRecord::Decode(Read("VRN.CLI"));
+  ClientRecord accented = ClientRecord::Decode(Read("VRN.CLI").substr(160));
   struct Case {
     std::string stored, want;
   } cases[] = {
@@ -182,6 +186,9 @@ TEST_F(ImportTest, TextIsStoredInCapitalsSoTheCounterSearchesFindIt) {
       {item.Dept, "B"},                {item.Location, "AISLE 3"},
       {client.ClientName, "SMITH, JOHN"}, {client.ClientAddress, "1 ELM ST"},
       {client.ClientCityStZip, "SPRINGFIELD, IL"},
+      {accented.ClientName, "CAF\x90 M\x9ALLER"},         // code page 437 bytes of "CAFÉ MÜLLER"
+      {accented.ClientAddress, "SE\xA5OR \xA3 \xE4"},      // "SEÑOR ú Σ"
+      {accented.ClientCityStZip, "\x80\x8F\x92\x8E\x99"},  // "ÇÅÆÄÖ"
   };
   for (const auto& c : cases) EXPECT_EQ(Trimmed(c.stored), c.want);
 }
@@ -200,6 +207,35 @@ TEST_F(ImportTest, BadFilesWriteNothingAndNameTheLine) {
     EXPECT_EQ(Read("VRN.CLI"), cli) << c.message;
     EXPECT_TRUE(LeftoverTemps().empty()) << c.message;
   }
+}
+
+// Stock numbers already twice in "VRN.DAT" (written by another program): the index would hold
+// the key twice. The import refuses, naming both records, and changes nothing (it succeeded).
+TEST_F(ImportTest, DuplicateStockNumbersInTheInventoryRefuseTheImport) {
+  ASSERT_EQ(Import("import-items", "stock_no,description,dept\r\nDUP,FIRST,A\r\nOTHER,X,A\r\n").code, 0);
+  std::string dat = Read("VRN.DAT");
+  Write("VRN.DAT", dat + dat.substr(0, 240));  // record 3 is "DUP" again
+  dat = Read("VRN.DAT");
+  const std::string ism = Read("VRN.ISM");
+  CommandRun r = Import("import-items", "stock_no,description,dept\r\nNEW,X,A\r\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("stock number \"DUP\" is in VRN.DAT twice already (records 1 and 3)"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("nothing was imported"), std::string::npos) << r.err;
+  EXPECT_EQ(Read("VRN.DAT"), dat);
+  EXPECT_EQ(Read("VRN.ISM"), ism);
+}
+
+// A client name that begins with a number is taken at the counter as that client number: the
+// import goes on and warns with the client's own number, the way to reach it (it said nothing).
+TEST_F(ImportTest, ClientNameBeginningWithANumberIsImportedWithAWarning) {
+  ASSERT_EQ(Import("import-clients", "name\r\nFIRST CLIENT\r\n").code, 0);
+  CommandRun r = Import("import-clients", "name\r\nPLAIN NAME\r\n123 CORP\r\n0 DEGREES\r\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "in.csv: line 3: warning: the client name \"123 CORP\" begins with a number, which the ticket "
+            "program takes as a client number; type 3 at the client question to reach this client\n");
+  EXPECT_EQ(Trimmed(ClientRecord::Decode(Read("VRN.CLI").substr(320)).ClientName), "123 CORP");
 }
 
 TEST_F(ImportTest, EveryFaultOfAFileIsListed) {
@@ -277,13 +313,20 @@ TEST_F(ImportTest, IndexIsSortedAndPointsAtEachItem) {
 TEST_F(ImportTest, ExportsReadBackAsTheSameRecords) {
   ASSERT_EQ(Import("import-items", std::string(kItemHeader) +
                                        "HM-16,\"HAMMER, CLAW\",12,9.8,17.99,17,16.5,12.25,TOOLMART,EA,A,AISLE 1,3,10\r\n"
-                                       "B-1,CAF\xC3\x89 MUG,.5,,3,,,,,,1,,,\r\n")
+                                       "B-1,CAF\xC3\x89 MUG,.5,,3,,,,,,1,,,\r\n"
+                                       // Leading blanks in quotes are the text's own (the export
+                                       // writes them so; they were dropped, and the item was no
+                                       // longer found under " 5").
+                                       "\" 5\",\"  INDENTED\",1,,2,,,,,,A,,,\r\n")
                 .code,
             0);
   ASSERT_EQ(Import("import-clients", "name,address,city_st_zip,phone,purchases_ytd\r\n"
-                                     "\"SMITH, MARY\",12 OAK ST,\"SPRINGFIELD, IL\",(217)555-0101,-.25\r\n")
+                                     "\"SMITH, MARY\",12 OAK ST,\"SPRINGFIELD, IL\",(217)555-0101,-.25\r\n"
+                                     "\"  LEADING CO\",\" 9 ELM\",,,1\r\n")
                 .code,
             0);
+  EXPECT_EQ(Read("VRN.DAT").substr(480, 50), FieldText(" 5", 20) + FieldText("  INDENTED", 30));
+  EXPECT_EQ(Read("VRN.CLI").substr(160, 60), FieldText("  LEADING CO", 30) + FieldText(" 9 ELM", 30));
   CommandRun items = Run({"export-items"});
   ASSERT_EQ(items.code, 0) << items.err;
   EXPECT_NE(items.out.find("\"HAMMER, CLAW\""), std::string::npos) << items.out;

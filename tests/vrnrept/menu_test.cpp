@@ -4,6 +4,7 @@
 // a screen shown less often than the keyboard is read during a long listing.
 #include <cstdio>
 
+#include "platform/files.h"
 #include "tests/vrnrept/fixture.h"
 #include "toolkit/startup.h"
 #include "vrninc/colors.h"
@@ -244,6 +245,136 @@ TEST_F(ReportProgram, IndexEntryOfRecordZeroIsABadRecordNumber) {
   EXPECT_EQ(Run(), -1);
   std::vector<std::string> expected = {ErrorLine(int(FailureKind::kBadRecordNumber), kStepCatalogPrint)};
   EXPECT_EQ(ErrorLines(), expected);
+}
+
+// Sixty items of department A, all due for reorder, whose index entry 51 points at record 0.
+void WriteSixtyItemsWithABadEntry(ReportShop& shop) {
+  std::vector<ShopItem> items;
+  for (int i = 0; i < 60; ++i) {
+    ShopItem it = StandardItems()[0];
+    it.StockNo = "S" + std::to_string(1000 + i);
+    it.QtyOnHand = " 1";
+    items.push_back(it);
+  }
+  shop.WriteItems(items);
+  std::string ism = shop.dir.Read("VRN.ISM");
+  InventoryIndexEntry bad;
+  bad.IndexKey = Stock("S1050");
+  bad.IndexRecNo = "";
+  ism.replace(50 * InventoryIndexEntry::kLength, InventoryIndexEntry::kLength, bad.Encode());
+  shop.dir.Write("VRN.ISM", ism);
+}
+
+size_t LineEnds(const std::string& bytes) {
+  size_t n = 0;
+  for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++n;
+  return n;
+}
+
+TEST_F(ReportProgram, APrintedReportThatFailsPartWayKeepsWhatItListed) {
+  struct Case {
+    const char* why;                // the fault the row guards
+    std::vector<std::string> keys;  // up to the report's start; ENTER at the error screen and F1 follow
+    int step;                       // the location on the error line
+    size_t line_ends;               // lines on paper when the error screen shows
+    std::string last;               // the stock number or client of the last record listed
+    bool read_fault = false;        // the 4th read of a client record fails (else the bad index entry)
+  };
+  const Case cases[] = {
+      // The lines of records 1 to 50 were held for a block write and thrown away by the error.
+      {"catalog: the 50 listed items reach the paper", Keys({"C", "S", F(4), kEnter}), kStepCatalogPrint,
+       4 + 50, "S1049"},
+      {"inventory master: 3 lines each of the 50 listed items", Keys({"F", "D", F(4), kEnter}),
+       kStepMasterPrint, 5 + 3 * 50, "S1049"},
+      {"reorder report: the 50 items due", Keys({"R", "D", F(4), kEnter}), kStepReorderPrint, 4 + 50,
+       "S1049"},
+      {"client list: the clients before the one that could not be read",
+       Keys({"L", "D", F(4), "0", kEnter, "N"}), kStepClientPrint, 3, "ADAMS FARM", true},
+  };
+  for (const Case& c : cases) {
+    ReportShop shop;
+    WriteSixtyItemsWithABadEntry(shop);
+    std::string on_paper;  // the printer's bytes when the error screen shows
+    shop.display.on_key = [&](const Screen& shown, const std::string& next) {
+      if (shown.Text(1, 1, 15) == "Dangerous error") {
+        on_paper = shop.fakes.printer.bytes;
+        shop.waits.push_back(shown);
+      }
+      // The client file is open and its count known once the label question is answered.
+      if (c.read_fault && next == "N") faults::Arm(FileOp::kRead, 4, FailureKind::kDeviceIo);
+    };
+    shop.display.Add(c.keys);
+    shop.Type({kEnter, F(1)});
+    try {
+      RunReportProgram(shop.s, shop.st);
+    } catch (const vrn::testing::MainSystemStarted&) {
+    }
+    faults::Disarm();
+    ASSERT_EQ(shop.waits.size(), 1u) << c.why;
+    EXPECT_EQ(LineEnds(on_paper), c.line_ends) << c.why;
+    std::vector<std::string> lines = vrn::testing::Lines(on_paper);
+    std::string last_listed;
+    for (const auto& l : lines)
+      if (l.rfind(c.last.substr(0, 1), 0) == 0 || l.rfind("\x0f" + c.last.substr(0, 1), 0) == 0) last_listed = l;
+    EXPECT_NE(last_listed.find(c.last), std::string::npos) << c.why << "\n" << on_paper;
+    EXPECT_EQ(on_paper.find("\x12\x0c"), std::string::npos) << c.why << ": a failed report is not finished";
+  }
+}
+
+TEST(ReportSlowPrinter, ListedLinesAreOnPaperBeforeTheNextRecord) {
+  // A printer slow to take bytes gets every line of a record before the keyboard is looked at
+  // for the next one: the stop key and the progress line keep in step with the paper.
+  struct Case {
+    const char* why;
+    std::vector<std::string> keys;
+    std::vector<size_t> line_ends;  // on paper at each look between records
+  };
+  const Case cases[] = {
+      {"catalog lines were held up to 64 KB ahead of the paper", Keys({"C", "S", F(4), kEnter, F(1)}),
+       {4, 5, 6, 7, 8, 9}},
+      // Three lines an item; the blank stock number, first in the index, is no item on paper.
+      {"inventory master lines were held", Keys({"F", "D", F(4), kEnter, F(1)}), {5, 5, 8, 11, 14, 17}},
+      {"client list lines were held", Keys({"L", "D", F(4), "0", kEnter, "N", F(1)}), {0, 1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    ReportShop shop;
+    shop.fakes.printer.slow = true;
+    std::vector<size_t> at_look;  // line ends on paper at each look between records
+    shop.display.on_poll = [&](int, const Screen&) { at_look.push_back(LineEnds(shop.fakes.printer.bytes)); };
+    shop.display.Add(c.keys);
+    ASSERT_TRUE(shop.RunMenu()) << c.why;
+    EXPECT_EQ(at_look, c.line_ends) << c.why;
+  }
+}
+
+TEST(ReportSlowPrinter, TheScreenIsShownBeforeAWriteThatMayWait) {
+  // A printer that keeps the program waiting (a FIFO, an offline device) found the menu on the
+  // terminal instead of the progress line.
+  struct Case {
+    std::vector<std::string> keys;
+    int row, col;
+    const char* shown;  // the progress text on the screen at the first write
+  };
+  const Case cases[] = {
+      {Keys({"I", "D", F(4), F(1), F(1)}), 10, 25, "PRINTING COMPANY INFORMATION..."},
+      {Keys({"C", "D", F(4), kEnter, F(1)}), 10, 20, "PRINTING INVENTORY # "},
+      {Keys({"F", "S", F(4), kEnter, F(1)}), 10, 20, "PRINTING INVENTORY # "},
+      {Keys({"R", "D", F(4), kEnter, F(1)}), 10, 27, "NOW PRINTING INVENTORY #: "},
+      {Keys({"L", "D", F(4), "0", kEnter, "Y", F(1)}), 11, 29, "NOW PRINTING CLIENT # "},
+  };
+  for (const Case& c : cases) {
+    ReportShop shop;
+    shop.st.RefreshMs = 60000;  // the listing's own showings do not bring the screen up to date
+    shop.fakes.printer.slow = true;
+    std::vector<std::string> at_write;  // the progress text as shown at each write
+    shop.fakes.printer.on_write = [&](std::string_view) {
+      at_write.push_back(shop.display.LastShown().Text(c.row, c.col, int(std::string_view(c.shown).size())));
+    };
+    shop.display.Add(c.keys);
+    ASSERT_TRUE(shop.RunMenu()) << c.shown;
+    ASSERT_FALSE(at_write.empty()) << c.shown;
+    for (const auto& t : at_write) EXPECT_EQ(t, c.shown);
+  }
 }
 
 TEST(ReportPacing, ScreenShownLessOftenThanTheKeyboardIsRead) {

@@ -114,6 +114,56 @@ TEST(WholeSale, CashSaleRecordsEveryFile) {
   EXPECT_FALSE(std::filesystem::exists(shop.dir.path() + "/LAYAWAY.CLI"));
 }
 
+// A barcode scanned into the quantity (9999999999 fills the field) is refused with the bell; it
+// was stored cut ("-999999998" on hand, " 999999999" sold, " 531434998" bought). The quantity 2
+// typed next is the sale, and every file records it exactly.
+TEST(WholeSale, QuantityTooLargeIsRefusedThenTheSaleIsExact) {
+  TicketShop shop;
+  LedgerDir ledger(shop.dir, true);
+  const std::string dat_before = shop.dir.Read("VRN.DAT");
+  const std::string cli_before = shop.dir.Read("VRN.CLI");
+  int bells_at_quantity = -1, bells_at_output = -1;  // bells before the first and the F4 key
+  shop.display.on_key = [&](const Screen& scr, const std::string& k) {
+    if (k == "9" && bells_at_quantity < 0) bells_at_quantity = scr.Bells();
+    if (k == F(4)) bells_at_output = scr.Bells();
+  };
+  shop.Type(Keys({"1", "7", kEnter, "1", kEnter, "100", kEnter, kEnter, "9999999999", "2", kEnter, "1",
+                  kEnter, kEnter, kEnter, F(4), kEnter, kEnter, "N", "30", kEnter, kEnter, "Q"}));
+  ASSERT_TRUE(RunWholeProgram(shop)) << shop.Question() << "\n" << shop.Dump();
+  EXPECT_EQ(bells_at_output - bells_at_quantity, 1);
+
+  std::string dat = dat_before;
+  auto put = [&](int offset, const std::string& text) { dat.replace(size_t(offset), 10, FieldText(text, 10)); };
+  put(50, " 8");
+  for (int off : {134, 144, 154, 184}) put(off, " 2");
+  EXPECT_EQ(shop.dir.Read("VRN.DAT"), dat);
+  std::string cli = cli_before;
+  cli.replace(103, 10, FieldText(" 121.3", 10));  // 100 + 20.00 + 1.30 tax
+  EXPECT_EQ(shop.dir.Read("VRN.CLI"), cli);
+  const CompanyTotals c = CompanyOnDisk();
+  EXPECT_EQ(c.CashDaily, " 21.3");
+  EXPECT_EQ(c.DeptTotals[0].SalesDaily, " 20");
+  EXPECT_EQ(ledger.Amount(4), FieldText(" 21.3", 10));
+  EXPECT_NE(shop.fakes.printer.bytes.find("     21.30"), std::string::npos);
+}
+
+// Every match of a name search answered N: the sale's new client is the typed name with empty
+// address fields. The last client refused (JONES & SON) was printed on the ticket and appended to
+// "VRN.CLI" as a byte copy of its record.
+TEST(WholeSale, AllMatchesRefusedMakeANewClientOfTheTypedName) {
+  TicketShop shop;
+  const std::string cli_before = shop.dir.Read("VRN.CLI");
+  shop.Type(Keys({"1", "7", kEnter, "JONES", kEnter, "N", "N", "N", kEnter, "100", kEnter, kEnter, "1", kEnter,
+                  "1", kEnter, kEnter, kEnter, F(4), kEnter, kEnter, "N", "20", kEnter, kEnter, "Q"}));
+  ASSERT_TRUE(RunWholeProgram(shop)) << shop.Question() << "\n" << shop.Dump();
+  ClientRecord added;
+  added.ClientName = "JONES";
+  added.ClientPurchasesYTD = " 10.65";
+  EXPECT_EQ(shop.dir.Read("VRN.CLI"), cli_before + added.Encode());
+  EXPECT_EQ(shop.fakes.printer.bytes.find("JONES & SON"), std::string::npos);
+  EXPECT_EQ(shop.fakes.printer.bytes.find("9 ELM ST"), std::string::npos);
+}
+
 TEST(WholeSale, ChargeSaleForANewClientRegisteredAsLayaway) {
   ShopSettings set;
   set.TicketFormat = 2;

@@ -295,17 +295,20 @@ TEST(Program, ReadsTheCompanyTotalsOnceAndLeavesThroughTheMainSystem) {
   EXPECT_NE(shop.Dump().find("EXITING..."), std::string::npos);
 }
 
-// A failure the ticket does not handle (here a client number below 1) shows the error screen
-// with the step's number; ENTER starts a new ticket, the payment type still offered.
+// A failure the ticket does not handle (here the client file failing as the client typed is
+// read) shows the error screen with the step's number; ENTER starts a new ticket, the payment
+// type still offered.
 TEST(Program, ErrorScreenStartsANewTicket) {
   TicketShop shop;
   std::string error_line;
-  shop.display.on_key = [&](const Screen& scr, const std::string&) {
+  shop.display.on_key = [&](const Screen& scr, const std::string& next) {
     if (scr.Text(1, 1, 9) == "Dangerous") error_line = Trimmed(scr.RowText(1));
+    if (next == "3") faults::Arm(FileOp::kRead, 1, FailureKind::kBadRecordNumber);
   };
   // After the error: ENTER, Enter keeps payment type "2" (salesman asked), F1, "Q" leaves.
-  shop.Type(Keys({"2", "5", kEnter, "-1", kEnter, kEnter, kEnter, F(1), "Q"}));
+  shop.Type(Keys({"2", "5", kEnter, "3", kEnter, kEnter, kEnter, F(1), "Q"}));
   EXPECT_THROW(RunTicketProgram(shop.s), vrn::testing::MainSystemStarted);
+  faults::Disarm();
   EXPECT_EQ(error_line, "Dangerous error 63  in 1030 .");
   EXPECT_EQ(shop.display.KeysLeft(), 0u);
   EXPECT_EQ(shop.s.scr.Bells(), 3);  // the error screen's three, no refusal

@@ -42,9 +42,13 @@ const ClientCase kClientCases[] = {
     // Lower-case answers count; a key other than Y or N is a bell and the question again.
     {"search_lower_case_and_other_key", Keys({"JONES", kEnter, "x", "y"}), "stock number", 1,
      "JONES HARDWARE", "12 MAIN ST", "(217)555-0100", 1},
-    // Every match refused: the last client shown stays in the ticket, the address is asked.
-    {"search_all_refused", Keys({"JONES", kEnter, "N", "N", "N"}), "address", 0, "JONES & SON",
-     "9 ELM ST", "(217)555-0103", 0},
+    // Every match refused: the typed text is a new client's name with empty address fields (the
+    // last client refused was kept, and the sale stored a copy of its record).
+    {"search_all_refused", Keys({"JONES", kEnter, "N", "N", "N"}), "address", 0, "JONES", "", "", 0},
+    // A number below 1 is a client not found, the text typed its name (it was error 63 and the
+    // ticket was lost).
+    {"number_below_one", Keys({"-1", kEnter}), "address", 0, "-1", "", "", 0},
+    {"number_rounding_to_zero", Keys({".4", kEnter}), "address", 0, ".4", "", "", 0},
     // No name matches: the address is asked and the typed name is the client's.
     {"no_match", Keys({"ZEBRA", kEnter}), "address", 0, "ZEBRA", "", "", 0},
     // Typed in: address, city line and phone, then the items.
@@ -114,16 +118,15 @@ TEST(ClientQuestion, EmptyClientFileAsksTheAddress) {
   EXPECT_EQ(shop.p.t.ClientRecordNo, 0);
 }
 
-// A client number below 1 is no record: the failure goes to the error screen.
-TEST(ClientQuestion, NegativeNumberIsABadRecordNumber) {
+// Every match refused: rows 6 to 9 show the typed name and empty fields, not the last client.
+TEST(ClientQuestion, AllRefusedShowsOnlyTheTypedName) {
   TicketShop shop;
-  shop.Type(kToClient + Keys({"-1", kEnter}));
-  try {
-    shop.RunTickets();
-    FAIL() << "no failure";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.kind, FailureKind::kBadRecordNumber);
-  }
+  shop.Type(kToClient + Keys({"JONES", kEnter, "N", "N", "N"}));
+  EXPECT_FALSE(shop.RunTickets());
+  EXPECT_EQ(shop.Text(6, 40, 30), FieldText("JONES", 30));
+  EXPECT_EQ(shop.Text(7, 40, 30).find("ELM"), std::string::npos);  // the address field, being asked
+  EXPECT_EQ(shop.Text(8, 40, 30), std::string(30, ' '));
+  EXPECT_EQ(shop.Text(9, 30, 13), std::string(13, ' '));
 }
 
 // The payment type, the salesman as typed.

@@ -3,10 +3,12 @@
 // lines, dropped lines, the blinking captions and the scrolling item area.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
 #include "fixture.h"
+#include "tests/vrntkt/completion_fixture.h"
 
 namespace vrn::ticket::testing {
 namespace {
@@ -172,6 +174,121 @@ TEST_P(Captions, BlinkWhileTheirQuestionIsAsked) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Captions, ::testing::ValuesIn(kCaptionCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A quantity, price, cost or tax flag that would make a figure of the line, of the ticket or of
+// a file the sale changes overflow its field is refused with the bell at its question; what the
+// clerk types next is taken. Each row sets one field of the shop near its end.
+struct OverflowCase {
+  const char* name;
+  std::function<void(TicketShop&)> shop;  // the shop before the ticket
+  std::vector<std::string> header;        // keys up to the stock number prompt
+  std::vector<std::string> keys;          // the line, its refused answer included
+  const char* qty;
+  const char* unit_price;
+  const char* tax;
+  const char* cogs;
+  int lines;
+};
+void PrintTo(const OverflowCase& c, std::ostream* os) { *os << c.name; }
+
+void Nothing(TicketShop&) {}
+// An item "800" whose sold counters are full: one more sold would need an eleventh character.
+void FullSoldCounters(TicketShop& shop) {
+  std::vector<ShopItem> items = StandardItems();
+  items.push_back({"800", "BIG SELLER", " 5000", " 1", " 2", " 2", " 2", " 2", "EA", "D", " 999999999"});
+  shop.WriteItems(items);
+}
+// The same under quick entry, where neither quantity nor price is asked.
+void FullSoldCountersQuick(TicketShop& shop) {
+  FullSoldCounters(shop);
+  ShopSettings quick;
+  quick.QuickEntry = "Y";
+  shop.WriteCompany(ShopCompany(quick));
+}
+// A sixth client whose purchases fill their field.
+void FullClientPurchases(TicketShop& shop) {
+  std::vector<ClientRecord> clients = StandardClients();
+  clients.push_back(clients[0]);
+  clients.back().ClientName = "BIG SPENDER";
+  clients.back().ClientPurchasesYTD = " 999999999";
+  shop.WriteClients(clients);
+}
+// Department B's cost of goods today at the most a line of "VRN.CMP" holds to the cent.
+void FullDepartmentCost(TicketShop& shop) {
+  CompanyTotals c = ShopCompany({});
+  c.DeptTotals[1].CogsDaily = " 9999999999999.99";
+  shop.WriteCompany(c);
+}
+
+const std::vector<std::string> kSpecialB = Keys({"S", kEnter, "B", "BOLT", kEnter});
+
+const OverflowCase kOverflowCases[] = {
+    // A 10-digit barcode scanned into the quantity fills the field: 10 on hand less 9999999999
+    // was stored cut as "-999999998" and the sold counters as " 999999999".
+    {"barcode_in_quantity", Nothing, kToItems,
+     Keys({"100", kEnter, kEnter, "9999999999", "2", kEnter, "1", kEnter, "Y"}), "2", " 10", "Y", " 3", 1},
+    // A quantity that fits the line but not the item's sold counters.
+    {"sold_counter_full", FullSoldCounters, kToItems,
+     Keys({"800", kEnter, kEnter, "1", kEnter, "-1", kEnter, "1", kEnter, "Y"}), "-1", " 2", "Y", "-1", 1},
+    // Quick entry takes quantity 1 unasked: the line is refused with the bell and dropped.
+    {"quick_entry_line_dropped", FullSoldCountersQuick, kToItems, Keys({"800", kEnter}), "", "", "", "", 0},
+    // 2 at 500000 is a line of 1,000,000.00: the screen showed "%1,000,000.00".
+    {"line_total_too_wide", Nothing, kToItems,
+     Keys({"100", kEnter, kEnter, "2", kEnter, "500000", kEnter, "1", kEnter, "Y"}), "2", " 10", "Y", " 3", 1},
+    // Two lines of 600000: the second would make the subtotal and total 1,200,000.00.
+    {"ticket_total_too_wide", Nothing, kToItems,
+     kSpecialB + Keys({"1", kEnter, "600000", kEnter, kEnter, "N"}) +
+         Keys({"S", kEnter, "B", kEnter, "1", kEnter, "600000", kEnter, "1", kEnter, kEnter, "N"}),
+     "1", "1", "N", "", 2},
+    // 990000 fits as a line, but taxed at 6.5 % the total would be 1,054,350.00: the tax flag "Y"
+    // is refused, "N" taken.
+    {"tax_makes_the_total_too_wide", Nothing, kToItems,
+     kSpecialB + Keys({"1", kEnter, "990000", kEnter, kEnter, "Y", "N"}), "1", "990000", "N", "", 1},
+    // The client's purchases would grow past their 10 characters.
+    {"client_purchases_full", FullClientPurchases, Keys({"1", "1", kEnter, "6", kEnter}),
+     Keys({"100", kEnter, kEnter, "1", kEnter, "1", kEnter, "0", kEnter, "N"}), "1", "0", "N", " 1.5", 1},
+    // A cost of goods the department's cost line cannot hold to the cent.
+    {"department_cost_full", FullDepartmentCost, kToItems,
+     kSpecialB + Keys({"1", kEnter, "3", kEnter, "1", kEnter, kEnter, "N"}), "1", "3", "N", "", 1},
+};
+
+class FieldOverflow : public ::testing::TestWithParam<OverflowCase> {};
+
+TEST_P(FieldOverflow, IsRefusedAtItsQuestion) {
+  const OverflowCase& c = GetParam();
+  TicketShop shop;
+  c.shop(shop);
+  shop.Type(c.header + c.keys);
+  EXPECT_FALSE(shop.RunTickets());
+  EXPECT_EQ(shop.Question(), "stock number") << shop.Dump();
+  const Ticket& t = shop.p.t;
+  ASSERT_EQ(t.LineCount, c.lines);
+  const TicketLine& l = t.Lines[size_t(c.lines)];
+  EXPECT_EQ(l.LineQty, c.qty);
+  EXPECT_EQ(Trimmed(l.LineUnitPrice), c.unit_price);
+  EXPECT_EQ(l.LineTaxFlag, c.tax);
+  EXPECT_EQ(l.LineCogs, c.cogs);
+  EXPECT_EQ(shop.s.scr.Bells(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FieldOverflow, ::testing::ValuesIn(kOverflowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A ledger amount at the end of its field: the taxable sales record takes no more, so a taxable
+// line is refused at the tax flag; the same line not taxable goes to record 6 and is taken.
+TEST(FieldOverflow, LedgerAmountFull) {
+  TicketShop shop;
+  LedgerDir ledger(shop.dir, true);
+  std::string records(6 * 20, ' ');
+  records.replace(20 + 10, 10, " 999999999");  // record 2, taxable sales
+  ledger.Write(records);
+  shop.Type(kToItems + Keys({"100", kEnter, kEnter, "1", kEnter, "1", kEnter, "Y", "N"}));
+  EXPECT_FALSE(shop.RunTickets());
+  EXPECT_EQ(shop.Question(), "stock number") << shop.Dump();
+  ASSERT_EQ(shop.p.t.LineCount, 1);
+  EXPECT_EQ(shop.p.t.Lines[1].LineTaxFlag, "N");
+  EXPECT_EQ(shop.s.scr.Bells(), 1);
+}
 
 // Items of their own: a tiny unit cost and an item without a description.
 TEST(ItemLines, CostRoundingAndABlankDescription) {

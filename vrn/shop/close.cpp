@@ -6,6 +6,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "toolkit/listing.h"
 #include "numtext/numtext.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
@@ -79,7 +80,10 @@ const PeriodInfo& Info(Period p) {
   return kDay;
 }
 
-std::string Money(const std::string& text) { return Using("###,###.##", NumValue(text)); }
+constexpr std::string_view kMoney = "###,###.##";  // every money figure of the report
+
+std::string Money(double value) { return Using(kMoney, value); }
+std::string Money(const std::string& text) { return Money(NumValue(text)); }
 
 // label at column 1, value at column 40.
 std::string LabelValue(const std::string& label, const std::string& value) {
@@ -88,17 +92,28 @@ std::string LabelValue(const std::string& label, const std::string& value) {
   return l + value;
 }
 
-std::vector<std::string> ReportLines(const PeriodInfo& info, const CompanyTotals& t,
-                                     const std::vector<InventoryRecord>& items,
-                                     const std::vector<ClientRecord>& clients, Clock& clock) {
-  std::vector<std::string> out;
+using Lines = std::vector<std::string>;
+
+// The title, the company and the heading of the totals being cleared.
+void TitleLines(Lines& out, const PeriodInfo& info, const CompanyTotals& t, Clock& clock) {
   out.push_back(std::string(info.name) + " CLOSING REPORT     " + clock.Date() + "   " + clock.Time());
   out.push_back(t.CompanyName);
   out.push_back("");
   out.push_back("TOTALS SET TO ZERO BY THIS CLOSE:");
   out.push_back("");
+}
+
+// The company totals of the period, label at 1 and figure at 40.
+void PeriodTotalLines(Lines& out, const PeriodInfo& info, const CompanyTotals& t) {
   for (const auto& l : info.lines) out.push_back(LabelValue(l.label, Money(t.*(l.field))));
   out.push_back("");
+}
+
+// One line per department with sales or cost in the period, and the line of all departments.
+void DepartmentLines(Lines& out, const PeriodInfo& info, const CompanyTotals& t) {
+  auto line = [](const std::string& dept, double sales, double cogs) {
+    return dept + "  " + Money(sales) + "  " + Money(cogs) + "  " + Money(sales - cogs);
+  };
   out.push_back("DEPT       SALES        COGS         NET");
   int shown = 0;
   double sales_sum = 0, cogs_sum = 0;
@@ -109,13 +124,15 @@ std::vector<std::string> ReportLines(const PeriodInfo& info, const CompanyTotals
     cogs_sum += cogs;
     if (sales == 0 && cogs == 0) continue;
     ++shown;
-    out.push_back(std::string(1, DeptCode(d)) + "    " + Using("###,###.##", sales) + "  " +
-                  Using("###,###.##", cogs) + "  " + Using("###,###.##", sales - cogs));
+    out.push_back(line(std::string(1, DeptCode(d)) + "  ", sales, cogs));
   }
   if (shown == 0) out.push_back("(no department has sales or cost in this period)");
-  out.push_back("ALL  " + Using("###,###.##", sales_sum) + "  " + Using("###,###.##", cogs_sum) +
-                "  " + Using("###,###.##", sales_sum - cogs_sum));
+  out.push_back(line("ALL", sales_sum, cogs_sum));
   out.push_back("");
+}
+
+// How many items sold in the period, and how much of them.
+void SoldLines(Lines& out, const PeriodInfo& info, const std::vector<InventoryRecord>& items) {
   int sold_items = 0;
   double sold_qty = 0;
   for (const auto& r : items) {
@@ -124,46 +141,68 @@ std::vector<std::string> ReportLines(const PeriodInfo& info, const CompanyTotals
     sold_qty += q;
   }
   out.push_back(LabelValue(std::string("ITEMS ") + info.sold_label + ": ", Using("######", sold_items)));
-  out.push_back(LabelValue(std::string("QUANTITY ") + info.sold_label + ": ", Using("###,###.##", sold_qty)));
-  if (info.salesmen) {
-    out.push_back("");
-    out.push_back("SALES BY SALESMAN (sales tax not included):");
-    std::string line;
-    int on_line = 0, any = 0;
-    for (int n = 1; n <= 100; ++n) {
-      float v = t.SalesmanSales[size_t(n - 1)];
-      if (v == 0) continue;
-      ++any;
-      line += Using("### ", n) + Using("###,###.##", double(v)) + "    ";
-      if (++on_line == 4) {
-        out.push_back(line);
-        line.clear();
-        on_line = 0;
-      }
+  out.push_back(LabelValue(std::string("QUANTITY ") + info.sold_label + ": ", Money(sold_qty)));
+}
+
+// The salesmen with sales, four to a line (the month).
+void SalesmanLines(Lines& out, const CompanyTotals& t) {
+  out.push_back("");
+  out.push_back("SALES BY SALESMAN (sales tax not included):");
+  std::string line;
+  int on_line = 0, any = 0;
+  for (int n = 1; n <= 100; ++n) {
+    float v = t.SalesmanSales[size_t(n - 1)];
+    if (v == 0) continue;
+    ++any;
+    line += Using("### ", n) + Money(double(v)) + "    ";
+    if (++on_line == 4) {
+      out.push_back(line);
+      line.clear();
+      on_line = 0;
     }
-    if (!line.empty()) out.push_back(line);
-    if (any == 0) out.push_back("(no salesman has sales)");
   }
+  if (!line.empty()) out.push_back(line);
+  if (any == 0) out.push_back("(no salesman has sales)");
+}
+
+// The sales tax of each tax state in the year.
+void TaxStateLines(Lines& out, const CompanyTotals& t) {
+  out.push_back("");
+  out.push_back("SALES TAX BY STATE:");
+  int any = 0;
+  for (const auto& st : t.TaxStates) {
+    if (st.TaxStateCode.empty() && NumValue(st.TaxStateTaxYTD) == 0) continue;
+    ++any;
+    out.push_back(LabelValue("  " + st.TaxStateCode, Money(st.TaxStateTaxYTD)));
+  }
+  if (any == 0) out.push_back("(no tax states)");
+}
+
+// The clients' purchases of the year.
+void ClientLines(Lines& out, const std::vector<ClientRecord>& clients) {
+  double purchases = 0;
+  int buyers = 0;
+  for (const auto& c : clients) {
+    double v = NumValue(c.ClientPurchasesYTD);
+    if (v != 0) ++buyers;
+    purchases += v;
+  }
+  out.push_back("");
+  out.push_back(LabelValue("CLIENTS WITH PURCHASES THIS YEAR: ", Using("######", buyers)));
+  out.push_back(LabelValue("CLIENT PURCHASES THIS YEAR: ", Money(purchases)));
+}
+
+Lines ReportLines(const PeriodInfo& info, const CompanyTotals& t, const std::vector<InventoryRecord>& items,
+                  const std::vector<ClientRecord>& clients, Clock& clock) {
+  Lines out;
+  TitleLines(out, info, t, clock);
+  PeriodTotalLines(out, info, t);
+  DepartmentLines(out, info, t);
+  SoldLines(out, info, items);
+  if (info.salesmen) SalesmanLines(out, t);
   if (info.year) {
-    out.push_back("");
-    out.push_back("SALES TAX BY STATE:");
-    int any = 0;
-    for (const auto& st : t.TaxStates) {
-      if (st.TaxStateCode.empty() && NumValue(st.TaxStateTaxYTD) == 0) continue;
-      ++any;
-      out.push_back(LabelValue("  " + st.TaxStateCode, Money(st.TaxStateTaxYTD)));
-    }
-    if (any == 0) out.push_back("(no tax states)");
-    double purchases = 0;
-    int buyers = 0;
-    for (const auto& c : clients) {
-      double v = NumValue(c.ClientPurchasesYTD);
-      if (v != 0) ++buyers;
-      purchases += v;
-    }
-    out.push_back("");
-    out.push_back(LabelValue("CLIENTS WITH PURCHASES THIS YEAR: ", Using("######", buyers)));
-    out.push_back(LabelValue("CLIENT PURCHASES THIS YEAR: ", Using("###,###.##", purchases)));
+    TaxStateLines(out, t);
+    ClientLines(out, clients);
   }
   out.push_back("");
   out.push_back("LAST TICKET NUMBER:" + NumberForm(NumValue(t.LastTicketNo)) + "(not changed)");
@@ -206,8 +245,9 @@ int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostre
   if (info.year) clients = ReadAllClients();
 
   try {
-    for (const auto& line : ReportLines(info, t, items, clients, clock)) printer.PrintLine(line);
-    printer.PrintLine("\x0c");
+    PrintedLines report(printer);  // line by line
+    for (const auto& line : ReportLines(info, t, items, clients, clock)) report.Line(line);
+    report.Line("\x0c");
     printer.EndJob();
   } catch (const Failure& f) {
     err << "the closing report could not be printed (" << f.what()

@@ -15,7 +15,8 @@ std::string ParseCsv(std::string_view text, std::vector<CsvRow>& rows) {
     bool row_done = false;
     while (!row_done) {
       field.clear();
-      if (i < text.size() && text[i] == '"') {
+      const bool quoted = i < text.size() && text[i] == '"';
+      if (quoted) {
         ++i;
         while (true) {
           if (i >= text.size())
@@ -50,6 +51,7 @@ std::string ParseCsv(std::string_view text, std::vector<CsvRow>& rows) {
         }
       }
       row.fields.push_back(field);
+      row.quoted.push_back(quoted);
       if (i < text.size() && text[i] == ',') {
         ++i;
         continue;

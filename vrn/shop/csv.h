@@ -12,6 +12,7 @@ namespace vrn::shop {
 struct CsvRow {
   int line = 0;                     // line of the file the row begins on, from 1
   std::vector<std::string> fields;  // as written, quotes removed
+  std::vector<bool> quoted;         // for each field: written in quotes (its blanks are its own)
 };
 
 // Splits text into rows. Empty lines are skipped; a UTF-8 byte-order mark at the start is

@@ -110,9 +110,11 @@ std::vector<std::string> MapHeader(const CsvRow& header, const std::vector<Colum
   return faults;
 }
 
-// Checks one value and stores it in the record; "" or what is wrong with it.
+// Checks one value and stores it in the record; "" or what is wrong with it. A text written in
+// quotes keeps its leading blanks (an exported " 5" is the stock number " 5"); blanks after it
+// are the field's padding either way.
 template <typename Rec>
-std::string StoreValue(const Column<Rec>& col, const std::string& raw, Rec& rec) {
+std::string StoreValue(const Column<Rec>& col, const std::string& raw, bool quoted, Rec& rec) {
   std::string value;
   if (col.kind == Kind::kNumber) {
     std::string t = Trim(raw);
@@ -129,12 +131,14 @@ std::string StoreValue(const Column<Rec>& col, const std::string& raw, Rec& rec)
     rec.*(col.field) = stored;
     return "";
   }
-  std::string e = ToCp437(Trim(raw), value);
+  std::string text = quoted ? raw.substr(0, raw.find_last_not_of(' ') + 1) : Trim(raw);
+  std::string e = ToCp437(text, value);
   if (!e.empty()) return "the text " + e;
   // Every text is stored in capitals, as the counter would have stored it: the programs search
   // descriptions and client names with what the clerk types, and typed letters are capitals,
-  // so "washer" or "smith, john" would never be found.
-  value = Upper(value);
+  // so "washer" or "smith, john" would never be found. Accented letters become the capitals
+  // code page 437 has ("café" is "CAFÉ").
+  value = UpperCp437(value);
   if (col.kind == Kind::kStockNo && value.empty()) return "the stock number is empty";
   if (col.kind == Kind::kStockNo) {
     // The stock-number prompt takes only the characters from blank to "Z"; an item whose number
@@ -197,7 +201,7 @@ std::vector<std::string> ParseRows(const std::string& csv, const std::vector<Col
     }
     Rec rec = blank;
     for (size_t i = 0; i < mapped.size(); ++i) {
-      std::string fault = StoreValue(*mapped[i], row.fields[i], rec);
+      std::string fault = StoreValue(*mapped[i], row.fields[i], row.quoted[i], rec);
       if (!fault.empty()) faults.push_back(where + ", column " + mapped[i]->header + ": " + fault);
     }
     out.push_back(rec);
@@ -271,10 +275,18 @@ std::vector<std::string> ParseItems(const std::string& csv, const std::vector<In
   if (!faults.empty()) return faults;
   // Stock numbers that differ only in trailing blanks are the same key of the index.
   std::map<std::string, std::string> seen;  // key -> where it is already
+  std::map<std::string, size_t> record_of;  // key -> its first record in "VRN.DAT"
   for (size_t i = 0; i < existing.size(); ++i) {
     std::string key = FieldText(existing[i].StockNo, 20);
-    if (key.find_first_not_of(' ') != std::string::npos)
-      seen.emplace(key, "in the inventory already (record " + std::to_string(i + 1) + ")");
+    if (key.find_first_not_of(' ') == std::string::npos) continue;
+    auto [first, added] = record_of.emplace(key, i + 1);
+    // The index would hold the key twice and find only one of the items: the inventory must be
+    // put right before anything is added to it.
+    if (!added)
+      faults.push_back("stock number " + Quoted(FromCp437(Trimmed(key))) + " is in VRN.DAT twice already (records " +
+                       std::to_string(first->second) + " and " + std::to_string(i + 1) +
+                       "); give one of them another stock number first");
+    seen.emplace(key, "in the inventory already (record " + std::to_string(first->second) + ")");
   }
   for (size_t i = 0; i < items.size(); ++i) {
     std::string key = FieldText(items[i].StockNo, 20);
@@ -287,9 +299,10 @@ std::vector<std::string> ParseItems(const std::string& csv, const std::vector<In
   return faults;
 }
 
-std::vector<std::string> ParseClients(const std::string& csv, std::vector<ClientRecord>& clients) {
-  std::vector<int> lines;
-  return ParseRows(csv, kClientColumns, BlankClient(), clients, lines);
+std::vector<std::string> ParseClients(const std::string& csv, std::vector<ClientRecord>& clients,
+                                      std::vector<int>* lines) {
+  std::vector<int> own;
+  return ParseRows(csv, kClientColumns, BlankClient(), clients, lines ? *lines : own);
 }
 
 void AddItems(const std::vector<InventoryRecord>& items) {
@@ -335,7 +348,8 @@ int ImportClientsCommand(const std::string& path, std::ostream& out, std::ostrea
   std::string csv;
   if (!ReadInput(path, csv, err)) return 1;
   std::vector<ClientRecord> clients;
-  std::vector<std::string> faults = ParseClients(csv, clients);
+  std::vector<int> lines;
+  std::vector<std::string> faults = ParseClients(csv, clients, &lines);
   if (!faults.empty()) {
     ReportFaults(faults, path, err);
     return 1;
@@ -349,6 +363,15 @@ int ImportClientsCommand(const std::string& path, std::ostream& out, std::ostrea
   out << "Imported " << clients.size() << " clients from " << path << " as client numbers "
       << before + 1 << " to " << before + clients.size() << ": VRN.CLI holds "
       << before + clients.size() << " clients.\n";
+  // The counter reads a client text that begins with a number as a client number, so such a
+  // name can only be reached by its number.
+  for (size_t i = 0; i < clients.size(); ++i) {
+    const std::string name = Trimmed(clients[i].ClientName);
+    if (NumValue(name) == 0) continue;
+    err << path << ": line " << lines[i] << ": warning: the client name " << Quoted(FromCp437(name))
+        << " begins with a number, which the ticket program takes as a client number; type "
+        << before + i + 1 << " at the client question to reach this client\n";
+  }
   return 0;
 }
 
@@ -389,7 +412,7 @@ std::vector<std::string> ParseItemUpdates(const std::string& csv,
     size_t stock_at = 0;
     for (size_t i = 0; i < mapped.size(); ++i)
       if (mapped[i]->field == &IR::StockNo) stock_at = i;
-    std::string fault = StoreValue(*mapped[stock_at], row.fields[stock_at], probe);
+    std::string fault = StoreValue(*mapped[stock_at], row.fields[stock_at], row.quoted[stock_at], probe);
     if (!fault.empty()) {
       faults.push_back(where + ", column stock_no: " + fault);
       continue;
@@ -411,7 +434,7 @@ std::vector<std::string> ParseItemUpdates(const std::string& csv,
       const Column<IR>& col = *mapped[i];
       bool sold = IsSoldColumn(col.header);
       IR target = u.rec;
-      fault = StoreValue(col, row.fields[i], target);
+      fault = StoreValue(col, row.fields[i], row.quoted[i], target);
       if (fault.empty() && sold && u.rec_no != 0 &&
           NumValue(target.*(col.field)) != NumValue(u.rec.*(col.field)))
         fault = Quoted(row.fields[i]) + " differs from the item's " + Quoted(Trim(u.rec.*(col.field))) +
@@ -435,7 +458,7 @@ std::string SetColumn(const std::vector<Column<Rec>>& cols, const std::string& c
                       const std::string& raw, Rec& rec) {
   std::string key = HeaderKey(column);
   for (const auto& c : cols)
-    if (key == c.header) return StoreValue(c, raw, rec);
+    if (key == c.header) return StoreValue(c, raw, false, rec);
   return "unknown column " + Quoted(column) + " (columns: " + KnownColumns(cols) + ")";
 }
 }  // namespace

@@ -19,7 +19,9 @@ std::vector<std::string> ClientColumns();
 // and the column) and no records. existing are the shop's items, for the duplicate check.
 std::vector<std::string> ParseItems(const std::string& csv, const std::vector<InventoryRecord>& existing,
                                     std::vector<InventoryRecord>& items);
-std::vector<std::string> ParseClients(const std::string& csv, std::vector<ClientRecord>& clients);
+// `lines`, when given, receives the CSV line of each client.
+std::vector<std::string> ParseClients(const std::string& csv, std::vector<ClientRecord>& clients,
+                                      std::vector<int>* lines = nullptr);
 
 // Appends items to "VRN.DAT" and rebuilds "VRN.ISM" over all items. The stock numbers must be
 // checked already. Both files are replaced together.

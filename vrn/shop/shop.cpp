@@ -137,8 +137,8 @@ ShopOutcome Demo(const std::vector<std::string>& args, ShopContext& ctx) {
   std::vector<ClientRecord> clients = DemoClients();
   AddItems(items);
   AddClients(clients);
-  ctx.out << "Made the demonstration shop: " << items.size() << " items, " << clients.size()
-          << " clients.\n";
+  ctx.out << "Made the demonstration shop in " << CurrentDir() << ": " << items.size() << " items, "
+          << clients.size() << " clients.\n";
   return {0, true};
 }
 

@@ -1,11 +1,7 @@
 // Staged whole-file writes, record files from records, the index and the layaway link.
 #include "vrn/shop/shop_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <numeric>
 
 #include "platform/failure.h"
@@ -17,18 +13,11 @@ namespace vrn::shop {
 const std::vector<std::string> kShopFiles = {"VRN.CLR", "VRN.TKT", "VRN.DAT",
                                              "VRN.ISM", "VRN.CLI", "VRN.CMP"};
 
-namespace {
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-}  // namespace
-
 std::vector<std::string> ExistingShopFiles() {
   std::vector<std::string> out;
   for (const auto& f : kShopFiles)
-    if (Exists(f)) out.push_back(f);
-  if (Exists("LAYAWAY.EXE")) out.push_back("LAYAWAY.EXE");
+    if (PathExists(f)) out.push_back(f);
+  if (PathExists("LAYAWAY.EXE")) out.push_back("LAYAWAY.EXE");
   return out;
 }
 
@@ -36,7 +25,14 @@ bool IsShop() { return FileExists("VRN.CMP"); }
 
 StagedFiles::~StagedFiles() {
   if (committed_) return;
-  for (const auto& p : paths_) ::unlink((p + ".NEW").c_str());
+  // The command has failed already; what cannot be cleaned up is left beside the shop's files,
+  // which stay as they were.
+  for (const auto& p : paths_) {
+    try {
+      RemoveFile(p + ".NEW");
+    } catch (const Failure&) {
+    }
+  }
 }
 
 void StagedFiles::Stage(const std::string& path, const std::string& content) {
@@ -110,15 +106,8 @@ std::string IndexFileText(const std::vector<InventoryRecord>& items) {
 
 std::string MakeLayawayLink(const std::string& program_dir) {
   std::string target = program_dir + "/LAYAWAY";
-  const std::string temp = "LAYAWAY.EXE.NEW";
-  ::unlink(temp.c_str());
-  if (::symlink(target.c_str(), temp.c_str()) != 0) ThrowErrno(errno, "LAYAWAY.EXE");
-  if (::rename(temp.c_str(), "LAYAWAY.EXE") != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    ThrowErrno(err, "LAYAWAY.EXE");
-  }
-  if (::access(target.c_str(), X_OK) != 0)
+  ReplaceWithLink("LAYAWAY.EXE", target);
+  if (!IsExecutable(target))
     return "the layaway program " + target +
            " is not there yet; LAYAWAY.EXE points at it and works once it is built";
   return "";

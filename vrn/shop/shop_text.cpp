@@ -1,12 +1,14 @@
 // UTF-8 to code page 437 and back, strict numbers, trimming and upper case.
 #include "vrn/shop/shop_text.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 
 #include "platform/screen.h"
+#include "numtext/numtext.h"
 
 namespace vrn::shop {
 
@@ -21,6 +23,14 @@ const std::map<char32_t, uint8_t>& ReverseTable() {
     return t;
   }();
   return table;
+}
+
+// The capital of a small letter of code page 437's repertoire: Latin-1 and Greek small letters
+// lie 0x20 above their capitals (the final sigma and the division sign aside); 0 for any other.
+char32_t CapitalOf(char32_t cp) {
+  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;
+  if (cp >= 0x3B1 && cp <= 0x3C9 && cp != 0x3C2) return cp - 0x20;
+  return 0;
 }
 
 std::string CodePoint(char32_t cp) {
@@ -64,29 +74,28 @@ std::string ToCp437(std::string_view in, std::string& out) {
 
 std::string FromCp437(std::string_view cp437) { return Cp437ToUtf8(cp437); }
 
-std::optional<double> StrictNumber(std::string_view text) {
-  std::string t = Trim(text);
-  size_t i = 0;
-  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
-  size_t digits = 0, points = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i] >= '0' && t[i] <= '9') {
-      ++digits;
-    } else if (t[i] == '.') {
-      if (++points > 1) return std::nullopt;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (digits == 0) return std::nullopt;
-  return std::strtod(t.c_str(), nullptr);
-}
+std::optional<double> StrictNumber(std::string_view text) { return WholeNumber(text); }
 
 std::string Trim(std::string_view text) {
   size_t a = 0, b = text.size();
   while (a < b && text[a] == ' ') ++a;
   while (b > a && text[b - 1] == ' ') --b;
   return std::string(text.substr(a, b - a));
+}
+
+std::string UpperCp437(std::string_view cp437) {
+  static const std::array<uint8_t, 256> capital = [] {
+    std::array<uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t[size_t(b)] = uint8_t(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
+    for (int b = 128; b < 256; ++b) {
+      auto it = ReverseTable().find(CapitalOf(Cp437ToUnicode(uint8_t(b))));
+      if (it != ReverseTable().end()) t[size_t(b)] = it->second;
+    }
+    return t;
+  }();
+  std::string out(cp437);
+  for (char& c : out) c = char(capital[static_cast<unsigned char>(c)]);
+  return out;
 }
 
 std::string Upper(std::string_view text) {

@@ -18,14 +18,17 @@ std::string ToCp437(std::string_view utf8, std::string& cp437);
 // Code page 437 bytes as UTF-8 (for listings and exports).
 std::string FromCp437(std::string_view cp437);
 
-// A number written plainly: optional blanks, an optional sign, digits with at most one decimal
-// point (at least one digit), optional blanks. Returns no value for anything else ("12a", "1,5",
-// "$3", "1e5", "").
+// A number written plainly, as the number text's WholeNumber reads it: optional blanks, an
+// optional sign, digits with at most one decimal point (at least one digit), optional blanks.
+// Returns no value for anything else ("12a", "1,5", "$3", "1e5", "").
 std::optional<double> StrictNumber(std::string_view text);
 
 // The text without blanks at either end.
 std::string Trim(std::string_view text);
 // The text in upper case (ASCII letters only; code page 437 letters stay as they are).
 std::string Upper(std::string_view text);
+// Code page 437 text in upper case: every letter that has a capital in code page 437 becomes
+// that capital ("caf\x82" -> "CAF\x90", "\x81" -> "\x9A"); letters without one ("\x83") stay.
+std::string UpperCp437(std::string_view cp437);
 
 }  // namespace vrn::shop
