@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "toolkit/field_editor.h"
+#include "toolkit/listing.h"
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
 #include "vrn/maint/fields.h"
@@ -196,34 +197,24 @@ bool AskSearch(Session& s, std::string_view prompt, std::string& search) {
   }
 }
 
-// Lines 20 to a page with "Press C to continue, S to stop", then "Press ENTER to continue.".
+// Lines 20 to a page with "Press C to continue, S to stop", S ending the list at once, as the
+// ticket program's inventory list; then "Press ENTER to continue.".
 void PageList(Session& s, const std::vector<std::string>& lines) {
   s.scr.Clear();
   s.scr.Locate(1, 1);
-  int on_page = 0;
-  for (const auto& line : lines) {
-    std::string key = s.con.PollKey();
-    if (key == "S" || key == "s") break;
-    if (on_page == kPageLines) {
-      on_page = 0;
-      bool go_on = false;
-      while (true) {
-        s.scr.PrintAt(25, 26, "Press C to continue, S to stop");
-        s.scr.Locate(24, 1);
-        key = s.con.WaitKey();
-        if (key == "S" || key == "s" || key == "C" || key == "c") {
-          go_on = key == "C" || key == "c";
-          break;
-        }
-        s.scr.Bell();
-      }
-      s.scr.PrintAt(25, 26, std::string(32, ' '));
-      s.scr.Clear();
-      if (!go_on) break;
-    }
+  Listing listing(s, ListingKeys{PauseKeys::kNone, StopKey::kAtOnce});
+  size_t n = 0;
+  auto next = [&](std::string& line) {
+    if (n == lines.size()) return false;
+    line = lines[n++];
+    return true;
+  };
+  WalkRecords<std::string>(listing, next, [&](const std::string& line) {
+    if (listing.Lines() == kPageLines && !listing.ContinueOrStop()) return false;
     s.scr.PrintLine(line);
-    ++on_page;
-  }
+    listing.Count();
+    return true;
+  });
   s.scr.ResetWindow();
   s.scr.PrintAt(25, 1, std::string(79, ' '));
   PressEnter(s);
