@@ -59,6 +59,8 @@ const ScreenCase kScreens[] = {
     // A wrong field answer rings and keeps the field; a taken stock number is refused at F6.
     {"item_change_refused", Keys({"I", "100", kEnter, "050", kEnter, kEnterN(2), "1.2.3", kEnter, F(6), F(1)}), nullptr,
      2, "IN USE ALREADY", ""},
+    // A stock number not in the inventory rings and is asked again.
+    {"item_missing", Keys({"I", "999", kEnter, F(1)}), nullptr, 1, "STOCK NUMBER 999 IS NOT IN THE INVENTORY", ""},
     // F2 at the first field goes back to the stock number question; F1 there leaves.
     {"item_change_back", Keys({"I", "100", kEnter, F(2), F(1)}), nullptr, 0, "SOLD THIS YEAR:  40", ""},
     // The description search list (the list looks at the keyboard once per line: "x" is
@@ -99,6 +101,10 @@ const ScreenCase kScreens[] = {
      },
      0, "SAVED: CLIENT 1: ADDRESS", ""},
     {"client_missing", Keys({"C", "7", kEnter, F(1)}), nullptr, 1, "THERE IS NO CLIENT NUMBER 7", ""},
+    // A deleted client is no client to change any more.
+    {"client_deleted", Keys({"X", "1", kEnter, "Y", F(1), "C", "1", kEnter, F(1)}),
+     [](Model& m) { m.clients[0] = ClientRecord::Decode(std::string(160, ' ')); }, 1, "THERE IS NO CLIENT NUMBER 1",
+     ""},
     {"client_search", Keys({"C", F(3), "JON", kEnter, "x", kEnter, F(1)}), nullptr, 0, "     2  JONES CO", ""},
     {"client_add", Keys({"N", "NEW CO", kEnter, F(6)}),
      [](Model& m) {

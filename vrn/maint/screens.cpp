@@ -241,57 +241,56 @@ void ListClients(Session& s) {
   PageList(s, lines);
 }
 
-// The stock number question of a screen (F3 lists the items). None after F1 or F2.
-std::optional<ItemAt> AskItem(Session& s, std::string_view title, const std::string& note) {
+std::string NotInInventory(const std::string& stock_no) {
+  return "stock number " + stock_no + " is not in the inventory";
+}
+
+// The question that finds a record by what is typed (F3 shows a search list). None after F1 or
+// F2; what find does not know rings, with why.
+template <typename Key>
+std::optional<Key> AskKey(Session& s, std::string_view title, const std::string& note, const char* label,
+                          const std::string& mask, const char* hint, void (*list)(Session&),
+                          const std::function<std::optional<Key>(const std::string&)>& find,
+                          std::string (*unknown)(const std::string&)) {
   auto draw = [&] {
     Frame(s, title);
-    s.scr.PrintAt(5, 3, "STOCK NUMBER:");
-    s.scr.PrintAt(20, 3, "F3 LISTS THE ITEMS WHOSE DESCRIPTION HOLDS A PIECE OF TEXT");
+    s.scr.PrintAt(5, 3, label);
+    s.scr.PrintAt(20, 3, hint);
   };
   draw();
   Message(s, note);
   while (true) {
-    std::string typed = FieldEditor(s, std::string(20, 'X'), "", 5, 20);
+    std::string typed = FieldEditor(s, mask, "", 5, 20);
     switch (s.EditStatus) {
       case EditExit:
       case EditBack: return std::nullopt;
-      case EditScreen: ListItems(s); draw(); break;
+      case EditScreen: list(s); draw(); break;
       case EditEnter:
-        if (auto item = FindItem(typed)) return item;
-        Refuse(s, "stock number " + shop::Trim(typed) + " is not in the inventory");
+        if (auto key = find(typed)) return key;
+        Refuse(s, unknown(shop::Trim(typed)));
         break;
       default: s.scr.Bell(); break;
     }
   }
 }
 
-// The client number question (F3 lists the clients by a piece of the name). None after F1 or F2.
+std::optional<ItemAt> AskItem(Session& s, std::string_view title, const std::string& note) {
+  return AskKey<ItemAt>(s, title, note, "STOCK NUMBER:", std::string(20, 'X'),
+                        "F3 LISTS THE ITEMS WHOSE DESCRIPTION HOLDS A PIECE OF TEXT", ListItems,
+                        [](const std::string& typed) { return FindItem(typed); }, NotInInventory);
+}
+
 std::optional<int64_t> AskClient(Session& s, std::string_view title, const std::string& note) {
-  auto draw = [&] {
-    Frame(s, title);
-    s.scr.PrintAt(5, 3, "CLIENT NUMBER:");
-    s.scr.PrintAt(20, 3, "F3 LISTS THE CLIENTS WHOSE NAME HOLDS A PIECE OF TEXT");
-  };
-  draw();
-  Message(s, note);
-  while (true) {
-    std::string typed = FieldEditor(s, "999999", "", 5, 20);
-    switch (s.EditStatus) {
-      case EditExit:
-      case EditBack: return std::nullopt;
-      case EditScreen: ListClients(s); draw(); break;
-      case EditEnter: {
-        auto n = shop::StrictNumber(typed);
-        if (n && *n >= 1 && *n == double(int64_t(*n))) {
-          auto c = FindClient(int64_t(*n));
-          if (c && Trimmed(c->ClientName).size() > 0) return int64_t(*n);
-        }
-        Refuse(s, "there is no client number " + shop::Trim(typed));
-        break;
-      }
-      default: s.scr.Bell(); break;
-    }
-  }
+  return AskKey<int64_t>(s, title, note, "CLIENT NUMBER:", "999999",
+                         "F3 LISTS THE CLIENTS WHOSE NAME HOLDS A PIECE OF TEXT", ListClients,
+                         [](const std::string& typed) -> std::optional<int64_t> {
+                           auto n = shop::StrictNumber(typed);
+                           if (!n || *n < 1 || *n != double(int64_t(*n))) return std::nullopt;
+                           auto c = FindClient(int64_t(*n));
+                           if (!c || Trimmed(c->ClientName).empty()) return std::nullopt;  // deleted
+                           return int64_t(*n);
+                         },
+                         [](const std::string& typed) { return "there is no client number " + typed; });
 }
 
 // What a saved change says on the next screen: its first line, and how many more.
@@ -443,7 +442,7 @@ LineStep AskLineStock(Session& s, LineEntry& le) {
     case EditEnter:
       le.item = FindItem(typed);
       if (!le.item) {
-        Refuse(s, "stock number " + shop::Trim(typed) + " is not in the inventory");
+        Refuse(s, NotInInventory(shop::Trim(typed)));
         return LineStep::Stock;
       }
       // The cost stands in the new-cost field of a delivery.
@@ -578,8 +577,7 @@ PriceStep AskPriceWhich(Session& s, PriceEntry& pe) {
       continue;
     }
     if (item ? !FindItem(typed).has_value() : DeptNumber(typed[0]) == 0) {
-      Refuse(s, item ? "stock number " + shop::Trim(typed) + " is not in the inventory"
-                     : "a department is one of A to Z or 0 to 9");
+      Refuse(s, item ? NotInInventory(shop::Trim(typed)) : "a department is one of A to Z or 0 to 9");
       continue;
     }
     pe.scope.value = typed;
