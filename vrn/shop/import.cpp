@@ -178,6 +178,12 @@ ClientRecord BlankClient() {
   return r;
 }
 
+// A row whose field count is not the header's.
+std::string WidthFault(const CsvRow& row, size_t columns) {
+  return "line " + std::to_string(row.line) + ": " + std::to_string(row.fields.size()) +
+         " fields, but the header names " + std::to_string(columns) + " columns";
+}
+
 template <typename Rec>
 std::vector<std::string> ParseRows(const std::string& csv, const std::vector<Column<Rec>>& cols,
                                    Rec blank, std::vector<Rec>& out, std::vector<int>& lines) {
@@ -195,8 +201,7 @@ std::vector<std::string> ParseRows(const std::string& csv, const std::vector<Col
     const CsvRow& row = rows[r];
     std::string where = "line " + std::to_string(row.line);
     if (row.fields.size() != mapped.size()) {
-      faults.push_back(where + ": " + std::to_string(row.fields.size()) + " fields, but the header names " +
-                       std::to_string(mapped.size()) + " columns");
+      faults.push_back(WidthFault(row, mapped.size()));
       continue;
     }
     Rec rec = blank;
@@ -404,8 +409,7 @@ std::vector<std::string> ParseItemUpdates(const std::string& csv,
     const CsvRow& row = rows[r];
     std::string where = "line " + std::to_string(row.line);
     if (row.fields.size() != mapped.size()) {
-      faults.push_back(where + ": " + std::to_string(row.fields.size()) + " fields, but the header names " +
-                       std::to_string(mapped.size()) + " columns");
+      faults.push_back(WidthFault(row, mapped.size()));
       continue;
     }
     IR probe = BlankItem();
