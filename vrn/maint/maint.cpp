@@ -126,6 +126,7 @@ std::vector<ItemAt> SearchItems(std::string_view piece) {
 
 std::string PlanItemChange(const ItemAt& old, const InventoryRecord& changed, ChangeSet& change) {
   change = {};
+  change.step = "ITEM CHANGE";
   std::string e = CheckItem(changed);
   if (!e.empty()) return e;
   // The record as it is on disk now: its counters and reserved tail are kept as they are.
@@ -160,6 +161,7 @@ std::string PlanItemChange(const ItemAt& old, const InventoryRecord& changed, Ch
 
 std::string PlanItemAdd(const InventoryRecord& item, ChangeSet& change) {
   change = {};
+  change.step = "NEW ITEM";
   std::string e = CheckItem(item);
   if (!e.empty()) return e;
   if (auto other = FindItem(item.StockNo))
@@ -181,6 +183,7 @@ std::string PlanItemAdd(const InventoryRecord& item, ChangeSet& change) {
 
 std::string PlanItemUpdates(const std::vector<ItemRowChange>& rows, ChangeSet& change) {
   change = {};
+  change.step = "ITEM IMPORT";
   DataFiles files;
   files.OpenInventoryFiles();
   int64_t next = files.InventoryCount + 1;
@@ -219,6 +222,7 @@ std::string PlanItemUpdates(const std::vector<ItemRowChange>& rows, ChangeSet& c
 
 std::string PlanItemDelete(std::string_view stock_no, ChangeSet& change) {
   change = {};
+  change.step = "ITEM DELETION";
   auto item = FindItem(stock_no);
   if (!item) return "the stock number " + Quoted(Trimmed(stock_no)) + " is not in the inventory";
   // The index entry goes first: a blanked record that the index still named would be sold.
@@ -264,6 +268,7 @@ struct Working {
 std::string PlanReceive(const std::vector<Receipt>& receipts, ChangeSet& change,
                         std::vector<ListLine>& lines) {
   change = {};
+  change.step = "RECEIVING";
   lines.clear();
   Working w;
   for (const auto& rc : receipts) {
@@ -295,6 +300,7 @@ std::string PlanReceive(const std::vector<Receipt>& receipts, ChangeSet& change,
 std::string PlanStockTake(const std::vector<Count>& counts, ChangeSet& change,
                           std::vector<ListLine>& lines) {
   change = {};
+  change.step = "STOCK TAKE";
   lines.clear();
   Working w;
   std::map<int64_t, int> counted_on;  // record number -> line (or 0) it was counted on
@@ -326,6 +332,7 @@ std::string PlanStockTake(const std::vector<Count>& counts, ChangeSet& change,
 std::string PlanPriceChange(const PriceScope& scope, const std::string& percent, ChangeSet& change,
                             std::vector<ListLine>& lines) {
   change = {};
+  change.step = "PRICE CHANGE";
   lines.clear();
   double p = 0;
   std::string e = ReadAmount(percent, "percent", p);
@@ -400,6 +407,7 @@ std::string ClientName(int64_t number) { return "client " + std::to_string(numbe
 
 std::string PlanClientChange(int64_t number, const ClientRecord& changed, ChangeSet& change) {
   change = {};
+  change.step = "CLIENT CHANGE";
   auto disk = FindClient(number);
   if (!disk) return "there is no client number " + std::to_string(number);
   if (Blank(disk->ClientName)) return ClientName(number) + " was deleted; add a new client instead";
@@ -415,6 +423,7 @@ std::string PlanClientChange(int64_t number, const ClientRecord& changed, Change
 
 std::string PlanClientAdd(const ClientRecord& client, ChangeSet& change, int64_t& number) {
   change = {};
+  change.step = "NEW CLIENT";
   if (Blank(client.ClientName)) return "the client name is empty";
   DataFiles files;
   files.OpenClientFile();
@@ -428,6 +437,7 @@ std::string PlanClientAdd(const ClientRecord& client, ChangeSet& change, int64_t
 
 std::string PlanClientDelete(int64_t number, ChangeSet& change) {
   change = {};
+  change.step = "CLIENT DELETION";
   auto disk = FindClient(number);
   if (!disk) return "there is no client number " + std::to_string(number);
   if (Blank(disk->ClientName)) return ClientName(number) + " is deleted already";
@@ -458,6 +468,7 @@ std::vector<std::string> FooterLines() {
 
 std::string PlanFooter(const std::vector<std::string>& lines, ChangeSet& change) {
   change = {};
+  change.step = "TICKET FOOTER CHANGE";
   std::string text;
   for (const auto& l : lines) {
     if (l.find_first_of("\r\n") != std::string::npos) return "a footer line holds a line break";

@@ -26,6 +26,7 @@ struct FileWrite {
 
 // What an operation will write, and the lines saying what it changed.
 struct ChangeSet {
+  std::string step;                // what the change is, in capitals ("RECEIVING")
   std::vector<FileWrite> writes;   // in the order they are made
   std::vector<std::string> done;   // what changed, one line each (code page 437 text)
   bool Empty() const { return writes.empty(); }
