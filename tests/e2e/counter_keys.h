@@ -40,7 +40,9 @@ inline void SellFromMenu(TmuxRun& run, const CashSale& sale) {
   ASSERT_TRUE(run.WaitFor(sale.description)) << run.Screen();
   run.Keys({"Enter"});
   ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, or PRINT")) << run.Screen();
-  if (sale.total >= 0) ASSERT_TRUE(run.WaitFor("   TOTAL  " + Using("###,###.##", sale.total))) << run.Screen();
+  if (sale.total >= 0) {
+    ASSERT_TRUE(run.WaitFor("   TOTAL  " + Using("###,###.##", sale.total))) << run.Screen();
+  }
   run.Keys({"F4"});
   ASSERT_TRUE(run.WaitFor("ENTER TWO LINE COMMENT")) << run.Screen();
   run.Keys({"Enter", "Enter"});
@@ -49,9 +51,10 @@ inline void SellFromMenu(TmuxRun& run, const CashSale& sale) {
   ASSERT_TRUE(run.WaitFor("AMT TENDERED:")) << run.Screen();
   run.Keys({"-l", sale.tendered});
   run.Keys({"Enter"});
-  if (sale.total >= 0)
+  if (sale.total >= 0) {
     ASSERT_TRUE(run.WaitFor("AMT RETURNED: " + Using("###,###.##", NumValue(sale.tendered) - sale.total)))
         << run.Screen();
+  }
   ASSERT_TRUE(run.WaitFor("Press ENTER to continue.")) << run.Screen();
   run.Keys({"Enter"});
   ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();

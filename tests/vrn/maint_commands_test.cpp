@@ -176,7 +176,9 @@ TEST_P(Commands, WriteExactlyWhatTheyChange) {
   CommandRun r = Run(c.args);
   EXPECT_EQ(r.code, c.code) << r.out << r.err;
   EXPECT_NE((c.code == 0 ? r.out : r.err).find(c.says), std::string::npos) << r.out << r.err;
-  if (c.code != 0) EXPECT_NE(r.err.find("nothing was"), std::string::npos) << r.err;
+  if (c.code != 0) {
+    EXPECT_NE(r.err.find("nothing was"), std::string::npos) << r.err;
+  }
   Model m;
   if (c.change) c.change(m);
   ExpectFiles(m);
@@ -246,10 +248,14 @@ TEST_F(MaintTest, AnInterruptedChangeLeavesTheIndexTrue) {
       int64_t rec = RecordNumber(e.IndexRecNo);
       ASSERT_LE(size_t(rec) * 240, dat.size()) << c.args[0];
       InventoryRecord item = InventoryRecord::Decode(dat.substr(size_t(rec - 1) * 240, 240));
-      if (c.keys_match) EXPECT_EQ(FieldText(item.StockNo, 20), e.IndexKey) << c.args[0];
+      if (c.keys_match) {
+        EXPECT_EQ(FieldText(item.StockNo, 20), e.IndexKey) << c.args[0];
+      }
       EXPECT_NE(Trimmed(item.StockNo), "") << c.args[0];  // never a blanked record
     }
-    if (!c.keys_match) EXPECT_EQ(ism, Model{}.Ism());
+    if (!c.keys_match) {
+      EXPECT_EQ(ism, Model{}.Ism());
+    }
     EXPECT_EQ(dir.Read("VRN.CMP"), cmp_);
   }
 }

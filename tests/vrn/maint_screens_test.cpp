@@ -163,9 +163,8 @@ TEST_F(MaintTest, SettingsScreenChangesOnlyTheSettings) {
   std::vector<std::string> before = vrn::testing::Lines(cmp_), after = vrn::testing::Lines(dir.Read("VRN.CMP"));
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) {
-    if (i == 0) EXPECT_EQ(after[i], "NEW NAME");
-    else if (i == 4) EXPECT_EQ(after[i], "7.25");
-    else EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
+    const std::string want = i == 0 ? "NEW NAME" : i == 4 ? "7.25" : before[i];  // lines 1 and 5
+    EXPECT_EQ(after[i], want) << "line " << i + 1;
   }
   EXPECT_EQ(s.scr.Bells(), 0);
 }
