@@ -89,6 +89,10 @@ const ScreenCase kScreens[] = {
        m.items[2].Price1 = m.items[2].Price2 = " 37.95";
      },
      0, "SAVE (Y/N)?", "PRICE CHANGES"},
+    // One item by its stock number.
+    {"price_change_item", Keys({"P", "I", "200", kEnter, "100", kEnter, "Y", F(1)}),
+     [](Model& m) { m.items[2].Price1 = m.items[2].Price2 = " 69"; }, 0, "SAVED THE NEW PRICES OF 1 ITEMS",
+     "PRICE CHANGES"},
     {"price_change_no", Keys({"P", "A", "10", kEnter, "N", F(1)}), nullptr, 0, "NOTHING WAS SAVED", "PRICE CHANGES"},
     // A scope letter other than I, D or A and a percent below -100 ring.
     {"price_change_refused", Keys({"P", "Z", "I", "999", kEnter, F(1)}), nullptr, 2, "NOT IN THE INVENTORY", ""},
@@ -167,6 +171,21 @@ TEST_F(MaintTest, SettingsScreenChangesOnlyTheSettings) {
     EXPECT_EQ(after[i], want) << "line " << i + 1;
   }
   EXPECT_EQ(s.scr.Bells(), 0);
+}
+
+// A footer larger than the screen's 15 lines of 76 is left to the footer command, untouched.
+TEST_F(MaintTest, FooterLargerThanTheScreenIsNotEdited) {
+  std::string big;
+  for (int i = 0; i < 16; ++i) big += "LINE\r\n";
+  dir.Write("VRN.TKT", big);
+  vrn::testing::ScriptedDisplay display(Keys({"F", F(1)}));
+  std::string shown;
+  display.on_key = [&](const Screen& sc, const std::string&) { shown = sc.Dump(); };
+  Console con(display);
+  Session s(con, dev.devices());
+  RunMaintenance(s);
+  EXPECT_NE(shown.find("THE FOOTER IS LARGER THAN THIS SCREEN"), std::string::npos) << shown;
+  EXPECT_EQ(dir.Read("VRN.TKT"), big);
 }
 
 // A printer that is not ready at F6: the bell, the reason, nothing saved; F1 then leaves.
