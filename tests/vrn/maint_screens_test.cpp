@@ -53,6 +53,9 @@ const ScreenCase kScreens[] = {
        m.items[2].QtyOnHand = " 0";
      },
      0, "COUNTED 2 LINES", "STOCK TAKE DIFFERENCES"},
+    // A refused recount keeps the count before it.
+    {"stock_take_refused_recount", Keys({"S", "100", kEnter, "10", kEnter, "100", kEnter, "-1", kEnter, F(2), F(6)}),
+     [](Model& m) { m.items[0].QtyOnHand = " 10"; }, 1, "BELOW ZERO", "STOCK TAKE DIFFERENCES"},
     // Changing an item: ENTER keeps each field; a typed price is checked and saved with F6.
     {"item_change", Keys({"I", "100", kEnter, kEnterN(4), "13.49", kEnter, F(6), F(1)}),
      [](Model& m) { m.items[0].Price1 = " 13.49"; }, 0, "SAVED: ITEM 100: PRICE1", ""},

@@ -457,6 +457,8 @@ LineStep AskLineStock(Session& s, LineEntry& le) {
 // Adds the line typed to the entries; a line the operation refuses is taken back.
 LineStep AddLine(Session& s, LineEntry& le, const std::string& cost) {
   const std::string& stock = le.item->rec.StockNo;
+  const std::vector<Receipt> receipts = le.receipts;  // the entries as they were
+  const std::vector<Count> counts = le.counts;
   if (le.receiving) {
     le.receipts.push_back({stock, le.qty, cost, 0});
   } else {
@@ -466,7 +468,8 @@ LineStep AddLine(Session& s, LineEntry& le, const std::string& cost) {
   }
   std::string e = le.Plan();
   if (!e.empty()) {
-    if (le.receiving) le.receipts.pop_back(); else le.counts.pop_back();
+    le.receipts = receipts;
+    le.counts = counts;
     le.Plan();
     Refuse(s, e);
     return LineStep::Qty;
