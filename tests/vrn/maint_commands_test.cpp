@@ -5,6 +5,8 @@
 #include <ostream>
 
 #include "maint_fixture.h"
+#include "platform/files.h"
+#include "platform/journal.h"
 
 namespace vrn::maint::testing {
 namespace {
@@ -197,8 +199,6 @@ TEST_F(MaintTest, CommandsRefuseWhileAnotherProgramHoldsTheLock) {
     EXPECT_NE(r.err.find("another program"), std::string::npos) << r.err;
   }
   ExpectFiles(Model{});
-  // Showing needs no lock.
-  EXPECT_EQ(Run({"item", "100"}).code, 0);
 }
 
 // The lists are printed before anything is saved: a printer that is not ready saves nothing.
@@ -219,44 +219,65 @@ TEST_F(MaintTest, ChangedStockNumberIsFoundByTheIndexSearch) {
   for (const char* s : {"001", "100", "200", "ZZ9"}) EXPECT_EQ(Run({"item", s}).code, 0) << s;
 }
 
-// A change cut off between its writes (the disk fails at its second step) leaves an index whose
-// entries each point at a record of their item, and the command says it failed. An added item
-// is not yet indexed, a deleted one is no longer indexed; a new stock number cut off before its
-// index is written leaves the old key pointing at the item's record, which holds the new number
-// (the crash journal closes that window).
-TEST_F(MaintTest, AnInterruptedChangeLeavesTheIndexTrue) {
-  struct Cut {
+// A change stopped at any file operation (the disk fails at the Nth write, flush or rename)
+// leaves the shop as it was or, once the next command has finished the journal, as the change
+// makes it: never half of it. N counts up until the change gets through.
+TEST_F(MaintTest, AChangeStoppedAnywhereIsWholeOrNotAtAll) {
+  struct Crash {
+    const char* name;
     std::vector<std::string> args;
-    FileOp op;        // the failing operation: the second step of the change
-    bool keys_match;  // every index key equals its record's stock number
+    std::function<void(Model&)> change;
   };
-  const Cut cuts[] = {
-      {{"item-add", "--stock-no", "150", "--description", "X", "--dept", "A"}, FileOp::kRename, true},
-      {{"item-delete", "050"}, FileOp::kWrite, true},
-      {{"item", "100", "--stock-no", "300"}, FileOp::kRename, false},
+  const Crash crashes[] = {
+      {"item_add", {"item-add", "--stock-no", "150", "--description", "FILE", "--dept", "C"},
+       [](Model& m) {
+         m.items.push_back(NewItem("150", "FILE", "C"));
+         m.index = {{"050", 2}, {"100", 1}, {"150", 4}, {"200", 3}};
+       }},
+      {"item_delete", {"item-delete", "050"},
+       [](Model& m) {
+         m.items[1] = InventoryRecord::Decode(std::string(240, ' '));
+         m.index = {{"100", 1}, {"200", 3}};
+       }},
+      {"new_stock_no", {"item", "100", "--stock-no", "300"},
+       [](Model& m) {
+         m.items[0].StockNo = "300";
+         m.index = {{"050", 2}, {"200", 3}, {"300", 1}};
+       }},
+      {"receive_two", {"receive", "in.csv"},
+       [](Model& m) {
+         m.items[0].QtyOnHand = " 13";
+         m.items[2].QtyOnHand = " 5";
+       }},
   };
-  for (const auto& c : cuts) {
-    SetUp();
-    faults::Arm(c.op, 1, FailureKind::kDiskFull);
-    CommandRun r = Run(c.args);
-    faults::Disarm();
-    EXPECT_EQ(r.code, 1) << c.args[0];
-    EXPECT_NE(r.err.find("error 61"), std::string::npos) << r.err;
-    std::string ism = dir.Read("VRN.ISM"), dat = dir.Read("VRN.DAT");
-    for (size_t at = 0; at + 30 <= ism.size(); at += 30) {
-      InventoryIndexEntry e = InventoryIndexEntry::Decode(ism.substr(at, 30));
-      int64_t rec = RecordNumber(e.IndexRecNo);
-      ASSERT_LE(size_t(rec) * 240, dat.size()) << c.args[0];
-      InventoryRecord item = InventoryRecord::Decode(dat.substr(size_t(rec - 1) * 240, 240));
-      if (c.keys_match) {
-        EXPECT_EQ(FieldText(item.StockNo, 20), e.IndexKey) << c.args[0];
+  for (const auto& c : crashes) {
+    Model after;
+    c.change(after);
+    for (FileOp op : {FileOp::kWrite, FileOp::kSync, FileOp::kRename}) {
+      bool through = false;
+      int stops = 0;  // runs the fault stopped
+      for (int nth = 1; nth <= 40 && !through; ++nth) {
+        SetUp();
+        dir.Write("in.csv", "stock_no,qty\n100,1\n200,2\n");
+        RemoveFile(kJournalFile);
+        faults::Arm(op, nth, FailureKind::kDiskFull);
+        CommandRun r = Run(c.args);
+        faults::Disarm();
+        through = r.code == 0;
+        stops += through ? 0 : 1;
+        Run({"item", "200"});  // the next command finishes or drops the journal first
+        bool old_files = dir.Read("VRN.DAT") == Model{}.Dat() && dir.Read("VRN.ISM") == Model{}.Ism();
+        bool new_files = dir.Read("VRN.DAT") == after.Dat() && dir.Read("VRN.ISM") == after.Ism();
+        EXPECT_TRUE(old_files || new_files) << c.name << " stopped at " << int(op) << " #" << nth;
+        EXPECT_TRUE(!through || new_files) << c.name;
+        EXPECT_EQ(dir.Read("VRN.CMP"), cmp_) << c.name;
+        EXPECT_FALSE(FileExists(kJournalFile)) << c.name;
       }
-      EXPECT_NE(Trimmed(item.StockNo), "") << c.args[0];  // never a blanked record
+      EXPECT_TRUE(through) << c.name << ": never got through";
+      if (op != FileOp::kRename) {
+        EXPECT_GE(stops, 2) << c.name;  // the journal, then the files
+      }
     }
-    if (!c.keys_match) {
-      EXPECT_EQ(ism, Model{}.Ism());
-    }
-    EXPECT_EQ(dir.Read("VRN.CMP"), cmp_);
   }
 }
 

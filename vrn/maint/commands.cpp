@@ -115,7 +115,7 @@ struct Command {
     return 1;
   }
   // Applies the change and prints what changed.
-  int Done(const ChangeSet& change) const {
+  int Done(const PlannedChange& change) const {
     if (change.Empty()) {
       ctx.out << "Nothing to change: the shop's files are as they were.\n";
       return 0;
@@ -182,7 +182,7 @@ int ItemCommand(const Command& c) {
   InventoryRecord r = item->rec;
   e = SetFields(kItemFields, line, r, shop::SetItemColumn);
   if (!e.empty()) return c.Fail(e);
-  ChangeSet change;
+  PlannedChange change;
   e = PlanItemChange(*item, r, change);
   if (!e.empty()) return c.Fail(e);
   return c.Done(change);
@@ -198,7 +198,7 @@ int ItemAddCommand(const Command& c) {
   InventoryRecord r = shop::NewItemRecord();
   e = SetFields(kItemFields, line, r, shop::SetItemColumn);
   if (!e.empty()) return c.Fail(e);
-  ChangeSet change;
+  PlannedChange change;
   e = PlanItemAdd(r, change);
   if (!e.empty()) return c.Fail(e);
   return c.Done(change);
@@ -209,7 +209,7 @@ int ItemDeleteCommand(const Command& c) {
   std::string e = ParseLine(c.args, {}, line);
   if (!e.empty()) return c.Fail(e);
   if (line.positional.size() != 1) return c.Fail("name one stock number (VRN item-delete STOCK_NO)");
-  ChangeSet change;
+  PlannedChange change;
   e = PlanItemDelete(StockNoOf(line.positional[0]), change);
   if (!e.empty()) return c.Fail(e);
   return c.Done(change);
@@ -279,7 +279,7 @@ int ReceiveCommand(const Command& c) {
     return c.Fail("name a stock number and a quantity (VRN receive STOCK_NO QTY [--cost C]) or one CSV "
                   "file (VRN receive FILE.csv)");
   }
-  ChangeSet change;
+  PlannedChange change;
   std::vector<ListLine> lines;
   e = PlanReceive(receipts, change, lines);
   if (!e.empty()) return c.Fail((receipts.size() > 1 || receipts[0].line ? line.positional[0] + ": " : "") + e);
@@ -300,7 +300,7 @@ int StockTakeCommand(const Command& c) {
   std::vector<Count> counts;
   for (auto& r : rows) counts.push_back({StockNoOf(r.values["stock_no"]), r.values["counted"], r.line});
   if (counts.empty()) return c.Fail(line.positional[0] + " holds no lines after its header row");
-  ChangeSet change;
+  PlannedChange change;
   std::vector<ListLine> lines;
   e = PlanStockTake(counts, change, lines);
   if (!e.empty()) return c.Fail(line.positional[0] + ": " + e);
@@ -323,7 +323,7 @@ int PriceChangeCommand(const Command& c) {
   if (line.Has("dept")) scope = {PriceScope::kDept, shop::Upper(line.Value("dept"))};
   if (line.Has("all")) scope = {PriceScope::kAll, ""};
   if (line.Has("stock-no")) scope = {PriceScope::kItem, StockNoOf(line.Value("stock-no"))};
-  ChangeSet change;
+  PlannedChange change;
   std::vector<ListLine> lines;
   e = PlanPriceChange(scope, line.Value("percent"), change, lines);
   if (!e.empty()) return c.Fail(e);
@@ -373,7 +373,7 @@ int ClientCommand(const Command& c) {
   } else if (!line.positional.empty()) {
     return c.Fail("unexpected argument \"" + line.positional[0] + "\"");
   }
-  ChangeSet change;
+  PlannedChange change;
   if (del) {
     if (!line.options.empty()) return c.Fail("client-delete takes only the client number");
     e = PlanClientDelete(number, change);
@@ -422,7 +422,7 @@ int FooterCommand(const Command& c) {
     if (!e.empty()) return c.Fail(line.positional[0] + ": line " + std::to_string(n) + ": the text " + e);
     lines.push_back(cp);
   }
-  ChangeSet change;
+  PlannedChange change;
   e = PlanFooter(lines, change);
   if (!e.empty()) return c.Fail(e);
   return c.Done(change);
@@ -450,7 +450,7 @@ int ImportUpdateCommand(const Command& c) {
   }
   std::vector<ItemRowChange> changes;
   for (const auto& r : rows) changes.push_back({r.rec_no, r.rec});
-  ChangeSet change;
+  PlannedChange change;
   e = PlanItemUpdates(changes, change);
   if (!e.empty()) return c.Fail(e);
   return c.Done(change);
@@ -473,15 +473,11 @@ bool IsMaintCommand(const std::vector<std::string>& args) {
 int RunMaintCommand(const std::vector<std::string>& args, ShopContext& ctx) {
   Command c{args, ctx};
   const std::string& cmd = args[1];
-  // Showing changes nothing and needs no lock.
-  bool shows = ((cmd == "item" || cmd == "client") && args.size() == 3) ||
-               (cmd == "footer" && args.size() == 2);
+  // Showing takes the lock too: a step a stopped program left in the journal is finished first,
+  // so what is shown is what the files hold.
   if (!shop::NeedShop(ctx)) return 1;
-  std::shared_ptr<void> lock;
-  if (!shows) {
-    lock = shop::TakeLock(ctx);
-    if (!lock) return 1;
-  }
+  std::shared_ptr<void> lock = shop::TakeLock(ctx);
+  if (!lock) return 1;
   try {
     if (cmd == "item") return ItemCommand(c);
     if (cmd == "item-add") return ItemAddCommand(c);

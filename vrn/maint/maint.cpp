@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "numtext/numtext.h"
 #include "vrn/maint/fields.h"
 #include "vrn/shop/shop_files.h"
@@ -78,24 +79,16 @@ std::string ItemName(const InventoryRecord& r) { return "item " + FromCp437(Trim
 
 }  // namespace
 
-void Apply(const ChangeSet& change) {
-  // A run of record writes to one file is made through one open and one flush to the disk.
-  DiskFile open;
-  auto finish = [&open] {
-    if (!open.IsOpen()) return;
-    open.Sync();
-    open.Close();
-  };
+void Apply(const PlannedChange& change) {
+  ChangeSet step(change.step.empty() ? "MAINTENANCE" : change.step);  // the journal's step
   for (const auto& w : change.writes) {
-    if (open.IsOpen() && (w.record == 0 || open.Path() != w.path)) finish();
     if (w.record == 0) {
-      ReplaceFileAtomically(w.path, w.bytes);
-      continue;
+      step.Replace(w.path, w.bytes);
+    } else {
+      step.Write(w.path, (w.record - 1) * w.record_length, w.bytes);
     }
-    if (!open.IsOpen()) open = DiskFile::Open(w.path, DiskFile::Mode::kReadWriteCreate);
-    open.WriteAt((w.record - 1) * w.record_length, w.bytes);
   }
-  finish();
+  step.Commit();
 }
 
 std::optional<ItemAt> FindItem(std::string_view stock_no) {
@@ -124,7 +117,7 @@ std::vector<ItemAt> SearchItems(std::string_view piece) {
   return out;
 }
 
-std::string PlanItemChange(const ItemAt& old, const InventoryRecord& changed, ChangeSet& change) {
+std::string PlanItemChange(const ItemAt& old, const InventoryRecord& changed, PlannedChange& change) {
   change = {};
   change.step = "ITEM CHANGE";
   std::string e = CheckItem(changed);
@@ -159,7 +152,7 @@ std::string PlanItemChange(const ItemAt& old, const InventoryRecord& changed, Ch
   return "";
 }
 
-std::string PlanItemAdd(const InventoryRecord& item, ChangeSet& change) {
+std::string PlanItemAdd(const InventoryRecord& item, PlannedChange& change) {
   change = {};
   change.step = "NEW ITEM";
   std::string e = CheckItem(item);
@@ -181,7 +174,7 @@ std::string PlanItemAdd(const InventoryRecord& item, ChangeSet& change) {
   return "";
 }
 
-std::string PlanItemUpdates(const std::vector<ItemRowChange>& rows, ChangeSet& change) {
+std::string PlanItemUpdates(const std::vector<ItemRowChange>& rows, PlannedChange& change) {
   change = {};
   change.step = "ITEM IMPORT";
   DataFiles files;
@@ -220,7 +213,7 @@ std::string PlanItemUpdates(const std::vector<ItemRowChange>& rows, ChangeSet& c
   return "";
 }
 
-std::string PlanItemDelete(std::string_view stock_no, ChangeSet& change) {
+std::string PlanItemDelete(std::string_view stock_no, PlannedChange& change) {
   change = {};
   change.step = "ITEM DELETION";
   auto item = FindItem(stock_no);
@@ -258,14 +251,14 @@ struct Working {
     if (added) order.push_back(item.rec_no);
     return it->second;
   }
-  void Write(ChangeSet& change) const {
+  void Write(PlannedChange& change) const {
     for (int64_t n : order) change.writes.push_back(ItemWrite(n, recs.at(n)));
   }
 };
 
 }  // namespace
 
-std::string PlanReceive(const std::vector<Receipt>& receipts, ChangeSet& change,
+std::string PlanReceive(const std::vector<Receipt>& receipts, PlannedChange& change,
                         std::vector<ListLine>& lines) {
   change = {};
   change.step = "RECEIVING";
@@ -297,7 +290,7 @@ std::string PlanReceive(const std::vector<Receipt>& receipts, ChangeSet& change,
   return "";
 }
 
-std::string PlanStockTake(const std::vector<Count>& counts, ChangeSet& change,
+std::string PlanStockTake(const std::vector<Count>& counts, PlannedChange& change,
                           std::vector<ListLine>& lines) {
   change = {};
   change.step = "STOCK TAKE";
@@ -329,7 +322,7 @@ std::string PlanStockTake(const std::vector<Count>& counts, ChangeSet& change,
   return "";
 }
 
-std::string PlanPriceChange(const PriceScope& scope, const std::string& percent, ChangeSet& change,
+std::string PlanPriceChange(const PriceScope& scope, const std::string& percent, PlannedChange& change,
                             std::vector<ListLine>& lines) {
   change = {};
   change.step = "PRICE CHANGE";
@@ -405,7 +398,7 @@ namespace {
 std::string ClientName(int64_t number) { return "client " + std::to_string(number); }
 }  // namespace
 
-std::string PlanClientChange(int64_t number, const ClientRecord& changed, ChangeSet& change) {
+std::string PlanClientChange(int64_t number, const ClientRecord& changed, PlannedChange& change) {
   change = {};
   change.step = "CLIENT CHANGE";
   auto disk = FindClient(number);
@@ -421,7 +414,7 @@ std::string PlanClientChange(int64_t number, const ClientRecord& changed, Change
   return "";
 }
 
-std::string PlanClientAdd(const ClientRecord& client, ChangeSet& change, int64_t& number) {
+std::string PlanClientAdd(const ClientRecord& client, PlannedChange& change, int64_t& number) {
   change = {};
   change.step = "NEW CLIENT";
   if (Blank(client.ClientName)) return "the client name is empty";
@@ -435,7 +428,7 @@ std::string PlanClientAdd(const ClientRecord& client, ChangeSet& change, int64_t
   return "";
 }
 
-std::string PlanClientDelete(int64_t number, ChangeSet& change) {
+std::string PlanClientDelete(int64_t number, PlannedChange& change) {
   change = {};
   change.step = "CLIENT DELETION";
   auto disk = FindClient(number);
@@ -466,7 +459,7 @@ std::vector<std::string> FooterLines() {
   return FileExists("VRN.TKT") ? TextLines(ReadWholeFile("VRN.TKT")) : std::vector<std::string>{};
 }
 
-std::string PlanFooter(const std::vector<std::string>& lines, ChangeSet& change) {
+std::string PlanFooter(const std::vector<std::string>& lines, PlannedChange& change) {
   change = {};
   change.step = "TICKET FOOTER CHANGE";
   std::string text;

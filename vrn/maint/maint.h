@@ -1,7 +1,8 @@
 // Keeping the shop: finding, changing, adding and deleting items and clients, receiving stock,
 // stock taking, price changes and the ticket footer. The commands and the maintenance screens
 // both work through these operations. Each operation first checks everything and works out the
-// records it will write (a ChangeSet), changing nothing; Apply then writes them in one place.
+// records it will write (a PlannedChange), changing nothing; Apply then writes them as one step
+// of the crash journal.
 // Only the fields an operation is about change: the running totals "VRN.CMP" are never
 // written here, and the sold counters of an item are carried over byte for byte.
 #pragma once
@@ -25,17 +26,18 @@ struct FileWrite {
 };
 
 // What an operation will write, and the lines saying what it changed.
-struct ChangeSet {
+struct PlannedChange {
   std::string step;                // what the change is, in capitals ("RECEIVING")
   std::vector<FileWrite> writes;   // in the order they are made
   std::vector<std::string> done;   // what changed, one line each (code page 437 text)
   bool Empty() const { return writes.empty(); }
 };
 
-// Writes a change set: record images in place, whole files beside the old ones and renamed into
-// place. The order of the writes is chosen so that an interruption between two of them leaves
-// the index pointing at records that hold what it says (see each Plan function).
-void Apply(const ChangeSet& change);
+// Writes a planned change as one step of the crash journal: record images in place, whole files
+// replaced. Interrupted anywhere, the shop holds the files as they were before or, once the next
+// program or command has finished the journal, as they are after. The writes keep an order that
+// is safe even without the journal (see each Plan function).
+void Apply(const PlannedChange& change);
 
 // An item with its record number in "VRN.DAT".
 struct ItemAt {
@@ -53,11 +55,11 @@ std::vector<ItemAt> SearchItems(std::string_view piece);
 // The item at old.rec_no becomes changed. A new stock number must be free; the index is
 // rewritten only when the stock number changes (its entry moved to keep the order). The sold
 // counters and the reserved tail are those of the record on disk.
-std::string PlanItemChange(const ItemAt& old, const InventoryRecord& changed, ChangeSet& change);
+std::string PlanItemChange(const ItemAt& old, const InventoryRecord& changed, PlannedChange& change);
 // A new item appended to "VRN.DAT" and its entry put in its place in the index.
-std::string PlanItemAdd(const InventoryRecord& item, ChangeSet& change);
+std::string PlanItemAdd(const InventoryRecord& item, PlannedChange& change);
 // The item's index entry removed and its record blanked.
-std::string PlanItemDelete(std::string_view stock_no, ChangeSet& change);
+std::string PlanItemDelete(std::string_view stock_no, PlannedChange& change);
 
 // "import-items --update": the changed items rewritten in place, the new ones appended, and
 // the index given the new items' entries in their places (existing entries stay as they are).
@@ -65,7 +67,7 @@ struct ItemRowChange {
   int64_t rec_no = 0;   // 0 for a new item
   InventoryRecord rec;  // as it is to be written
 };
-std::string PlanItemUpdates(const std::vector<ItemRowChange>& rows, ChangeSet& change);
+std::string PlanItemUpdates(const std::vector<ItemRowChange>& rows, PlannedChange& change);
 
 // A line of a delivery, a count or a price change as the printed lists show it.
 struct ListLine {
@@ -85,7 +87,7 @@ struct Receipt {
 };
 // Adds each quantity to the item's QtyOnHand (rounded to cents) and sets the new cost when one
 // is given; several lines for one item add up. lines: the receiving list.
-std::string PlanReceive(const std::vector<Receipt>& receipts, ChangeSet& change,
+std::string PlanReceive(const std::vector<Receipt>& receipts, PlannedChange& change,
                         std::vector<ListLine>& lines);
 
 // A counted quantity.
@@ -96,7 +98,7 @@ struct Count {
 };
 // Sets each counted item's QtyOnHand to the count; items not counted are untouched. A stock
 // number counted twice is refused (add the counts into one line). lines: the differences.
-std::string PlanStockTake(const std::vector<Count>& counts, ChangeSet& change,
+std::string PlanStockTake(const std::vector<Count>& counts, PlannedChange& change,
                           std::vector<ListLine>& lines);
 
 // Which items a price change is for.
@@ -106,7 +108,7 @@ struct PriceScope {
 };
 // Every price level of the items in scope multiplied by 1 + percent / 100 and rounded to cents
 // with RoundCents. A price that would fall below zero or not fit its field is refused.
-std::string PlanPriceChange(const PriceScope& scope, const std::string& percent, ChangeSet& change,
+std::string PlanPriceChange(const PriceScope& scope, const std::string& percent, PlannedChange& change,
                             std::vector<ListLine>& lines);
 
 // A client by number 1 to ClientCount; none when there is no such record.
@@ -114,18 +116,18 @@ std::optional<ClientRecord> FindClient(int64_t number);
 // Client numbers whose name holds the piece, blanked records left out.
 std::vector<int64_t> SearchClients(std::string_view piece);
 // Client number's record becomes changed (its purchases and reserved tail stay as on disk).
-std::string PlanClientChange(int64_t number, const ClientRecord& changed, ChangeSet& change);
+std::string PlanClientChange(int64_t number, const ClientRecord& changed, PlannedChange& change);
 // A new client appended; number is set to its client number.
-std::string PlanClientAdd(const ClientRecord& client, ChangeSet& change, int64_t& number);
+std::string PlanClientAdd(const ClientRecord& client, PlannedChange& change, int64_t& number);
 // The client's record blanked, so no other client's number changes.
-std::string PlanClientDelete(int64_t number, ChangeSet& change);
+std::string PlanClientDelete(int64_t number, PlannedChange& change);
 
 // The lines of a text, ended by LF or CR LF (a last line without an end counts too).
 std::vector<std::string> TextLines(const std::string& text);
 // The footer "VRN.TKT" as lines (line ends removed).
 std::vector<std::string> FooterLines();
 // "VRN.TKT" replaced by these lines (code page 437 text), each ended by CR LF.
-std::string PlanFooter(const std::vector<std::string>& lines, ChangeSet& change);
+std::string PlanFooter(const std::vector<std::string>& lines, PlannedChange& change);
 
 // A quantity or money amount as typed: a plain number, or what is wrong with it.
 std::string ReadAmount(const std::string& text, const char* what, double& value);

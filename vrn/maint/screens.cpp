@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/journal.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/listing.h"
 #include "numtext/numtext.h"
@@ -294,7 +295,7 @@ std::optional<int64_t> AskClient(Session& s, std::string_view title, const std::
 }
 
 // What a saved change says on the next screen: its first line, and how many more.
-std::string Saved(const ChangeSet& c) {
+std::string Saved(const PlannedChange& c) {
   if (c.done.empty()) return "nothing was changed";
   std::string text = "saved: " + c.done[0];
   if (c.done.size() > 1) text += " (+" + std::to_string(c.done.size() - 1) + " more)";
@@ -304,8 +305,8 @@ std::string Saved(const ChangeSet& c) {
 // ---- Items ---------------------------------------------------------------------------------
 
 // Works out a change, saves it and notes what it saved: "" or why it was refused.
-std::string SaveChange(const std::function<std::string(ChangeSet&)>& plan, std::string& note) {
-  ChangeSet c;
+std::string SaveChange(const std::function<std::string(PlannedChange&)>& plan, std::string& note) {
+  PlannedChange c;
   std::string e = plan(c);
   if (!e.empty()) return e;
   Apply(c);
@@ -322,8 +323,8 @@ struct RecordJob {
   std::string (*set)(const std::string&, const std::string&, Rec&);
   std::function<std::optional<Key>(Session&, std::string_view, const std::string&)> ask;
   std::function<Rec(const Key&)> record;
-  std::function<std::string(const Key&, const Rec&, ChangeSet&)> change;
-  std::function<std::string(const Key&, ChangeSet&)> remove;
+  std::function<std::string(const Key&, const Rec&, PlannedChange&)> change;
+  std::function<std::string(const Key&, PlannedChange&)> remove;
   std::string (*heading)(const Key&);  // shown on row 5 above the form
 };
 
@@ -338,7 +339,7 @@ std::string ChangeRecords(Session& s, const RecordJob<Key, Rec, N>& job, const c
     Frame(s, title);
     s.scr.PrintAt(5, 3, job.heading(*key));
     FormEnd end = EditRecord(s, job.fields, job.places, work, job.set, [&] {
-      return SaveChange([&](ChangeSet& c) { return job.change(*key, work, c); }, note);
+      return SaveChange([&](PlannedChange& c) { return job.change(*key, work, c); }, note);
     });
     if (end == FormEnd::Exit) return "";
     if (end == FormEnd::Back) note.clear();
@@ -349,11 +350,11 @@ std::string ChangeRecords(Session& s, const RecordJob<Key, Rec, N>& job, const c
 template <typename Rec, size_t N>
 std::string AddRecord(Session& s, const std::vector<FieldInfo<Rec>>& fields, const Place (&places)[N],
                       std::string (*set)(const std::string&, const std::string&, Rec&), Rec work,
-                      const char* title, const std::function<std::string(const Rec&, ChangeSet&)>& add) {
+                      const char* title, const std::function<std::string(const Rec&, PlannedChange&)>& add) {
   Frame(s, title);
   std::string note;
   FormEnd end = EditRecord(s, fields, places, work, set, [&] {
-    return SaveChange([&](ChangeSet& c) { return add(work, c); }, note);
+    return SaveChange([&](PlannedChange& c) { return add(work, c); }, note);
   });
   return end == FormEnd::Saved ? note : "";
 }
@@ -372,7 +373,7 @@ std::string DeleteRecords(Session& s, const RecordJob<Key, Rec, N>& job, const c
     if (a == Answer::Exit) return note;
     note = "nothing was deleted";
     if (a != Answer::Yes) continue;
-    std::string e = SaveChange([&](ChangeSet& c) { return job.remove(*key, c); }, note);
+    std::string e = SaveChange([&](PlannedChange& c) { return job.remove(*key, c); }, note);
     if (!e.empty()) note = e;
   }
 }
@@ -382,8 +383,8 @@ const ItemJob& Items() {
   static const ItemJob job{
       kItemFields, kItemPlaces, shop::SetItemColumn, AskItem,
       [](const ItemAt& item) { return item.rec; },
-      [](const ItemAt& item, const InventoryRecord& r, ChangeSet& c) { return PlanItemChange(item, r, c); },
-      [](const ItemAt& item, ChangeSet& c) { return PlanItemDelete(item.rec.StockNo, c); },
+      [](const ItemAt& item, const InventoryRecord& r, PlannedChange& c) { return PlanItemChange(item, r, c); },
+      [](const ItemAt& item, PlannedChange& c) { return PlanItemDelete(item.rec.StockNo, c); },
       [](const ItemAt&) { return std::string(); }};  // the stock number is the form's first field
   return job;
 }
@@ -400,7 +401,7 @@ struct LineEntry {
   std::optional<ItemAt> item;     // the item of the line being typed
   std::string qty;                // its quantity as typed
   std::vector<ListLine> lines;    // the list as it stands
-  ChangeSet change;               // what saving writes
+  PlannedChange change;               // what saving writes
 
   std::string Plan() {
     return receiving ? PlanReceive(receipts, change, lines) : PlanStockTake(counts, change, lines);
@@ -599,7 +600,7 @@ PriceStep AskPricePercent(Session& s, PriceEntry& pe) {
       s.scr.Bell();
       continue;
     }
-    ChangeSet c;
+    PlannedChange c;
     std::vector<ListLine> lines;
     std::string e = PlanPriceChange(pe.scope, typed, c, lines);
     if (!e.empty()) {
@@ -612,7 +613,7 @@ PriceStep AskPricePercent(Session& s, PriceEntry& pe) {
 }
 
 PriceStep ConfirmPrices(Session& s, PriceEntry& pe) {
-  ChangeSet c;
+  PlannedChange c;
   std::vector<ListLine> lines;
   std::string e = PlanPriceChange(pe.scope, pe.percent, c, lines);
   if (!e.empty()) {
@@ -665,8 +666,8 @@ const ClientJob& Clients() {
   static const ClientJob job{
       kClientFields, kClientPlaces, shop::SetClientColumn, AskClient,
       [](const int64_t& n) { return *FindClient(n); },
-      [](const int64_t& n, const ClientRecord& r, ChangeSet& c) { return PlanClientChange(n, r, c); },
-      [](const int64_t& n, ChangeSet& c) { return PlanClientDelete(n, c); },
+      [](const int64_t& n, const ClientRecord& r, PlannedChange& c) { return PlanClientChange(n, r, c); },
+      [](const int64_t& n, PlannedChange& c) { return PlanClientDelete(n, c); },
       [](const int64_t& n) { return "CLIENT NUMBER:" + Using("   ######", double(n)); }};
   return job;
 }
@@ -692,7 +693,7 @@ std::string Footer(Session& s) {
         std::vector<std::string> out;
         for (const auto& f : form) out.push_back(Trimmed(f.text));
         while (!out.empty() && out.back().empty()) out.pop_back();
-        return SaveChange([&](ChangeSet& c) { return PlanFooter(out, c); }, note);
+        return SaveChange([&](PlannedChange& c) { return PlanFooter(out, c); }, note);
       });
   return end == FormEnd::Saved ? note : "";
 }
@@ -815,6 +816,13 @@ void RunMaintenance(Session& s) {
   } catch (const Failure&) {
   }
   std::string note;
+  try {
+    note = RecoverJournal();  // a step a stopped program left half done, finished or dropped
+  } catch (const Failure& f) {
+    ErrorScreen(s, f);
+    s.CloseAllFiles();
+    return;
+  }
   while (true) {
     DrawMaintMenu(s, note);
     note.clear();
@@ -837,7 +845,7 @@ void RunMaintenance(Session& s) {
       case 'N':
         job = [](Session& x) {
           return AddRecord<ClientRecord>(x, kClientFields, kClientPlaces, shop::SetClientColumn, shop::NewClientRecord(),
-                                         "NEW CLIENT", [](const ClientRecord& r, ChangeSet& c) {
+                                         "NEW CLIENT", [](const ClientRecord& r, PlannedChange& c) {
                                            int64_t number = 0;
                                            return PlanClientAdd(r, c, number);
                                          });
