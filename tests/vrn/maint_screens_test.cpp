@@ -7,6 +7,8 @@
 
 #include "maint_fixture.h"
 #include "tests/support/text_lines.h"
+#include "platform/files.h"
+#include "platform/journal.h"
 #include "vrn/maint/screens.h"
 
 namespace vrn::maint::testing {
@@ -189,6 +191,23 @@ TEST_F(MaintTest, FooterLargerThanTheScreenIsNotEdited) {
   RunMaintenance(s);
   EXPECT_NE(shown.find("THE FOOTER IS LARGER THAN THIS SCREEN"), std::string::npos) << shown;
   EXPECT_EQ(dir.Read("VRN.TKT"), big);
+}
+
+// A step a stopped program left whole in the journal is finished before the first screen, which
+// says so.
+TEST_F(MaintTest, TheScreensFinishAStepLeftInTheJournalFirst) {
+  ChangeSet left("CHANGE OF THE FOOTER");
+  left.Replace("VRN.TKT", "LEFT HALF DONE\r\n");
+  dir.Write(kJournalFile, left.JournalText());
+  vrn::testing::ScriptedDisplay display(Keys({F(1)}));
+  std::string shown;
+  display.on_key = [&](const Screen& sc, const std::string&) { shown = sc.Dump(); };
+  Console con(display);
+  Session s(con, dev.devices());
+  RunMaintenance(s);
+  EXPECT_NE(shown.find("REPAIRED: INTERRUPTED CHANGE OF THE FOOTER"), std::string::npos) << shown;
+  EXPECT_EQ(dir.Read("VRN.TKT"), "LEFT HALF DONE\r\n");
+  EXPECT_FALSE(FileExists(kJournalFile));
 }
 
 // A printer that is not ready at F6: the bell, the reason, nothing saved; F1 then leaves.
