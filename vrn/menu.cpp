@@ -6,6 +6,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "toolkit/screens.h"
+#include "vrn/history/history_screen.h"
 #include "vrn/maint/screens.h"
 #include "vrninc/colors.h"
 
@@ -52,11 +53,12 @@ struct Choice {
 };
 
 const Choice kChoices[] = {
-    {'T', 8, "T   TICKET PROGRAM", kTicketProgram, nullptr},
-    {'R', 10, "R   REPORT PROGRAM", kReportProgram, nullptr},
-    {'L', 12, "L   LAYAWAY PROGRAM", kLayawayProgram, nullptr},
-    {'M', 14, "M  MAINTAIN INVENTORY AND CLIENTS", nullptr, nullptr, Maintain},
-    {'Q', 16, "Q   QUIT TO THE SHELL", nullptr, nullptr},  // leaves the menu
+    {'T', 9, "T   TICKET PROGRAM", kTicketProgram, nullptr},
+    {'R', 11, "R   REPORT PROGRAM", kReportProgram, nullptr},
+    {'L', 13, "L   LAYAWAY PROGRAM", kLayawayProgram, nullptr},
+    {'H', 15, "H   TICKET HISTORY", nullptr, history::TicketHistory},
+    {'M', 16, "M  MAINTAIN INVENTORY AND CLIENTS", nullptr, nullptr, Maintain},
+    {'Q', 17, "Q   QUIT TO THE SHELL", nullptr, nullptr},  // leaves the menu
 };
 
 // "PRESS T, R, L OR Q": the keys of the choices.

@@ -1,6 +1,8 @@
 // The shop commands of VRN: the command table, the checks every command shares (a shop here, the
 // single-program lock), "init", "settings", "demo" and the help text.
 #include "vrn/shop/shop.h"
+#include "vrn/history/backup.h"
+#include "vrn/history/commands.h"
 #include "vrn/shop/instructions.h"
 
 #include <algorithm>
@@ -25,7 +27,8 @@ namespace {
 const char* const kCommands[] = {"init",         "settings",     "import-items", "import-clients",
                                  "export-items", "export-clients", "close-day",  "close-week",
                                  "close-month",  "close-year",   "demo",         "--help",
-                                 "-h",           "help"};
+                                 "-h",           "help",         "history",      "export-history",
+                                 "backup",       "restore"};
 
 std::string CurrentDir() {
   std::string dir = CurrentDirectory();
@@ -145,15 +148,26 @@ int Export(const std::vector<std::string>& args, ShopContext& ctx, bool items) {
   return 0;
 }
 
-int Close(const std::vector<std::string>& args, ShopContext& ctx, Period period) {
+int Close(std::vector<std::string> args, ShopContext& ctx, Period period) {
+  std::string backup_dir;
+  bool backup = history::TakeBackupOption(args, 2, backup_dir);
   if (args.size() != 2) {
-    ctx.err << "VRN " << args[1] << " takes no arguments\n";
+    ctx.err << "VRN " << args[1] << " takes no arguments but --backup [DIR]\n";
     return 1;
   }
   if (!NeedShop(ctx)) return 1;
   auto lock = TakeLock(ctx);
   if (!lock) return 1;
   Devices dev = ctx.devices();
+  if (backup) {
+    try {
+      ctx.out << "Backed up the shop to " << history::WriteBackup(backup_dir, *dev.clock) << ".\n";
+    } catch (const history::BackupError& x) {
+      ctx.err << "VRN " << args[1] << ": the backup failed (" << x.what()
+              << "); nothing was closed\n";
+      return 1;
+    }
+  }
   Printer printer(*dev.printer_port);
   return ClosePeriodCommand(period, printer, *dev.clock, ctx.out, ctx.err);
 }
@@ -331,6 +345,10 @@ ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ct
     if (cmd == "close-month") return {Close(args, ctx, Period::kMonth), false};
     if (cmd == "close-year") return {Close(args, ctx, Period::kYear), false};
     if (cmd == "demo") return Demo(args, ctx);
+    if (cmd == "history") return {history::HistoryCommand(args, ctx), false};
+    if (cmd == "export-history") return {history::ExportHistoryCommand(args, ctx), false};
+    if (cmd == "backup") return {history::BackupCommand(args, ctx), false};
+    if (cmd == "restore") return {history::RestoreCommand(args, ctx), false};
   } catch (const Failure& f) {
     ctx.err << "VRN " << cmd << ": " << f.what() << " (error " << int(f.kind) << ", "
             << FailureWords(f.kind) << "); "
@@ -376,7 +394,8 @@ std::string HelpText() {
        "  VRN close-month              ... the month\n"
        "  VRN close-year               ... the year\n"
        "  VRN demo DIR                 make a demonstration shop in DIR (or open the\n"
-       "                               shop there) and start the menu in it\n"
+       "                               shop there) and start the menu in it\n" +
+       history::HistoryHelpText() +
        "  VRN --help                   this text\n"
        "\n"
        "Keeping the shop (options named like the CSV columns):\n"
@@ -389,7 +408,7 @@ std::string HelpText() {
        "  VRN item-delete STOCK_NO     remove an item from the index, blank its record\n"
        "  VRN receive STOCK_NO QTY [--cost C]   add a delivery to the quantity on hand\n"
        "  VRN receive FILE.csv         the same from columns stock_no, qty, cost\n"
-       "  VRN stock-take FILE.csv      set counted quantities (columns stock_no, counted)\n"
+       "  VRN stock-take FILE.csv      set counted quantities (columns stock_no,counted)\n"
        "  VRN price-change (--dept D | --all | --stock-no S) --percent P [--yes]\n"
        "                               show the new prices; --yes prints and saves them\n"
        "  VRN client NUMBER [--name N --address A --city C --phone P]  show or change\n"
