@@ -178,6 +178,18 @@ ClientRecord BlankClient() {
   return r;
 }
 
+// The rows of a CSV text and the column of each field of its header row; the faults of the text
+// or of the header.
+template <typename Rec>
+std::vector<std::string> ReadRows(const std::string& csv, const std::vector<Column<Rec>>& cols,
+                                  std::vector<CsvRow>& rows, std::vector<const Column<Rec>*>& mapped) {
+  std::string e = ParseCsv(csv, rows);
+  if (!e.empty()) return {e};
+  if (rows.empty()) return {"the file is empty: its first line must be a header row naming the columns (" +
+                            KnownColumns(cols) + ")"};
+  return MapHeader(rows[0], cols, mapped);
+}
+
 // A row whose field count is not the header's.
 std::string WidthFault(const CsvRow& row, size_t columns) {
   return "line " + std::to_string(row.line) + ": " + std::to_string(row.fields.size()) +
@@ -190,12 +202,8 @@ std::vector<std::string> ParseRows(const std::string& csv, const std::vector<Col
   out.clear();
   lines.clear();
   std::vector<CsvRow> rows;
-  std::string e = ParseCsv(csv, rows);
-  if (!e.empty()) return {e};
-  if (rows.empty()) return {"the file is empty: its first line must be a header row naming the columns (" +
-                            KnownColumns(cols) + ")"};
   std::vector<const Column<Rec>*> mapped;
-  std::vector<std::string> faults = MapHeader(rows[0], cols, mapped);
+  std::vector<std::string> faults = ReadRows(csv, cols, rows, mapped);
   if (!faults.empty()) return faults;
   for (size_t r = 1; r < rows.size(); ++r) {
     const CsvRow& row = rows[r];
@@ -386,12 +394,8 @@ std::vector<std::string> ParseItemUpdates(const std::string& csv,
   std::vector<Column<IR>> cols = kItemColumns;  // an update needs only the stock number
   for (auto& c : cols) c.required = c.field == &IR::StockNo;
   std::vector<CsvRow> rows;
-  std::string e = ParseCsv(csv, rows);
-  if (!e.empty()) return {e};
-  if (rows.empty()) return {"the file is empty: its first line must be a header row naming the columns (" +
-                            KnownColumns(cols) + ")"};
   std::vector<const Column<IR>*> mapped;
-  std::vector<std::string> faults = MapHeader(rows[0], cols, mapped);
+  std::vector<std::string> faults = ReadRows(csv, cols, rows, mapped);
   if (!faults.empty()) return faults;
   bool names_new_fields = false;
   for (auto* m : mapped) names_new_fields = names_new_fields || m->field == &IR::Description;
