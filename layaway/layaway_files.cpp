@@ -110,39 +110,37 @@ void MergePendingEntries(Session& s) {
   RemoveFile(kTakenFile);
 }
 
-// Both temporary files are built and flushed first; then "TEMP.DAT" goes into place before
-// "TEMP.CLI". An interruption between the two renames so leaves the layaway's client record with
-// no entries (listed with nothing owed, and removed by deleting it again), never entries without
-// their record: those would count against the next layaway given the same number.
+// Both files are compacted in memory and replaced in one step of the journal, so an interruption
+// leaves the layaway whole or gone, never its record without its entries or the other way round.
 void RemoveLayaway(Session& s, int64_t position, double number) {
   SetStep(3350);
   s.files.CloseAll();
   RecordFile& clients = s.files.File(DataFiles::kLayawayClients);
   clients.Open(kClientsFile, LayawayClientRecord::kLength);
   const int64_t client_count = clients.Records();
-  WriteRecordsTo(kTempClients, LayawayClientRecord::kLength, [&](auto put) {
-    for (int64_t n = 1; n <= client_count; ++n) {
-      std::string record = clients.Read(n);  // whole 160-byte records
-      if (n != position) put(record);
-    }
-  });
+  std::string kept_clients;
+  for (int64_t n = 1; n <= client_count; ++n) {
+    std::string record = clients.Read(n);  // whole 160-byte records
+    if (n != position) kept_clients += record;
+  }
   s.files.CloseAll();
 
   SetStep(3360);
   s.files.OpenLayawayEntries();
-  WriteRecordsTo(kTempEntries, LayawayEntry::kLength, [&](auto put) {
-    for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
-      LayawayEntry e = s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
-      double value = TicketValue(e.EntryTicketNo);
-      if (value == 0 || value == number) continue;
-      put(e.Encode());
-    }
-  });
+  std::string kept_entries;
+  for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
+    LayawayEntry e = s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
+    double value = TicketValue(e.EntryTicketNo);
+    if (value == 0 || value == number) continue;
+    kept_entries += e.Encode();
+  }
   s.files.CloseAll();
 
   SetStep(3370);
-  RenameFile(kTempEntries, kEntriesFile);
-  RenameFile(kTempClients, kClientsFile);
+  ChangeSet step("DELETION OF LAYAWAY " + Trimmed(NumberForm(number).substr(1)));
+  step.Replace(kEntriesFile, kept_entries);
+  step.Replace(kClientsFile, kept_clients);
+  step.Commit();
 }
 
 }  // namespace vrn::layaway

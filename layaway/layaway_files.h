@@ -21,8 +21,6 @@ inline constexpr const char* kMergedFile = "LAYAWAY.NEW";
 // "LAYAWAY.TMP" renamed once its entries are in the finished "LAYAWAY.NEW": while this file
 // exists, its entries are taken in but "LAYAWAY.DAT" may not hold them yet.
 inline constexpr const char* kTakenFile = "LAYAWAY.MRG";
-inline constexpr const char* kTempClients = "TEMP.CLI";
-inline constexpr const char* kTempEntries = "TEMP.DAT";
 
 // A ticket number field or typed text as the number it names.
 double TicketValue(std::string_view text);
@@ -37,9 +35,8 @@ int64_t FindLayaway(Session& s, double number);
 double AmountDue(Session& s, double number);
 
 // Removes the "LAYAWAY.CLI" record at `position`, every entry of `number` and every entry whose
-// number reads as 0. Each file is copied into its temporary file, flushed to the disk and renamed
-// over the old one, so an interruption leaves either the old file or the new one whole; the
-// entries file is renamed first, so entries never outlive their layaway's record.
+// number reads as 0. Both compacted files replace the old ones in one step of the crash journal:
+// an interruption leaves the layaway whole or removed from both files.
 void RemoveLayaway(Session& s, int64_t position, double number);
 
 }  // namespace vrn::layaway

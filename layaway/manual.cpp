@@ -105,8 +105,13 @@ Choice AskSave(Session& s) {
   }
 }
 
+// The layaway's client record and its opening entry are stored as one step: a layaway never
+// stands without its entry.
 void Save(Session& s, const Texts& t) {
   SetStep(3630);
+  ChangeSet step("MANUAL ENTRY OF LAYAWAY " + Trimmed(t[kTicket]));
+  {
+  CollectWrites collect(s.files, step);
   s.files.CloseAll();
   s.files.OpenLayawayClients();
   LayawayClientRecord r;
@@ -128,6 +133,8 @@ void Save(Session& s, const Texts& t) {
   LayawayEntry e{t[kTicket], t[kAmount], t[kDate]};
   s.files.WriteLayawayEntry(DataFiles::kLayawayEntries, s.files.LayawayEntryCount + 1, e);
   s.files.CloseAll();
+  }
+  step.Commit();
 }
 
 }  // namespace

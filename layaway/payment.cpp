@@ -157,14 +157,16 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
   pr.PrintLine("\f");
 }
 
-void AddToCashTotal(Session& s, const Payment& p) {
+// The daily cash total grows by the amount paid.
+void AddToCashTotal(Session& s, ChangeSet& step, const Payment& p) {
   SetStep(3250);
-  s.files.CloseAll();
   ReadCompanyTotals(s.cmp);
   s.cmp.CashDaily = RoundCents(NumValue(s.cmp.CashDaily) - p.payment);
-  WriteCompanyTotals(s.cmp);
+  StageCompanyTotals(step, s.cmp);
 }
 
+// The ledger link moves the amount from the charge record to the cash record, when the ledger
+// program is in use.
 void MoveInLedger(Session& s, const Payment& p) {
   SetStep(3260);
   s.files.CloseAll();
@@ -179,37 +181,34 @@ void MoveInLedger(Session& s, const Payment& p) {
   s.files.CloseAll();
 }
 
+// The payment is one step over the books: the layaway's record, its new entry, the daily cash
+// total and the ledger link are stored together (or, after a stop, not at all) before the payment
+// record prints, so a printer failure or a stop while printing leaves them whole.
 Step Store(Session& s, Payment& p) {
   SetStep(3230);
-  s.files.CloseAll();
-  s.files.OpenLayawayClients();
-  LayawayClientRecord r = s.files.ReadLayawayClient(p.layaway.position);
-  r.LayDueDate = p.next_due;
-  r.LayLastPayment = s.Date();
-  s.files.WriteLayawayClient(p.layaway.position, r);
+  std::string amount = Using("#######.##", -double(p.payment));
+  amount.erase(0, amount.find_first_not_of(' '));
+  ChangeSet step("PAYMENT OF " + amount + " ON LAYAWAY " + Trimmed(p.layaway.typed));
+  {
+    CollectWrites collect(s.files, step);
+    s.files.CloseAll();
+    s.files.OpenLayawayClients();
+    LayawayClientRecord r = s.files.ReadLayawayClient(p.layaway.position);
+    r.LayDueDate = p.next_due;
+    r.LayLastPayment = s.Date();
+    s.files.WriteLayawayClient(p.layaway.position, r);
 
-  s.files.OpenLayawayEntries();
-  LayawayEntry e{p.layaway.typed, p.payment_text, s.Date()};
-  s.files.WriteLayawayEntry(DataFiles::kLayawayEntries, s.files.LayawayEntryCount + 1, e);
-  ++s.files.LayawayEntryCount;
-  s.files.CloseAll();
+    s.files.OpenLayawayEntries();
+    LayawayEntry e{p.layaway.typed, p.payment_text, s.Date()};
+    s.files.WriteLayawayEntry(DataFiles::kLayawayEntries, s.files.LayawayEntryCount + 1, e);
+    s.files.CloseAll();
 
-  // The payment is in the layaway files now: the cash total and the ledger follow it even when
-  // the printer fails, so the books never disagree with "LAYAWAY.DAT".
-  std::exception_ptr print_failure;
-  int print_step = 0;
-  try {
-    PrintPaymentRecord(s, p);
-  } catch (const Failure&) {
-    print_failure = std::current_exception();
-    print_step = CurrentStep();
+    AddToCashTotal(s, step, p);
+    MoveInLedger(s, p);
   }
-  AddToCashTotal(s, p);
-  MoveInLedger(s, p);
-  if (print_failure) {
-    SetStep(print_step);
-    std::rethrow_exception(print_failure);
-  }
+  SetStep(3230);
+  step.Commit();
+  PrintPaymentRecord(s, p);
   return Step::Menu;
 }
 

@@ -33,6 +33,10 @@ struct Failure : std::runtime_error {
   FailureKind kind;
 };
 
+// The kind of failure in words for the error screen ("DISK FULL", "FILE NOT FOUND", ...), so a
+// full disk is not taken for the printer.
+const char* FailureWords(FailureKind kind);
+
 // Maps an errno value of a failed system call to a failure kind.
 FailureKind KindFromErrno(int err);
 // Throws the failure for errno value err, with the name of what failed.

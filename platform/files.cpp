@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,17 +22,69 @@ struct Armed {
   FailureKind kind;
 };
 std::vector<Armed> g_armed;
+int g_crash_in = 0;      // file calls still to pass before the crash; 0 no crash armed
+bool g_crashed = false;  // the crash has happened: every call fails
+bool g_fired = false;
+
+// VRN_TEST_KILL_AT_WRITE and VRN_TEST_KILL_PATH, read once.
+struct KillHook {
+  long at = 0;       // the write to be killed at, 1-based; 0 none
+  std::string path;  // only writes to paths containing this count
+  long writes = 0;   // writes counted so far
+  KillHook() {
+    if (const char* v = std::getenv("VRN_TEST_KILL_AT_WRITE")) at = std::atol(v);
+    if (const char* v = std::getenv("VRN_TEST_KILL_PATH")) path = v;
+  }
+};
+KillHook& Hook() {
+  static KillHook hook;
+  return hook;
+}
+
+// Whether this write is the one a crash or the kill hook stops: such a write puts down the first
+// half of its bytes before the program dies.
+bool WriteIsTorn(const std::string& path) {
+  KillHook& h = Hook();
+  if (h.at > 0 && (h.path.empty() || path.find(h.path) != std::string::npos) &&
+      ++h.writes == h.at)
+    return true;
+  return !g_crashed && g_crash_in == 1;
+}
+
+void DieIfKillHookDue() {
+  KillHook& h = Hook();
+  if (h.at > 0 && h.writes == h.at) ::kill(::getpid(), SIGKILL);
+}
 }  // namespace
 
-void Arm(FileOp op, int nth, FailureKind kind) { g_armed.push_back({op, nth, kind}); }
-void Disarm() { g_armed.clear(); }
+void Arm(FileOp op, int nth, FailureKind kind) {
+  g_armed.push_back({op, nth, kind});
+  g_fired = false;
+}
+void ArmCrash(int nth) {
+  g_crash_in = nth;
+  g_crashed = false;
+  g_fired = false;
+}
+void Disarm() {
+  g_armed.clear();
+  g_crash_in = 0;
+  g_crashed = false;
+}
+bool Fired() { return g_fired; }
 
 void Check(FileOp op, const std::string& what) {
+  if (g_crashed || (g_crash_in > 0 && --g_crash_in == 0)) {
+    g_crashed = true;
+    g_fired = true;
+    throw Killed{what};
+  }
   for (size_t i = 0; i < g_armed.size(); ++i) {
     if (g_armed[i].op != op) continue;
     if (--g_armed[i].remaining == 0) {
       FailureKind kind = g_armed[i].kind;
       g_armed.erase(g_armed.begin() + i);
+      g_fired = true;
       throw Failure(kind, what + ": failure injected by a test");
     }
   }
@@ -98,6 +151,11 @@ std::string DiskFile::ReadAt(int64_t offset, size_t len) const {
 }
 
 void DiskFile::WriteAt(int64_t offset, std::string_view bytes) {
+  if (faults::WriteIsTorn(path_)) {
+    if (::pwrite(fd_, bytes.data(), bytes.size() / 2, offset) < 0) {
+    }
+    faults::DieIfKillHookDue();
+  }
   faults::Check(FileOp::kWrite, path_);
   size_t put = 0;
   while (put < bytes.size()) {
@@ -111,6 +169,11 @@ void DiskFile::WriteAt(int64_t offset, std::string_view bytes) {
 }
 
 void DiskFile::Append(std::string_view bytes) {
+  if (faults::WriteIsTorn(path_)) {
+    if (::write(fd_, bytes.data(), bytes.size() / 2) < 0) {
+    }
+    faults::DieIfKillHookDue();
+  }
   faults::Check(FileOp::kWrite, path_);
   size_t put = 0;
   while (put < bytes.size()) {
@@ -126,6 +189,11 @@ void DiskFile::Append(std::string_view bytes) {
 void DiskFile::Sync() {
   faults::Check(FileOp::kSync, path_);
   if (::fsync(fd_) != 0 && errno != EINVAL) ThrowErrno(errno, path_);
+}
+
+void DiskFile::Truncate(int64_t size) {
+  faults::Check(FileOp::kWrite, path_);
+  if (::ftruncate(fd_, size) != 0) ThrowErrno(errno, path_);
 }
 
 void DiskFile::Close() {
@@ -187,6 +255,23 @@ void RenameFile(const std::string& from, const std::string& to) {
 void RemoveFile(const std::string& path) {
   faults::Check(FileOp::kRemove, path);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, path);
+}
+
+void SyncDirectory(const std::string& dir) {
+  faults::Check(FileOp::kSync, dir);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) ThrowErrno(errno, dir);
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  if (rc != 0 && err != EINVAL) ThrowErrno(err, dir);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
 }
 
 void ReplaceWithLink(const std::string& path, const std::string& target) {

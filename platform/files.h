@@ -15,11 +15,27 @@ namespace vrn {
 
 enum class FileOp { kOpen, kRead, kWrite, kSync, kRename, kRemove };
 
-// Test hook: the nth call (1-based, counted from arming) of operation op fails with kind.
-// Disarmed after it fires. Disarm() turns every pending failure off.
+// Test hooks.
+//
+// Arm: the nth call (1-based, counted from arming) of operation op fails with kind; disarmed
+// after it fires. ArmCrash: the nth file call of any kind throws Killed, as if the program had been
+// killed there (a write that is killed writes the first half of its bytes, a torn write), and so
+// does every file call after it; Killed is no Failure, so no handler of the programs takes it and
+// it ends the program's run. The files are left as a killed program leaves them. Disarm() turns every pending
+// failure off. Fired() tells whether an armed failure has fired since the last arming.
+//
+// Outside the test suite the same place kills the real program: with VRN_TEST_KILL_AT_WRITE=N in
+// the environment the program sends itself SIGKILL at its Nth write (after writing the first half
+// of that write's bytes); with VRN_TEST_KILL_PATH=TEXT as well, only writes to paths containing
+// TEXT are counted. The end-to-end tests use it to kill a step at a chosen write.
 namespace faults {
+struct Killed {
+  std::string where;  // the file of the call the program was stopped at
+};
 void Arm(FileOp op, int nth, FailureKind kind);
+void ArmCrash(int nth);
 void Disarm();
+bool Fired();
 // Called by every file operation: throws when an armed failure is due.
 void Check(FileOp op, const std::string& what);
 }  // namespace faults
@@ -50,6 +66,8 @@ class DiskFile {
   void WriteAt(int64_t offset, std::string_view bytes);
   void Append(std::string_view bytes);
   void Sync();
+  // Cuts or extends the file to size bytes.
+  void Truncate(int64_t size);
   void Close();
 
  private:
@@ -72,6 +90,11 @@ std::vector<std::string> ReadTextLines(const std::string& path);
 void ReplaceFileAtomically(const std::string& path, std::string_view content);
 void RenameFile(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);  // a missing file is not a failure
+// Flushes a directory's entries (a file made, renamed or removed in it) to the disk.
+void SyncDirectory(const std::string& dir);
+// The directory part of a path ("." for a bare file name).
+std::string DirectoryOf(const std::string& path);
+
 // Makes path a symbolic link to target (which need not exist yet), replacing what was there: the
 // link is made under a temporary name and renamed into place.
 void ReplaceWithLink(const std::string& path, const std::string& target);

@@ -4,6 +4,7 @@
 #include "toolkit/startup.h"
 
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "vrninc/colors.h"
 #include "toolkit/screens.h"
 
@@ -28,6 +29,51 @@ int HandBackAfterRefusal(Session& s) {
     s.files.CloseAll();
   }
   return kRefusedExit;
+}
+
+// The repair at start, before any other file is read: a step a stopped program left unfinished
+// is completed or thrown away (RecoverJournal), and the ticket and layaway programs, which write
+// the layaway files, keep aside any part record at the end of one. Each thing repaired is told on
+// the screen with a pause. False when the repair failed (the error screen has told why): the
+// program must not run on files in an unknown state.
+bool RepairAtStart(Session& s, ProgramKind kind) {
+  std::vector<std::string> lines;
+  try {
+    std::string journal = RecoverJournal();
+    if (!journal.empty()) lines.push_back(journal);
+    if (kind != ProgramKind::kReport)
+      for (std::string& l : SetAsidePartialRecords()) lines.push_back(std::move(l));
+  } catch (const Failure& f) {
+    s.files.CloseAll();
+    ErrorScreen(s, f);
+    return false;
+  }
+  if (lines.empty()) return true;
+  s.scr.Clear();
+  int row = 10;
+  for (const std::string& l : lines)
+    for (size_t at = 0; at < l.size() && row < 24; at += 80) s.scr.PrintAt(row++, 1, l.substr(at, 80));
+  PressEnter(s);
+  s.scr.Clear();
+  return true;
+}
+
+// A "VRN.CMP" that is missing or short is never written back by the ticket or layaway program:
+// it would lose the settings it did not read. The program tells so and hands back to the main
+// system program. The layaway program keeps its own message for a missing file.
+std::optional<int> RefuseDamagedCompanyFile(Session& s) {
+  int lines = 0;
+  if (CompanyFileWhole(lines)) return std::nullopt;
+  s.CloseAllFiles();
+  s.scr.Bell();
+  s.scr.Clear();
+  s.scr.PrintAt(1, 1, "NEED TO CHECK YOUR COMPANY INFO IN MAIN VRN PROGRAM.");
+  s.scr.PrintAt(2, 1,
+                lines == 0 ? std::string("VRN.CMP NOT FOUND: 0 OF ITS 456 LINES WERE READ.")
+                           : "VRN.CMP IS SHORT: " + std::to_string(lines) +
+                                 " OF ITS 456 LINES WERE READ.");
+  PressEnter(s);
+  return HandBackAfterRefusal(s);
 }
 
 bool CompanyFileOpens() {
@@ -76,6 +122,10 @@ std::optional<int> StartProgram(Session& s, ProgramKind kind, const ProgramHooks
   scr.Locate(1, 1);
   scr.SetColor(s.colors.NormalFg, s.colors.NormalBg);
 
+  SetStep(kStepRepair);
+  if (!RepairAtStart(s, kind)) return HandBackAfterRefusal(s);
+  scr.Locate(1, 1);
+
   if (kind == ProgramKind::kLayaway) {
     SetStep(kStepCompanyCheck);
     if (!CompanyFileOpens()) {
@@ -86,6 +136,7 @@ std::optional<int> StartProgram(Session& s, ProgramKind kind, const ProgramHooks
       PressEnter(s);
       return HandBackAfterRefusal(s);
     }
+    if (std::optional<int> refused = RefuseDamagedCompanyFile(s)) return refused;
     SetStep(kStepBeforeColors);
     if (hooks.before_colors) hooks.before_colors(s);
     SetStep(kStepColorCheck);
@@ -109,6 +160,10 @@ std::optional<int> StartProgram(Session& s, ProgramKind kind, const ProgramHooks
       s.con.WaitKey();
       s.CloseAllFiles();
       return kRefusedExit;
+    }
+    if (kind == ProgramKind::kTicket) {
+      SetStep(kStepCompanyCheck);
+      if (std::optional<int> refused = RefuseDamagedCompanyFile(s)) return refused;
     }
     scr.SetColor(7, 0);
     scr.Clear();

@@ -24,6 +24,7 @@ enum StartupStep : int {
   kStepRestart = 7,          // the restart point
   kStepMainScreen = 8,       // set before the main screen runs (it sets its own steps)
   kStepLeave = 9,            // leaving: starting the main system program
+  kStepRepair = 10,          // the repair at start: the crash journal, part layaway records
 };
 
 // Program-wide values of the programs: field masks and money print formats.

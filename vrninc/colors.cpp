@@ -41,6 +41,8 @@ void ShowErrorScreen(Screen& scr, const Failure& f) {
   scr.PrintLine("Your CONFIG.SYS file is not modified.  Please read instructions on");
   scr.PrintLine("installation.  Or it could be your printer is not ready.");
   scr.PrintLine("Please call tech support for assistance.");
+  // Row 8, left empty by the text above: the kind of failure in words.
+  scr.PrintAt(8, 1, FailureWords(f.kind));
 }
 
 }  // namespace vrn

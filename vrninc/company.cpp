@@ -3,11 +3,13 @@
 // which is why the main system program never puts commas in those lines.
 #include "vrninc/company.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "numtext/numtext.h"
 
 namespace vrn {
@@ -62,7 +64,6 @@ std::array<std::string DeptTotal::*, 8> kDeptLines = {
     &DeptTotal::SalesDaily, &DeptTotal::CogsDaily, &DeptTotal::SalesWTD, &DeptTotal::CogsWTD,
     &DeptTotal::SalesMTD,   &DeptTotal::CogsMTD,   &DeptTotal::SalesYTD, &DeptTotal::CogsYTD};
 
-[[noreturn]] void Short() { throw Failure(FailureKind::kInputPastEnd, "VRN.CMP is short"); }
 
 }  // namespace
 
@@ -70,6 +71,9 @@ float PercentRate(std::string_view percent) { return float(NumValue(percent) / 1
 
 void ReadCompanyTotals(CompanyTotals& t) {
   std::vector<std::string> lines = ReadTextLines("VRN.CMP");
+  auto Short = [&]() {
+    throw CompanyFileShort(int(std::min(lines.size(), size_t(CompanyTotals::kLines - 1))));
+  };
   size_t n = 0;
   auto line = [&](std::string& field) {
     if (n >= lines.size()) Short();
@@ -160,6 +164,27 @@ void WriteCompanyFile(std::string_view text) { ReplaceFileAtomically("VRN.CMP", 
 void WriteCompanyTotals(CompanyTotals& t) {
   t = CompanyTotalsAsFiled(std::move(t));
   WriteCompanyFile(CompanyTotalsText(t));
+}
+
+void StageCompanyTotals(ChangeSet& step, CompanyTotals& t) {
+  t = CompanyTotalsAsFiled(std::move(t));
+  step.Replace("VRN.CMP", CompanyTotalsText(t));
+}
+
+bool CompanyFileWhole(int& lines_read) {
+  CompanyTotals scratch;
+  try {
+    ReadCompanyTotals(scratch);
+  } catch (const CompanyFileShort& f) {
+    lines_read = f.lines_read;
+    return false;
+  } catch (const Failure& f) {
+    if (f.kind != FailureKind::kFileNotFound) throw;
+    lines_read = 0;
+    return false;
+  }
+  lines_read = CompanyTotals::kLines;
+  return true;
 }
 
 }  // namespace vrn

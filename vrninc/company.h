@@ -7,7 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure.h"
+
 namespace vrn {
+
+class ChangeSet;
 
 struct DeptTotal {  // one department's money lines, sales without tax and cost of goods sold
   std::string SalesDaily, CogsDaily, SalesWTD, CogsWTD, SalesMTD, CogsMTD, SalesYTD, CogsYTD;
@@ -60,14 +64,28 @@ struct CompanyTotals {
 // A tax rate from a percent as typed: the percent divided by 100, then held in single precision.
 float PercentRate(std::string_view percent);
 
+// A "VRN.CMP" that ended before its last value: kind kInputPastEnd, with how many lines it has.
+struct CompanyFileShort : Failure {
+  CompanyFileShort(int lines)
+      : Failure(FailureKind::kInputPastEnd,
+                "VRN.CMP is short: " + std::to_string(lines) + " of its 456 lines were read"),
+        lines_read(lines) {}
+  int lines_read;  // lines of the file read, fewer than 456
+};
+
 // Reads "VRN.CMP" into t. A missing file throws Failure kFileNotFound; a file of fewer than 456
-// lines throws kInputPastEnd after t holds every value before the end (the rest left as they
+// lines throws CompanyFileShort after t holds every value before the end (the rest left as they
 // were). Lines may end in CR LF or a bare LF.
 void ReadCompanyTotals(CompanyTotals& t);
+// Whether "VRN.CMP" can be read whole; lines_read is set to the lines it holds (0 when missing,
+// 456 when whole). A file that is there but cannot be read throws.
+bool CompanyFileWhole(int& lines_read);
 // Rounds every money value of t to cents, then writes "VRN.CMP" with CR LF line ends. The new
 // file is written beside the old one, flushed and renamed into place: a failure leaves the old
 // file whole and throws.
 void WriteCompanyTotals(CompanyTotals& t);
+// Rounds every money value of t to cents and adds the new "VRN.CMP" to a step's changes.
+void StageCompanyTotals(ChangeSet& step, CompanyTotals& t);
 // The 456 lines as they would be written (money values must already be rounded).
 std::string CompanyTotalsText(const CompanyTotals& t);
 // The totals with every money value rounded to cents, as WriteCompanyTotals files them.

@@ -185,8 +185,53 @@ void DataFiles::CloseAll() {
   for (auto& f : file_) f.Close();
 }
 
-std::string DataFiles::Get(int number, int64_t n) { return file_[number].Read(n); }
-void DataFiles::Put(int number, int64_t n, std::string_view bytes) { file_[number].Write(n, bytes); }
+std::string DataFiles::Get(int number, int64_t n) {
+  RecordFile& f = file_[number];
+  if (step && n >= 1) {
+    if (const std::string* p = step->Pending(f.Path(), (n - 1) * f.Length(), size_t(f.Length())))
+      return *p;
+  }
+  return f.Read(n);
+}
+
+void DataFiles::Put(int number, int64_t n, std::string_view bytes) {
+  RecordFile& f = file_[number];
+  if (!step) return f.Write(n, bytes);
+  if (!f.IsOpen()) throw Failure(FailureKind::kBadFileNumber, "write of a file that is not open");
+  if (n < 1) throw Failure(FailureKind::kBadRecordNumber, f.Path());
+  const int64_t len = f.Length();
+  // As RecordFile::Write: records skipped over are blank records.
+  int64_t have = step->LengthAfter(f.Path(), f.Bytes()) / len;
+  for (int64_t k = have + 1; k < n; ++k)
+    step->Write(f.Path(), (k - 1) * len, std::string(size_t(len), ' '));
+  step->Write(f.Path(), (n - 1) * len, FieldText(bytes, size_t(len)));
+}
+
+
+std::vector<std::string> SetAsidePartialRecords() {
+  struct Kept {
+    const char* name;
+    int length;
+  };
+  std::vector<std::string> lines;
+  for (Kept k : {Kept{"LAYAWAY.CLI", LayawayClientRecord::kLength},
+                 Kept{"LAYAWAY.TMP", LayawayEntry::kLength},
+                 Kept{"LAYAWAY.DAT", LayawayEntry::kLength}}) {
+    if (!FileExists(k.name)) continue;
+    std::string bytes = ReadWholeFile(k.name);
+    size_t part = bytes.size() % size_t(k.length);
+    if (part == 0) continue;
+    std::string copy = std::string(k.name) + ".KEPT";
+    for (int i = 2; FileExists(copy); ++i) copy = std::string(k.name) + ".KEPT" + std::to_string(i);
+    ReplaceFileAtomically(copy, bytes);
+    DiskFile f = DiskFile::Open(k.name, DiskFile::Mode::kReadWriteCreate);
+    f.Truncate(int64_t(bytes.size() - part));
+    f.Sync();
+    lines.push_back(std::string(k.name) + " ENDED IN " + std::to_string(part) +
+                    " BYTES OF A PART RECORD; COPY KEPT AS " + copy);
+  }
+  return lines;
+}
 
 void DataFiles::AddToLedger(int64_t n, double amount) {
   LedgerLinkRecord r = ReadLedger(n);
@@ -222,6 +267,10 @@ void FindStockNo(DataFiles& files, std::string_view stock_no, StockSearch& resul
   }
   result.StockFound = true;
   result.StockRecNo = RecordNumber(files.ReadIndex(found).IndexRecNo);
+  if (result.StockRecNo > files.InventoryCount)
+    throw Failure(FailureKind::kBadRecordNumber,
+                  "VRN.ISM entry " + std::to_string(found) + " points at record " +
+                      std::to_string(result.StockRecNo) + ", beyond the end of VRN.DAT");
 }
 
 int64_t RecordNumber(std::string_view text) {

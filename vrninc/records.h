@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/journal.h"
 
 namespace vrn {
 
@@ -114,6 +116,8 @@ class RecordFile {
   std::string ReadRun(int64_t first, int64_t count) const;
   void Write(int64_t n, std::string_view bytes);
   const std::string& Path() const { return file_.Path(); }
+  int Length() const { return length_; }
+  int64_t Bytes() const { return file_.Size(); }
 
  private:
   DiskFile file_;
@@ -137,6 +141,9 @@ class DataFiles {
   int64_t LayawayEntryCount = 0;  // records of "LAYAWAY.DAT"
   int64_t LayawayWorkCount = 0;   // records of "LAYAWAY.TMP" or "LAYAWAY.CLI", whichever was opened last
   int LedgerMissing = 0;          // 1 after OpenLedgerFile found no ledger directory
+  // While set, record writes are added to this step instead of being made, and record reads see
+  // the step's own pending writes; the caller commits the step.
+  ChangeSet* step = nullptr;
 
   void OpenInventoryFiles();
   void OpenClientFile();
@@ -175,8 +182,28 @@ class DataFiles {
   std::array<RecordFile, 6> file_;
 };
 
+// While alive, the record writes made through files go into step instead of the files, and reads
+// see them (DataFiles::step); the caller commits the step after this is gone.
+class CollectWrites {
+ public:
+  CollectWrites(DataFiles& files, ChangeSet& step) : files_(files) { files_.step = &step; }
+  ~CollectWrites() { files_.step = nullptr; }
+  CollectWrites(const CollectWrites&) = delete;
+  CollectWrites& operator=(const CollectWrites&) = delete;
+
+ private:
+  DataFiles& files_;
+};
+
+// The layaway files ("LAYAWAY.CLI", "LAYAWAY.TMP", "LAYAWAY.DAT") hold whole records only. One
+// that ends in part of a record is copied whole beside itself ("LAYAWAY.CLI.KEPT", or .KEPT2 and
+// on when that exists) and then cut to its whole records. Returns a line for each file so kept.
+std::vector<std::string> SetAsidePartialRecords();
+
 // Finds a stock number through the index (file 2, opened by OpenInventoryFiles) by halving the
 // range of entries on disk. Sets found and, when found, rec_no to the item's record in "VRN.DAT".
+// An entry whose record number is beyond the end of "VRN.DAT" (InventoryCount) throws Failure
+// kBadRecordNumber: selling from it would write a record that is no item.
 struct StockSearch {
   bool StockFound = false;  // "Y" when true
   int64_t StockRecNo = 0;   // unchanged when not found

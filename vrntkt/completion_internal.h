@@ -88,6 +88,8 @@ void PrintTicketCopy(TicketProgram& p, bool first_copy);
 // "SECOND COPY (Y/N)? ": true for "Y".
 bool AskSecondCopy(TicketProgram& p);
 
+inline constexpr const char* kHistoryFile = "VRN.HST";
+
 // Appends an entry, whole, to "VRN.HST" (made when missing).
 void AppendToHistory(const std::string& text);
 

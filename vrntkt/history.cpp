@@ -14,7 +14,6 @@ namespace vrn::ticket {
 
 namespace {
 
-constexpr const char* kHistoryFile = "VRN.HST";
 constexpr const char* kCrLf = "\r\n";
 
 // A comment line goes into the record only when it begins with a character above the blank.

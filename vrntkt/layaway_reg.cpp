@@ -2,13 +2,14 @@
 // ticket program: the layaway's client record goes into "LAYAWAY.CLI" (into the last free slot,
 // or after the last record) and its opening entry is appended to "LAYAWAY.TMP", which the layaway
 // program takes into "LAYAWAY.DAT" when it next starts. The ticket number and amount are the
-// sale's. A failure while the layaway is written ends the offer quietly as not registered; a
-// client record already written is taken back, so no layaway is left without its opening entry.
-// Every file call goes through the file layer.
+// sale's. The two records are one step of the crash journal. A failure before its journal is
+// complete ends the offer as not registered with "LAYAWAY NOT STORED" and the kind of failure;
+// one after it goes to the error screen, the layaway being stored by the next step or start.
 #include <cstdint>
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
@@ -61,85 +62,54 @@ Answer AskRegistration(Session& s, std::string& due_date) {
   }
 }
 
-// What the two files looked like before the layaway was written, to put them back.
-struct Undo {
-  bool client_written = false;  // the record of "LAYAWAY.CLI" may have been written
-  int64_t slot = 0;             // its record number
-  std::string old_record;       // the free slot as it was, when a slot was reused
-  int64_t clients_size = 0;     // length of "LAYAWAY.CLI" before, when it was appended
-  bool temp_known = false;      // temp_size holds the length of "LAYAWAY.TMP" before
-  int64_t temp_size = 0;
-};
-
-// The length of a file; a missing file has none.
-int64_t SizeOf(const char* name) {
-  if (!FileExists(name)) return 0;
-  return DiskFile::Open(name, DiskFile::Mode::kRead).Size();
-}
-
-// Cuts a file back to its first `size` bytes, written whole in the safe way.
-void CutBack(const char* name, int64_t size) {
-  if (!FileExists(name)) return;
-  const std::string bytes = ReadWholeFile(name);
-  if (int64_t(bytes.size()) > size) ReplaceFileAtomically(name, bytes.substr(0, size_t(size)));
-}
-
-// Takes back what a failed registration wrote. A failure of the repair itself goes on to the
-// error screen: the layaway files may then hold a layaway without its opening entry.
-void PutBack(Session& s, const Undo& u) {
-  s.files.CloseAll();
-  if (u.temp_known) CutBack(kTempFile, u.temp_size);
-  if (u.client_written) {
-    if (!u.old_record.empty()) {
-      s.files.OpenLayawayClients();
-      s.files.File(DataFiles::kLayawayClients).Write(u.slot, u.old_record);
-    } else {
-      CutBack(kClientsFile, u.clients_size);
-    }
-  }
-  s.files.CloseAll();
-}
-
-void WriteLayaway(TicketProgram& p, const std::string& due_date, Undo& undo) {
+// The layaway's client record and its opening entry, written as one step of the crash journal:
+// a layaway never stands without its entry, nor an entry without its layaway.
+void WriteLayaway(TicketProgram& p, const std::string& due_date, ChangeSet& step) {
   Session& s = p.s;
   const Sale& sale = p.sale;
-  // The last free slot of "LAYAWAY.CLI" is taken; with none the record goes after the last.
-  undo.clients_size = SizeOf(kClientsFile);
-  s.files.OpenLayawayClients();
-  const int64_t count = s.files.LayawayWorkCount;
-  int64_t slot = 0;
-  for (int64_t n = 1; n <= count; ++n) {
-    if (NumValue(s.files.ReadLayawayClient(n).LayTicketNo) == 0) slot = n;
+  {
+    CollectWrites collect(s.files, step);
+    // The last free slot of "LAYAWAY.CLI" is taken; with none the record goes after the last.
+    s.files.OpenLayawayClients();
+    const int64_t count = s.files.LayawayWorkCount;
+    int64_t slot = count + 1;
+    for (int64_t n = 1; n <= count; ++n) {
+      if (NumValue(s.files.ReadLayawayClient(n).LayTicketNo) == 0) slot = n;
+    }
+
+    LayawayClientRecord r;
+    r.LayTicketNo = sale.TicketNo;   // the number printed on this ticket
+    r.LaySalesman = sale.SalesmanNo;  // cut to two characters by the field
+    r.LayTicketDate = s.Date();
+    r.LayTicketTime = s.Time();
+    r.LayClientName = sale.ClientName;
+    r.LayAddress = sale.ClientAddress;
+    r.LayCityStZip = sale.ClientCityStZip;
+    r.LayPhone = sale.ClientPhone;
+    r.LayDueDate = due_date;
+    r.LayLastPayment = "";
+    r.LayReserved = "";
+    s.files.WriteLayawayClient(slot, r);
+    s.files.CloseAll();
+
+    s.files.OpenLayawayTemp();
+    LayawayEntry e;
+    e.EntryTicketNo = sale.TicketNo;
+    e.EntryAmount = NumText(NumValue(sale.Total));
+    e.EntryDate = s.Date();
+    s.files.WriteLayawayEntry(DataFiles::kLayawayTemp, s.files.LayawayWorkCount + 1, e);
+    s.files.CloseAll();
   }
-  undo.slot = slot > 0 ? slot : count + 1;
-  if (slot > 0) undo.old_record = s.files.File(DataFiles::kLayawayClients).Read(slot);
+  step.Commit();
+}
 
-  LayawayClientRecord r;
-  r.LayTicketNo = sale.TicketNo;   // the number printed on this ticket
-  r.LaySalesman = sale.SalesmanNo;  // cut to two characters by the field
-  r.LayTicketDate = s.Date();
-  r.LayTicketTime = s.Time();
-  r.LayClientName = sale.ClientName;
-  r.LayAddress = sale.ClientAddress;
-  r.LayCityStZip = sale.ClientCityStZip;
-  r.LayPhone = sale.ClientPhone;
-  r.LayDueDate = due_date;
-  r.LayLastPayment = "";
-  r.LayReserved = "";
-  undo.client_written = true;  // from here a failure may have left part of the record
-  s.files.WriteLayawayClient(undo.slot, r);
-  s.files.CloseAll();
-
-  undo.temp_size = SizeOf(kTempFile);
-  undo.temp_known = true;
-  s.files.OpenLayawayTemp();
-  LayawayEntry e;
-  e.EntryTicketNo = sale.TicketNo;
-  e.EntryAmount = NumText(NumValue(sale.Total));
-  e.EntryDate = s.Date();
-  s.files.WriteLayawayEntry(DataFiles::kLayawayTemp, s.files.LayawayWorkCount + 1, e);
-  ++s.files.LayawayWorkCount;
-  s.files.CloseAll();
+// The name of the registration in the repair line: enough for the clerk to type it in by hand.
+std::string RegistrationName(const Sale& sale) {
+  std::string number = Trimmed(sale.TicketNo);
+  number.erase(0, number.find_first_not_of(' '));
+  std::string total = Using("#######.##", NumValue(sale.Total));
+  total.erase(0, total.find_first_not_of(' '));
+  return "LAYAWAY OF TICKET " + number + " FOR " + total;
 }
 
 }  // namespace
@@ -152,7 +122,7 @@ bool OfferLayaway(TicketProgram& p) {
       s.files.CloseAll();
       return false;
     }
-    Undo undo;
+    ChangeSet step(RegistrationName(p.sale));
     try {
       s.files.CloseAll();
       if (p.sale.PaymentType != "2") return false;
@@ -160,12 +130,20 @@ bool OfferLayaway(TicketProgram& p) {
       const Answer a = AskRegistration(s, due_date);
       if (a == Answer::kAskAgain) continue;
       if (a == Answer::kNotRegistered) return false;
-      WriteLayaway(p, due_date, undo);
+      WriteLayaway(p, due_date, step);
       CenterText(s, 14, "LAYAWAY STORED.");
       return true;
-    } catch (const Failure&) {
-      // The offer keeps its own failures: no message, the ticket goes on unregistered.
-      PutBack(s, undo);
+    } catch (const Failure& f) {
+      s.files.CloseAll();
+      // Its journal complete, the layaway is stored by the next step or start: the error screen
+      // tells what failed.
+      if (step.Journaled()) throw;
+      // Nothing was stored: the clerk is told, with the kind of failure, and the ticket (already
+      // recorded) goes on unregistered.
+      s.scr.Bell();
+      CenterText(s, 14, "LAYAWAY NOT STORED");
+      CenterText(s, 15, FailureWords(f.kind));
+      PressEnter(s);
       return false;
     }
   }

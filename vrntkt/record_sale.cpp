@@ -2,8 +2,8 @@
 // from them, the stocked items lose the quantities sold and gain them in their four sold
 // counters, the client's purchases grow (or the client is added), and the ledger-link file of the
 // outside ledger program receives the taxes and the sales. The records are read first, the new
-// ones worked out as a value, then written in this order; a failure while writing stops there
-// and what was written stays written.
+// ones worked out as a value, then written as one step of the crash journal (platform/journal.h):
+// all of them or none.
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -11,6 +11,7 @@
 #include "platform/failure.h"
 #include "numtext/numtext.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "vrntkt/completion_internal.h"
 #include "vrntkt/recording.h"
 
@@ -150,37 +151,39 @@ void LedgerAfterSale(const Sale& sale, const SaleFiles& before, SaleRecords& out
   }
 }
 
-// Inventory: "UPDATING INVENTORY", then each stocked line's record, or the report of an item the
-// index no longer holds.
-void WriteItems(Session& s, const std::vector<ItemOnFile>& items) {
+// Inventory: "UPDATING INVENTORY", then each stocked line's record, added to the sale's step.
+void StageItems(Session& s, const std::vector<ItemOnFile>& items) {
   SetStep(kStepInventory);
   s.Normal();
   s.scr.ResetWindow();
   s.scr.Clear();
   s.scr.PrintAt(10, 32, "UPDATING INVENTORY");
   s.files.OpenInventoryFiles();
+  for (const ItemOnFile& item : items)
+    if (item.Found) s.files.WriteInventory(item.RecNo, item.Record);
+  s.files.CloseAll();
+}
+
+// An item that left the index after it was entered: the shop learns of it on the printer, once
+// the sale is stored.
+void ReportItemsNotFound(Session& s, const std::vector<ItemOnFile>& items) {
+  SetStep(kStepInventory);
   for (const ItemOnFile& item : items) {
-    if (item.Found) {
-      s.files.WriteInventory(item.RecNo, item.Record);
-      continue;
-    }
-    // The item left the index after it was entered: the shop learns of it on the printer.
+    if (item.Found) continue;
     s.scr.Bell();
     s.printer.PrintLine("WHILE STORING INVENTORY, ITEM " + FieldText(item.StockNo, 20) + " WAS NOT FOUND");
   }
-  s.CloseAllFiles();
 }
 
-void WriteClient(Session& s, const SaleRecords& r) {
+void StageClient(Session& s, const SaleRecords& r) {
   if (!r.ClientWritten) return;
   SetStep(kStepClient);
   s.files.OpenClientFile();
   s.files.WriteClient(r.ClientRecNo, r.Client);
-  s.files.ClientCount = std::max(s.files.ClientCount, r.ClientRecNo);
-  s.CloseAllFiles();
+  s.files.CloseAll();
 }
 
-void WriteLedger(Session& s, const SaleRecords& r) {
+void StageLedger(Session& s, const SaleRecords& r) {
   SetStep(kStepLedger);
   if (!r.LedgerPresent) return;  // no ledger program in this shop: nothing to link
   s.files.OpenLedgerFile();
@@ -189,7 +192,7 @@ void WriteLedger(Session& s, const SaleRecords& r) {
     return;
   }
   for (const auto& [number, record] : r.Ledger) s.files.WriteLedger(number, record);
-  s.CloseAllFiles();
+  s.files.CloseAll();
 }
 
 }  // namespace
@@ -277,19 +280,43 @@ SaleFiles ReadSaleFiles(Session& s, const Sale& sale) {
 
 void WriteSaleRecords(TicketProgram& p, const SaleRecords& r) {
   Session& s = p.s;
-  if (!r.History.empty()) {
-    SetStep(kStepHistoryRecord);
-    AppendToHistory(r.History);
+  // The history record, the company totals, the items, the client and the ledger link are one
+  // step of the crash journal: stored whole, or (stopped before the journal is complete) not at
+  // all, when the sale counts as one that failed at the printer and its number is used again.
+  std::string number = Trimmed(r.Company.LastTicketNo);
+  number.erase(0, number.find_first_not_of(' '));
+  ChangeSet step("SALE OF TICKET " + number);
+  {
+    CollectWrites collect(s.files, step);
+    if (!r.History.empty()) {
+      SetStep(kStepHistoryRecord);
+      const int64_t at = FileExists(kHistoryFile) ? DiskFile::Open(kHistoryFile, DiskFile::Mode::kRead).Size() : 0;
+      step.Append(kHistoryFile, at, r.History);
+    }
+    SetStep(kStepWriteCompany);
+    step.Replace("VRN.CMP", r.CompanyFile);
+    StageItems(s, r.Items);
+    StageClient(s, r);
+    StageLedger(s, r);
   }
-  // The totals in memory are the master copy: they keep the sale even when the file fails.
-  SetStep(kStepWriteCompany);
-  s.cmp = r.Company;
-  p.t.TaxStateIndex = 0;
-  WriteCompanyFile(r.CompanyFile);
-  WriteItems(s, r.Items);
-  WriteClient(s, r);
-  if (r.ClientWritten) p.t.ClientRecordNo = 0;
-  WriteLedger(s, r);
+  // The totals in memory follow the files: they hold the sale once its journal is complete.
+  auto taken = [&] {
+    s.cmp = r.Company;
+    p.t.TaxStateIndex = 0;
+    if (r.ClientWritten) {
+      p.t.ClientRecordNo = 0;
+      s.files.ClientCount = std::max(s.files.ClientCount, r.ClientRecNo);
+    }
+  };
+  try {
+    step.Commit();
+  } catch (...) {
+    if (step.Journaled()) taken();
+    throw;
+  }
+  taken();
+  ReportItemsNotFound(s, r.Items);
+  s.CloseAllFiles();
 }
 
 void RecordSale(TicketProgram& p) {

@@ -1,7 +1,7 @@
 // The recording of a printed sale as a value. What the sale reads (the files' current records)
 // is gathered first, the records it writes are then worked out from the sale by a pure function,
-// and a thin step writes them through the file layer in the fixed order: history, company totals,
-// inventory, client, ledger link. The records to write are a plain value, complete before the
+// and a thin step writes them through the crash journal in the fixed order: history, company
+// totals, inventory, client, ledger link. The records to write are a plain value, complete before the
 // first byte is written, so they can be kept whole (a journal) and written again.
 #pragma once
 
@@ -77,8 +77,9 @@ std::vector<ItemOnFile> ItemsOnFile(DataFiles& files, const Sale& sale);
 SaleFiles ReadSaleFiles(Session& s, const Sale& sale);
 
 // Writes the records through the file layer, in order, with the screen and printer messages of
-// the recording; the in-memory company totals become the ones filed. A failure stops it where it
-// happens; what was written stays written.
+// the recording, as one step of the crash journal; the in-memory company totals become the ones
+// filed once the journal is complete. A failure before that leaves every file and the totals in
+// memory as they were; a failure after it leaves the journal to finish the sale.
 void WriteSaleRecords(TicketProgram& p, const SaleRecords& records);
 
 // The whole recording of the ticket's sale: read, work out, write.

@@ -185,20 +185,19 @@ TEST(Start, MonochromeChosenThenQuitAtTheMenuEndsWithoutTheMainSystem) {
   EXPECT_EQ(shop.display.shown[1].Text(2, 26, 27), "ZOVARIC LAYAWAY SYSTEM vH.3");
 }
 
-TEST(Start, CompanyTotalsAreReadForThePaymentRecordEvenFromAShortFile) {
+// A short "VRN.CMP" is refused at start and never written back: a payment would have rewritten it
+// from the few lines read, blanking the shop's settings.
+TEST(Start, AShortCompanyFileIsRefusedAndLeftAsItIs) {
   LayawayShop shop;
-  shop.dir.Write("VRN.CMP", "SHORT CO\r\n2 ROAD\r\nTOWN\r\n555\r\n");
+  const std::string short_file = "SHORT CO\r\n2 ROAD\r\nTOWN\r\n555\r\n";
+  shop.dir.Write("VRN.CMP", short_file);
   shop.WriteClients({Layaway(" 1")});
   shop.WriteEntries({{" 1", " 10", "03-01-2024"}});
-  // The payment itself then fails at the cash total (the file is too short): error screen.
-  shop.Type({"E", "1", kEnter, "10", kEnter, kEnter, "Q"});
-  ASSERT_TRUE(shop.Run());
-  std::vector<std::string> p = shop.Printed();
-  ASSERT_GE(p.size(), 5u);
-  EXPECT_EQ(p[4], "SHORT CO   2 ROAD");
-  const Screen* error = shop.display.ShownWith("Dangerous error");
-  ASSERT_NE(error, nullptr);
-  EXPECT_EQ(error->RowText(1).substr(0, 29), "Dangerous error 62  in 3250 .");
+  shop.Type({kEnter});
+  shop.Run();
+  EXPECT_NE(shop.display.ShownWith("VRN.CMP IS SHORT: 4 OF ITS 456 LINES WERE READ."), nullptr);
+  EXPECT_EQ(shop.dir.Read("VRN.CMP"), short_file);
+  EXPECT_EQ(shop.fakes.printer.bytes, "");
 }
 
 }  // namespace

@@ -168,11 +168,32 @@ TEST(ErrorScreen, TextsAndWholeScreen) {
   EXPECT_EQ(Trimmed(scr.RowText(2)), "");
   EXPECT_EQ(Trimmed(scr.RowText(3)), "Perhaps the program isn't installed correctly.  It could be that");
   EXPECT_EQ(Trimmed(scr.RowText(6)), "Please call tech support for assistance.");
+  EXPECT_EQ(Trimmed(scr.RowText(7)), "");
+  EXPECT_EQ(Trimmed(scr.RowText(8)), "PRINTER NOT READY");  // the kind in words
   EXPECT_EQ(scr.Text(24, 29, 24), "Press ENTER to continue.");
   EXPECT_EQ(scr.WindowTop(), 1);
   EXPECT_EQ(scr.WindowBottom(), 25);
   EXPECT_EQ(scr.Bells(), 3 + 1);  // three for the error, one for the "x" refused at the wait
   EXPECT_EQ(display.KeysLeft(), 0u);
+}
+
+// The kind in words tells a full disk from a printer that is not ready.
+TEST(ErrorScreen, KindInWords) {
+  const std::pair<FailureKind, const char*> cases[] = {
+      {FailureKind::kDiskFull, "DISK FULL"},
+      {FailureKind::kFileNotFound, "FILE NOT FOUND"},
+      {FailureKind::kBadRecordNumber, "BAD RECORD NUMBER"},
+      {FailureKind::kInputPastEnd, "FILE TOO SHORT"},
+  };
+  for (const auto& [kind, words] : cases) {
+    TempShopDir dir;
+    ScriptedDisplay display(Keys({kEnter}));
+    Console con(display);
+    FakeDevices fake;
+    Session s(con, fake.devices());
+    ErrorScreen(s, Failure(kind, "x"));
+    EXPECT_EQ(Trimmed(s.scr.RowText(8)), words);
+  }
 }
 
 }  // namespace

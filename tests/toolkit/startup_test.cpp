@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "tests/toolkit/rig.h"
+#include "platform/journal.h"
 #include "toolkit/startup.h"
 
 namespace vrn::testing {
@@ -53,6 +54,13 @@ Outcome RunFor(Rig& rig, ProgramKind kind, Probe& probe) {
   return out;
 }
 
+// A "VRN.CMP" of all 456 lines (the programs refuse to write back a short one).
+std::string WholeCompanyFile() {
+  CompanyTotals t;
+  t.CompanyName = "SHOP";
+  return CompanyTotalsText(t);
+}
+
 struct Text {
   int row, col;
   std::string text;
@@ -80,13 +88,13 @@ const ProgramKind kTicket = ProgramKind::kTicket, kReport = ProgramKind::kReport
 
 const std::vector<StartCase> kCases = {
     // Colour file "Y": colour values, no message; leaving writes "EXITING..." and starts VRN.
-    {"TicketColour", kTicket, "Y\r\n", false, {}, true, {}, 1, 11, 0, {{1, 1, "EXITING...  "}}},
-    {"TicketMono", kTicket, "N\r\n", false, {}, true, {}, 1, 7, 0, {{1, 1, "EXITING..."}}},
+    {"TicketColour", kTicket, "Y\r\n", true, {}, true, {}, 1, 11, 0, {{1, 1, "EXITING...  "}}},
+    {"TicketMono", kTicket, "N\r\n", true, {}, true, {}, 1, 7, 0, {{1, 1, "EXITING..."}}},
     // Any other answer runs in the monochrome start values ("y" is not "Y").
-    {"TicketLowerCaseY", kTicket, "y\r\n", false, {}, true, {}, 1, 7, 0, {}},
-    {"TicketOtherWord", kTicket, "YES\r\n", false, {}, true, {}, 1, 7, 0, {}},
+    {"TicketLowerCaseY", kTicket, "y\r\n", true, {}, true, {}, 1, 7, 0, {}},
+    {"TicketOtherWord", kTicket, "YES\r\n", true, {}, true, {}, 1, 7, 0, {}},
     // A colour file with a bare line feed reads the same.
-    {"TicketBareLineFeed", kTicket, "Y\n", false, {}, true, {}, 1, 11, 0, {}},
+    {"TicketBareLineFeed", kTicket, "Y\n", true, {}, true, {}, 1, 11, 0, {}},
     // No colour file, or an empty one: the refusal, one key, back to the main system program.
     {"TicketNoColourFile", kTicket, {}, false, Keys({"x"}), true, {}, 0, 0, 1,
      {{1, 1, kTicketRefusal}, {23, 29, "PRESS ENTER TO CONTINUE."}}},
@@ -125,7 +133,7 @@ TEST_P(StartUpTable, StartsRunsAndLeaves) {
   const StartCase& c = GetParam();
   TempShopDir shop;
   if (c.clr) shop.Write("VRN.CLR", *c.clr);
-  if (c.cmp) shop.Write("VRN.CMP", "SHOP\r\n");
+  if (c.cmp) shop.Write("VRN.CMP", WholeCompanyFile());
   Rig rig(c.keys);
   Probe probe;
   Outcome out = RunFor(rig, c.kind, probe);
@@ -150,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartUpTable, ::testing::ValuesIn(kCases),
 // the corners of row 24 and the question centred between them in white on black.
 TEST(MonitorQuestion, Screen) {
   TempShopDir shop;
-  shop.Write("VRN.CMP", "SHOP\r\n");
+  shop.Write("VRN.CMP", WholeCompanyFile());
   Rig rig(Keys({"q"}));
   Probe probe;
   RunFor(rig, kLayaway, probe);
@@ -177,7 +185,7 @@ TEST(MonitorQuestion, Screen) {
 TEST(StartUpOrder, HooksInOrder) {
   {
     TempShopDir shop;
-    shop.Write("VRN.CMP", "SHOP\r\n");
+    shop.Write("VRN.CMP", WholeCompanyFile());
     shop.Write("VRN.CLR", "Y\r\n");
     Rig rig;
     Probe probe;
@@ -188,6 +196,7 @@ TEST(StartUpOrder, HooksInOrder) {
   {
     TempShopDir shop;
     shop.Write("VRN.CLR", "Y\r\n");
+    shop.Write("VRN.CMP", WholeCompanyFile());
     Rig rig;
     Probe probe;
     RunFor(rig, kTicket, probe);
@@ -207,6 +216,7 @@ TEST(StartUpOrder, HooksInOrder) {
 TEST(RestartPoint, MainScreenStartsClean) {
   TempShopDir shop;
   shop.Write("VRN.CLR", "Y\r\n");
+  shop.Write("VRN.CMP", WholeCompanyFile());
   Rig rig;
   Probe probe;
   int fg = -1, bg = -1, top = -1, bottom = -1;
@@ -228,7 +238,7 @@ TEST(RestartPoint, AfterFailureInMainScreen) {
   for (ProgramKind kind : {kTicket, kReport, kLayaway}) {
     TempShopDir shop;
     shop.Write("VRN.CLR", "N\r\n");
-    shop.Write("VRN.CMP", "SHOP\r\n");
+    shop.Write("VRN.CMP", WholeCompanyFile());
     Rig rig(Keys({kEnter}));
     Probe probe;
     bool file_open_at_second = true;
@@ -259,6 +269,7 @@ TEST(RestartPoint, AfterFailureInMainScreen) {
 TEST(RestartPoint, AfterFailureInPreparation) {
   TempShopDir shop;
   shop.Write("VRN.CLR", "Y\r\n");
+  shop.Write("VRN.CMP", WholeCompanyFile());
   Rig rig(Keys({kEnter}));
   Probe probe;
   ProgramHooks hooks = probe.Hooks();
@@ -273,6 +284,7 @@ TEST(RestartPoint, AfterFailureInPreparation) {
 TEST(Leaving, MainSystemNotStartedGoesToRestartPoint) {
   TempShopDir shop;
   shop.Write("VRN.CLR", "Y\r\n");
+  shop.Write("VRN.CMP", WholeCompanyFile());
   Rig rig(Keys({kEnter}));
   rig.fake.programs.main_fails = true;
   Probe probe;
@@ -301,7 +313,7 @@ TEST(Leaving, RefusalWithoutMainSystemEndsProgram) {
   for (const auto& c : cases) {
     TempShopDir shop;
     if (c.clr) shop.Write("VRN.CLR", "Y\r\n");
-    if (c.cmp) shop.Write("VRN.CMP", "SHOP\r\n");
+    if (c.cmp) shop.Write("VRN.CMP", WholeCompanyFile());
     Rig rig(c.keys);
     rig.fake.programs.main_fails = true;
     Probe probe;
@@ -327,6 +339,87 @@ TEST(Leaving, PrintJobEndedFirst) {
   EXPECT_TRUE(out.main_system);
   EXPECT_GT(rig.fake.printer.jobs_, jobs_at_start);
   EXPECT_EQ(rig.fake.printer.bytes, "TOTAL\r\n");
+}
+
+}  // namespace
+}  // namespace vrn::testing
+
+namespace vrn::testing {
+namespace {
+
+// A "VRN.CMP" that is missing or short: the ticket and layaway programs, which write it back,
+// refuse to start and name the file and the lines read; the report program, which only reads,
+// goes on. Each row guards one way a damaged settings file used to be written back blank.
+TEST(DamagedCompanyFile, RefusedByTheProgramsThatWriteIt) {
+  std::string whole = WholeCompanyFile();
+  std::string first420;  // the first 420 lines of a whole file
+  for (size_t at = 0, n = 0; n < 420; ++n) at = whole.find("\r\n", at) + 2, first420 = whole.substr(0, at);
+  struct Case {
+    const char* name;
+    ProgramKind kind;
+    std::optional<std::string> cmp;
+    std::vector<std::string> keys;
+    std::string row2;  // the second refusal line; empty: the program runs
+    bool spec_text;    // the refusal's first line is the layaway program's own message
+  };
+  const Case cases[] = {
+      {"ticket, short", kTicket, first420, Keys({kEnter}), "VRN.CMP IS SHORT: 420 OF ITS 456 LINES WERE READ.", true},
+      {"ticket, missing", kTicket, {}, Keys({kEnter}), "VRN.CMP NOT FOUND: 0 OF ITS 456 LINES WERE READ.", true},
+      {"ticket, one line", kTicket, "SHOP\r\n", Keys({kEnter}), "VRN.CMP IS SHORT: 1 OF ITS 456 LINES WERE READ.", true},
+      {"layaway, short", kLayaway, first420, Keys({kEnter}), "VRN.CMP IS SHORT: 420 OF ITS 456 LINES WERE READ.", true},
+      // A missing file keeps the layaway program's own message alone.
+      {"layaway, missing", kLayaway, {}, Keys({kEnter}), "", true},
+      {"report, short", kReport, first420, {}, "", false},
+      {"report, missing", kReport, {}, {}, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempShopDir shop;
+    shop.Write("VRN.CLR", "Y\r\n");
+    if (c.cmp) shop.Write("VRN.CMP", *c.cmp);
+    Rig rig(c.keys);
+    Probe probe;
+    Outcome out = RunFor(rig, c.kind, probe);
+    EXPECT_TRUE(out.main_system);
+    bool refused = c.kind != kReport;
+    EXPECT_EQ(probe.MainRuns(), refused ? 0 : 1);
+    if (refused) {
+      const Screen& shown = rig.before_key.at(0);
+      EXPECT_EQ(Cells(shown, 1, 1, int(kLayawayRefusal.size())), kLayawayRefusal);
+      EXPECT_EQ(Cells(shown, 2, 1, 60), FieldText(c.row2, 60));
+    }
+    // The damaged file is left exactly as it was.
+    if (c.cmp) EXPECT_EQ(shop.Read("VRN.CMP"), *c.cmp);
+    EXPECT_EQ(rig.display.KeysLeft(), 0u);
+  }
+}
+
+// The repair at start: a journal left by a stopped program is finished before anything else is
+// read, and the line saying so waits for ENTER; a part record at the end of a layaway file is
+// kept aside and the file cut to whole records.
+TEST(RepairAtStart, TellsWhatWasRepaired) {
+  TempShopDir shop;
+  shop.Write("VRN.CLR", "Y\r\n");
+  shop.Write("VRN.CMP", WholeCompanyFile());
+  shop.Write("LAYAWAY.TMP", std::string(30, '1') + "12345");
+  ChangeSet step("SALE OF TICKET 5");
+  step.Append("VRN.HST", 0, "TICKET 5\r\n");
+  shop.Write(kJournalFile, step.JournalText());
+  Rig rig(Keys({kEnter}));
+  Probe probe;
+  std::string history_at_main;
+  probe.main_action = [&](Session&, int) { history_at_main = shop.Read("VRN.HST"); };
+  RunFor(rig, kTicket, probe);
+  const Screen& shown = rig.before_key.at(0);
+  EXPECT_EQ(Trimmed(shown.RowText(10)),
+            "REPAIRED: INTERRUPTED SALE OF TICKET 5 NOW STORED IN FULL.");
+  EXPECT_EQ(Trimmed(shown.RowText(11)),
+            "LAYAWAY.TMP ENDED IN 5 BYTES OF A PART RECORD; COPY KEPT AS LAYAWAY.TMP.KEPT");
+  EXPECT_EQ(history_at_main, "TICKET 5\r\n");
+  EXPECT_FALSE(FileExists(kJournalFile));
+  EXPECT_EQ(shop.Read("LAYAWAY.TMP"), std::string(30, '1'));
+  EXPECT_EQ(shop.Read("LAYAWAY.TMP.KEPT"), std::string(30, '1') + "12345");
+  EXPECT_EQ(probe.MainRuns(), 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The period closes: each clears exactly the lines of "VRN.CMP" and the counters of "VRN.DAT"
 // (and for the year the purchases of "VRN.CLI") of its period, after printing the report of
 // what it clears; every other byte stays. A printer that fails stops the close before it clears.
+#include <filesystem>
 #include <set>
 
 #include "shop_fixture.h"
@@ -176,17 +177,26 @@ TEST_F(CloseTest, APrinterThatFailsClearsNothing) {
   EXPECT_EQ(Read("VRN.CLI"), cli);
 }
 
-TEST_F(CloseTest, AFailedWriteLeavesEveryFileAsItWas) {
+// A disk that fills while the close puts its files in place: the close fails with the kind in
+// words, and its changes wait in the journal for the next command, which finishes them.
+TEST_F(CloseTest, AFailureWhilePuttingFilesInPlaceIsFinishedByTheNextCommand) {
   const std::string cmp = Read("VRN.CMP"), dat = Read("VRN.DAT"), cli = Read("VRN.CLI");
-  // The first rename is the company file's: the staged inventory and clients go too.
   faults::Arm(FileOp::kRename, 1, FailureKind::kDiskFull);
   CommandRun r = Run({"close-year"});
   faults::Disarm();
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("left as they were"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("DISK FULL"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("kept in VRN.JNL"), std::string::npos) << r.err;
   EXPECT_EQ(Read("VRN.CMP"), cmp);
-  EXPECT_EQ(Read("VRN.DAT"), dat);
-  EXPECT_EQ(Read("VRN.CLI"), cli);
+  CommandRun next = Run({"settings"});
+  EXPECT_EQ(next.code, 0);
+  EXPECT_NE(next.err.find("REPAIRED: INTERRUPTED CLOSE OF THE YEAR NOW STORED IN FULL."),
+            std::string::npos)
+      << next.err;
+  EXPECT_NE(Read("VRN.CMP"), cmp);
+  EXPECT_NE(Read("VRN.DAT"), dat);
+  EXPECT_NE(Read("VRN.CLI"), cli);
+  EXPECT_FALSE(std::filesystem::exists("VRN.JNL"));
   EXPECT_TRUE(LeftoverTemps().empty());
 }
 

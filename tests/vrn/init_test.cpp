@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "platform/testing/fakes.h"
+#include <filesystem>
+
 #include "shop_fixture.h"
 #include "numtext/numtext.h"
 #include "vrninc/colors.h"
@@ -152,6 +154,39 @@ TEST_F(InitTest, ExistingShopIsKeptUnlessForced) {
   ASSERT_EQ(forced.code, 0) << forced.err;
   EXPECT_EQ(Lines("VRN.CMP")[0], "SECOND");
   EXPECT_EQ(Read("VRN.DAT").size(), 0u);
+}
+
+// A new shop over an old one goes on from the old ticket numbers, which the history and the
+// layaway files it keeps still carry: from VRN.CMP when it can be read, else from those files.
+TEST_F(InitTest, ForcedInitKeepsTheTicketNumbersGoing) {
+  struct Case {
+    const char* name;
+    std::string cmp_line7;  // "LastTicketNo" of the old shop; empty: no VRN.CMP at all
+    std::string layaway_no;  // the highest number in LAYAWAY.CLI
+    std::string history_no;  // the highest in VRN.HST
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"from VRN.CMP", " 41", " 12", " 30", " 41"},
+      {"from the layaways", "", " 57", " 30", " 57"},
+      {"from the history", "", " 12", " 88", " 88"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("VRN.CMP");
+    if (!c.cmp_line7.empty()) {
+      ASSERT_EQ(Run({"init", "--force"}).code, 0);
+      CompanyTotals t;
+      ReadCompanyTotals(t);
+      t.LastTicketNo = c.cmp_line7;
+      WriteCompanyTotals(t);
+    }
+    Write("LAYAWAY.CLI", FieldText(c.layaway_no, 160));
+    Write("VRN.HST", "03-15-2024   14:30:05   TICKET #: " + c.history_no + " \r\n");
+    CommandRun r = Run({"init", "--force", "--name", "AGAIN"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Lines("VRN.CMP")[6], c.expect);
+  }
 }
 
 // Settings that init and settings refuse; each leaves every file as it was.
@@ -303,8 +338,22 @@ TEST_F(InitTest, AShortCompanyFileIsNotRewritten) {
   Write("VRN.CMP", short_file);
   CommandRun r = Run({"settings", "--name", "X"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("456 lines"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("400 of its 456 lines"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("from a backup copy of the shop's folder, or run VRN settings --repair"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(Read("VRN.CMP"), short_file);
+
+  // The repair keeps the 400 lines and gives the rest the values of a new shop.
+  CommandRun repaired = Run({"settings", "--repair"});
+  ASSERT_EQ(repaired.code, 0) << repaired.err;
+  EXPECT_NE(repaired.out.find("held 400 of its 456 lines"), std::string::npos) << repaired.out;
+  std::vector<std::string> now = Lines("VRN.CMP");
+  ASSERT_EQ(now.size(), 456u);
+  EXPECT_EQ(std::vector<std::string>(now.begin(), now.begin() + 400),
+            std::vector<std::string>(lines.begin(), lines.begin() + 400));
+  EXPECT_EQ(now, lines);  // a new shop's file: the defaults are the lines it lost
+  EXPECT_NE(Run({"settings", "--repair"}).out.find("nothing to repair"), std::string::npos);
 }
 
 TEST_F(InitTest, ALockHeldElsewhereStopsAChange) {

@@ -168,6 +168,7 @@ void WriteIndex(const TempShopDir& dir, int n) {
     bytes += e.Encode();
   }
   dir.Write("VRN.ISM", bytes);
+  dir.Write("VRN.DAT", std::string(size_t(n) * InventoryRecord::kLength, ' '));
 }
 
 // Runs FindStockNo and returns how many reads of the file layer it made, counted by the read
@@ -220,6 +221,7 @@ TEST(FindStockNo, PaddingAndBlankKeys) {
                       InventoryIndexEntry{"A", " 1"}.Encode() +
                       InventoryIndexEntry{"AB                  ", " 2"}.Encode();
   dir.Write("VRN.ISM", bytes);
+  dir.Write("VRN.DAT", std::string(3 * InventoryRecord::kLength, ' '));
   DataFiles f;
   f.OpenInventoryFiles();
   StockSearch s;
@@ -231,6 +233,25 @@ TEST(FindStockNo, PaddingAndBlankKeys) {
   EXPECT_EQ(s.StockRecNo, 3);
   FindStockNo(f, "", s);
   EXPECT_FALSE(s.StockFound);
+}
+
+// An entry pointing past the end of "VRN.DAT" (or at record 0) is a bad record number, not a
+// blank item to sell.
+TEST(FindStockNo, EntryBeyondTheInventoryIsABadRecordNumber) {
+  TempShopDir dir;
+  dir.Write("VRN.ISM", InventoryIndexEntry{"A", " 2"}.Encode() + InventoryIndexEntry{"B", " 3"}.Encode());
+  dir.Write("VRN.DAT", std::string(2 * InventoryRecord::kLength, ' '));
+  DataFiles f;
+  f.OpenInventoryFiles();
+  StockSearch s;
+  FindStockNo(f, "A", s);
+  EXPECT_EQ(s.StockRecNo, 2);
+  try {
+    FindStockNo(f, "B", s);
+    FAIL() << "record 3 of 2 was found";
+  } catch (const Failure& e) {
+    EXPECT_EQ(e.kind, FailureKind::kBadRecordNumber);
+  }
 }
 
 TEST(FindStockNo, EmptyIndexFindsNothingEvenForBlankKey) {

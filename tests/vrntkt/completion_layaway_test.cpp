@@ -3,6 +3,7 @@
 // questions, and a failure while writing that must not leave a layaway without its entry.
 #include <gtest/gtest.h>
 
+#include "platform/journal.h"
 #include "tests/vrntkt/completion_fixture.h"
 
 namespace vrn::ticket::testing {
@@ -135,25 +136,26 @@ TEST(LayawayRegistration, Answers) {
 }
 
 // Disk failures while the layaway is written, driven through the file layer's fault points. The
-// offer ends quietly as not registered and takes back what it wrote, so no layaway is left
-// without its opening entry and no earlier entry is lost.
+// two records are one step of the journal: before the journal is complete nothing is stored and
+// the clerk reads "LAYAWAY NOT STORED" with the kind of failure; after it, the error screen, and
+// the layaway is stored whole by the next start's repair. Never a layaway without its entry.
 struct WriteFailureCase {
   const char* name;
-  bool reuse;                  // "LAYAWAY.CLI" has a free slot to reuse
-  std::vector<std::pair<FileOp, int>> faults;  // the nth call of each kind fails
-  bool reported;               // the failure goes on to the error screen
+  bool reuse;         // "LAYAWAY.CLI" has a free slot to reuse
+  FileOp op;          // the nth call of this kind fails
+  int nth;
+  bool reported;      // the failure goes on to the error screen (the journal was complete)
 };
 
 TEST(LayawayRegistration, WriteFailures) {
   const WriteFailureCase cases[] = {
-      // The second write is the opening entry, after the client record.
-      {"entry fails, appended record taken back", false, {{FileOp::kWrite, 2}}, false},
-      {"entry fails, reused slot put back", true, {{FileOp::kWrite, 2}}, false},
-      // Opens: LAYAWAY.EXE, the length of LAYAWAY.CLI, LAYAWAY.CLI, the length of LAYAWAY.TMP. A
-      // length that cannot be read must not count as 0, or the repair would cut the file to nothing.
-      {"length of LAYAWAY.TMP unreadable", false, {{FileOp::kOpen, 4}}, false},
-      // The repair itself fails: the clerk must learn that a layaway may lack its entry.
-      {"repair fails too", false, {{FileOp::kWrite, 2}, {FileOp::kRename, 1}}, true},
+      // The first write is the journal's.
+      {"journal cannot be written", false, FileOp::kWrite, 1, false},
+      {"journal cannot be written, slot to reuse", true, FileOp::kWrite, 1, false},
+      {"journal cannot be flushed", false, FileOp::kSync, 1, false},
+      // The second write is the client record, put in place from the complete journal.
+      {"record cannot be put in place", false, FileOp::kWrite, 2, true},
+      {"entry cannot be put in place, slot to reuse", true, FileOp::kWrite, 3, true},
   };
   const std::string earlier_entry = FieldText(" 503", 10) + FieldText(" 40", 10) + "03-01-2024";
   for (const WriteFailureCase& c : cases) {
@@ -163,7 +165,8 @@ TEST(LayawayRegistration, WriteFailures) {
     shop.dir.Write("LAYAWAY.CLI", cli);
     shop.dir.Write("LAYAWAY.TMP", earlier_entry);
     shop.Type({"Y", "04152024"});
-    for (const auto& [op, nth] : c.faults) faults::Arm(op, nth, FailureKind::kDiskFull);
+    if (!c.reported) shop.Type({kEnter});  // the pause after "LAYAWAY NOT STORED"
+    faults::Arm(c.op, c.nth, FailureKind::kDiskFull);
     bool registered = true, reported = false;
     try {
       registered = OfferLayaway(shop.p);
@@ -173,12 +176,24 @@ TEST(LayawayRegistration, WriteFailures) {
     }
     faults::Disarm();
     EXPECT_EQ(reported, c.reported);
-    EXPECT_EQ(shop.dir.Read("LAYAWAY.TMP"), earlier_entry);
-    if (c.reported) continue;
-    EXPECT_FALSE(registered);
-    EXPECT_EQ(shop.dir.Read("LAYAWAY.CLI"), cli);
-    EXPECT_EQ(shop.Text(14, 32, 15), std::string(15, ' '));
-    EXPECT_EQ(shop.s.scr.Bells(), 0);  // no message, no bell
+    EXPECT_EQ(shop.display.KeysLeft(), 0u);
+    if (!c.reported) {
+      EXPECT_FALSE(registered);
+      EXPECT_EQ(shop.dir.Read("LAYAWAY.CLI"), cli);
+      EXPECT_EQ(shop.dir.Read("LAYAWAY.TMP"), earlier_entry);
+      EXPECT_EQ(shop.Text(14, 31, 18), "LAYAWAY NOT STORED");
+      EXPECT_NE(shop.s.scr.RowText(15).find("DISK FULL"), std::string::npos);
+      EXPECT_FALSE(FileExists(kJournalFile));
+      continue;
+    }
+    // The next start finishes the registration: the record and its entry together.
+    EXPECT_NE(RecoverJournal().find("NOW STORED IN FULL"), std::string::npos);
+    const std::string now = shop.dir.Read("LAYAWAY.CLI");
+    // Record 2: the free slot, or the one after the last.
+    EXPECT_EQ(now.size(), c.reuse ? cli.size() : cli.size() + 160);
+    EXPECT_EQ(NumValue(now.substr(160, 10)), NumValue(shop.p.sale.TicketNo));
+    EXPECT_EQ(shop.dir.Read("LAYAWAY.TMP").substr(0, 30), earlier_entry);
+    EXPECT_EQ(shop.dir.Read("LAYAWAY.TMP").size(), 60u);
   }
 }
 

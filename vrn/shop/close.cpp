@@ -1,6 +1,8 @@
 // The period close: which values each period owns, the closing report and the clearing.
 #include "vrn/shop/close.h"
 
+#include <cctype>
+
 #include <string>
 #include <vector>
 
@@ -237,7 +239,9 @@ int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostre
   try {
     ReadCompanyTotals(t);
   } catch (const Failure& f) {
-    err << "VRN.CMP cannot be read whole (" << f.what() << "); nothing was closed\n";
+    err << "VRN.CMP cannot be read whole (" << f.what()
+        << "); nothing was closed. Restore it from a backup copy of the shop's folder, or run "
+           "VRN settings --repair to write the missing lines with their defaults\n";
     return 1;
   }
   std::vector<InventoryRecord> items = ReadAllItems();
@@ -265,12 +269,15 @@ int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostre
   if (info.year)
     for (auto& st : t.TaxStates) st.TaxStateTaxYTD = zero;
 
-  StagedFiles staged;
-  staged.Stage("VRN.DAT", ClearField<InventoryRecord>(FileOrEmpty("VRN.DAT"), info.sold));
+  // The totals, the items' counters and the clients' purchases are cleared in one step.
+  std::string words = info.lower;
+  for (char& c : words) c = char(std::toupper((unsigned char)c));
+  ChangeSet step("CLOSE OF THE " + words);
+  step.Replace("VRN.DAT", ClearField<InventoryRecord>(FileOrEmpty("VRN.DAT"), info.sold));
   if (info.year)
-    staged.Stage("VRN.CLI", ClearField<ClientRecord>(FileOrEmpty("VRN.CLI"), &ClientRecord::ClientPurchasesYTD));
-  WriteCompanyTotals(t);
-  staged.Commit();
+    step.Replace("VRN.CLI", ClearField<ClientRecord>(FileOrEmpty("VRN.CLI"), &ClientRecord::ClientPurchasesYTD));
+  StageCompanyTotals(step, t);
+  step.Commit();
   out << "Closed the " << info.lower << ": its totals in VRN.CMP and the sold counters of the "
       << info.lower << " of " << items.size() << " items in VRN.DAT are zero";
   if (info.year) out << ", and the purchases of " << clients.size() << " clients in VRN.CLI";

@@ -308,20 +308,19 @@ std::vector<std::string> ParseClients(const std::string& csv, std::vector<Client
 void AddItems(const std::vector<InventoryRecord>& items) {
   std::vector<InventoryRecord> all = ReadAllItems();
   all.insert(all.end(), items.begin(), items.end());
-  StagedFiles staged;
-  // The inventory goes in place before its index: should the second rename fail, the old index
-  // still points at the old records, which have not moved.
-  staged.Stage("VRN.DAT", InventoryFileText(all));
-  staged.Stage("VRN.ISM", IndexFileText(all));
-  staged.Commit();
+  // The inventory and its index go in place in one step.
+  ChangeSet step("IMPORT OF ITEMS");
+  step.Replace("VRN.DAT", InventoryFileText(all));
+  step.Replace("VRN.ISM", IndexFileText(all));
+  step.Commit();
 }
 
 void AddClients(const std::vector<ClientRecord>& clients) {
   std::vector<ClientRecord> all = ReadAllClients();
   all.insert(all.end(), clients.begin(), clients.end());
-  StagedFiles staged;
-  staged.Stage("VRN.CLI", ClientFileText(all));
-  staged.Commit();
+  ChangeSet step("IMPORT OF CLIENTS");
+  step.Replace("VRN.CLI", ClientFileText(all));
+  step.Commit();
 }
 
 int ImportItemsCommand(const std::string& path, std::ostream& out, std::ostream& err) {

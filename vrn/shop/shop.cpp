@@ -1,11 +1,18 @@
 // The shop commands of VRN: the command table, the checks every command shares (a shop here, the
 // single-program lock), "init", "settings", "demo" and the help text.
 #include "vrn/shop/shop.h"
+#include "vrn/history/backup.h"
+#include "vrn/history/commands.h"
 #include "vrn/shop/instructions.h"
+
+#include <algorithm>
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/journal.h"
+#include "numtext/numtext.h"
 #include "vrninc/company.h"
+#include "vrninc/records.h"
 #include "vrn/shop/close.h"
 #include "vrn/shop/demo.h"
 #include "vrn/shop/import.h"
@@ -20,7 +27,8 @@ namespace {
 const char* const kCommands[] = {"init",         "settings",     "import-items", "import-clients",
                                  "export-items", "export-clients", "close-day",  "close-week",
                                  "close-month",  "close-year",   "demo",         "--help",
-                                 "-h",           "help"};
+                                 "-h",           "help",         "history",      "export-history",
+                                 "backup",       "restore"};
 
 std::string CurrentDir() {
   std::string dir = CurrentDirectory();
@@ -35,24 +43,45 @@ std::string ColorAnswer() {
   return Trim(line.substr(0, line.find(',')));
 }
 
-bool NeedShop(ShopContext& ctx) {
-  if (IsShop()) return true;
-  ctx.err << "VRN: " << CurrentDir()
-          << " is not a shop (it has no VRN.CMP): run VRN init here first, or change to the "
-             "shop's directory\n";
-  return false;
+// What to do about a "VRN.CMP" that cannot be read whole.
+std::string CompanyFileRepairHint(const Failure& f) {
+  return "VRN.CMP cannot be read whole (" + std::string(f.what()) +
+         "); restore it from a backup copy of the shop's folder, or run VRN settings --repair to "
+         "write the missing lines with their defaults";
 }
 
-std::shared_ptr<void> TakeLock(ShopContext& ctx) {
-  std::shared_ptr<void> held = ctx.lock ? ctx.lock() : std::make_shared<int>(0);
-  if (!held)
-    ctx.err << "VRN: another program of the system is running in this directory; leave it "
-               "first (nothing was changed)\n";
-  return held;
+// "VRN settings --repair": a short "VRN.CMP" gets its missing lines with the values of a new
+// shop; the lines it has stay.
+int RepairCompanyFile(ShopContext& ctx) {
+  CompanyTotals t = NewShopTotals();
+  int lines = CompanyTotals::kLines;
+  try {
+    ReadCompanyTotals(t);
+  } catch (const CompanyFileShort& f) {
+    lines = f.lines_read;
+  }
+  if (lines == CompanyTotals::kLines) {
+    ctx.out << "VRN.CMP holds all its 456 lines; nothing to repair.\n";
+    return 0;
+  }
+  ChangeSet step("REPAIR OF VRN.CMP");
+  StageCompanyTotals(step, t);
+  step.Commit();
+  ctx.out << "VRN.CMP held " << lines << " of its 456 lines; the missing ones now hold the values "
+          << "of a new shop. Check the settings below.\n\n"
+          << SettingsListing(t, ColorAnswer());
+  return 0;
 }
 
 // "VRN settings": the listing, or the changes then the listing.
-int Settings(const std::vector<std::string>& args, ShopContext& ctx) {
+int Settings(std::vector<std::string> args, ShopContext& ctx) {
+  bool repair = false;
+  for (size_t i = 2; i < args.size(); ++i)
+    if (args[i] == "--repair") {
+      repair = true;
+      args.erase(args.begin() + long(i));
+      break;
+    }
   SettingsOptions o;
   std::string e = ParseSettingsOptions(args, 2, o, false, true);
   if (!e.empty()) {
@@ -60,18 +89,21 @@ int Settings(const std::vector<std::string>& args, ShopContext& ctx) {
     return 1;
   }
   if (!NeedShop(ctx)) return 1;
-  std::shared_ptr<void> lock;
-  if (o.ChangesAnything()) {
-    lock = TakeLock(ctx);
-    if (!lock) return 1;
+  auto lock = TakeLock(ctx);
+  if (!lock) return 1;
+  if (repair) {
+    if (o.ChangesAnything()) {
+      ctx.err << "VRN settings: --repair takes no other option\n";
+      return 1;
+    }
+    return RepairCompanyFile(ctx);
   }
   CompanyTotals t;
   try {
     ReadCompanyTotals(t);
   } catch (const Failure& f) {
-    ctx.err << "VRN settings: VRN.CMP cannot be read whole (" << f.what()
-            << "); it must hold 456 lines" << (o.ChangesAnything() ? "; nothing was changed" : "")
-            << "\n";
+    ctx.err << "VRN settings: " << CompanyFileRepairHint(f)
+            << (o.ChangesAnything() ? "; nothing was changed" : "") << "\n";
     return 1;
   }
   if (o.ChangesAnything()) {
@@ -81,10 +113,10 @@ int Settings(const std::vector<std::string>& args, ShopContext& ctx) {
       return 1;
     }
     std::string color = ColorAnswerOf(o);
-    StagedFiles staged;
-    if (!color.empty()) staged.Stage("VRN.CLR", ColorFileText(color));
-    WriteCompanyTotals(t);
-    staged.Commit();
+    ChangeSet step("CHANGE OF SETTINGS");
+    if (!color.empty()) step.Replace("VRN.CLR", ColorFileText(color));
+    StageCompanyTotals(step, t);
+    step.Commit();
     ctx.out << "Settings changed; every total is as it was.\n\n";
   }
   ctx.out << SettingsListing(t, ColorAnswer());
@@ -109,6 +141,8 @@ int Export(const std::vector<std::string>& args, ShopContext& ctx, bool items) {
     return 1;
   }
   if (!NeedShop(ctx)) return 1;
+  auto lock = TakeLock(ctx);
+  if (!lock) return 1;
   std::string text = items ? ExportItemsText() : ExportClientsText();
   if (args.size() == 3) {
     ReplaceFileAtomically(args[2], text);
@@ -118,15 +152,26 @@ int Export(const std::vector<std::string>& args, ShopContext& ctx, bool items) {
   return 0;
 }
 
-int Close(const std::vector<std::string>& args, ShopContext& ctx, Period period) {
+int Close(std::vector<std::string> args, ShopContext& ctx, Period period) {
+  std::string backup_dir;
+  bool backup = history::TakeBackupOption(args, 2, backup_dir);
   if (args.size() != 2) {
-    ctx.err << "VRN " << args[1] << " takes no arguments\n";
+    ctx.err << "VRN " << args[1] << " takes no arguments but --backup [DIR]\n";
     return 1;
   }
   if (!NeedShop(ctx)) return 1;
   auto lock = TakeLock(ctx);
   if (!lock) return 1;
   Devices dev = ctx.devices();
+  if (backup) {
+    try {
+      ctx.out << "Backed up the shop to " << history::WriteBackup(backup_dir, *dev.clock) << ".\n";
+    } catch (const history::BackupError& x) {
+      ctx.err << "VRN " << args[1] << ": the backup failed (" << x.what()
+              << "); nothing was closed\n";
+      return 1;
+    }
+  }
   Printer printer(*dev.printer_port);
   return ClosePeriodCommand(period, printer, *dev.clock, ctx.out, ctx.err);
 }
@@ -162,7 +207,67 @@ ShopOutcome Demo(const std::vector<std::string>& args, ShopContext& ctx) {
   return {0, true};
 }
 
+// The highest ticket number the shop has used: "LastTicketNo" of the old "VRN.CMP" (as far as it
+// can be read), and the numbers of the layaway files and the history, which outlive a new shop.
+double LastTicketUsed() {
+  double last = 0;
+  CompanyTotals old;
+  try {
+    ReadCompanyTotals(old);
+  } catch (const Failure&) {
+    // A short file still gives line 7 when it has it; a missing one gives nothing.
+  }
+  last = std::max(last, NumValue(old.LastTicketNo));
+  // The layaway files are read as they are (none is made by looking).
+  auto each = [&](const char* name, size_t length, auto number_of) {
+    if (!FileExists(name)) return;
+    const std::string bytes = ReadWholeFile(name);
+    for (size_t at = 0; at + length <= bytes.size(); at += length)
+      last = std::max(last, NumValue(number_of(std::string_view(bytes).substr(at, length))));
+  };
+  each("LAYAWAY.CLI", LayawayClientRecord::kLength,
+       [](std::string_view r) { return LayawayClientRecord::Decode(r).LayTicketNo; });
+  for (const char* name : {"LAYAWAY.DAT", "LAYAWAY.TMP"})
+    each(name, LayawayEntry::kLength, [](std::string_view r) { return LayawayEntry::Decode(r).EntryTicketNo; });
+  if (FileExists("VRN.HST")) {
+    const std::string history = ReadWholeFile("VRN.HST");
+    const std::string mark = "TICKET #: ";
+    for (size_t at = history.find(mark); at != std::string::npos; at = history.find(mark, at + 1))
+      last = std::max(last, NumValue(std::string_view(history).substr(at + mark.size(), 12)));
+  }
+  return last;
+}
+
 }  // namespace
+
+bool NeedShop(ShopContext& ctx) {
+  if (IsShop()) return true;
+  ctx.err << "VRN: " << CurrentDir()
+          << " is not a shop (it has no VRN.CMP): run VRN init here first, or change to the "
+             "shop's directory\n";
+  return false;
+}
+
+// Every command that reads or writes the shop's files holds the lock while it runs, and first
+// finishes or throws away a step that a stopped program left in the journal, saying so on the
+// error stream. Empty when another program holds the lock or the journal cannot be applied.
+std::shared_ptr<void> TakeLock(ShopContext& ctx) {
+  std::shared_ptr<void> held = ctx.lock ? ctx.lock() : std::make_shared<int>(0);
+  if (!held) {
+    ctx.err << "VRN: another program of the system is running in this directory; leave it "
+               "first (nothing was changed)\n";
+    return held;
+  }
+  try {
+    std::string repaired = RecoverJournal();
+    if (!repaired.empty()) ctx.err << "VRN: " << repaired << "\n";
+  } catch (const Failure& f) {
+    ctx.err << "VRN: the interrupted step kept in " << kJournalFile
+            << " cannot be finished (" << f.what() << "); nothing was changed\n";
+    return nullptr;
+  }
+  return held;
+}
 
 int InitShop(const SettingsOptions& o, const std::string& footer, ShopContext& ctx) {
   std::vector<std::string> existing = ExistingShopFiles();
@@ -176,6 +281,8 @@ int InitShop(const SettingsOptions& o, const std::string& footer, ShopContext& c
   }
   CompanyTotals t = NewShopTotals();
   std::string e = ApplySettings(o, t, true);
+  // Ticket numbers never go back while the history and the layaway files, which init keeps,
+  // hold old ones: a new ticket 5 would add up with the old layaway 5.
   if (!e.empty()) {
     ctx.err << "VRN init: " << e << "; no shop was made\n";
     return 1;
@@ -184,15 +291,16 @@ int InitShop(const SettingsOptions& o, const std::string& footer, ShopContext& c
   if (color.empty()) color = "Y";
   auto lock = TakeLock(ctx);
   if (!lock) return 1;
+  if (double last = LastTicketUsed(); last > 0) t.LastTicketNo = NumText(last);
   {
-    StagedFiles staged;
-    staged.Stage("VRN.CLR", ColorFileText(color));
-    staged.Stage("VRN.TKT", footer);
-    staged.Stage("VRN.DAT", "");
-    staged.Stage("VRN.ISM", "");
-    staged.Stage("VRN.CLI", "");
-    WriteCompanyTotals(t);
-    staged.Commit();
+    ChangeSet step("NEW SHOP (VRN INIT)");
+    step.Replace("VRN.CLR", ColorFileText(color));
+    step.Replace("VRN.TKT", footer);
+    step.Replace("VRN.DAT", "");
+    step.Replace("VRN.ISM", "");
+    step.Replace("VRN.CLI", "");
+    StageCompanyTotals(step, t);
+    step.Commit();
   }
   WriteMissingInstructionFiles();
   std::string warning = MakeLayawayLink(ctx.program_dir);
@@ -233,9 +341,18 @@ ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ct
     if (cmd == "close-month") return {Close(args, ctx, Period::kMonth), false};
     if (cmd == "close-year") return {Close(args, ctx, Period::kYear), false};
     if (cmd == "demo") return Demo(args, ctx);
+    if (cmd == "history") return {history::HistoryCommand(args, ctx), false};
+    if (cmd == "export-history") return {history::ExportHistoryCommand(args, ctx), false};
+    if (cmd == "backup") return {history::BackupCommand(args, ctx), false};
+    if (cmd == "restore") return {history::RestoreCommand(args, ctx), false};
   } catch (const Failure& f) {
-    ctx.err << "VRN " << cmd << ": " << f.what() << " (error " << int(f.kind)
-            << "); the files it was writing were left as they were\n";
+    ctx.err << "VRN " << cmd << ": " << f.what() << " (error " << int(f.kind) << ", "
+            << FailureWords(f.kind) << "); "
+            << (FileExists(kJournalFile)
+                    ? "its changes are kept in VRN.JNL and are finished by the next VRN command "
+                      "or program run here"
+                    : "the files it was writing were left as they were")
+            << "\n";
     return {1, false};
   } catch (const std::exception& x) {
     ctx.err << "VRN " << cmd << ": " << x.what() << "\n";
@@ -273,7 +390,8 @@ std::string HelpText() {
        "  VRN close-month              ... the month\n"
        "  VRN close-year               ... the year\n"
        "  VRN demo DIR                 make a demonstration shop in DIR (or open the\n"
-       "                               shop there) and start the menu in it\n"
+       "                               shop there) and start the menu in it\n" +
+       history::HistoryHelpText() +
        "  VRN --help                   this text\n"
        "\n"
        "Every command works on the shop in the current directory.\n"
@@ -286,6 +404,8 @@ std::string HelpText() {
        "                         totals, items and clients; history and layaway files\n"
        "                         are left)\n"
        "  settings only: --state CODE=PERCENT changes that state's percent or adds it;\n"
+       "  --repair gives a VRN.CMP cut short its missing lines with the values of a\n"
+       "  new shop (or restore it from a backup copy of the shop's folder);\n"
        "  --remove-state CODE removes a state (only one that collected no tax).\n"
        "  Texts may hold any character the shop's screen shows; --gst-reg may not hold\n"
        "  a comma or a double quote.\n"

@@ -1,4 +1,4 @@
-// Staged whole-file writes, record files from records, the index and the layaway link.
+// Record files from records, the index and the layaway link.
 #include "vrn/shop/shop_files.h"
 
 #include <algorithm>
@@ -23,31 +23,6 @@ std::vector<std::string> ExistingShopFiles() {
 
 bool IsShop() { return FileExists("VRN.CMP"); }
 
-StagedFiles::~StagedFiles() {
-  if (committed_) return;
-  // The command has failed already; what cannot be cleaned up is left beside the shop's files,
-  // which stay as they were.
-  for (const auto& p : paths_) {
-    try {
-      RemoveFile(p + ".NEW");
-    } catch (const Failure&) {
-    }
-  }
-}
-
-void StagedFiles::Stage(const std::string& path, const std::string& content) {
-  std::string temp = path + ".NEW";
-  paths_.push_back(path);
-  DiskFile f = DiskFile::Open(temp, DiskFile::Mode::kCreateTruncate);
-  f.Append(content);
-  f.Sync();
-  f.Close();
-}
-
-void StagedFiles::Commit() {
-  for (const auto& p : paths_) RenameFile(p + ".NEW", p);
-  committed_ = true;
-}
 
 std::string ColorFileText(const std::string& answer) { return answer + "\r\n"; }
 

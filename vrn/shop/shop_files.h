@@ -1,6 +1,6 @@
-// The files of a shop as the set-up commands write them: new files are written beside the old
-// ones and renamed into place only when every one of them is complete, so a failed command
-// leaves the shop as it was. Record files are laid out by the record types of vrninc.
+// The files of a shop as the set-up commands write them (each command's files go in place in one
+// step of the crash journal, platform/journal.h). Record files are laid out by the record types
+// of vrninc.
 #pragma once
 
 #include <string>
@@ -17,20 +17,6 @@ extern const std::vector<std::string> kShopFiles;
 std::vector<std::string> ExistingShopFiles();
 // A shop is a directory with "VRN.CMP".
 bool IsShop();
-
-// Whole files to put in place together. Stage writes each new file beside its old one
-// ("NAME.NEW", flushed to the disk); Commit renames them into place in the order staged.
-// Files staged but not committed are removed when the object ends.
-class StagedFiles {
- public:
-  ~StagedFiles();
-  void Stage(const std::string& path, const std::string& content);
-  void Commit();
-
- private:
-  std::vector<std::string> paths_;  // files staged, in order; temp is path + ".NEW"
-  bool committed_ = false;
-};
 
 // "VRN.CLR": the colour answer on its first line.
 std::string ColorFileText(const std::string& answer);

@@ -1,0 +1,162 @@
+// The layaway program stopped at every file call of each step that changes the books (a payment,
+// a payoff, a deletion, a manual entry): after the restart the layaway files, "VRN.CMP" and the
+// ledger link are all as they were before the step or all as a run without a stop leaves them,
+// never a mixture, and no file holds a part record.
+#include "fixture.h"
+
+#include <map>
+
+namespace vrn::layaway::testing {
+namespace {
+
+using vrn::testing::Keys;
+
+struct StepCase {
+  const char* name;
+  std::vector<std::string> keys;  // from the menu, the step, back at the menu
+  std::string armed_at;           // the step starts when a screen showing this waits for a key
+  int armed_wait;                 // ... for the nth time (from 1)
+};
+
+const StepCase kSteps[] = {
+    {"payment", Keys({"E", "1001", kEnter, "10", kEnter, "04152024"}), "Enter amount paid", 2},
+    {"payoff", Keys({"E", "1001", kEnter, "60", kEnter}), "Enter amount paid", 1},
+    {"deletion", Keys({"D", "1001", kEnter, F(6), kEnter}), "F6-Delete", 1},
+    {"manual entry",
+     Keys({"M", "501", kEnter, "12", kEnter, kEnter, "JANE DOE", kEnter, "5 OAK ST", kEnter,
+           "URBANA IL 61801", kEnter, kEnter, "04012024", "150", kEnter, "Y", F(1)}),
+     "EXIT, BACK or SAVE", 1},
+};
+
+const char* const kBooks[] = {"LAYAWAY.CLI", "LAYAWAY.DAT", "LAYAWAY.TMP", "VRN.CMP",
+                              "LEDGER/VRNLED.DAT"};
+
+void Prepare(LayawayShop& shop) {
+  shop.WriteClients({Layaway(" 900", "OTHER"), Layaway(" 1001")});
+  shop.WriteEntries({{" 900", " 55", "02-01-2024"}, {" 1001", " 100", "03-01-2024"},
+                     {"1001", "-40", "03-05-2024"}});
+  shop.WriteLedger({{"TAX", " 1"}, {"TAXABLE", " 2"}, {"CHARGE", " 300"}, {"CASH", " 400"},
+                    {"CARD", " 5"}, {"NONTAX", " 6"}});
+}
+
+std::map<std::string, std::string> Books(const LayawayShop& shop) {
+  std::map<std::string, std::string> m;
+  // An empty file counts as none: opening a layaway file makes it empty.
+  for (const char* f : kBooks) m[f] = shop.Exists(f) ? shop.dir.Read(f) : "";
+  return m;
+}
+
+// The names of the files that differ between two states of the books.
+std::string Differing(const std::map<std::string, std::string>& a,
+                      const std::map<std::string, std::string>& b) {
+  std::string out;
+  for (const auto& [name, bytes] : a)
+    if (b.at(name) != bytes) out += name + " ";
+  return out;
+}
+
+// Runs the layaway program on the shop's files until the step's keys are used up and it quits,
+// stopped at file call `stop` of the step (0: not stopped). True when it was stopped.
+bool RunStep(LayawayShop& shop, const StepCase& c, int stop) {
+  shop.display.Add(c.keys);
+  shop.Type({"Q"});
+  int waits = 0;
+  shop.display.on_wait = [&](const Screen& scr) {
+    for (int r = 1; r <= Screen::kRows; ++r)
+      if (scr.RowText(r).find(c.armed_at) != std::string::npos) {
+        if (++waits == c.armed_wait && stop > 0) faults::ArmCrash(stop);
+        return;
+      }
+  };
+  try {
+    EXPECT_TRUE(shop.Run());
+  } catch (const faults::Killed&) {
+    faults::Disarm();
+    return true;
+  }
+  faults::Disarm();
+  return false;
+}
+
+// The program started again on the same files: the repair at start, then "Q". Returns the
+// repair line shown ("" when there was none).
+std::string Restart(LayawayShop& shop) {
+  ShopDisplay display;
+  display.Add(Keys({kEnter, "Q"}));
+  Console con(display);
+  vrn::testing::FakeDevices fakes;
+  Session s(con, fakes.devices());
+  try {
+    RunLayawayProgram(s);
+  } catch (const vrn::testing::MainSystemStarted&) {
+  }
+  const Screen& first = display.shown.at(0);
+  std::string line = first.RowText(10);
+  return line.rfind("REPAIRED", 0) == 0 ? Trimmed(line) : "";
+}
+
+TEST(CrashLoop, EveryLayawayStepIsStoredWholeOrNotAtAll) {
+  for (const StepCase& c : kSteps) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::string> before, after;
+    {
+      LayawayShop shop;
+      Prepare(shop);
+      before = Books(shop);
+      ASSERT_FALSE(RunStep(shop, c, 0));
+      after = Books(shop);
+      ASSERT_NE(before, after);
+    }
+    int completed = 0, discarded = 0;
+    for (int n = 1;; ++n) {
+      ASSERT_LT(n, 500) << "the step never ran to its end";
+      LayawayShop shop;
+      Prepare(shop);
+      if (!RunStep(shop, c, n)) {
+        EXPECT_EQ(Differing(Books(shop), after), "");
+        break;
+      }
+      std::string repaired = Restart(shop);
+      std::map<std::string, std::string> now = Books(shop);
+      EXPECT_FALSE(shop.Exists(kJournalFile)) << "stopped at call " << n;
+      if (now == after) {
+        ++completed;
+      } else {
+        ++discarded;
+        EXPECT_EQ(Differing(now, before), "")
+            << "stopped at call " << n << ": a mixture of old and new; new: " << Differing(now, after);
+      }
+      if (!repaired.empty()) {
+        EXPECT_NE(repaired.find(now == after ? "NOW STORED IN FULL" : "NOT STORED AT ALL"),
+                  std::string::npos)
+            << repaired;
+      }
+      shop.Entries();  // fails on a part record
+      shop.Clients();
+    }
+    // The loop went through both sides of the journal.
+    EXPECT_GT(completed, 0);
+    EXPECT_GT(discarded, 0);
+  }
+}
+
+// The repair line names the step, so the clerk knows which payment the books now hold: the
+// first stop that leaves a complete journal behind.
+TEST(CrashLoop, TheRepairLineNamesThePayment) {
+  for (int n = 1; n < 500; ++n) {
+    LayawayShop shop;
+    Prepare(shop);
+    ASSERT_TRUE(RunStep(shop, kSteps[0], n));
+    if (!shop.Exists(kJournalFile) ||
+        shop.dir.Read(kJournalFile).find("\r\nEND ") == std::string::npos)
+      continue;
+    EXPECT_EQ(Restart(shop),
+              "REPAIRED: INTERRUPTED PAYMENT OF 10.00 ON LAYAWAY 1001 NOW STORED IN FULL.");
+    EXPECT_EQ(shop.Entries().back(), (Entry{"1001", "-10", "03-15-2024"}));
+    return;
+  }
+  FAIL() << "no stop left a complete journal";
+}
+
+}  // namespace
+}  // namespace vrn::layaway::testing
