@@ -5,9 +5,9 @@
 #include "layaway/layaway.h"
 #include "layaway/layaway_files.h"
 #include "layaway/layaway_screens.h"
+#include "numtext/numtext.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/listing.h"
-#include "numtext/numtext.h"
 #include "toolkit/screens.h"
 
 namespace vrn::layaway {

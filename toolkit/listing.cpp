@@ -40,11 +40,6 @@ Listing::Turn Listing::Between() {
   return keys_.stop == StopKey::kAtOnce ? Turn::kStop : Turn::kLast;
 }
 
-std::string Listing::WaitKey() {
-  if (printed_) printed_->Flush();
-  return s_.con.WaitKey();
-}
-
 bool Listing::ContinueOrStop() {
   lines_ = 0;
   s_.scr.ResetWindow();

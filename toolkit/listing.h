@@ -57,8 +57,6 @@ struct ListingKeys {
   StopKey stop = StopKey::kAfterRecord;
 };
 
-class PrintedLines;
-
 // One run of a list or report over the keyboard of a session.
 class Listing {
  public:
@@ -67,15 +65,13 @@ class Listing {
   // refresh_ms: least time in milliseconds between two showings of the screen while the list runs
   // (the keyboard is still read before every record); 0 shows it at every look.
   Listing(Session& s, ListingKeys keys, int refresh_ms = 0);
-  // Printed lines held by `printed` are handed to the printer before the listing waits on a key.
-  void HandOnBeforeWaits(PrintedLines& printed) { printed_ = &printed; }
 
   // The key waiting, or "" (the screen is shown first, at most every refresh_ms).
   std::string Poll();
   // The look at the keyboard between two records, by the rules of the listing's keys.
   Turn Between();
-  // Waits for a key (what was printed is handed on first).
-  std::string WaitKey();
+  // Waits for a key.
+  std::string WaitKey() { return s_.con.WaitKey(); }
 
   // The page count: lines put out since the last page break or page prompt.
   void Count(int lines = 1) { lines_ += lines; }
@@ -91,7 +87,6 @@ class Listing {
  private:
   Session& s_;
   ListingKeys keys_;
-  PrintedLines* printed_ = nullptr;
   std::chrono::steady_clock::duration every_;  // least time between two showings
   std::chrono::steady_clock::time_point shown_{};
   bool shown_once_ = false;
@@ -122,9 +117,10 @@ void WalkRecords(Listing& listing, Next&& next, Show&& show) {
 // Lines for the printer, each ended by carriage return and line feed. Line by line (block 0),
 // every line goes to the printer as it is put out; in blocks, lines are held and sent a block at a
 // time so that a long listing costs few writes, but they are handed on at once while the printer
-// is slow to take bytes (so that the screen and the stop key keep in step with the paper), before
-// the listing waits on a key, and when a failure unwinds the listing: every line put out reaches
-// the printer before the error screen, unless the printer itself is what failed.
+// is slow to take bytes (so that the screen and the stop key keep in step with the paper) and when
+// a failure unwinds the listing: every line put out reaches the printer before the error screen,
+// unless the printer itself is what failed. A listing that holds lines flushes them before
+// anything else goes to the printer and before it waits on a key.
 class PrintedLines {
  public:
   static constexpr size_t kLineByLine = 0;

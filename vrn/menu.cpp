@@ -6,6 +6,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "toolkit/screens.h"
+#include "vrn/history/history_screen.h"
 #include "vrninc/colors.h"
 
 namespace vrn::menu {
@@ -41,7 +42,8 @@ const Choice kChoices[] = {
     {'T', 9, "T   TICKET PROGRAM", kTicketProgram, nullptr},
     {'R', 11, "R   REPORT PROGRAM", kReportProgram, nullptr},
     {'L', 13, "L   LAYAWAY PROGRAM", kLayawayProgram, nullptr},
-    {'Q', 15, "Q   QUIT TO THE SHELL", nullptr, nullptr},  // leaves the menu
+    {'H', 15, "H   TICKET HISTORY", nullptr, history::TicketHistory},
+    {'Q', 17, "Q   QUIT TO THE SHELL", nullptr, nullptr},  // leaves the menu
 };
 
 // "PRESS T, R, L OR Q": the keys of the choices.

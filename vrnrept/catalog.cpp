@@ -73,16 +73,6 @@ void ShowCatalog(Session& s, ReportState& st) {
 
 }  // namespace
 
-void CatalogReport(Session& s, ReportState& st) {
-  RunListSteps([&] { return AskInventoryTypes(s, st); },
-               [&] {
-                 if (ToPrinter(st)) {
-                   PrintCatalog(s, st);
-                 } else {
-                   ShowCatalog(s, st);
-                 }
-                 return ListStep::Menu;
-               });
-}
+void CatalogReport(Session& s, ReportState& st) { TypedReport(s, st, PrintCatalog, ShowCatalog); }
 
 }  // namespace vrn::report

@@ -41,8 +41,13 @@ std::vector<std::string> TaxableLines(const CompanyTotals& c) {
   return lines;
 }
 
-// The company information lines of the printed form, after the title and its empty line.
-std::vector<std::string> PrintedCompanyLines(const CompanyTotals& c, bool detailed) {
+enum class Medium { kPaper, kScreen };
+
+// The company information lines after the title and its empty line. The screen leaves out the
+// daily cash, charge and card lines and the "(incl tax)" of the week, month and year; on paper the
+// GST percent is shown in the summary form too, on the screen only with the identity lines.
+std::vector<std::string> CompanyLines(const CompanyTotals& c, bool detailed, Medium medium) {
+  const bool paper = medium == Medium::kPaper;
   std::vector<std::string> lines;
   if (detailed) {
     lines.push_back(LabelLine("COMPANY NAME: ", c.CompanyName));
@@ -51,18 +56,20 @@ std::vector<std::string> PrintedCompanyLines(const CompanyTotals& c, bool detail
     lines.push_back(LabelLine("PHONE:", c.CompanyPhone));
     lines.push_back(LabelLine("SALES TAX PERCENT: ", c.SalesTaxPercent));
   }
-  // On paper the GST percent is shown in the summary form too.
-  if (ChargesGst(c)) lines.push_back(LabelLine("GST PERCENT: ", c.GstPercent));
+  if (ChargesGst(c) && (paper || detailed)) lines.push_back(LabelLine("GST PERCENT: ", c.GstPercent));
   lines.push_back(LabelLine("COST OF GOODS SOLD: ", Money10(c.CogsTotal)));
   lines.push_back(LabelLine("SALES TAX YTD: ", Money10(c.SalesTaxYTD)));
   if (ChargesGst(c)) lines.push_back(LabelLine("GST YTD:", Money10(c.GstYTD)));
+  const std::string to_date = paper ? " (incl tax): " : ": ";
   lines.push_back(LabelLine("DAILY SALES (incl tax): ", Money10(c.SalesDaily)));
-  lines.push_back(LabelLine("WEEK TO DATE SALES (incl tax): ", Money10(c.SalesWTD)));
-  lines.push_back(LabelLine("MONTH TO DATE SALES (incl tax): ", Money10(c.SalesMTD)));
-  lines.push_back(LabelLine("YEAR TO DATE SALES (incl tax): ", Money10(c.SalesYTD)));
-  lines.push_back(LabelLine("DAILY CASH SALES (incl tax): ", Money10(c.CashDaily)));
-  lines.push_back(LabelLine("DAILY CHARGE SALES (incl tax): ", Money10(c.ChargeDaily)));
-  lines.push_back(LabelLine("DAILY CARD SALES (incl tax): ", Money10(c.CardDaily)));
+  lines.push_back(LabelLine("WEEK TO DATE SALES" + to_date, Money10(c.SalesWTD)));
+  lines.push_back(LabelLine("MONTH TO DATE SALES" + to_date, Money10(c.SalesMTD)));
+  lines.push_back(LabelLine("YEAR TO DATE SALES" + to_date, Money10(c.SalesYTD)));
+  if (paper) {
+    lines.push_back(LabelLine("DAILY CASH SALES (incl tax): ", Money10(c.CashDaily)));
+    lines.push_back(LabelLine("DAILY CHARGE SALES (incl tax): ", Money10(c.ChargeDaily)));
+    lines.push_back(LabelLine("DAILY CARD SALES (incl tax): ", Money10(c.CardDaily)));
+  }
   for (auto& l : TaxableLines(c)) lines.push_back(l);
   return lines;
 }
@@ -149,7 +156,7 @@ CompanyStep PrintInformation(Session& s, const ReportState& st) {
   Printer& p = s.printer;  // normal print: no condensed byte
   p.PrintLine(Titled(s, "COMPANY INFORMATION REPORT     "));
   p.PrintLine();
-  for (const auto& line : PrintedCompanyLines(s.cmp, !Summary(st))) p.PrintLine(line);
+  for (const auto& line : CompanyLines(s.cmp, !Summary(st), Medium::kPaper)) p.PrintLine(line);
   p.PrintLine();
   p.PrintLine();
   p.PrintLine();
@@ -196,27 +203,9 @@ void ShowCompany(Session& s, ReportState& st) {
   scr.Clear();
   ReadCompanyTotals(s.cmp);
   s.files.CloseAll();
-  const CompanyTotals& c = s.cmp;
-  const bool detailed = !Summary(st);
-
   scr.PrintLine(Titled(s, "COMPANY INFORMATION REPORT     "));
   scr.PrintLine("");
-  if (detailed) {
-    scr.PrintLine(LabelLine("COMPANY NAME: ", c.CompanyName));
-    scr.PrintLine(LabelLine("ADDRESS: ", c.CompanyAddress));
-    scr.PrintLine(LabelLine("CITY, ST ZIP:", c.CompanyCityStZip));
-    scr.PrintLine(LabelLine("PHONE:", c.CompanyPhone));
-    scr.PrintLine(LabelLine("SALES TAX PERCENT: ", c.SalesTaxPercent));
-    if (ChargesGst(c)) scr.PrintLine(LabelLine("GST PERCENT: ", c.GstPercent));
-  }
-  scr.PrintLine(LabelLine("COST OF GOODS SOLD: ", Money10(c.CogsTotal)));
-  scr.PrintLine(LabelLine("SALES TAX YTD: ", Money10(c.SalesTaxYTD)));
-  if (ChargesGst(c)) scr.PrintLine(LabelLine("GST YTD:", Money10(c.GstYTD)));
-  scr.PrintLine(LabelLine("DAILY SALES (incl tax): ", Money10(c.SalesDaily)));
-  scr.PrintLine(LabelLine("WEEK TO DATE SALES: ", Money10(c.SalesWTD)));
-  scr.PrintLine(LabelLine("MONTH TO DATE SALES: ", Money10(c.SalesMTD)));
-  scr.PrintLine(LabelLine("YEAR TO DATE SALES: ", Money10(c.SalesYTD)));
-  for (const auto& line : TaxableLines(c)) scr.PrintLine(line);
+  for (const auto& line : CompanyLines(s.cmp, !Summary(st), Medium::kScreen)) scr.PrintLine(line);
   PressEnter(s);
 }
 

@@ -68,6 +68,14 @@ ListStep AskInventoryTypes(Session& s, ReportState& st) {
   }
 }
 
+void TypedReport(Session& s, ReportState& st, ReportListing print, ReportListing show) {
+  RunListSteps([&] { return AskInventoryTypes(s, st); },
+               [&] {
+                 (ToPrinter(st) ? print : show)(s, st);
+                 return ListStep::Menu;
+               });
+}
+
 bool PassesTypeSelection(std::string_view selection, const InventoryRecord& r) {
   if (selection == "ALL") return true;
   return selection.find(r.Dept.empty() ? ' ' : r.Dept[0]) != std::string_view::npos;

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "toolkit/listing.h"
 #include "numtext/numtext.h"
-#include "vrninc/records.h"
+#include "toolkit/listing.h"
 #include "toolkit/session.h"
+#include "vrninc/records.h"
 #include "vrnrept/report.h"
 
 namespace vrn::report {
@@ -108,6 +108,10 @@ void RunListSteps(Ask&& ask, List&& list) {
 // The inventory-type question of the catalog and the reorder report (rows 5 and 6). Sets
 // st.TypeSelection and goes on to the listing; F1 goes back to the menu.
 ListStep AskInventoryTypes(Session& s, ReportState& st);
+// A report that asks the inventory-type question: the question, then its printed listing or its
+// listing on the screen, as OutputTarget says; F1 at the question goes back to the menu.
+using ReportListing = void (*)(Session&, ReportState&);
+void TypedReport(Session& s, ReportState& st, ReportListing print, ReportListing show);
 // A record passes when the selection is "ALL" or holds its Dept character anywhere.
 bool PassesTypeSelection(std::string_view selection, const InventoryRecord& r);
 // The department filter of the inventory master report: empty means every department.

@@ -81,16 +81,6 @@ void ShowReorders(Session& s, ReportState& st) {
 
 }  // namespace
 
-void ReorderReport(Session& s, ReportState& st) {
-  RunListSteps([&] { return AskInventoryTypes(s, st); },
-               [&] {
-                 if (ToPrinter(st)) {
-                   PrintReorders(s, st);
-                 } else {
-                   ShowReorders(s, st);
-                 }
-                 return ListStep::Menu;
-               });
-}
+void ReorderReport(Session& s, ReportState& st) { TypedReport(s, st, PrintReorders, ShowReorders); }
 
 }  // namespace vrn::report

@@ -5,9 +5,9 @@
 #include <array>
 #include <string>
 
+#include "numtext/numtext.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/listing.h"
-#include "numtext/numtext.h"
 #include "toolkit/screens.h"
 #include "vrntkt/steps.h"
 

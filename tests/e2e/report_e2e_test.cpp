@@ -1,9 +1,14 @@
 // The report program on a real terminal (tmux): the printed inventory master report chosen at the
 // menu ("F", "D", F4, ENTER for all departments), its total line read back from the printer file,
-// then F1 at the menu leaving through the main system program.
+// then F1 at the menu leaving through the main system program; and the company report on a
+// printer that keeps the program waiting.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/e2e_shop.h"
@@ -67,6 +72,43 @@ TEST(ReportOnTerminal, PrintsTheInventoryMasterReport) {
   run.Keys({"F1"});
   ASSERT_TRUE(run.WaitFor("EXIT=0")) << run.Screen();
   EXPECT_TRUE(shop.MainRan());
+}
+
+// A printer that keeps the program waiting (a FIFO nobody reads yet): the terminal shows the
+// progress line of the company report while the program waits, not the menu it came from. Once
+// the FIFO is read, the report's lines arrive and the salesman question follows.
+TEST(ReportOnTerminal, TheScreenIsShownWhileThePrinterKeepsItWaiting) {
+  VRN_NEED("VRNREPT");
+  Shop shop;
+  MakeShop(shop);
+  const std::string fifo = shop.path() + "/PRINTER.FIFO";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  TmuxRun run(shop.path(), Program("VRNREPT"), ShopEnv(shop, "03-15-2024 14:30:05", {{"VRN_PRINTER", "PRINTER.FIFO"}}));
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();
+  run.Keys({"I"});
+  ASSERT_TRUE(run.WaitFor("DETAILED OR SUMMARY (D/S):")) << run.Screen();
+  run.Keys({"D"});
+  ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, OR PRINT")) << run.Screen();
+  run.Keys({"F4"});
+  ASSERT_TRUE(run.WaitFor("PRINTING COMPANY INFORMATION...")) << run.Screen();
+
+  std::string printed;  // what the FIFO gave until the program ended the print job
+  std::thread reader([&] {
+    int fd = ::open(fifo.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) printed.append(buf, size_t(n));
+    ::close(fd);
+  });
+  const bool asked = run.WaitFor("Do you wish to print a salesman report?");
+  run.Keys({"F1"});  // back to the menu, which ends the print job
+  reader.join();
+  ASSERT_TRUE(asked) << run.Screen();
+  EXPECT_EQ(printed.rfind("COMPANY INFORMATION REPORT     03-15-2024   14:30:05\r\n", 0), 0u) << printed;
+  ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();
+  run.Keys({"F1"});
+  ASSERT_TRUE(run.WaitFor("EXIT=0")) << run.Screen();
 }
 
 }  // namespace

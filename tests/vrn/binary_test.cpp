@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
+
 #include "shop_fixture.h"
 
 namespace vrn::shop::testing {
@@ -33,9 +35,14 @@ TEST_F(BinaryTest, HelpListsEveryCommand) {
   EXPECT_EQ(r.code, 0);
   for (const char* c : {"VRN init", "VRN settings", "VRN import-items", "VRN import-clients",
                         "VRN export-items", "VRN export-clients", "VRN close-day", "VRN close-week",
-                        "VRN close-month", "VRN close-year", "VRN demo DIR", "stock_no", "--gst-reg"})
+                        "VRN close-month", "VRN close-year", "VRN demo DIR", "VRN history",
+                        "VRN export-history", "VRN backup", "VRN restore", "--backup [DIR]",
+                        "stock_no", "--gst-reg"})
     EXPECT_NE(r.out.find(c), std::string::npos) << c;
   EXPECT_EQ(r.err, "");
+  // Every line fits an 80-column terminal.
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
 // Without a terminal (a script, a pipe) "VRN demo DIR" makes the shop, says where and exits 0;

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "numtext/numtext.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "toolkit/listing.h"
-#include "numtext/numtext.h"
-#include "vrninc/company.h"
-#include "vrninc/records.h"
 #include "vrn/shop/shop_files.h"
 #include "vrn/shop/shop_text.h"
+#include "vrninc/company.h"
+#include "vrninc/records.h"
 
 namespace vrn::shop {
 

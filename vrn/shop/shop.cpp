@@ -1,6 +1,8 @@
 // The shop commands of VRN: the command table, the checks every command shares (a shop here, the
 // single-program lock), "init", "settings", "demo" and the help text.
 #include "vrn/shop/shop.h"
+#include "vrn/history/backup.h"
+#include "vrn/history/commands.h"
 #include "vrn/shop/instructions.h"
 
 #include <algorithm>
@@ -25,7 +27,8 @@ namespace {
 const char* const kCommands[] = {"init",         "settings",     "import-items", "import-clients",
                                  "export-items", "export-clients", "close-day",  "close-week",
                                  "close-month",  "close-year",   "demo",         "--help",
-                                 "-h",           "help"};
+                                 "-h",           "help",         "history",      "export-history",
+                                 "backup",       "restore"};
 
 std::string CurrentDir() {
   std::string dir = CurrentDirectory();
@@ -38,35 +41,6 @@ std::string ColorAnswer() {
   std::string text = ReadWholeFile("VRN.CLR");
   std::string line = text.substr(0, text.find_first_of("\r\n"));
   return Trim(line.substr(0, line.find(',')));
-}
-
-bool NeedShop(ShopContext& ctx) {
-  if (IsShop()) return true;
-  ctx.err << "VRN: " << CurrentDir()
-          << " is not a shop (it has no VRN.CMP): run VRN init here first, or change to the "
-             "shop's directory\n";
-  return false;
-}
-
-// Every command that reads or writes the shop's files holds the lock while it runs, and first
-// finishes or throws away a step that a stopped program left in the journal, saying so on the
-// error stream. Empty when another program holds the lock or the journal cannot be applied.
-std::shared_ptr<void> TakeLock(ShopContext& ctx) {
-  std::shared_ptr<void> held = ctx.lock ? ctx.lock() : std::make_shared<int>(0);
-  if (!held) {
-    ctx.err << "VRN: another program of the system is running in this directory; leave it "
-               "first (nothing was changed)\n";
-    return held;
-  }
-  try {
-    std::string repaired = RecoverJournal();
-    if (!repaired.empty()) ctx.err << "VRN: " << repaired << "\n";
-  } catch (const Failure& f) {
-    ctx.err << "VRN: the interrupted step kept in " << kJournalFile
-            << " cannot be finished (" << f.what() << "); nothing was changed\n";
-    return nullptr;
-  }
-  return held;
 }
 
 // What to do about a "VRN.CMP" that cannot be read whole.
@@ -178,15 +152,26 @@ int Export(const std::vector<std::string>& args, ShopContext& ctx, bool items) {
   return 0;
 }
 
-int Close(const std::vector<std::string>& args, ShopContext& ctx, Period period) {
+int Close(std::vector<std::string> args, ShopContext& ctx, Period period) {
+  std::string backup_dir;
+  bool backup = history::TakeBackupOption(args, 2, backup_dir);
   if (args.size() != 2) {
-    ctx.err << "VRN " << args[1] << " takes no arguments\n";
+    ctx.err << "VRN " << args[1] << " takes no arguments but --backup [DIR]\n";
     return 1;
   }
   if (!NeedShop(ctx)) return 1;
   auto lock = TakeLock(ctx);
   if (!lock) return 1;
   Devices dev = ctx.devices();
+  if (backup) {
+    try {
+      ctx.out << "Backed up the shop to " << history::WriteBackup(backup_dir, *dev.clock) << ".\n";
+    } catch (const history::BackupError& x) {
+      ctx.err << "VRN " << args[1] << ": the backup failed (" << x.what()
+              << "); nothing was closed\n";
+      return 1;
+    }
+  }
   Printer printer(*dev.printer_port);
   return ClosePeriodCommand(period, printer, *dev.clock, ctx.out, ctx.err);
 }
@@ -254,6 +239,35 @@ double LastTicketUsed() {
 }
 
 }  // namespace
+
+bool NeedShop(ShopContext& ctx) {
+  if (IsShop()) return true;
+  ctx.err << "VRN: " << CurrentDir()
+          << " is not a shop (it has no VRN.CMP): run VRN init here first, or change to the "
+             "shop's directory\n";
+  return false;
+}
+
+// Every command that reads or writes the shop's files holds the lock while it runs, and first
+// finishes or throws away a step that a stopped program left in the journal, saying so on the
+// error stream. Empty when another program holds the lock or the journal cannot be applied.
+std::shared_ptr<void> TakeLock(ShopContext& ctx) {
+  std::shared_ptr<void> held = ctx.lock ? ctx.lock() : std::make_shared<int>(0);
+  if (!held) {
+    ctx.err << "VRN: another program of the system is running in this directory; leave it "
+               "first (nothing was changed)\n";
+    return held;
+  }
+  try {
+    std::string repaired = RecoverJournal();
+    if (!repaired.empty()) ctx.err << "VRN: " << repaired << "\n";
+  } catch (const Failure& f) {
+    ctx.err << "VRN: the interrupted step kept in " << kJournalFile
+            << " cannot be finished (" << f.what() << "); nothing was changed\n";
+    return nullptr;
+  }
+  return held;
+}
 
 int InitShop(const SettingsOptions& o, const std::string& footer, ShopContext& ctx) {
   std::vector<std::string> existing = ExistingShopFiles();
@@ -327,6 +341,10 @@ ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ct
     if (cmd == "close-month") return {Close(args, ctx, Period::kMonth), false};
     if (cmd == "close-year") return {Close(args, ctx, Period::kYear), false};
     if (cmd == "demo") return Demo(args, ctx);
+    if (cmd == "history") return {history::HistoryCommand(args, ctx), false};
+    if (cmd == "export-history") return {history::ExportHistoryCommand(args, ctx), false};
+    if (cmd == "backup") return {history::BackupCommand(args, ctx), false};
+    if (cmd == "restore") return {history::RestoreCommand(args, ctx), false};
   } catch (const Failure& f) {
     ctx.err << "VRN " << cmd << ": " << f.what() << " (error " << int(f.kind) << ", "
             << FailureWords(f.kind) << "); "
@@ -372,7 +390,8 @@ std::string HelpText() {
        "  VRN close-month              ... the month\n"
        "  VRN close-year               ... the year\n"
        "  VRN demo DIR                 make a demonstration shop in DIR (or open the\n"
-       "                               shop there) and start the menu in it\n"
+       "                               shop there) and start the menu in it\n" +
+       history::HistoryHelpText() +
        "  VRN --help                   this text\n"
        "\n"
        "Every command works on the shop in the current directory.\n"

@@ -37,6 +37,12 @@ ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ct
 // The text of "VRN --help".
 std::string HelpText();
 
+// The checks the commands share: a shop in the current directory (false with a message when
+// there is none), and the single-program lock (empty with a message when another program holds
+// it).
+bool NeedShop(ShopContext& ctx);
+std::shared_ptr<void> TakeLock(ShopContext& ctx);
+
 // "VRN init" in the current directory with these settings; footer is the text of "VRN.TKT".
 // Returns the exit code.
 struct SettingsOptions;

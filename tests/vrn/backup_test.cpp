@@ -1,0 +1,205 @@
+// Backups: an archive tar can read, a restore that gives every file back byte for byte after the
+// shop was damaged, and restores that refuse (a truncated or damaged archive, members that are
+// no plain shop file, another program running) changing nothing. The closes' --backup.
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "tests/vrn/history_fixture.h"
+#include "tests/vrn/shop_fixture.h"
+#include "vrninc/company.h"
+
+namespace vrn::history::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BackupTest : public shop::testing::ShopTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Run({"init", "--name", "CORNER SHOP"}).code, 0);
+    Write("in.csv", "stock_no,description,dept,qty_on_hand\r\nA-1,ONE,A,5\r\nB-2,TWO,B,7\r\n");
+    ASSERT_EQ(Run({"import-items", "in.csv"}).code, 0);
+    std::remove("in.csv");
+    Write("VRN.HST", MakeFixtureHistory().text);
+    Write("LAYAWAY.DAT", std::string(300, 'L'));
+    std::remove("LPT1.PRN");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(bk, ec);
+  }
+  // The backup folder beside the shop's, of this test alone.
+  const std::string bk = dir.path() + ".BK";
+  const std::string kArchive = bk + "/VRN-20240315-143005.tar.gz";
+  const std::string bad = bk + "/bad.tar.gz";
+
+  // Every plain file of the shop directory and its bytes.
+  static std::map<std::string, std::string> Files() {
+    std::map<std::string, std::string> out;
+    for (auto& e : fs::directory_iterator("."))
+      if (e.is_regular_file() && !e.is_symlink()) out[e.path().filename().string()] = Read(e.path().string());
+    return out;
+  }
+  static std::set<std::string> Names() {
+    std::set<std::string> out;
+    for (auto& e : fs::directory_iterator(".")) out.insert(e.path().filename().string());
+    return out;
+  }
+  // An archive made by hand: (name, bytes) members; a name starting with "@" is a symlink.
+  static void HandArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members) {
+    archive* a = archive_write_new();
+    archive_write_add_filter_gzip(a);
+    archive_write_set_format_pax_restricted(a);
+    ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
+    for (const auto& [name, bytes] : members) {
+      archive_entry* e = archive_entry_new();
+      bool link = name[0] == '@';
+      archive_entry_set_pathname(e, (link ? name.substr(1) : name).c_str());
+      archive_entry_set_filetype(e, link ? AE_IFLNK : AE_IFREG);
+      archive_entry_set_perm(e, 0644);
+      if (link)
+        archive_entry_set_symlink(e, bytes.c_str());
+      else
+        archive_entry_set_size(e, la_int64_t(bytes.size()));
+      archive_write_header(a, e);
+      if (!link) archive_write_data(a, bytes.data(), bytes.size());
+      archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+  }
+};
+
+TEST_F(BackupTest, BackupThenDamageThenRestoreGivesEveryFileBack) {
+  const std::map<std::string, std::string> before = Files();
+  shop::testing::CommandRun b = Run({"backup", bk});
+  ASSERT_EQ(b.code, 0) << b.err;
+  EXPECT_EQ(b.out, "Backed up the shop to " + kArchive + ".\n");
+
+  // tar reads it, and it holds the shop's files and nothing else (no lock file).
+  ASSERT_EQ(std::system(("tar -tzf " + kArchive + " | sort >" + bk + "/list.txt").c_str()), 0);
+  EXPECT_EQ(Read(bk + "/list.txt"),
+            "INSTRUCT.DOC\nLAYAWAY.DAT\nLAYAWAY.DOC\nVRN.CLI\nVRN.CLR\nVRN.CMP\nVRN.DAT\nVRN.HST\n"
+            "VRN.ISM\nVRN.TKT\n");
+
+  // The shop is damaged: a file cut short, one overwritten, one removed, one added since.
+  Write("VRN.DAT", Read("VRN.DAT").substr(0, 10));
+  Write("VRN.CMP", "garbage");
+  std::remove("VRN.HST");
+  Write("LAYAWAY.TMP", "NEW SINCE THE BACKUP");
+
+  shop::testing::CommandRun r = Run({"restore", kArchive});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "Restored the shop from " + kArchive +
+                       "; the files it replaced are in VRN-OLD-20240315-143005.\n");
+  std::map<std::string, std::string> after = Files();
+  EXPECT_EQ(after, before);
+  // What was there went aside whole, the file added since included.
+  EXPECT_EQ(Read("VRN-OLD-20240315-143005/VRN.CMP"), "garbage");
+  EXPECT_EQ(Read("VRN-OLD-20240315-143005/LAYAWAY.TMP"), "NEW SINCE THE BACKUP");
+  EXPECT_FALSE(fs::exists("VRN-OLD-20240315-143005/VRN.HST"));
+  EXPECT_FALSE(fs::exists("VRN-RESTORE.TMP"));
+  EXPECT_TRUE(fs::is_symlink("LAYAWAY.EXE"));  // the link to the program stays as it was
+
+  // A second backup in the same second is never written over the first.
+  shop::testing::CommandRun again = Run({"backup", bk});
+  EXPECT_EQ(again.code, 1);
+  EXPECT_NE(again.err.find("is there already"), std::string::npos);
+}
+
+TEST_F(BackupTest, RefusedArchivesChangeNothing) {
+  ASSERT_EQ(Run({"backup", bk}).code, 0);
+  const std::string whole = Read(kArchive);
+  const std::string cmp = Read("VRN.CMP");
+  struct Case {
+    const char* name;
+    std::function<void()> make;  // writes the archive at bad
+    const char* message;
+  };
+  auto write = [this](const std::string& bytes) { Write(bad, bytes); };
+  auto hand = [this](std::vector<std::pair<std::string, std::string>> members) {
+    return [this, members] { HandArchive(bad, members); };
+  };
+  std::string flipped = whole;
+  flipped[flipped.size() / 2] ^= 0x55;
+  const Case cases[] = {
+      {"cut in half", [&] { write(whole.substr(0, whole.size() / 2)); }, "not a whole backup"},
+      // The last 8 bytes are the stream's check sum and length, which the tar reader skips.
+      {"cut by its last four bytes", [&] { write(whole.substr(0, whole.size() - 4)); }, "not a whole backup"},
+      {"a byte changed in the middle", [&] { write(flipped); }, "not a whole backup"},
+      {"not compressed at all", [&] { write("VRN.CMP\n"); }, "not"},
+      {"a path out of the shop", hand({{"VRN.CMP", cmp}, {"../VRN.DAT", "x"}}), "not one of the shop's files"},
+      {"an absolute path", hand({{"VRN.CMP", cmp}, {"/tmp/VRN.DAT", "x"}}), "not one of the shop's files"},
+      {"a file in a folder", hand({{"VRN.CMP", cmp}, {"SUB/VRN.DAT", "x"}}), "not one of the shop's files"},
+      {"a link", hand({{"VRN.CMP", cmp}, {"@VRN.DAT", "/etc/passwd"}}), "as a link"},
+      {"a file that is not the shop's", hand({{"VRN.CMP", cmp}, {"EVIL.SH", "x"}}), "not one of the shop's files"},
+      {"a file twice", hand({{"VRN.CMP", cmp}, {"VRN.CMP", "x"}}), "twice"},
+      {"no company file", hand({{"VRN.DAT", "x"}}), "holds no VRN.CMP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    const std::map<std::string, std::string> before = Files();
+    const std::set<std::string> names = Names();
+    shop::testing::CommandRun r = Run({"restore", bad});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << r.err;
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(Names(), names);  // no folder or staging file left behind
+  }
+  // --list checks each archive whole.
+  shop::testing::CommandRun l = Run({"backup", "--list", bk});
+  EXPECT_EQ(l.code, 0);
+  EXPECT_NE(l.out.find("VRN-20240315-143005.tar.gz  10 files, "), std::string::npos) << l.out;
+  EXPECT_NE(l.out.find("bytes: whole\n"), std::string::npos) << l.out;
+}
+
+TEST_F(BackupTest, NeitherWhileAnotherProgramRuns) {
+  ASSERT_EQ(Run({"backup", bk}).code, 0);
+  const std::map<std::string, std::string> before = Files();
+  for (const char* cmd : {"backup", "restore"}) {
+    std::ostringstream out, err;
+    shop::ShopContext ctx{out, err, program_dir_, [this] { return dev.devices(); },
+                          []() -> std::shared_ptr<void> { return nullptr; }};
+    std::vector<std::string> args = {"VRN", cmd, cmd == std::string("backup") ? bk + "2" : kArchive};
+    EXPECT_EQ(shop::RunShopCommand(args, ctx).exit_code, 1);
+    EXPECT_NE(err.str().find("another program of the system is running"), std::string::npos);
+  }
+  EXPECT_EQ(Files(), before);
+  EXPECT_FALSE(fs::exists(bk + "2"));
+}
+
+TEST_F(BackupTest, ACloseBacksUpFirst) {
+  CompanyTotals t;
+  ReadCompanyTotals(t);
+  t.SalesDaily = " 123.45";
+  WriteCompanyTotals(t);
+  const std::string open_day = Read("VRN.CMP");
+
+  // A backup that cannot be written stops the close: nothing is cleared.
+  Write(bk, "a file where the folder should be");
+  shop::testing::CommandRun failed = Run({"close-day", "--backup", bk});
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_NE(failed.err.find("nothing was closed"), std::string::npos) << failed.err;
+  EXPECT_EQ(Read("VRN.CMP"), open_day);
+  EXPECT_EQ(dev.printer.bytes, "");
+  std::remove(bk.c_str());
+
+  shop::testing::CommandRun r = Run({"close-day", "--backup", bk});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(Read("VRN.CMP"), open_day);
+  // The archive holds the day as it stood before the close.
+  fs::create_directory(bk + "/x");
+  ASSERT_EQ(std::system(("tar -xzf " + kArchive + " -C " + bk + "/x VRN.CMP").c_str()), 0);
+  EXPECT_EQ(Read(bk + "/x/VRN.CMP"), open_day);
+}
+
+}  // namespace
+}  // namespace vrn::history::testing

@@ -1,0 +1,152 @@
+// The history and sales journal commands over the fixture history: the bytes written are the
+// stored records', the printed copy is marked COPY, the CSV is checked cell by cell, damaged
+// parts are named on the error stream, and bad options are refused with a message.
+#include <gtest/gtest.h>
+
+#include "tests/vrn/history_fixture.h"
+#include "tests/vrn/shop_fixture.h"
+#include "vrn/shop/csv.h"
+
+namespace vrn::history::testing {
+namespace {
+
+class HistoryCommandTest : public shop::testing::ShopTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Run({"init"}).code, 0);
+    Write("VRN.HST", h.text);
+  }
+  const FixtureHistory h = MakeFixtureHistory();
+};
+
+TEST_F(HistoryCommandTest, WritesTheMatchingEntriesAsTheyStand) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<int> entries;  // indexes into h.entries
+  };
+  const Case cases[] = {
+      {{"--ticket", "1001"}, {1, 3}},
+      {{"--date", "03-03-2024"}, {5}},
+      {{"--from", "03-01-2024", "--to", "03-02-2024"}, {2, 3, 4}},
+      {{"--client", "jones"}, {3, 7}},  // typed in small letters
+      {{"--client", "cafÉ"}, {6}},      // UTF-8 on the command line, code page 437 in the file
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"history"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args[1] + " " + args[2]);
+    shop::testing::CommandRun r = Run(args);
+    EXPECT_EQ(r.code, 0);
+    std::string expected;
+    for (int i : c.entries) expected += h.entries[size_t(i)];
+    EXPECT_EQ(r.out, expected);
+    // The two damaged parts are named on the error stream, by their lines.
+    EXPECT_NE(r.err.find("VRN.HST lines " + std::to_string(h.damaged_first) + " to "), std::string::npos);
+    EXPECT_NE(r.err.find("VRN.HST lines " + std::to_string(h.cut_first) + " to "), std::string::npos);
+  }
+}
+
+TEST_F(HistoryCommandTest, PrintsACopyMarkedCopy) {
+  shop::testing::CommandRun r = Run({"history", "--ticket", "1002", "--print"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "Printed 1 entry, each marked COPY.\n");
+  EXPECT_EQ(dev.printer.bytes, std::string(37, ' ') + "COPY\r\n\r\n" + h.entries[4] + "\x0c");
+  EXPECT_EQ(dev.printer.jobs_, 1);
+
+  // Two tickets: a page each; comments one after another share a page.
+  dev.printer.bytes.clear();
+  ASSERT_EQ(Run({"history", "--to", "03-01-2024", "--print"}).code, 0);
+  const std::string copy = std::string(37, ' ') + "COPY\r\n\r\n";
+  EXPECT_EQ(dev.printer.bytes, copy + h.entries[0] + "\x0c" + copy + h.entries[1] + "\x0c" + copy +
+                                   h.entries[2] + "\x0c" + copy + h.entries[3] + "\x0c");
+}
+
+TEST_F(HistoryCommandTest, APrinterThatFailsIsToldAndTheCommandFails) {
+  for (int nth : {1, 3}) {  // at the first write, or once some lines of the copy are out
+    SCOPED_TRACE(nth);
+    dev.printer = {};
+    dev.printer.fail_on_write = nth;
+    shop::testing::CommandRun failed = Run({"history", "--ticket", "1001", "--print"});
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_NE(failed.err.find("VRN history: the printer failed"), std::string::npos) << failed.err;
+    EXPECT_EQ(failed.out, "");
+  }
+}
+
+TEST_F(HistoryCommandTest, RefusesBadOptionsAndSaysWhenNothingMatches) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"history", "--date", "02-30-2024"}, "--date takes a date MM-DD-YYYY"},
+      {{"history", "--ticket", "12a"}, "--ticket takes a ticket number"},
+      {{"history", "--ticket"}, "--ticket needs a value"},
+      {{"history", "--date", "03-01-2024", "--from", "03-01-2024"}, "--date cannot be given with"},
+      {{"history", "--from", "03-02-2024", "--to", "03-01-2024"}, "--from is after --to"},
+      {{"history", "--tickets"}, "unknown option"},
+      {{"export-history", "--ticket", "1"}, "unknown option"},
+      {{"export-history", "a.csv", "b.csv"}, "extra argument"},
+      {{"history", "--ticket", "999"}, "no entry of VRN.HST matches"},
+      {{"export-history", "VRN.CMP"}, "one of the shop's own files"},
+  };
+  const std::string cmp = Read("VRN.CMP");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    shop::testing::CommandRun r = Run(c.args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(Read("VRN.CMP"), cmp);
+  std::remove("VRN.HST");
+  EXPECT_NE(Run({"history"}).err.find("no history yet"), std::string::npos);
+}
+
+// The rows of a CSV text, parsed back by the imports' reader.
+std::vector<std::vector<std::string>> Rows(const std::string& csv) {
+  std::vector<shop::CsvRow> rows;
+  EXPECT_EQ(shop::ParseCsv(csv, rows), "");
+  std::vector<std::vector<std::string>> out;
+  for (auto& r : rows) out.push_back(r.fields);
+  return out;
+}
+
+TEST_F(HistoryCommandTest, TheSalesJournalCellByCell) {
+  shop::testing::CommandRun r = Run({"export-history", "journal.csv"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "Wrote 7 rows of 5 tickets to journal.csv.\n");
+  EXPECT_NE(r.err.find("2 damaged or cut-off parts"), std::string::npos);
+  const std::vector<std::vector<std::string>> expected = {
+      {"date", "time", "ticket", "client_name", "salesman", "quantity", "stock_no", "unit_price",
+       "tax_flag", "line_total"},
+      {"2023-02-28", "09:00:00", "1001", "ACME TOOLS", "3", "1.00", "100", "5.00", "Y", "5.00"},
+      {"2024-03-01", "10:15:00", "1001", "JONES HARDWARE", "7", "2.00", "100", "10.00", "Y", "20.00"},
+      {"2024-03-01", "10:15:00", "1001", "JONES HARDWARE", "7", "1.00", "S", "1.50", "N", "1.50"},
+      {"2024-03-01", "10:15:00", "1001", "JONES HARDWARE", "7", "-1.00", "200", "4.99", "Y", "-4.99"},
+      {"2024-03-02", "11:00:30", "1002", "SMITH, JOHN \"JJ\"", "12", "1000.00", "A-7", "1234.50", "N",
+       "1234500.00"},
+      {"2024-03-04", "16:45:59", "1004", "CAF\xC3\x89 ROMA", "2", "3.00", "300", "0.50", "Y", "1.50"},
+      {"2024-03-05", "08:00:00", "1005", "JONES HARDWARE", "7", "1.00", "100", "10.00", "Y", "10.00"},
+  };
+  const std::string csv = Read("journal.csv");
+  EXPECT_EQ(Rows(csv), expected);
+  // Quoted where needed: the comma and the quotes of the client's name.
+  EXPECT_NE(csv.find(",\"SMITH, JOHN \"\"JJ\"\"\","), std::string::npos);
+  EXPECT_TRUE(LeftoverTemps().empty());
+}
+
+TEST_F(HistoryCommandTest, TheTicketJournalOfADateRange) {
+  shop::testing::CommandRun r = Run({"export-history", "--tickets", "--from", "03-02-2024", "--to", "03-05-2024"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<std::vector<std::string>> expected = {
+      {"date", "time", "ticket", "client_name", "salesman", "subtotal", "sales_tax", "gst", "total"},
+      {"2024-03-02", "11:00:30", "1002", "SMITH, JOHN \"JJ\"", "12", "1234500.00", "0.00", "0.00", "1234500.00"},
+      {"2024-03-04", "16:45:59", "1004", "CAF\xC3\x89 ROMA", "2", "1.50", "0.10", "0.08", "1.68"},
+      {"2024-03-05", "08:00:00", "1005", "JONES HARDWARE", "7", "10.00", "0.65", "0.00", "10.65"},
+  };
+  EXPECT_EQ(Rows(r.out), expected);
+}
+
+}  // namespace
+}  // namespace vrn::history::testing

@@ -1,0 +1,261 @@
+// Backup archives written and read with libarchive (ustar members in a gzip stream); the gzip
+// stream is also checked whole with zlib, whose reader verifies the stream's length and CRC at
+// its end, which the archive reader does not.
+#include "vrn/history/backup.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "platform/files.h"
+
+namespace vrn::history {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kBackupFiles = {
+    "VRN.CMP",     "VRN.CLR",     "VRN.TKT",     "VRN.DAT",      "VRN.ISM",    "VRN.CLI",
+    "VRN.HST",     "LAYAWAY.DAT", "LAYAWAY.TMP", "LAYAWAY.CLI",  "INSTRUCT.DOC", "LAYAWAY.DOC"};
+
+namespace {
+
+constexpr size_t kChunk = 1 << 16;  // bytes copied at a time
+constexpr const char* kStaging = "VRN-RESTORE.TMP";
+
+struct ArchiveFree {
+  void operator()(archive* a) const { archive_free(a); }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveFree>;
+
+struct EntryFree {
+  void operator()(archive_entry* e) const { archive_entry_free(e); }
+};
+
+std::string ArchiveMessage(archive* a) {
+  const char* m = archive_error_string(a);
+  return m ? m : "unknown archive error";
+}
+
+// "YYYYMMDD-HHMMSS" of the clock.
+std::string Stamp(Clock& clock) {
+  const std::string d = clock.Date(), t = clock.Time();  // "MM-DD-YYYY", "HH:MM:SS"
+  return d.substr(6, 4) + d.substr(0, 2) + d.substr(3, 2) + "-" + t.substr(0, 2) + t.substr(3, 2) +
+         t.substr(6, 2);
+}
+
+bool PlainFile(const std::string& path, struct stat& st) {
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The gzip stream of path read to its end through zlib, which checks its CRC and length.
+void CheckGzipWhole(const std::string& path) {
+  gzFile gz = gzopen(path.c_str(), "rb");
+  if (gz == nullptr) throw BackupError(path + " cannot be opened: " + std::strerror(errno));
+  std::vector<char> buf(kChunk);
+  int n;
+  while ((n = gzread(gz, buf.data(), unsigned(buf.size()))) > 0) {
+  }
+  int err = Z_OK;
+  const char* message = gzerror(gz, &err);
+  std::string problem = n < 0 || err != Z_OK ? std::string(message ? message : "read error") : "";
+  if (problem.empty() && gzdirect(gz)) problem = "not a gzip-compressed file";
+  gzclose(gz);
+  if (!problem.empty())
+    throw BackupError(path + " is not a whole backup (" + problem + ")");
+}
+
+void SyncPath(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::string ArchiveName(Clock& clock) { return "VRN-" + Stamp(clock) + ".tar.gz"; }
+
+std::string WriteBackup(const std::string& dir, Clock& clock) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) throw BackupError("the backup folder " + dir + " cannot be made: " + ec.message());
+  const std::string path = (fs::path(dir) / ArchiveName(clock)).string();
+  if (fs::exists(path, ec))
+    throw BackupError(path + " is there already; a backup is never written over");
+  const std::string part = path + ".part";
+
+  ArchivePtr a(archive_write_new());
+  if (archive_write_add_filter_gzip(a.get()) != ARCHIVE_OK ||
+      archive_write_set_format_ustar(a.get()) != ARCHIVE_OK ||
+      archive_write_open_filename(a.get(), part.c_str()) != ARCHIVE_OK)
+    throw BackupError(part + " cannot be written: " + ArchiveMessage(a.get()));
+  auto fail = [&](const std::string& what) {
+    archive_write_free(a.release());
+    ::unlink(part.c_str());
+    throw BackupError(what);
+  };
+  std::vector<char> buf(kChunk);
+  for (const std::string& name : kBackupFiles) {
+    struct stat st;
+    if (!PlainFile(name, st)) continue;
+    std::unique_ptr<archive_entry, EntryFree> e(archive_entry_new());
+    archive_entry_set_pathname(e.get(), name.c_str());
+    archive_entry_set_size(e.get(), st.st_size);
+    archive_entry_set_filetype(e.get(), AE_IFREG);
+    archive_entry_set_perm(e.get(), st.st_mode & 0666);
+    archive_entry_set_mtime(e.get(), st.st_mtime, 0);
+    if (archive_write_header(a.get(), e.get()) != ARCHIVE_OK)
+      fail(part + ": " + ArchiveMessage(a.get()));
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail(name + " cannot be read: " + std::strerror(errno));
+    int64_t left = st.st_size;
+    while (left > 0) {
+      ssize_t n = ::read(fd, buf.data(), size_t(std::min<int64_t>(left, int64_t(buf.size()))));
+      if (n <= 0) {
+        ::close(fd);
+        fail(name + " could not be read to its end");
+      }
+      if (archive_write_data(a.get(), buf.data(), size_t(n)) != n) {
+        ::close(fd);
+        fail(part + ": " + ArchiveMessage(a.get()));
+      }
+      left -= n;
+    }
+    ::close(fd);
+  }
+  if (archive_write_close(a.get()) != ARCHIVE_OK) fail(part + ": " + ArchiveMessage(a.get()));
+  a.reset();
+  SyncPath(part);
+  // The finished archive is read back whole before it takes its name.
+  try {
+    ReadArchive(part);
+  } catch (const BackupError& x) {
+    ::unlink(part.c_str());
+    throw;
+  }
+  if (::rename(part.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(part.c_str());
+    throw BackupError(path + " cannot be named: " + std::strerror(err));
+  }
+  SyncPath(dir);
+  return path;
+}
+
+ArchiveContents ReadArchive(const std::string& path, const std::string& unpack_to) {
+  CheckGzipWhole(path);
+  ArchivePtr a(archive_read_new());
+  archive_read_support_filter_gzip(a.get());
+  archive_read_support_format_tar(a.get());
+  if (archive_read_open_filename(a.get(), path.c_str(), kChunk) != ARCHIVE_OK)
+    throw BackupError(path + " cannot be read as a backup: " + ArchiveMessage(a.get()));
+  ArchiveContents out;
+  std::set<std::string> seen;
+  std::vector<char> buf(kChunk);
+  archive_entry* e = nullptr;
+  int r;
+  while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK) {
+    const char* raw = archive_entry_pathname(e);
+    std::string name = raw ? raw : "";
+    if (std::find(kBackupFiles.begin(), kBackupFiles.end(), name) == kBackupFiles.end())
+      throw BackupError(path + " holds \"" + name +
+                        "\", which is not one of the shop's files; it is not a backup of a shop");
+    if (archive_entry_filetype(e) != AE_IFREG || archive_entry_hardlink(e) != nullptr ||
+        archive_entry_symlink(e) != nullptr)
+      throw BackupError(path + " holds " + name + " as a link or folder, not a plain file");
+    if (!seen.insert(name).second) throw BackupError(path + " holds " + name + " twice");
+    int fd = -1;
+    if (!unpack_to.empty()) {
+      std::string target = (fs::path(unpack_to) / name).string();
+      fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      if (fd < 0) throw BackupError(target + " cannot be written: " + std::strerror(errno));
+    }
+    int64_t got = 0;
+    la_ssize_t n;
+    while ((n = archive_read_data(a.get(), buf.data(), buf.size())) > 0) {
+      if (fd >= 0 && ::write(fd, buf.data(), size_t(n)) != n) {
+        ::close(fd);
+        throw BackupError(name + " cannot be unpacked: " + std::strerror(errno));
+      }
+      got += n;
+    }
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
+    if (n < 0) throw BackupError(path + " is not a whole backup: " + ArchiveMessage(a.get()));
+    if (archive_entry_size_is_set(e) && got != archive_entry_size(e))
+      throw BackupError(path + " is not a whole backup: " + name + " is cut short");
+    out.members.push_back({name, got});
+  }
+  if (r != ARCHIVE_EOF)
+    throw BackupError(path + " is not a whole backup: " + ArchiveMessage(a.get()));
+  if (!seen.count("VRN.CMP"))
+    throw BackupError(path + " holds no VRN.CMP; it is not a backup of a shop");
+  return out;
+}
+
+std::string RestoreBackup(const std::string& path, Clock& clock) {
+  std::error_code ec;
+  fs::remove_all(kStaging, ec);
+  if (!fs::create_directory(kStaging, ec) || ec)
+    throw BackupError(std::string("the staging folder ") + kStaging + " cannot be made");
+  ArchiveContents contents;
+  try {
+    contents = ReadArchive(path, kStaging);
+  } catch (...) {
+    fs::remove_all(kStaging, ec);
+    throw;
+  }
+  std::string aside = "VRN-OLD-" + Stamp(clock);
+  for (int n = 2; fs::exists(aside, ec); ++n) aside = "VRN-OLD-" + Stamp(clock) + "-" + std::to_string(n);
+  if (!fs::create_directory(aside, ec) || ec) {
+    fs::remove_all(kStaging, ec);
+    throw BackupError("the folder " + aside + " for the present files cannot be made");
+  }
+  // The present files go aside; should one refuse to move, those moved come back.
+  std::vector<std::string> moved;
+  for (const std::string& name : kBackupFiles) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0) continue;
+    if (::rename(name.c_str(), (aside + "/" + name).c_str()) != 0) {
+      int err = errno;
+      for (const auto& m : moved) ::rename((aside + "/" + m).c_str(), m.c_str());
+      fs::remove_all(kStaging, ec);
+      fs::remove(aside, ec);
+      throw BackupError(name + " cannot be moved aside: " + std::strerror(err));
+    }
+    moved.push_back(name);
+  }
+  for (const auto& m : contents.members)
+    RenameFile(std::string(kStaging) + "/" + m.name, m.name);
+  fs::remove_all(kStaging, ec);
+  SyncPath(".");
+  return aside;
+}
+
+std::vector<std::string> ListArchives(const std::string& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.rfind("VRN-", 0) == 0 && name.size() > 11 &&
+        name.compare(name.size() - 7, 7, ".tar.gz") == 0)
+      out.push_back(name);
+  }
+  if (ec) throw BackupError("the backup folder " + dir + " cannot be read: " + ec.message());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace vrn::history

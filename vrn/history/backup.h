@@ -1,0 +1,59 @@
+// Backups of a shop: its files copied into one dated gzip-compressed tar archive, readable by
+// tar, and put back from one. Writing happens beside the final name and is renamed into place
+// only when complete; a restore first reads and unpacks the whole archive into a staging folder,
+// so a truncated or damaged archive, or one holding anything but the shop's plain files, is
+// refused before any file of the shop is touched. The caller holds the single-program lock.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/devices.h"
+
+namespace vrn::history {
+
+// The shop's files a backup holds, when present: the settings and totals, colours, footer,
+// inventory, index, clients, history, layaway files and the instruction pages. Nothing else
+// (lock, printer file, work files of a program, the layaway link) is ever archived or restored.
+extern const std::vector<std::string> kBackupFiles;
+
+inline constexpr const char* kDefaultBackupDir = "../VRN-BACKUP";
+
+// A refusal or failure of a backup or restore, with its message.
+struct BackupError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// "VRN-YYYYMMDD-HHMMSS.tar.gz" for the clock's date and time.
+std::string ArchiveName(Clock& clock);
+
+// Writes the archive of the current directory's shop files into dir (made when missing).
+// Returns the archive's path. An archive of that name already there is never replaced.
+std::string WriteBackup(const std::string& dir, Clock& clock);
+
+// What reading an archive whole found.
+struct ArchiveContents {
+  struct Member {
+    std::string name;  // one of kBackupFiles
+    int64_t size = 0;  // bytes
+  };
+  std::vector<Member> members;
+};
+// Reads the archive to its end: the compressed stream checked whole (its length and check sum),
+// every member a plain file of kBackupFiles, named once, read to its last byte, VRN.CMP among
+// them. Throws BackupError saying what is wrong. With unpack_to given, each member is written
+// into that folder too.
+ArchiveContents ReadArchive(const std::string& path, const std::string& unpack_to = "");
+
+// Puts the shop of the archive in place of the current directory's: the archive read whole into
+// a staging folder, then the present shop files moved into a dated folder "VRN-OLD-YYYYMMDD-
+// HHMMSS", then the archive's files renamed into place. Returns the dated folder's name.
+// Throws BackupError (nothing changed) when the archive is refused.
+std::string RestoreBackup(const std::string& path, Clock& clock);
+
+// The archives in dir ("VRN-*.tar.gz"), by name.
+std::vector<std::string> ListArchives(const std::string& dir);
+
+}  // namespace vrn::history

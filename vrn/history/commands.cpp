@@ -1,0 +1,364 @@
+// The history, sales journal, backup and restore commands of VRN: their options, their messages
+// and exit codes, over the history reader (history_file) and the archives (backup).
+#include "vrn/history/commands.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "vrn/history/backup.h"
+#include "vrn/history/history_file.h"
+#include "vrn/history/reprint.h"
+#include "vrn/shop/csv.h"
+#include "vrn/shop/shop_text.h"
+
+namespace vrn::history {
+
+namespace {
+
+constexpr size_t kFlushBytes = 1 << 20;  // output collected before it is written out
+
+// Options of "history" and "export-history". Returns "" or what is wrong.
+struct SearchOptions {
+  HistoryFilter filter;
+  bool print = false;     // history: to the printer
+  bool tickets = false;   // export: one row per ticket
+  std::string file;       // export: the CSV file ("" standard output)
+};
+
+std::string DateOption(const std::string& name, const std::string& value, int& key) {
+  key = DateKey(value);
+  if (key == 0) return name + " takes a date MM-DD-YYYY (\"" + value + "\" is not one)";
+  return "";
+}
+
+std::string ParseSearch(const std::vector<std::string>& args, bool history, SearchOptions& o) {
+  bool date = false, range = false;
+  for (size_t i = 2; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) return a + " needs a value";
+      v = args[++i];
+      return std::string();
+    };
+    std::string v, e;
+    if (a == "--from" || a == "--to" || (history && a == "--date")) {
+      if (!(e = value(v)).empty()) return e;
+      int key;
+      if (!(e = DateOption(a, v, key)).empty()) return e;
+      if (a == "--date") {
+        date = true;
+        o.filter.from_key = o.filter.to_key = key;
+      } else {
+        range = true;
+        (a == "--from" ? o.filter.from_key : o.filter.to_key) = key;
+      }
+    } else if (history && a == "--ticket") {
+      if (!(e = value(v)).empty()) return e;
+      std::optional<double> n = shop::StrictNumber(v);
+      if (!n || *n < 1 || *n != double(int64_t(*n)))
+        return "--ticket takes a ticket number (\"" + v + "\" is not one)";
+      o.filter.ticket = *n;
+    } else if (history && a == "--client") {
+      if (!(e = value(v)).empty()) return e;
+      std::string cp437;
+      if (!(e = shop::ToCp437(v, cp437)).empty()) return "--client: " + e;
+      o.filter.client = shop::Upper(shop::Trim(cp437));
+      if (o.filter.client.empty()) return "--client needs a piece of the client's name";
+    } else if (history && a == "--print") {
+      o.print = true;
+    } else if (!history && a == "--tickets") {
+      o.tickets = true;
+    } else if (!history && !a.empty() && a[0] != '-' && o.file.empty()) {
+      o.file = a;
+    } else {
+      return "unknown option or extra argument \"" + a + "\"";
+    }
+  }
+  if (date && range) return "--date cannot be given with --from or --to";
+  if (o.filter.from_key && o.filter.to_key && o.filter.from_key > o.filter.to_key)
+    return "--from is after --to";
+  return "";
+}
+
+// The options of "history" or "export-history" read, and a shop with a history here: false, with
+// the message, when either is missing.
+bool StartSearch(const std::vector<std::string>& args, bool history, shop::ShopContext& ctx,
+                 SearchOptions& o) {
+  const std::string cmd = args[1];
+  std::string e = ParseSearch(args, history, o);
+  if (!e.empty()) {
+    ctx.err << "VRN " << cmd << ": " << e << "\n";
+    return false;
+  }
+  if (!shop::NeedShop(ctx)) return false;
+  if (FileExists(kHistoryFile)) return true;
+  ctx.err << "VRN " << cmd << ": this shop has no history yet (no " << kHistoryFile << ")\n";
+  return false;
+}
+
+// Damaged runs go to the error stream as they are found.
+std::function<void(const DamagedRun&)> ReportDamage(const std::string& cmd, shop::ShopContext& ctx,
+                                                    int& count) {
+  return [&ctx, cmd, &count](const DamagedRun& run) {
+    ++count;
+    ctx.err << "VRN " << cmd << ": " << DamageMessage(run) << "\n";
+  };
+}
+
+// "YYYY-MM-DD" of "MM-DD-YYYY": the form every spreadsheet reads as a date.
+std::string IsoDate(const std::string& d) { return d.substr(6, 4) + "-" + d.substr(0, 2) + "-" + d.substr(3, 2); }
+
+// A file name that is one of the shop's own files (an export must never write over them).
+bool IsShopFile(const std::string& path) {
+  std::error_code ec;
+  for (const auto& name : kBackupFiles)
+    if (std::filesystem::exists(name, ec) && std::filesystem::equivalent(path, name, ec)) return true;
+  return false;
+}
+
+// Where the CSV goes: standard output, or a new file beside the named one renamed into place
+// when the export is complete.
+class CsvSink {
+ public:
+  CsvSink(const std::string& file, std::ostream& out) : file_(file), out_(out) {
+    if (!file_.empty()) f_ = DiskFile::Open(file_ + ".NEW", DiskFile::Mode::kCreateTruncate);
+  }
+  ~CsvSink() {
+    if (!done_ && !file_.empty()) {
+      f_.Close();
+      RemoveFile(file_ + ".NEW");
+    }
+  }
+  std::string& Buffer() { return held_; }
+  void MaybeFlush() {
+    if (held_.size() >= kFlushBytes) Flush();
+  }
+  void Finish() {
+    Flush();
+    if (!file_.empty()) {
+      f_.Sync();
+      f_.Close();
+      RenameFile(file_ + ".NEW", file_);
+    }
+    done_ = true;
+  }
+
+ private:
+  void Flush() {
+    if (file_.empty())
+      out_.write(held_.data(), std::streamsize(held_.size()));
+    else
+      f_.Append(held_);
+    held_.clear();
+  }
+  std::string file_;
+  std::ostream& out_;
+  DiskFile f_;
+  std::string held_;  // rows not yet written
+  bool done_ = false;
+};
+
+}  // namespace
+
+int HistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx) {
+  SearchOptions o;
+  if (!StartSearch(args, true, ctx, o)) return 1;
+  std::unique_ptr<Printer> printer;
+  std::unique_ptr<CopyPrinter> copies;
+  Devices dev{};
+  if (o.print) {
+    dev = ctx.devices();
+    printer = std::make_unique<Printer>(*dev.printer_port);
+    copies = std::make_unique<CopyPrinter>(*printer);
+  }
+  int found = 0, damaged = 0;
+  std::string held;             // entries not yet written to standard output
+  std::string printer_failure;  // what the printer said when it failed
+  ScanHistory(
+      kHistoryFile,
+      [&](const HistoryEntry& entry) {
+        if (!o.filter.Matches(entry)) return true;
+        ++found;
+        if (copies) {
+          try {
+            copies->Add(entry);
+          } catch (const Failure& f) {
+            printer_failure = f.what();
+            return false;  // nothing more is printed
+          }
+        } else {
+          held += entry.text;
+          if (held.size() >= kFlushBytes) {
+            ctx.out.write(held.data(), std::streamsize(held.size()));
+            held.clear();
+          }
+        }
+        return true;
+      },
+      ReportDamage("history", ctx, damaged));
+  ctx.out.write(held.data(), std::streamsize(held.size()));
+  if (found == 0) {
+    ctx.err << "VRN history: no entry of " << kHistoryFile << " matches\n";
+    return 1;
+  }
+  if (copies) {
+    try {
+      if (printer_failure.empty()) copies->Finish();
+    } catch (const Failure& f) {
+      printer_failure = f.what();
+    }
+    if (!printer_failure.empty()) {
+      printer->EndJob();
+      ctx.err << "VRN history: the printer failed (" << printer_failure
+              << "); make it ready and print again\n";
+      return 1;
+    }
+    ctx.out << "Printed " << found << (found == 1 ? " entry" : " entries")
+            << ", each marked COPY.\n";
+  }
+  return 0;
+}
+
+int ExportHistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx) {
+  SearchOptions o;
+  if (!StartSearch(args, false, ctx, o)) return 1;
+  if (!o.file.empty() && IsShopFile(o.file)) {
+    ctx.err << "VRN export-history: " << o.file << " is one of the shop's own files; name another\n";
+    return 1;
+  }
+  CsvSink sink(o.file, ctx.out);
+  std::string& out = sink.Buffer();
+  if (o.tickets)
+    out += shop::CsvLine({"date", "time", "ticket", "client_name", "salesman", "subtotal",
+                          "sales_tax", "gst", "total"});
+  else
+    out += shop::CsvLine({"date", "time", "ticket", "client_name", "salesman", "quantity",
+                          "stock_no", "unit_price", "tax_flag", "line_total"});
+  int tickets = 0, rows = 0, damaged = 0;
+  HistoryFilter filter = o.filter;
+  ScanHistory(
+      kHistoryFile,
+      [&](const HistoryEntry& t) {
+        if (t.kind != HistoryEntry::Kind::kTicket || !filter.Matches(t)) return true;
+        ++tickets;
+        const std::string date = IsoDate(t.date), client = Cp437ToUtf8(t.client_name),
+                          salesman = Cp437ToUtf8(t.salesman);
+        if (o.tickets) {
+          out += shop::CsvLine({date, t.time, t.ticket, client, salesman, t.subtotal, t.sales_tax,
+                                t.gst, t.total});
+          ++rows;
+        } else {
+          for (const HistoryItem& i : t.items) {
+            out += shop::CsvLine({date, t.time, t.ticket, client, salesman, i.qty,
+                                  Cp437ToUtf8(i.stock_no), i.unit_price, Cp437ToUtf8(i.tax_flag),
+                                  i.line_total});
+            ++rows;
+          }
+        }
+        sink.MaybeFlush();
+        return true;
+      },
+      ReportDamage("export-history", ctx, damaged));
+  sink.Finish();
+  if (!o.file.empty())
+    ctx.out << "Wrote " << rows << " rows of " << tickets << " tickets to " << o.file << ".\n";
+  if (damaged > 0)
+    ctx.err << "VRN export-history: " << damaged
+            << " damaged or cut-off parts of the history were left out (see above)\n";
+  return 0;
+}
+
+int BackupCommand(const std::vector<std::string>& args, shop::ShopContext& ctx) {
+  bool list = args.size() >= 3 && args[2] == "--list";
+  size_t first = list ? 3 : 2;
+  if (args.size() > first + 1 || (args.size() == first + 1 && args[first].rfind("--", 0) == 0)) {
+    ctx.err << "VRN backup: name at most one folder (VRN backup [DIR], VRN backup --list [DIR])\n";
+    return 1;
+  }
+  std::string dir = args.size() == first + 1 ? args[first] : kDefaultBackupDir;
+  try {
+    if (list) {
+      std::vector<std::string> names = ListArchives(dir);
+      if (names.empty()) ctx.out << "No backups in " << dir << ".\n";
+      for (const auto& name : names) {
+        std::string path = (std::filesystem::path(dir) / name).string();
+        try {
+          ArchiveContents c = ReadArchive(path);
+          int64_t bytes = 0;
+          for (const auto& m : c.members) bytes += m.size;
+          ctx.out << name << "  " << c.members.size() << " files, " << bytes << " bytes: whole\n";
+        } catch (const BackupError& x) {
+          ctx.out << name << "  DAMAGED: " << x.what() << "\n";
+        }
+      }
+      return 0;
+    }
+    if (!shop::NeedShop(ctx)) return 1;
+    auto lock = shop::TakeLock(ctx);
+    if (!lock) return 1;
+    Devices dev = ctx.devices();
+    std::string path = WriteBackup(dir, *dev.clock);
+    ctx.out << "Backed up the shop to " << path << ".\n";
+    return 0;
+  } catch (const BackupError& x) {
+    ctx.err << "VRN backup: " << x.what() << "\n";
+    return 1;
+  }
+}
+
+int RestoreCommand(const std::vector<std::string>& args, shop::ShopContext& ctx) {
+  if (args.size() != 3) {
+    ctx.err << "VRN restore: name one backup archive (VRN restore ARCHIVE)\n";
+    return 1;
+  }
+  auto lock = shop::TakeLock(ctx);
+  if (!lock) return 1;
+  try {
+    Devices dev = ctx.devices();
+    std::string aside = RestoreBackup(args[2], *dev.clock);
+    ctx.out << "Restored the shop from " << args[2] << "; the files it replaced are in " << aside
+            << ".\n";
+    return 0;
+  } catch (const BackupError& x) {
+    ctx.err << "VRN restore: " << x.what() << "; nothing was changed\n";
+    return 1;
+  }
+}
+
+bool TakeBackupOption(std::vector<std::string>& args, size_t first, std::string& dir) {
+  for (size_t i = first; i < args.size(); ++i) {
+    if (args[i] != "--backup") continue;
+    dir = kDefaultBackupDir;
+    size_t end = i + 1;
+    if (end < args.size() && args[end].rfind("--", 0) != 0) dir = args[end++];
+    args.erase(args.begin() + long(i), args.begin() + long(end));
+    return true;
+  }
+  return false;
+}
+
+std::string HistoryHelpText() {
+  return "  VRN history [--ticket N] [--date MM-DD-YYYY] [--from MM-DD-YYYY]\n"
+         "              [--to MM-DD-YYYY] [--client TEXT] [--print]\n"
+         "                               the tickets (and comments) of VRN.HST that match,\n"
+         "                               as they stand there, or printed marked COPY\n"
+         "  VRN export-history [FILE.csv] [--from MM-DD-YYYY] [--to MM-DD-YYYY]\n"
+         "              [--tickets]      the sales journal as CSV: a row per ticket line\n"
+         "                               (date, time, ticket, client_name, salesman,\n"
+         "                               quantity, stock_no, unit_price, tax_flag,\n"
+         "                               line_total), or with --tickets a row per ticket\n"
+         "                               (... subtotal, sales_tax, gst, total)\n"
+         "  VRN backup [DIR]             the shop's files as one archive\n"
+         "                               DIR/VRN-YYYYMMDD-HHMMSS.tar.gz (DIR defaults to\n"
+         "                               ../VRN-BACKUP)\n"
+         "  VRN backup --list [DIR]      the backups in DIR, each checked whole\n"
+         "  VRN restore ARCHIVE          put a backup back; the present files are moved\n"
+         "                               into a folder VRN-OLD-YYYYMMDD-HHMMSS first\n"
+         "  close-day, close-week, close-month and close-year take --backup [DIR]: a\n"
+         "  backup is made before anything is cleared.\n";
+}
+
+}  // namespace vrn::history

@@ -1,0 +1,25 @@
+// The VRN commands over the history and the shop's files: "history" (find and reprint tickets),
+// "export-history" (the sales journal as CSV), "backup" and "restore". RunShopCommand hands them
+// their command line; each returns its exit code (0 done, 1 failed, with a message saying why).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vrn/shop/shop.h"
+
+namespace vrn::history {
+
+int HistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx);
+int ExportHistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx);
+int BackupCommand(const std::vector<std::string>& args, shop::ShopContext& ctx);
+int RestoreCommand(const std::vector<std::string>& args, shop::ShopContext& ctx);
+
+// The "--backup [DIR]" of the closes, taken out of args from position first on: true when it was
+// there (dir is then its folder, the default one when none was named).
+bool TakeBackupOption(std::vector<std::string>& args, size_t first, std::string& dir);
+
+// The help text of these commands, for "VRN --help".
+std::string HistoryHelpText();
+
+}  // namespace vrn::history

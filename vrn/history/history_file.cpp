@@ -1,0 +1,424 @@
+// The history file read back: a block reader that cuts the file into lines, and a line-by-line
+// recogniser of the two entries the ticket program writes (the ticket record framed by two
+// lines of 79 "=", and the one-line comment entry).
+#include "vrn/history/history_file.h"
+
+#include <cstring>
+
+#include "platform/files.h"
+#include "numtext/numtext.h"
+
+namespace vrn::history {
+
+namespace {
+
+constexpr size_t kBlock = 1 << 20;  // bytes read from the file at a time
+
+const std::string kEquals(79, '=');
+const std::string kDashes(79, '-');
+const std::string kTotalsRule = std::string(66, ' ') + "----------";
+
+// A line laid out by columns, as the ticket program builds its record lines.
+std::string At(std::string line, int col, std::string_view text) {
+  if (line.size() < size_t(col - 1)) line.resize(size_t(col - 1), ' ');
+  return line.append(text);
+}
+const std::string kHeading =
+    At(At(At(At("", 1, "QTY"), 14, "STOCK #"), 36, "   PRICE"), 51, "TXBL?            SBTL");
+
+bool Blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+std::string_view RightTrim(std::string_view s) {
+  size_t end = s.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
+}
+std::string_view Trim(std::string_view s) {
+  size_t begin = s.find_first_not_of(' ');
+  return begin == std::string_view::npos ? std::string_view() : RightTrim(s.substr(begin));
+}
+
+bool Digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// A field written by a money template ("###,###.##"): blanks, an optional "%" (a value wider
+// than the template), an optional minus sign, digits grouped by commas, the point and two
+// digits. The plain decimal text of it ("-1234.50") goes into out.
+bool MoneyField(std::string_view field, std::string& out) {
+  std::string_view s = Trim(field);
+  if (!s.empty() && s.front() == '%') s.remove_prefix(1);
+  out.clear();
+  if (!s.empty() && s.front() == '-') {
+    out += '-';
+    s.remove_prefix(1);
+  }
+  size_t point = s.find('.');
+  if (point == std::string_view::npos || s.size() - point != 3 || !Digits(s.substr(point + 1)))
+    return false;
+  std::string_view whole = s.substr(0, point);
+  bool digit_seen = false;
+  for (char c : whole) {
+    if (c == ',' && digit_seen) continue;
+    if (c < '0' || c > '9') return false;
+    digit_seen = true;
+    out += c;
+  }
+  if (!digit_seen) out += '0';
+  out.append(s.substr(point));
+  return true;
+}
+
+// "HH:MM:SS".
+bool TimeText(std::string_view t) {
+  return t.size() == 8 && t[2] == ':' && t[5] == ':' && Digits(t.substr(0, 2)) &&
+         Digits(t.substr(3, 2)) && Digits(t.substr(6, 2));
+}
+
+// A totals line: the label at column 40 and the amount from column 67. An amount too wide for
+// its template ("%" and the whole number) runs on past column 76; nothing follows it.
+bool AmountLine(std::string_view l, std::string_view label, std::string& amount) {
+  return l.size() >= 76 && Blank(l.substr(0, 39)) && l.substr(39, label.size()) == label &&
+         Blank(l.substr(39 + label.size(), 66 - 39 - label.size())) &&
+         MoneyField(l.substr(66), amount);
+}
+
+// An item line. A number too wide for its template runs on into the blanks after it: the
+// quantity up to column 13, the price up to column 52, the line total to the end of the line.
+bool ItemLine(std::string_view l, HistoryItem& item) {
+  if (l.size() < 76) return false;
+  if (!Blank(l.substr(33, 2)) || !Blank(l.substr(53, 13))) return false;
+  std::string_view stock = RightTrim(l.substr(13, 22));
+  if (stock.empty() || l[12] != ' ' || l[51] != ' ') return false;
+  if (!MoneyField(l.substr(0, 12), item.qty) || !MoneyField(l.substr(35, 16), item.unit_price) ||
+      !MoneyField(l.substr(66), item.line_total))
+    return false;
+  item.stock_no.assign(stock);
+  item.tax_flag.assign(RightTrim(l.substr(52, 1)));
+  return true;
+}
+
+// A comment line of a record: stored only when it begins above the blank.
+bool RecordComment(std::string_view l) {
+  return !l.empty() && (unsigned char)l[0] > ' ' && l != kEquals;
+}
+
+// The recogniser: fed one line at a time, it follows the record form line by line; a line that
+// does not fit where it stands ends the record in hand as damaged and is looked at afresh.
+class EntryReader {
+ public:
+  EntryReader(const std::function<bool(const HistoryEntry&)>& on_entry,
+              const std::function<void(const DamagedRun&)>& on_damage)
+      : on_entry_(on_entry), on_damage_(on_damage) {}
+
+  // One line without its line end; crlf tells whether it ended in CR LF. False once the
+  // caller asked to stop.
+  bool Feed(std::string_view line, bool crlf) {
+    ++line_no_;
+    while (true) {
+      if (state_ == State::kIdle) {
+        Idle(line, crlf);
+        break;
+      }
+      if (crlf && InRecord(line)) break;
+      // The record in hand is damaged: its lines join the damaged run, this line is looked at
+      // again from the start.
+      MarkDamaged(entry_.first_line, line_no_ - 1);
+      state_ = State::kIdle;
+    }
+    offset_ += int64_t(line.size()) + (crlf ? 2 : 0);
+    return !stopped_;
+  }
+  // The end of the file: a record still open was cut off.
+  void Finish() {
+    if (state_ != State::kIdle) MarkDamaged(entry_.first_line, line_no_);
+    state_ = State::kIdle;
+    FlushDamage();
+  }
+  // For lines cut without CR LF, the offset counts the bytes the caller reports.
+  void AddBytes(int64_t n) { offset_ += n; }
+
+ private:
+  enum class State {
+    kIdle, kHeader, kClient, kAddress, kCity, kHeading, kRule, kItems, kSubtotal, kSalesTax, kGstOrTotal,
+    kTotal, kAfterTotal, kComment0, kComment1, kEnd,
+  };
+
+  void Idle(std::string_view line, bool crlf) {
+    if (crlf && line == kEquals) {
+      Begin(HistoryEntry::Kind::kTicket, line);
+      state_ = State::kHeader;
+      return;
+    }
+    if (crlf && line.size() >= 12 && line.size() <= 77 && line.substr(10, 2) == "  ") {
+      int key = DateKey(line.substr(0, 10));
+      if (key != 0) {
+        Begin(HistoryEntry::Kind::kComment, line);
+        entry_.date.assign(line.substr(0, 10));
+        entry_.date_key = key;
+        entry_.comment.assign(line.substr(12));
+        Emit();
+        return;
+      }
+    }
+    MarkDamaged(line_no_, line_no_);
+  }
+
+  void Begin(HistoryEntry::Kind kind, std::string_view line) {
+    entry_.kind = kind;
+    entry_.offset = offset_;
+    entry_.first_line = line_no_;
+    entry_.text.assign(line).append("\r\n");
+    entry_.items.clear();
+    entry_.gst = "0.00";
+  }
+
+  // Takes a line of the record in hand; false when it does not fit there.
+  bool InRecord(std::string_view l) {
+    HistoryEntry& e = entry_;
+    switch (state_) {
+      case State::kHeader: {
+        // "MM-DD-YYYY   HH:MM:SS   TICKET #: " and the number.
+        if (l.size() < 35 || l.substr(10, 3) != "   " || l.substr(21, 13) != "   TICKET #: ")
+          return false;
+        int key = DateKey(l.substr(0, 10));
+        std::string_view number = Trim(l.substr(34));
+        if (key == 0 || !TimeText(l.substr(13, 8)) || !Digits(number)) return false;
+        e.date.assign(l.substr(0, 10));
+        e.date_key = key;
+        e.time.assign(l.substr(13, 8));
+        e.ticket.assign(number);
+        state_ = State::kClient;
+        break;
+      }
+      case State::kClient:
+        if (l.size() < 64 || l.substr(0, 13) != "CLIENT NAME: " || l.substr(54, 10) != "SALESMAN: ")
+          return false;
+        e.client_name.assign(RightTrim(l.substr(13, 41)));
+        e.salesman.assign(Trim(l.substr(64)));
+        state_ = State::kAddress;
+        break;
+      case State::kAddress:
+        if (l.substr(0, 13) != "ADDRESS:     ") return false;
+        e.address.assign(RightTrim(l.substr(13)));
+        state_ = State::kCity;
+        break;
+      case State::kCity:
+        if (l.size() < 54 || l.substr(0, 13) != "CITY ST ZIP: ") return false;
+        e.city_st_zip.assign(RightTrim(l.substr(13, 41)));
+        e.phone.assign(RightTrim(l.substr(54)));
+        state_ = State::kHeading;
+        break;
+      case State::kHeading:
+        if (l != kHeading) return false;
+        state_ = State::kRule;
+        break;
+      case State::kRule:
+        if (l != kDashes) return false;
+        state_ = State::kItems;
+        break;
+      case State::kItems:
+        if (l == kTotalsRule) {
+          state_ = State::kSubtotal;
+          break;
+        }
+        e.items.emplace_back();
+        if (!ItemLine(l, e.items.back())) return false;
+        break;
+      case State::kSubtotal:
+        if (!AmountLine(l, "SUBTOTAL", e.subtotal)) return false;
+        state_ = State::kSalesTax;
+        break;
+      case State::kSalesTax:
+        if (!AmountLine(l, "SALESTAX", e.sales_tax)) return false;
+        state_ = State::kGstOrTotal;
+        break;
+      case State::kGstOrTotal:
+        if (AmountLine(l, "GST     ", e.gst)) {
+          state_ = State::kTotal;
+          break;
+        }
+        [[fallthrough]];
+      case State::kTotal:
+        if (!AmountLine(l, "   TOTAL", e.total)) return false;
+        state_ = State::kAfterTotal;
+        break;
+      case State::kAfterTotal:
+        if (l.size() >= 42 && Blank(l.substr(0, 39)) && l.substr(39, 3) == "R: ") {
+          state_ = State::kComment0;
+          break;
+        }
+        [[fallthrough]];
+      case State::kComment0:
+      case State::kComment1:
+      case State::kEnd:
+        if (l == kEquals) {
+          entry_.text.append(l).append("\r\n");
+          entry_.last_line = line_no_;
+          Emit();
+          state_ = State::kIdle;
+          return true;
+        }
+        if (state_ == State::kEnd || !RecordComment(l)) return false;
+        state_ = state_ == State::kComment1 ? State::kEnd : State::kComment1;
+        break;
+      case State::kIdle:
+        return false;
+    }
+    e.text.append(l).append("\r\n");
+    return true;
+  }
+
+  void Emit() {
+    if (entry_.kind == HistoryEntry::Kind::kComment) entry_.last_line = line_no_;
+    FlushDamage();
+    if (!on_entry_(entry_)) stopped_ = true;
+  }
+
+  void MarkDamaged(int64_t first, int64_t last) {
+    if (last < first) return;
+    if (damage_.first_line == 0) damage_.first_line = first;
+    damage_.last_line = last;
+  }
+  void FlushDamage() {
+    if (damage_.first_line == 0) return;
+    on_damage_(damage_);
+    damage_ = DamagedRun{};
+  }
+
+  const std::function<bool(const HistoryEntry&)>& on_entry_;
+  const std::function<void(const DamagedRun&)>& on_damage_;
+  State state_ = State::kIdle;
+  HistoryEntry entry_;  // the entry being read (reused, so its texts keep their room)
+  DamagedRun damage_;   // lines not yet reported that belong to no whole entry
+  int64_t line_no_ = 0; // number of the line being fed
+  int64_t offset_ = 0;  // byte offset of the line being fed
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+int DateKey(std::string_view d) {
+  if (d.size() != 10 || d[2] != '-' || d[5] != '-' || !Digits(d.substr(0, 2)) ||
+      !Digits(d.substr(3, 2)) || !Digits(d.substr(6, 4)))
+    return 0;
+  int month = (d[0] - '0') * 10 + (d[1] - '0');
+  int day = (d[3] - '0') * 10 + (d[4] - '0');
+  int year = std::stoi(std::string(d.substr(6, 4)));
+  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return 0;
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (month == 2 && day == 29 && !leap) return 0;
+  return year * 10000 + month * 100 + day;
+}
+
+bool HistoryFilter::Matches(const HistoryEntry& e) const {
+  if (from_key != 0 && e.date_key < from_key) return false;
+  if (to_key != 0 && e.date_key > to_key) return false;
+  if (e.kind == HistoryEntry::Kind::kComment) return !ticket && client.empty();
+  if (ticket && NumValue(e.ticket) != *ticket) return false;
+  if (!client.empty() && e.client_name.find(client) == std::string::npos) return false;
+  return true;
+}
+
+void ScanHistory(const std::string& path, const std::function<bool(const HistoryEntry&)>& on_entry,
+                 const std::function<void(const DamagedRun&)>& on_damage) {
+  DiskFile f = DiskFile::Open(path, DiskFile::Mode::kRead);
+  EntryReader reader(on_entry, on_damage);
+  int64_t size = f.Size();  // what is read: entries appended while the walk runs are left out
+  int64_t read_to = 0;  // file offset up to which the file has been read into buf
+  std::string buf;      // bytes read but not yet cut into lines
+  size_t at = 0;        // start of the next line in buf
+  bool go_on = true;
+  while (go_on) {
+    const char* start = buf.data() + at;
+    const void* nl = std::memchr(start, '\n', buf.size() - at);
+    if (nl == nullptr) {
+      if (read_to >= size) {
+        // The file ends without a line end: a line cut off.
+        if (at < buf.size()) {
+          std::string_view line(start, buf.size() - at);
+          reader.Feed(line, false);
+        }
+        break;
+      }
+      buf.erase(0, at);
+      at = 0;
+      std::string block = f.ReadAt(read_to, kBlock);
+      if (block.empty()) {  // the file shrank under the walk: what was read is all there is
+        size = read_to;
+        continue;
+      }
+      read_to += int64_t(block.size());
+      buf += block;
+      continue;
+    }
+    size_t end = size_t(static_cast<const char*>(nl) - buf.data());  // index of the '\n'
+    std::string_view line(start, end - at);
+    bool crlf = !line.empty() && line.back() == '\r';
+    if (crlf) {
+      line.remove_suffix(1);
+      go_on = reader.Feed(line, true);
+    } else {
+      // A line ended by a bare line feed is not one the ticket program wrote.
+      go_on = reader.Feed(line, false);
+      reader.AddBytes(1);
+    }
+    at = end + 1;
+  }
+  if (go_on) reader.Finish();
+  f.Close();
+}
+
+std::optional<HistoryEntry> ParseEntry(std::string_view text) {
+  std::optional<HistoryEntry> found;
+  int entries = 0;
+  bool damaged = false;
+  std::function<bool(const HistoryEntry&)> on_entry = [&](const HistoryEntry& e) {
+    if (++entries == 1) found = e;
+    return true;
+  };
+  std::function<void(const DamagedRun&)> on_damage = [&](const DamagedRun&) { damaged = true; };
+  EntryReader reader(on_entry, on_damage);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t nl = text.find('\n', at);
+    if (nl == std::string_view::npos) {
+      reader.Feed(text.substr(at), false);
+      break;
+    }
+    std::string_view line = text.substr(at, nl - at);
+    bool crlf = !line.empty() && line.back() == '\r';
+    if (crlf) line.remove_suffix(1);
+    reader.Feed(line, crlf);
+    at = nl + 1;
+  }
+  reader.Finish();
+  if (damaged || entries != 1 || found->text != text) return std::nullopt;
+  return found;
+}
+
+std::string DamageMessage(const DamagedRun& run) {
+  std::string where = run.first_line == run.last_line
+                          ? "line " + std::to_string(run.first_line)
+                          : "lines " + std::to_string(run.first_line) + " to " +
+                                std::to_string(run.last_line);
+  return std::string(kHistoryFile) + " " + where +
+         ": not a whole ticket record or comment (damaged or cut off); skipped";
+}
+
+std::vector<std::string_view> EntryLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+}  // namespace vrn::history
