@@ -10,6 +10,7 @@
 
 #include "tests/e2e/e2e_shop.h"
 #include "tests/e2e/tmux_driver.h"
+#include "tests/e2e/widget_sale.h"
 #include "tests/support/shop_files.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
@@ -146,18 +147,7 @@ Env SaleEnv(const Shop& shop, const std::string& kill_path) {
 
 // A cash sale of one widget, printed; the recording follows the second-copy question.
 void SellOneWidget(TmuxRun& run) {
-  ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
-  run.Keys({"1", "7", "Enter"});
-  ASSERT_TRUE(run.WaitFor("CLIENT NUMBER/NAME/CODES")) << run.Screen();
-  run.Keys({"Enter"});
-  ASSERT_TRUE(run.WaitFor("Enter Stock #")) << run.Screen();
-  run.Keys({"-l", "100"});
-  run.Keys({"Enter", "Enter"});
-  ASSERT_TRUE(run.WaitFor("WIDGET BLUE")) << run.Screen();
-  run.Keys({"1", "Enter", "1", "Enter", "Enter"});
-  ASSERT_TRUE(run.WaitFor("      1.00")) << run.Screen();
-  run.Keys({"Enter"});
-  ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, or PRINT")) << run.Screen();
+  ASSERT_NO_FATAL_FAILURE(TypeOneWidgetSale(run));
   run.Keys({"F4"});
   ASSERT_TRUE(run.WaitFor("ENTER TWO LINE COMMENT")) << run.Screen();
   run.Keys({"Enter"});
@@ -180,7 +170,6 @@ TEST(CrashOnTerminal, SaleKilledAtAWriteIsRecordedInFullOrNotAtAll) {
     const std::string cmp = shop.dir.Read("VRN.CMP"), dat = shop.dir.Read("VRN.DAT");
     {
       TmuxRun run(shop.path(), Program("VRNTKT"), SaleEnv(shop, c.kill_path));
-      ASSERT_TRUE(run.Started());
       ASSERT_NO_FATAL_FAILURE(SellOneWidget(run));
       ASSERT_TRUE(run.WaitFor("EXIT=137")) << run.Screen();
     }
