@@ -39,13 +39,18 @@ void LayawayShop(Shop& shop) {
                                           Ledger("CHARGE", " 106.5") + Ledger("CASH", " 20"));
 }
 
-Env LayawayEnv(const Shop& shop, const std::string& kill_path) {
-  Env env = ShopEnv(shop, "03-20-2024 10:00:00", {{"VRN_PRINTER", "PRINTER.OUT"}, {"VRN_LEDGER", "LEDGER"}});
+// The program's environment in the shop at the clock; with kill_path, the program kills itself at
+// its first write to a file whose path holds that text.
+Env KillEnv(const Shop& shop, const std::string& clock, const std::string& kill_path) {
+  Env env = ShopEnv(shop, clock, {{"VRN_PRINTER", "PRINTER.OUT"}, {"VRN_LEDGER", "LEDGER"}});
   if (!kill_path.empty()) {
     env.emplace_back("VRN_TEST_KILL_AT_WRITE", "1");
     env.emplace_back("VRN_TEST_KILL_PATH", kill_path);
   }
   return env;
+}
+Env LayawayEnv(const Shop& shop, const std::string& kill_path) {
+  return KillEnv(shop, "03-20-2024 10:00:00", kill_path);
 }
 
 // Pays 50 on layaway 1001 from the menu.
@@ -137,12 +142,7 @@ void SaleShop(Shop& shop) {
 }
 
 Env SaleEnv(const Shop& shop, const std::string& kill_path) {
-  Env env = ShopEnv(shop, "03-15-2024 14:30:05", {{"VRN_PRINTER", "PRINTER.OUT"}, {"VRN_LEDGER", "LEDGER"}});
-  if (!kill_path.empty()) {
-    env.emplace_back("VRN_TEST_KILL_AT_WRITE", "1");
-    env.emplace_back("VRN_TEST_KILL_PATH", kill_path);
-  }
-  return env;
+  return KillEnv(shop, "03-15-2024 14:30:05", kill_path);
 }
 
 // A cash sale of one widget, printed; the recording follows the second-copy question.
