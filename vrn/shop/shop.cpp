@@ -321,8 +321,24 @@ ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ct
     return {1, false};
   }
   const std::string& cmd = args[1];
+  // Every command run in a shop, the read-only ones too, holds the lock from here to its end and
+  // repairs first. The lock is taken once: the command's own TakeLock calls get the same holder.
+  // "demo" changes to its directory first and locks there.
+  std::shared_ptr<void> held;
+  const auto take = ctx.lock;
+  struct Restore {
+    ShopContext& ctx;
+    std::function<std::shared_ptr<void>()> take;
+    ~Restore() { ctx.lock = take; }
+  } restore{ctx, take};
+  ctx.lock = [&held, take]() -> std::shared_ptr<void> {
+    if (!held) held = take ? take() : std::make_shared<int>(0);
+    return held;
+  };
+  const bool help = cmd == "--help" || cmd == "-h" || cmd == "help";
+  if (!help && cmd != "demo" && IsShop() && !TakeLock(ctx)) return {1, false};
   try {
-    if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+    if (help) {
       ctx.out << HelpText();
       return {0, false};
     }
