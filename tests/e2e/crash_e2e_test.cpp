@@ -1,5 +1,6 @@
 // The real programs killed (SIGKILL, as a power cut) in the middle of a step, on a real terminal
-// (tmux): the file layer's test hook VRN_TEST_KILL_AT_WRITE kills the program at a chosen write.
+// (tmux): the file layer's test hook VRN_TEST_KILL_AT_WRITE kills the program at a chosen write,
+// a layaway payment in the layaway program and a cash sale in the ticket program.
 // The program started again shows the repair line and the books are whole: the step stored in
 // full when its journal was complete, not at all when the kill tore the journal itself.
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 #include "tests/e2e/e2e_shop.h"
 #include "tests/e2e/tmux_driver.h"
+#include "tests/e2e/widget_sale.h"
+#include "tests/support/shop_files.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
 
@@ -36,13 +39,18 @@ void LayawayShop(Shop& shop) {
                                           Ledger("CHARGE", " 106.5") + Ledger("CASH", " 20"));
 }
 
-Env LayawayEnv(const Shop& shop, const std::string& kill_path) {
-  Env env = ShopEnv(shop, "03-20-2024 10:00:00", {{"VRN_PRINTER", "PRINTER.OUT"}, {"VRN_LEDGER", "LEDGER"}});
+// The program's environment in the shop at the clock; with kill_path, the program kills itself at
+// its first write to a file whose path holds that text.
+Env KillEnv(const Shop& shop, const std::string& clock, const std::string& kill_path) {
+  Env env = ShopEnv(shop, clock, {{"VRN_PRINTER", "PRINTER.OUT"}, {"VRN_LEDGER", "LEDGER"}});
   if (!kill_path.empty()) {
     env.emplace_back("VRN_TEST_KILL_AT_WRITE", "1");
     env.emplace_back("VRN_TEST_KILL_PATH", kill_path);
   }
   return env;
+}
+Env LayawayEnv(const Shop& shop, const std::string& kill_path) {
+  return KillEnv(shop, "03-20-2024 10:00:00", kill_path);
 }
 
 // Pays 50 on layaway 1001 from the menu.
@@ -114,6 +122,86 @@ TEST(CrashOnTerminal, LayawayPaymentKilledAtAWriteIsRepairedAtTheNextStart) {
       EXPECT_EQ(shop.dir.Read("LAYAWAY.CLI"), cli);
       EXPECT_EQ(shop.dir.Read("VRN.CMP"), cmp);
       EXPECT_EQ(shop.dir.Read("LEDGER/VRNLED.DAT"), ledger);
+    }
+  }
+}
+
+// A shop with one widget "100" at 10.00, ten on hand, and a ledger folder.
+void SaleShop(Shop& shop) {
+  shop.ColourFile("N");
+  CompanyTotals c = LetterheadCompany();
+  c.SalesTaxPercent = "6.5";
+  c.LastTicketNo = " 1000";
+  c.HistoryMode = "Y";
+  c.TicketFormat = 1;
+  WriteCompanyTotals(c);
+  testing::WriteItems(shop.dir, {{"100", "WIDGET BLUE", " 10", " 1.5", " 10", "", "", "", "", "A"}});
+  testing::WriteClients(shop.dir);
+  shop.dir.Write("VRN.TKT", "THANK YOU\r\n");
+  std::filesystem::create_directory(shop.path() + "/LEDGER");
+}
+
+Env SaleEnv(const Shop& shop, const std::string& kill_path) {
+  return KillEnv(shop, "03-15-2024 14:30:05", kill_path);
+}
+
+// A cash sale of one widget, printed; the recording follows the second-copy question.
+void SellOneWidget(TmuxRun& run) {
+  ASSERT_NO_FATAL_FAILURE(TypeOneWidgetSale(run));
+  run.Keys({"F4"});
+  ASSERT_TRUE(run.WaitFor("ENTER TWO LINE COMMENT")) << run.Screen();
+  run.Keys({"Enter"});
+  ASSERT_TRUE(run.WaitFor("SECOND COPY (Y/N)?")) << run.Screen();
+  run.Keys({"N"});
+}
+
+TEST(CrashOnTerminal, SaleKilledAtAWriteIsRecordedInFullOrNotAtAll) {
+  VRN_NEED("VRNTKT");
+  const KillCase cases[] = {
+      // Killed while the sale's items go into "VRN.DAT": the journal was complete.
+      {"after the journal", "VRN.DAT", "REPAIRED: INTERRUPTED SALE OF TICKET 1001 NOW STORED IN FULL.", true},
+      // Killed while the journal was written: a sale that failed at the printer.
+      {"in the journal", "VRN.JNL", "REPAIRED: INTERRUPTED SALE OF TICKET 1001 NOT STORED AT ALL.", false},
+  };
+  for (const KillCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shop shop;
+    SaleShop(shop);
+    const std::string cmp = shop.dir.Read("VRN.CMP"), dat = shop.dir.Read("VRN.DAT");
+    {
+      TmuxRun run(shop.path(), Program("VRNTKT"), SaleEnv(shop, c.kill_path));
+      ASSERT_NO_FATAL_FAILURE(SellOneWidget(run));
+      ASSERT_TRUE(run.WaitFor("EXIT=137")) << run.Screen();
+    }
+    // Printed first, recorded after: the ticket is on the printer either way.
+    EXPECT_NE(shop.dir.Read("PRINTER.OUT").find("TICKET #:  1001"), std::string::npos);
+
+    TmuxRun again(shop.path(), Program("VRNTKT"), SaleEnv(shop, ""));
+    ASSERT_TRUE(again.Started());
+    ASSERT_TRUE(again.WaitFor(c.repair)) << again.Screen();
+    again.Keys({"Enter"});
+    ASSERT_TRUE(again.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << again.Screen();
+    again.Keys({"Q"});
+    ASSERT_TRUE(again.WaitFor("EXIT=0")) << again.Screen();
+    EXPECT_FALSE(std::filesystem::exists(shop.path() + "/VRN.JNL"));
+
+    CompanyTotals after;
+    ReadCompanyTotals(after);
+    const bool history = std::filesystem::exists(shop.path() + "/VRN.HST");
+    if (c.stored) {
+      EXPECT_EQ(after.LastTicketNo, " 1001");
+      EXPECT_EQ(after.CashDaily, " 10.65");
+      EXPECT_EQ(InventoryRecord::Decode(shop.dir.Read("VRN.DAT")).QtyOnHand, FieldText(" 9", 10));
+      ASSERT_TRUE(history);
+      EXPECT_NE(shop.dir.Read("VRN.HST").find("TICKET #:  1001"), std::string::npos);
+      EXPECT_EQ(shop.dir.Read("LEDGER/VRNLED.DAT").substr(3 * 20 + 10, 10), FieldText(" 10.65", 10));
+    } else {
+      // Nothing of the sale: the next ticket takes the number 1001 again.
+      EXPECT_EQ(shop.dir.Read("VRN.CMP"), cmp);
+      EXPECT_EQ(shop.dir.Read("VRN.DAT"), dat);
+      EXPECT_TRUE(!history || shop.dir.Read("VRN.HST").empty());
+      EXPECT_FALSE(std::filesystem::exists(shop.path() + "/LEDGER/VRNLED.DAT") &&
+                   !shop.dir.Read("LEDGER/VRNLED.DAT").empty());
     }
   }
 }

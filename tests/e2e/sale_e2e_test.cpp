@@ -13,6 +13,7 @@
 
 #include "tests/e2e/e2e_shop.h"
 #include "tests/e2e/tmux_driver.h"
+#include "tests/e2e/widget_sale.h"
 #include "tests/support/shop_files.h"
 #include "tests/support/text_lines.h"
 #include "vrninc/company.h"
@@ -54,30 +55,6 @@ TmuxRun StartSale(const Shop& shop, const std::string& printer) {
   return TmuxRun(shop.path(), Program("VRNTKT"),
                  ShopEnv(shop, "03-15-2024 14:30:05",
                          {{"VRN_PRINTER", printer}, {"VRN_COM1", "COM1.OUT"}, {"VRN_LEDGER", "LEDGER"}}));
-}
-
-// Types the sale up to the widget's quantity question: cash, salesman 7, no client, then the stock
-// number of the widget and Enter keeping its description.
-void TypeToTheWidgetQuantity(TmuxRun& run) {
-  ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
-  run.Keys({"1", "7", "Enter"});
-  ASSERT_TRUE(run.WaitFor("CLIENT NUMBER/NAME/CODES")) << run.Screen();
-  run.Keys({"Enter"});
-  ASSERT_TRUE(run.WaitFor("Enter Stock #")) << run.Screen();
-  run.Keys({"-l", "100"});
-  run.Keys({"Enter", "Enter"});
-  ASSERT_TRUE(run.WaitFor("WIDGET BLUE")) << run.Screen();
-}
-
-// Types the sale up to its output question: the widget, quantity 1, price level 1, tax Enter
-// ("Y"); Enter ends the items.
-void TypeOneWidgetSale(TmuxRun& run) {
-  ASSERT_NO_FATAL_FAILURE(TypeToTheWidgetQuantity(run));
-  run.Keys({"1", "Enter", "1", "Enter", "Enter"});
-  ASSERT_TRUE(run.WaitFor("      1.00")) << run.Screen();
-  run.Keys({"Enter"});  // end of items: the totals and the output question
-  ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, or PRINT")) << run.Screen();
 }
 
 TEST(SaleOnTerminal, CompleteCashSale) {

@@ -78,5 +78,26 @@ TEST_F(CrashLoop, EveryCommandChangesTheShopWholeOrNotAtAll) {
   }
 }
 
+// The read-only commands take the lock and repair first as well: a listing never reads a shop
+// half way through a step.
+TEST_F(CrashLoop, ReadOnlyCommandsRepairFirstAndWaitForTheLock) {
+  ChangeSet step("IMPORT OF ITEMS");
+  step.Replace("VRN.ISM", "");
+  step.Replace("VRN.DAT", "");
+  Write(kJournalFile, step.JournalText());
+  CommandRun r = Run({"export-items"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "VRN: REPAIRED: INTERRUPTED IMPORT OF ITEMS NOW STORED IN FULL.\n");
+  EXPECT_EQ(Read("VRN.DAT"), "");
+  EXPECT_FALSE(std::filesystem::exists(kJournalFile));
+
+  std::ostringstream out, err;
+  ShopContext ctx{out, err, program_dir_, [this] { return dev.devices(); },
+                  [] { return std::shared_ptr<void>(); }};
+  EXPECT_EQ(RunShopCommand({"VRN", "export-clients"}, ctx).exit_code, 1);
+  EXPECT_NE(err.str().find("another program of the system is running"), std::string::npos);
+  EXPECT_EQ(out.str(), "");
+}
+
 }  // namespace
 }  // namespace vrn::shop::testing

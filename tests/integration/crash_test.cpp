@@ -1,0 +1,153 @@
+// The ticket program stopped at every file call of a charge sale that is registered as a layaway,
+// then started again, in the manner of an I/O-error test: for N = 1, 2, ... the Nth file call kills
+// the program, the next start repairs, and the files must be in one of the three states a run can
+// leave: before the sale, the sale recorded in full, or the sale and its layaway. Across the files:
+// the history's tickets match LastTicketNo, no ticket number is used twice (the next sale after the
+// restart takes the next free number), the stock and sold counters, the client's purchases, the
+// sales totals and the ledger agree, and no layaway stands without its entry.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "platform/journal.h"
+#include "tests/vrntkt/completion_fixture.h"
+
+namespace vrn::ticket::testing {
+namespace {
+
+using vrn::testing::Keys;
+
+const char* const kBooks[] = {"VRN.HST", "VRN.CMP", "VRN.DAT", "VRN.CLI",
+                              "LAYAWAY.CLI", "LAYAWAY.TMP", "LEDGER/VRNLED.DAT"};
+
+// A charge ticket for a new client, two of item 100, registered with its first payment due.
+std::vector<std::string> ChargeSale(bool register_it) {
+  return Keys({"2", "7", kEnter, "ANN LEE", kEnter, "9 PINE ST", kEnter, "DECATUR IL 62521", kEnter,
+               "2175550123"}) +
+         Keys({"100", kEnter, kEnter, "2", kEnter, "1", kEnter, kEnter, kEnter}) +
+         (register_it ? Keys({F(4), kEnter, "N", "Y", "04152024", kEnter, "Q"})
+                      : Keys({F(4), kEnter, "N", "N", "Q"}));
+}
+// A cash ticket for client 1, one of item 100, tendered 500.
+const std::vector<std::string> kCashSale =
+    Keys({"1", "7", kEnter, "1", kEnter, "100", kEnter, kEnter, "1", kEnter, "1", kEnter, kEnter, kEnter,
+          F(4), kEnter, "N", "500", kEnter, kEnter, "Q"});
+
+struct CrashShop {
+  TicketShop shop;
+  LedgerDir ledger{shop.dir, true};
+  CrashShop() {
+    shop.dir.Write("LAYAWAY.EXE", "");
+    auto rec = [](const char* tag, const char* amount) { return FieldText(tag, 10) + FieldText(amount, 10); };
+    std::string b;
+    for (int n = 1; n <= 43; ++n) b += rec("L", " 100");
+    ledger.Write(b);
+  }
+  std::map<std::string, std::string> Books() const {
+    std::map<std::string, std::string> m;
+    for (const char* f : kBooks) {
+      std::string path = shop.dir.path() + "/" + f;
+      m[f] = FileExists(path) ? shop.dir.Read(f) : "";  // an empty file counts as none
+    }
+    return m;
+  }
+};
+
+// Runs the whole ticket program on the shop's files with these keys; true when it was killed.
+bool RunTicket(const std::vector<std::string>& keys, int kill_at) {
+  ShopDisplay display;
+  display.Add(keys);
+  Console con(display);
+  vrn::testing::FakeDevices fakes;
+  Session s(con, fakes.devices());
+  if (kill_at > 0) faults::ArmCrash(kill_at);
+  bool killed = false;
+  try {
+    RunTicketProgram(s);
+  } catch (const vrn::testing::MainSystemStarted&) {
+  } catch (const faults::Killed&) {
+    killed = true;
+  }
+  faults::Disarm();
+  EXPECT_TRUE(killed || display.KeysLeft() == 0) << s.scr.Dump();
+  return killed;
+}
+
+// The ticket numbers of the history's records, in file order.
+std::vector<int> HistoryTickets(const std::string& history) {
+  std::vector<int> out;
+  const std::string mark = "TICKET #: ";
+  for (size_t at = history.find(mark); at != std::string::npos; at = history.find(mark, at + 1))
+    out.push_back(int(NumValue(history.substr(at + mark.size(), 12))));
+  return out;
+}
+
+// The invariants across files that hold in every state the program may leave.
+void CheckAcrossFiles(const CrashShop& c, const std::string& when) {
+  SCOPED_TRACE(when);
+  CompanyTotals t = CompanyOnDisk();
+  std::vector<int> tickets = HistoryTickets(c.shop.dir.Read("VRN.HST"));
+  const int last = int(NumValue(t.LastTicketNo));
+  ASSERT_EQ(int(tickets.size()), last - 1000) << "history records against LastTicketNo";
+  for (size_t i = 0; i < tickets.size(); ++i) EXPECT_EQ(tickets[i], 1001 + int(i)) << "ticket numbers";
+  // The sales totals are the ledger's: every ticket adds its total to both.
+  const double sales = NumValue(t.SalesDaily);
+  EXPECT_NEAR(NumValue(t.CashDaily) + NumValue(t.ChargeDaily), sales, 0.001);
+  EXPECT_NEAR(NumValue(c.ledger.Amount(4)) - 100, NumValue(t.CashDaily), 0.001);
+  EXPECT_NEAR(NumValue(c.ledger.Amount(3)) - 100, NumValue(t.ChargeDaily), 0.001);
+  // Item 100 (record 1, 10 on hand and none sold at the start): what left the shelf is what was
+  // sold, and each ticket took what it sold (two on the charge ticket, one on the cash one).
+  InventoryRecord item = c.shop.Item(1);
+  EXPECT_NEAR(10 - NumValue(item.QtyOnHand), NumValue(item.SoldDTD), 0.001);
+  EXPECT_NEAR(NumValue(item.SoldYTD), NumValue(item.SoldDTD), 0.001);
+  // Every layaway has its opening entry and every entry its layaway.
+  const std::string cli = FileExists("LAYAWAY.CLI") ? c.shop.dir.Read("LAYAWAY.CLI") : "";
+  const std::string tmp = FileExists("LAYAWAY.TMP") ? c.shop.dir.Read("LAYAWAY.TMP") : "";
+  EXPECT_EQ(cli.size() / 160, tmp.size() / 30);
+  EXPECT_EQ(cli.size() % 160, 0u);
+  EXPECT_EQ(tmp.size() % 30, 0u);
+  EXPECT_FALSE(FileExists(kJournalFile));
+}
+
+TEST(SaleCrashLoop, ASaleAndItsLayawayAreStoredWholeOrNotAtAll) {
+  std::map<std::string, std::string> before, recorded, registered;
+  {
+    CrashShop c;
+    before = c.Books();
+    ASSERT_FALSE(RunTicket(ChargeSale(false), 0));
+    recorded = c.Books();
+  }
+  {
+    CrashShop c;
+    ASSERT_FALSE(RunTicket(ChargeSale(true), 0));
+    registered = c.Books();
+  }
+  ASSERT_NE(before, recorded);
+  ASSERT_NE(recorded, registered);
+  std::map<std::string, int> seen;  // how many stops left each state
+  for (int n = 1;; ++n) {
+    ASSERT_LT(n, 2000) << "the sale never ran to its end";
+    CrashShop c;
+    if (!RunTicket(ChargeSale(true), n)) {
+      EXPECT_EQ(c.Books(), registered);
+      break;
+    }
+    // The next start repairs; then the next sale is written.
+    RunTicket(Keys({kEnter, "Q"}), 0);
+    auto now = c.Books();
+    std::string state = now == before ? "before" : now == recorded ? "recorded" : now == registered ? "registered" : "";
+    ASSERT_NE(state, "") << "stopped at call " << n << ": the files are a mixture";
+    ++seen[state];
+    CheckAcrossFiles(c, "stopped at call " + std::to_string(n));
+    ASSERT_FALSE(RunTicket(kCashSale, 0));
+    CheckAcrossFiles(c, "the next sale after a stop at call " + std::to_string(n));
+  }
+  // The stops fell on every side of the two journals.
+  EXPECT_GT(seen["before"], 0);
+  EXPECT_GT(seen["recorded"], 0);
+  EXPECT_GT(seen["registered"], 0);
+}
+
+}  // namespace
+}  // namespace vrn::ticket::testing
