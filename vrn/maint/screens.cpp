@@ -825,8 +825,9 @@ std::string CheckStateField(const std::vector<FormField>& form, size_t field, co
 }
 
 void DrawStateTable(Session& s, const std::vector<StateShown>& shown) {
-  s.scr.PrintAt(kFirstStateRow - 1, 41, "TAX STATES");
-  s.scr.PrintAt(kFirstStateRow - 1, kCodeCol, "ST  PERCENT     COLLECTED");
+  s.scr.PrintAt(kFirstStateRow - 1, kCodeCol - 2, "STATE");
+  s.scr.PrintAt(kFirstStateRow - 1, kPercentCol, "PERCENT");
+  s.scr.PrintAt(kFirstStateRow - 1, kCollectedCol + 1, "COLLECTED");
   for (size_t r = 0; r < kStateRows; ++r)
     if (!shown[r].code.empty())
       s.scr.PrintAt(kFirstStateRow + int(r), kCollectedCol, Using("###,###.##", NumValue(shown[r].collected)));
