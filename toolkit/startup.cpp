@@ -179,6 +179,10 @@ void RestartPoint(Session& s, ProgramKind /*kind*/) {
   // files are closed, which makes no difference here: the caller's loop catches either way.
   SetStep(kStepRestart);
   s.CloseAllFiles();
+  // A step whose journal was complete when it failed (a full disk while its files were put in
+  // place) is finished here, before any screen reads the files again; failing again, the error
+  // screen says so and the program comes back here.
+  RecoverJournal();
   // The error screen made rows 1 to 25 the text window. The main screens expect rows 1 to 24 with
   // row 25 left alone (the key bar), and their scrolling lists narrow the window from there, so
   // the window is put back before the screen is cleared.
