@@ -5,11 +5,12 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <limits>
-#include <memory>
 #include <condition_variable>
 #include <exception>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -21,7 +22,7 @@ namespace linord {
 
 namespace {
 
-constexpr std::size_t kRunBlock = 1 << 20;      // bytes collected before each run file write
+constexpr std::size_t kRunBlock = 1 << 20;         // bytes collected before each run file write
 constexpr std::size_t kMaxRunReadBlock = 1 << 20;  // most bytes read from one run at a time
 constexpr std::size_t kMinRunReadBlock = 4096;     // fewest bytes read from one run at a time
 constexpr std::size_t kPrefetchAhead = 16;         // entries ahead whose records are fetched early
@@ -67,6 +68,7 @@ class Prefaulter {
   Prefaulter(std::uint8_t* base, std::size_t size) : base_(base), size_(size) {
     low_done_ = 0;
     high_done_ = size & ~(kChunk - 1);
+    StopSignalsHeld held;  // the thread never takes a stop signal
     thread_ = std::thread([this] { Run(); });
   }
   ~Prefaulter() {
@@ -88,8 +90,8 @@ class Prefaulter {
   }
 
  private:
-  static constexpr std::size_t kChunk = std::size_t{2} << 20;    // pages taken at a time
-  static constexpr std::size_t kMaxAhead = std::size_t{16} << 20; // farthest ahead of the load
+  static constexpr std::size_t kChunk = std::size_t{2} << 20;      // pages taken at a time
+  static constexpr std::size_t kMaxAhead = std::size_t{16} << 20;  // farthest ahead of the load
 
   void Run() {
     std::unique_lock<std::mutex> lock(mu_);
@@ -137,11 +139,11 @@ class Prefaulter {
   std::mutex mu_;
   std::condition_variable cv_;
   std::thread thread_;
-  std::size_t top_ = 0;        // end of the stored records so far
-  std::size_t bottom_ = 0;     // lowest entry of the reference table so far
-  std::size_t low_done_;       // pages below this offset are taken (helper thread only)
-  std::size_t high_done_;      // pages from this offset up are taken (helper thread only)
-  bool stop_ = false;          // the load is over
+  std::size_t top_ = 0;     // end of the stored records so far
+  std::size_t bottom_ = 0;  // lowest entry of the reference table so far
+  std::size_t low_done_;    // pages below this offset are taken (helper thread only)
+  std::size_t high_done_;   // pages from this offset up are taken (helper thread only)
+  bool stop_ = false;       // the load is over
 };
 
 // A run file read record by record in large blocks.
@@ -199,8 +201,8 @@ class PassOutput {
 
 class RunFileOutput : public PassOutput {
  public:
-  explicit RunFileOutput(RunSink& sink)
-      : out_(sink, kRunBlock, Abort{msg::kWriteMerge, true}) {}
+  RunFileOutput(RunSink& sink, bool background)
+      : out_(sink, kRunBlock, Abort{msg::kWriteMerge, true}, background) {}
   void Put(const std::uint8_t* stored) override { out_.Put(stored, 2 + StoredLength(stored)); }
   void Flush() { out_.Flush(); }
 
@@ -220,7 +222,7 @@ class ProgramOutput : public PassOutput {
 // Merges the open runs into out through a heap of references to their current records. Each
 // heap entry carries its record's key prefix beside the reference, like the sort entries.
 void MergeRuns(std::vector<std::unique_ptr<RunReader>>& readers, PassOutput& out,
-                const Comparator& cmp, std::size_t buffer_length) {
+               const Comparator& cmp, std::size_t buffer_length) {
   struct HeapEntry {
     std::uint64_t prefix;  // cached key prefix of the current record
     std::uint32_t ref;     // offset of the current record in the merge block
@@ -352,16 +354,19 @@ class Load {
     if (entries_ == nullptr) {
       const std::uint8_t* base = base_;
       const Comparator& cmp = cmp_;
-      ParallelQuicksort(refs_, refs_ + k, [base, &cmp](std::uint32_t x, std::uint32_t y) {
-        return cmp.CompareStored(base + x, base + y);
-      }, threads);
+      ParallelQuicksort(
+          refs_, refs_ + k,
+          [base, &cmp](std::uint32_t x, std::uint32_t y) {
+            return cmp.CompareStored(base + x, base + y);
+          },
+          threads);
       return;
     }
-    MakeEntries(k, threads);
+    std::vector<RadixRange<SortEntry>> ranges = MakeEntries(k, threads);
     const std::uint8_t* base = base_;
     const Comparator& cmp = cmp_;
     ParallelRadixSort(
-        entries_, entries_ + k, [](const SortEntry& e) { return e.Key(); },
+        std::move(ranges), k, [](const SortEntry& e) { return e.Key(); },
         [base, &cmp](const SortEntry& x, const SortEntry& y) {
           if (x.Key() != y.Key()) return x.Key() < y.Key() ? -1 : 1;
           return cmp.CompareStored(base + x.ref, base + y.ref);
@@ -395,131 +400,198 @@ class Load {
     std::uint64_t Key() const { return (std::uint64_t{prefix_high} << 32) | prefix_low; }
   };
   static constexpr std::size_t kEntryChunk = 65536;  // records one thread pairs at a time
+  static constexpr std::size_t kOutsideSortLimit = std::size_t{24} << 20;  // pairs kept outside
 
-  // Pairs every record with its prefix, in chunks of records on several threads. Each chunk
-  // walks its records from the first one's reference (taken before any pair is written, since
-  // the pairs may lie over the table), so the table is read no further.
-  void MakeEntries(std::size_t k, unsigned threads) {
+  // Pairs every record with its prefix, in chunks of records on several threads, each chunk
+  // walking its records from the first one's reference (taken before any pair is written, since
+  // the pairs may lie over the table). The pairs go straight into buckets by the top byte of
+  // their prefix, counted first; the buckets are returned as the ranges left to sort (the
+  // whole table when every prefix has the same top byte).
+  std::vector<RadixRange<SortEntry>> MakeEntries(std::size_t k, unsigned threads) {
     const std::size_t chunks = (k + kEntryChunk - 1) / kEntryChunk;
     std::vector<std::uint32_t> starts(chunks);
     // The table holds the first record read at its highest place.
     for (std::size_t c = 0; c < chunks; ++c) starts[c] = refs_[k - 1 - c * kEntryChunk];
-    ParallelFor(chunks, threads, [&](std::size_t c) {
+    auto walk = [&](std::size_t c, const auto& visit) {
       std::size_t at = starts[c];
       const std::size_t end = std::min(k, (c + 1) * kEntryChunk);
       for (std::size_t r = c * kEntryChunk; r < end; ++r) {
         const std::size_t n = StoredLength(base_ + at);
-        const std::uint64_t p = cmp_.Prefix(base_ + at + 2, n);
-        entries_[r] = SortEntry{static_cast<std::uint32_t>(p >> 32), static_cast<std::uint32_t>(p),
-                                static_cast<std::uint32_t>(at)};
+        visit(r, cmp_.Prefix(base_ + at + 2, n), static_cast<std::uint32_t>(at));
         at += 2 + n;
       }
+    };
+    auto entry = [](std::uint64_t p, std::uint32_t at) {
+      return SortEntry{static_cast<std::uint32_t>(p >> 32), static_cast<std::uint32_t>(p), at};
+    };
+    std::vector<std::array<std::size_t, 256>> place(chunks);  // counts, then next places
+    ParallelFor(chunks, threads, [&](std::size_t c) {
+      place[c].fill(0);
+      walk(c, [&](std::size_t, std::uint64_t p, std::uint32_t) { ++place[c][p >> 56]; });
     });
+    std::array<std::size_t, 257> bucket{};  // bucket b is [bucket[b], bucket[b + 1])
+    for (int b = 0; b < 256; ++b) {
+      std::size_t at = bucket[b];
+      for (std::size_t c = 0; c < chunks; ++c) {
+        const std::size_t n = place[c][b];
+        place[c][b] = at;
+        at += n;
+      }
+      bucket[b + 1] = at;
+      if (at - bucket[b] == k) {  // one top byte for all: in reading order, sorted from the top
+        ParallelFor(chunks, threads, [&](std::size_t c) {
+          walk(c, [&](std::size_t r, std::uint64_t p, std::uint32_t at) {
+            entries_[r] = entry(p, at);
+          });
+        });
+        return {RadixRange<SortEntry>{entries_, entries_ + k, 7}};
+      }
+    }
+    ParallelFor(chunks, threads, [&](std::size_t c) {
+      walk(c, [&](std::size_t, std::uint64_t p, std::uint32_t at) {
+        entries_[place[c][p >> 56]++] = entry(p, at);
+      });
+    });
+    std::vector<RadixRange<SortEntry>> ranges;
+    for (int b = 0; b < 256; ++b) {
+      if (bucket[b + 1] - bucket[b] > 1) {
+        ranges.push_back({entries_ + bucket[b], entries_ + bucket[b + 1], 6});
+      }
+    }
+    return ranges;
   }
-  static constexpr std::size_t kOutsideSortLimit = std::size_t{24} << 20;
 
   std::uint32_t RefAt(std::size_t i) const { return entries_ ? entries_[i].ref : refs_[i]; }
 
-  std::uint8_t* base_;              // the sort buffer
-  const Budget& budget_;            // its sizes
-  const Comparator& cmp_;           // the compare rule
-  std::size_t top_ = 0;             // end of the last stored record
-  std::size_t bottom_ = 0;          // the lowest reference of the table
-  std::uint32_t* refs_ = nullptr;   // the table, once sorted by bare references
-  SortEntry* entries_ = nullptr;    // the sorted pairs, when the load was sorted with prefixes
+  std::uint8_t* base_;             // the sort buffer
+  const Budget& budget_;           // its sizes
+  const Comparator& cmp_;          // the compare rule
+  std::size_t top_ = 0;            // end of the last stored record
+  std::size_t bottom_ = 0;         // the lowest reference of the table
+  std::uint32_t* refs_ = nullptr;  // the table, once sorted by bare references
+  SortEntry* entries_ = nullptr;   // the sorted pairs, when the load was sorted with prefixes
   std::unique_ptr<SortEntry[]> outside_;  // the pairs' own block, when they had one
 };
 
-// Writes the sorted load to the program output. Fetching the records, scattered over the sort
-// buffer, is most of the work: on several threads, pieces of the order are put in output form
-// at once, a round of pieces while a thread of its own writes the round before, in order.
-void WriteDirect(const Load& load, RecordWriter& writer, unsigned threads) {
-  const std::size_t k = load.Count();
-  if (threads < 2 || k < kParallelWriteMin) {
-    load.ForEachSorted([&writer](const std::uint8_t* stored) {
-      writer.Write(stored + 2, StoredLength(stored));
-    });
-    writer.Finish();
-    return;
+// Writes a large sorted load to the program output. Fetching the records, scattered over the
+// sort buffer, is most of the work: on several threads, a round of pieces of the order is put in
+// output form at once while a thread of its own writes the round before, in order.
+class PieceWriter {
+ public:
+  PieceWriter(const Load& load, RecordWriter& writer, unsigned threads)
+      : load_(load), writer_(writer), threads_(threads), count_(load.Count()) {
+    const std::size_t per_record = std::max<std::size_t>(1, load.Bytes() / count_);
+    piece_ = std::max<std::size_t>(1, kWritePiece / (2 * threads) / per_record);
+    rounds_ = ((count_ + piece_ - 1) / piece_ + threads - 1) / threads;
+    for (auto& set : sets_) {
+      set.resize(threads);
+      for (Formatted& f : set)
+        f.bytes.resize(writer.MaxFormatted(piece_ * per_record * 9 / 8 + 65536));
+    }
   }
-  writer.Finish();  // nothing is held before the pieces
-  const std::size_t per_record = std::max<std::size_t>(1, load.Bytes() / k);
-  const std::size_t piece = std::max<std::size_t>(1, kWritePiece / (2 * threads) / per_record);
-  const std::size_t pieces = (k + piece - 1) / piece;
-  const std::size_t rounds = (pieces + threads - 1) / threads;
+
+  void Run() {
+    writer_.Finish();  // nothing is held before the pieces
+    std::thread out = [this] {
+      StopSignalsHeld held;  // the thread never takes a stop signal
+      return std::thread([this] { WriteRounds(); });
+    }();
+    for (std::size_t r = 0; r < rounds_ && WaitForSet(r); ++r) {
+      FormatRound(r);
+      Signal([this] { ++formatted_; });
+    }
+    Signal([this] { formatted_ = rounds_; });  // after a failure the writer must not wait
+    out.join();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
   struct Formatted {
     std::vector<std::uint8_t> bytes;  // room, grown as needed
     std::size_t used = 0;             // bytes of output form in it
   };
-  std::vector<Formatted> sets[2] = {std::vector<Formatted>(threads), std::vector<Formatted>(threads)};
-  for (auto& set : sets) {
-    for (Formatted& f : set) f.bytes.resize(writer.MaxFormatted(piece * per_record * 9 / 8 + 65536));
+
+  // Waits until the set of buffers for round r is written out; false after a failure.
+  bool WaitForSet(std::size_t r) {
+    std::unique_lock<std::mutex> lock(mu_);
+    cv_.wait(lock, [&] { return written_ + 2 > r || failure_; });
+    return !failure_;
   }
 
-  std::mutex mu;
-  std::condition_variable cv;
-  std::size_t formatted = 0;  // rounds put in output form
-  std::size_t written = 0;    // rounds written
-  std::exception_ptr failure;
-  std::thread out([&] {
-    for (std::size_t r = 0; r < rounds; ++r) {
-      {
-        std::unique_lock<std::mutex> lock(mu);
-        cv.wait(lock, [&] { return formatted > r; });
-      }
-      try {
-        for (const Formatted& f : sets[r % 2]) writer.WriteFormatted(f.bytes.data(), f.used);
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(mu);
-        failure = std::current_exception();
-        written = rounds;
-        cv.notify_all();
-        return;
-      }
-      std::lock_guard<std::mutex> lock(mu);
-      ++written;
-      cv.notify_all();
-    }
-  });
-  for (std::size_t r = 0; r < rounds; ++r) {
-    {
-      std::unique_lock<std::mutex> lock(mu);
-      cv.wait(lock, [&] { return written + 2 > r || failure; });
-      if (failure) break;
-    }
-    std::vector<Formatted>& set = sets[r % 2];
-    ParallelFor(threads, threads, [&](std::size_t j) {
+  template <class Change>
+  void Signal(Change change) {
+    std::lock_guard<std::mutex> lock(mu_);
+    change();
+    cv_.notify_all();
+  }
+
+  // Puts the pieces of round r in output form, a piece a thread.
+  void FormatRound(std::size_t r) {
+    std::vector<Formatted>& set = sets_[r % 2];
+    ParallelFor(threads_, threads_, [&](std::size_t j) {
       Formatted& f = set[j];
       f.used = 0;
-      const std::size_t from = std::min(k, (r * threads + j) * piece);
-      const std::size_t to = std::min(k, from + piece);
-      load.ForEachSorted(from, to, [&](const std::uint8_t* stored) {
+      const std::size_t from = std::min(count_, (r * threads_ + j) * piece_);
+      const std::size_t to = std::min(count_, from + piece_);
+      load_.ForEachSorted(from, to, [&](const std::uint8_t* stored) {
         const std::size_t n = StoredLength(stored);
-        const std::size_t room = writer.MaxFormatted(n);
-        if (f.used + room > f.bytes.size()) f.bytes.resize(std::max(2 * f.bytes.size(), f.used + room));
-        f.used += writer.Format(stored + 2, n, f.bytes.data() + f.used);
+        const std::size_t room = writer_.MaxFormatted(n);
+        if (f.used + room > f.bytes.size())
+          f.bytes.resize(std::max(2 * f.bytes.size(), f.used + room));
+        f.used += writer_.Format(stored + 2, n, f.bytes.data() + f.used);
       });
     });
-    std::lock_guard<std::mutex> lock(mu);
-    ++formatted;
-    cv.notify_all();
   }
-  {
-    // A failure of the writing thread leaves rounds unformatted: let it see them all.
-    std::lock_guard<std::mutex> lock(mu);
-    formatted = rounds;
-    cv.notify_all();
+
+  // The writing thread: each round in order once it is formatted.
+  void WriteRounds() {
+    for (std::size_t r = 0; r < rounds_; ++r) {
+      {
+        std::unique_lock<std::mutex> lock(mu_);
+        cv_.wait(lock, [&] { return formatted_ > r; });
+        if (failure_) return;
+      }
+      try {
+        for (const Formatted& f : sets_[r % 2]) writer_.WriteFormatted(f.bytes.data(), f.used);
+      } catch (...) {
+        Signal([this] { failure_ = std::current_exception(); });
+        return;
+      }
+      Signal([this] { ++written_; });
+    }
   }
-  out.join();
-  if (failure) std::rethrow_exception(failure);
+
+  const Load& load_;
+  RecordWriter& writer_;
+  unsigned threads_;                // pieces a round, threads formatting them
+  std::size_t count_;               // records of the load
+  std::size_t piece_ = 1;           // records a piece
+  std::size_t rounds_ = 0;          // rounds in all
+  std::vector<Formatted> sets_[2];  // the buffers of even and odd rounds
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::size_t formatted_ = 0;   // rounds put in output form
+  std::size_t written_ = 0;     // rounds written
+  std::exception_ptr failure_;  // what stopped the writing thread
+};
+
+// Writes the sorted load to the program output: in pieces on several threads when it is large.
+void WriteDirect(const Load& load, RecordWriter& writer, unsigned threads) {
+  if (threads >= 2 && load.Count() >= kParallelWriteMin) {
+    PieceWriter(load, writer, threads).Run();
+    return;
+  }
+  load.ForEachSorted(
+      [&writer](const std::uint8_t* stored) { writer.Write(stored + 2, StoredLength(stored)); });
+  writer.Finish();
 }
 
 // Writes one sorted load as run file `run`.
-void WriteRun(const Load& load, RunStore& runs, unsigned run) {
+void WriteRun(const Load& load, RunStore& runs, unsigned run, bool background) {
   std::unique_ptr<RunSink> sink = runs.Create(run);
   if (!sink) throw Abort{msg::kCreateMerge, false};
   {
-    RunFileOutput out(*sink);
+    RunFileOutput out(*sink, background);
     load.ForEachSorted([&out](const std::uint8_t* stored) { out.Put(stored); });
     out.Flush();
   }
@@ -545,7 +617,7 @@ unsigned LoadAndSortRuns(RecordReader& reader, RecordWriter& writer, const Compa
       return 0;
     }
     if (run == 0 && budget.fan_in < 2) throw Abort{msg::kMergeMemory, false};
-    WriteRun(load, runs, ++run);
+    WriteRun(load, runs, ++run, config.threads > 1);
     report.run_records.push_back(load.Count());
   }
   return run;
@@ -604,15 +676,16 @@ void ChoosePassOutput(RunStore& runs, unsigned& last, PassPlan& plan) {
 
 // Merges the pass's runs into its output and deletes them.
 void RunPass(PassPlan& plan, RunStore& runs, RecordWriter& writer, const Comparator& cmp,
-             const Budget& budget, std::size_t buffer_length) {
-  const std::size_t read_block = std::clamp<std::size_t>(
-      budget.memory / (plan.sources.size() + 1), kMinRunReadBlock, kMaxRunReadBlock);
+             const Budget& budget, const EngineConfig& config) {
+  const std::size_t buffer_length = config.buffer_length;
+  const std::size_t read_block = std::clamp<std::size_t>(budget.memory / (plan.sources.size() + 1),
+                                                         kMinRunReadBlock, kMaxRunReadBlock);
   std::vector<std::unique_ptr<RunReader>> readers;
   for (auto& s : plan.sources) {
     readers.push_back(std::make_unique<RunReader>(std::move(s), read_block, buffer_length));
   }
   if (plan.sink) {
-    RunFileOutput out(*plan.sink);
+    RunFileOutput out(*plan.sink, config.threads > 1);
     MergeRuns(readers, out, cmp, buffer_length);
     out.Flush();
     if (!plan.sink->Close()) throw Abort{msg::kWriteMerge, true};
@@ -626,9 +699,8 @@ void RunPass(PassPlan& plan, RunStore& runs, RecordWriter& writer, const Compara
 }
 
 // Merges runs 1 to last in passes until one pass writes the program output.
-void MergeAllRuns(RunStore& runs, RecordWriter& writer, const Comparator& cmp,
-                  const Budget& budget, std::size_t buffer_length, unsigned last,
-                  SortReport& report) {
+void MergeAllRuns(RunStore& runs, RecordWriter& writer, const Comparator& cmp, const Budget& budget,
+                  const EngineConfig& config, unsigned last, SortReport& report) {
   unsigned next = 1;  // the next run to open; every run below it is merged
   while (next < last) {
     PassPlan plan;
@@ -637,7 +709,7 @@ void MergeAllRuns(RunStore& runs, RecordWriter& writer, const Comparator& cmp,
     if (!final_pass) ChoosePassOutput(runs, last, plan);
     report.passes.push_back(MergePass{plan.numbers, plan.out_run});
     next = plan.numbers.back() + 1;
-    RunPass(plan, runs, writer, cmp, budget, buffer_length);
+    RunPass(plan, runs, writer, cmp, budget, config);
   }
 }
 
@@ -648,9 +720,8 @@ SortReport SortAll(RecordReader& reader, RecordWriter& writer, const Comparator&
   SortReport report;
   const Budget budget = PlanBudget(config);
   report.fan_in = budget.fan_in;
-  const unsigned last =
-      LoadAndSortRuns(reader, writer, cmp, runs, config, budget, report);
-  if (!report.direct) MergeAllRuns(runs, writer, cmp, budget, config.buffer_length, last, report);
+  const unsigned last = LoadAndSortRuns(reader, writer, cmp, runs, config, budget, report);
+  if (!report.direct) MergeAllRuns(runs, writer, cmp, budget, config, last, report);
   return report;
 }
 

@@ -111,7 +111,8 @@ class InPlace {
   // set them, and puts it in the input's place. Returns false after writing the message.
   bool Replace(const std::function<int(const char*, const char*)>& rename) {
     if (::fchown(work_fd_, input_st_.st_uid, input_st_.st_gid) != 0) {
-      [[maybe_unused]] int kept_group = ::fchown(work_fd_, static_cast<uid_t>(-1), input_st_.st_gid);
+      [[maybe_unused]] int kept_group =
+          ::fchown(work_fd_, static_cast<uid_t>(-1), input_st_.st_gid);
     }
     ::fchmod(work_fd_, input_st_.st_mode & 07777);
     if (::fsync(work_fd_) != 0) {
@@ -189,14 +190,14 @@ class InPlace {
   }
 
   Diagnostics& diag_;
-  bool for_signals_;           // the signal handler is to remove the work file
-  std::string typed_;          // the file name as typed
-  std::string target_;         // the file sorted and replaced: typed_, or what its link names
-  std::string work_;           // NAME.$$$ beside target_
-  int input_fd_ = -1;          // the input, open for reading
-  int work_fd_ = -1;           // the work file, open for writing
-  struct stat input_st_{};     // the input's identity, owner and permissions
-  struct stat work_st_{};      // the work file's identity
+  bool for_signals_;         // the signal handler is to remove the work file
+  std::string typed_;        // the file name as typed
+  std::string target_;       // the file sorted and replaced: typed_, or what its link names
+  std::string work_;         // NAME.$$$ beside target_
+  int input_fd_ = -1;        // the input, open for reading
+  int work_fd_ = -1;         // the work file, open for writing
+  struct stat input_st_ {};  // the input's identity, owner and permissions
+  struct stat work_st_ {};   // the work file's identity
 };
 
 void ReportAbort(Diagnostics& diag, const Abort& a) {
@@ -213,7 +214,6 @@ std::uint64_t ReadNumberFile(const char* path, bool* ok) {
   *ok = true;
   return std::stoull(s);
 }
-
 
 }  // namespace
 
@@ -275,7 +275,8 @@ std::uint64_t DefaultMemorySize() {
     limit = ReadNumberFile("/sys/fs/cgroup/memory/memory.limit_in_bytes", &ok_limit);
     usage = ReadNumberFile("/sys/fs/cgroup/memory/memory.usage_in_bytes", &ok_usage);
   }
-  if (ok_limit && limit > usage) avail = avail == 0 ? limit - usage : std::min(avail, limit - usage);
+  if (ok_limit && limit > usage)
+    avail = avail == 0 ? limit - usage : std::min(avail, limit - usage);
   struct rlimit rl;
   if (::getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
     avail = std::min<std::uint64_t>(avail, rl.rlim_cur / 2);
@@ -297,12 +298,12 @@ unsigned AvailableProcessors() {
   if (f >> quota >> period && quota != "max" && period > 0 &&
       std::isdigit(static_cast<unsigned char>(quota[0]))) {
     const unsigned long long q = std::stoull(quota);
-    const auto cpus = static_cast<unsigned>(std::max<unsigned long long>(1, (q + period - 1) / period));
+    const auto cpus =
+        static_cast<unsigned>(std::max<unsigned long long>(1, (q + period - 1) / period));
     n = std::min(n, cpus);
   }
   return std::clamp(n, 1u, 64u);
 }
-
 
 namespace {
 
@@ -345,8 +346,7 @@ std::uint64_t SortBufferSize(const ProgramEnv& env) {
 
 // Sorts from in_fd to out_fd with the settings; run files in the current folder unless the
 // environment hands over a store. Throws Abort.
-void Sort(const Settings& settings, int in_fd, int out_fd, std::uint64_t memory,
-          ProgramEnv& env) {
+void Sort(const Settings& settings, int in_fd, int out_fd, std::uint64_t memory, ProgramEnv& env) {
   std::vector<FileId> protect;
   if (auto id = IdOfFd(in_fd)) protect.push_back(*id);
   if (auto id = IdOfFd(out_fd)) protect.push_back(*id);
@@ -357,12 +357,13 @@ void Sort(const Settings& settings, int in_fd, int out_fd, std::uint64_t memory,
   FdSink sink(out_fd);
   LineEnds line_ends;
   std::unique_ptr<RecordReader> reader = MakeReader(settings, source, line_ends);
-  std::unique_ptr<RecordWriter> writer = MakeWriter(settings, sink, line_ends);
-  Comparator cmp(settings.keys, settings.mode, settings.BufferLength());
   EngineConfig config;
   config.buffer_length = settings.BufferLength();
   config.memory = memory;
   config.threads = env.threads ? env.threads : AvailableProcessors();
+  std::unique_ptr<RecordWriter> writer =
+      MakeWriter(settings, sink, line_ends, /*background=*/config.threads > 1);
+  Comparator cmp(settings.keys, settings.mode, settings.BufferLength());
   SortReport report = SortAll(*reader, *writer, cmp, runs, config);
   if (env.report) *env.report = std::move(report);
 }

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "linord/stop_signals.h"
+
 namespace linord {
 
 // Cmp is int(const T&, const T&): negative, zero or positive like the record compare rule.
@@ -110,14 +112,16 @@ void Quicksort(T* lo, T* hi, const Cmp& cmp) {
   Quicksort(lo, hi, cmp, DepthLimit(static_cast<std::size_t>(hi - lo)));
 }
 
-// Runs tasks on up to `threads` threads (the caller's among them) until none is left. work(task,
-// share) does one task and may hand further tasks to the others through share(task).
+// Runs tasks, the first ones given, on up to `threads` threads (the caller's among them) until
+// none is left. work(task, share) does one task and may hand further tasks to the others
+// through share(task).
 template <class Task, class Work>
-void RunTasks(Task first, unsigned threads, const Work& work) {
+void RunTasks(std::vector<Task> first, unsigned threads, const Work& work) {
   std::mutex mu;
   std::condition_variable cv;
-  std::vector<Task> stack{first};
-  std::size_t unfinished = 1;  // tasks handed out or waiting, not yet done
+  std::vector<Task> stack = std::move(first);
+  std::size_t unfinished = stack.size();  // tasks handed out or waiting, not yet done
+  if (unfinished == 0) return;
 
   auto share = [&](const Task& t) {
     {
@@ -141,11 +145,14 @@ void RunTasks(Task first, unsigned threads, const Work& work) {
     }
   };
   std::vector<std::thread> pool;
-  for (unsigned i = 1; i < threads; ++i) {
-    try {
-      pool.emplace_back(worker);
-    } catch (const std::system_error&) {
-      break;  // fewer threads than asked: the work is shared by those there are
+  {
+    StopSignalsHeld held;  // the helpers never take a stop signal
+    for (unsigned i = 1; i < threads; ++i) {
+      try {
+        pool.emplace_back(worker);
+      } catch (const std::system_error&) {
+        break;  // fewer threads than asked: the work is shared by those there are
+      }
     }
   }
   worker();
@@ -160,7 +167,7 @@ void ParallelFor(std::size_t count, unsigned threads, const Fn& fn) {
     std::size_t lo;  // first index
     std::size_t hi;  // one past the last
   };
-  RunTasks(Task{0, count}, threads, [&](Task t, const auto& share) {
+  RunTasks(std::vector<Task>{{0, count}}, threads, [&](Task t, const auto& share) {
     while (t.hi - t.lo > 1) {
       const std::size_t mid = t.lo + (t.hi - t.lo) / 2;
       share(Task{mid, t.hi});
@@ -173,10 +180,10 @@ void ParallelFor(std::size_t count, unsigned threads, const Fn& fn) {
 // Sorts [lo, hi) on up to `threads` threads. Ranges above `grain` elements are partitioned
 // and the smaller side handed to the others.
 template <class T, class Cmp>
-void ParallelQuicksort(T* lo, T* hi, const Cmp& cmp, unsigned threads,
-                        std::size_t grain = 0) {
+void ParallelQuicksort(T* lo, T* hi, const Cmp& cmp, unsigned threads, std::size_t grain = 0) {
   const std::size_t n = static_cast<std::size_t>(hi - lo);
-  if (grain == 0) grain = std::max<std::size_t>(16384, n / (static_cast<std::size_t>(threads) * 16));
+  if (grain == 0)
+    grain = std::max<std::size_t>(16384, n / (static_cast<std::size_t>(threads) * 16));
   if (threads < 2 || n <= grain) {
     Quicksort(lo, hi, cmp);
     return;
@@ -186,7 +193,7 @@ void ParallelQuicksort(T* lo, T* hi, const Cmp& cmp, unsigned threads,
     T* hi;      // one past the last element
     int depth;  // partitions left before the heap-sort fallback
   };
-  RunTasks(Task{lo, hi, DepthLimit(n)}, threads, [&](Task t, const auto& share) {
+  RunTasks(std::vector<Task>{{lo, hi, DepthLimit(n)}}, threads, [&](Task t, const auto& share) {
     while (static_cast<std::size_t>(t.hi - t.lo) > grain && t.depth > 0) {
       auto [first, last] = Partition3(t.lo, t.hi, cmp);
       --t.depth;
@@ -263,22 +270,26 @@ void RadixSort(T* lo, T* hi, int byte, const KeyOf& key, const Cmp& cmp) {
   }
 }
 
-// The radix sort on up to `threads` threads: ranges above `grain` elements are split by one
-// byte and their buckets handed out.
+// A range for the parallel radix sort: its elements' keys agree above byte `byte`.
+template <class T>
+struct RadixRange {
+  T* lo;     // first element
+  T* hi;     // one past the last element
+  int byte;  // the key byte to sort on next
+};
+
+// The radix sort of several ranges on up to `threads` threads: ranges above `grain` elements
+// are split by one byte and their buckets handed out.
 template <class T, class KeyOf, class Cmp>
-void ParallelRadixSort(T* lo, T* hi, const KeyOf& key, const Cmp& cmp, unsigned threads) {
-  const std::size_t n = static_cast<std::size_t>(hi - lo);
-  const std::size_t grain = std::max<std::size_t>(16384, n / (static_cast<std::size_t>(threads) * 8));
-  if (threads < 2 || n <= grain) {
-    RadixSort(lo, hi, 7, key, cmp);
+void ParallelRadixSort(std::vector<RadixRange<T>> ranges, std::size_t total, const KeyOf& key,
+                       const Cmp& cmp, unsigned threads) {
+  if (threads < 2 || total <= 16384) {
+    for (const RadixRange<T>& r : ranges) RadixSort(r.lo, r.hi, r.byte, key, cmp);
     return;
   }
-  struct Task {
-    T* lo;     // first element
-    T* hi;     // one past the last element
-    int byte;  // the key byte to sort on next; the keys agree above it
-  };
-  RunTasks(Task{lo, hi, 7}, threads, [&](Task t, const auto& share) {
+  const std::size_t grain =
+      std::max<std::size_t>(16384, total / (static_cast<std::size_t>(threads) * 8));
+  RunTasks(std::move(ranges), threads, [&](RadixRange<T> t, const auto& share) {
     while (static_cast<std::size_t>(t.hi - t.lo) > grain && t.byte >= 0) {
       T* end[256];
       if (!RadixSplit(t.lo, t.hi, t.byte, key, end)) {
@@ -287,16 +298,12 @@ void ParallelRadixSort(T* lo, T* hi, const KeyOf& key, const Cmp& cmp, unsigned 
       }
       T* from = t.lo;
       for (int b = 0; b < 256; ++b) {
-        if (end[b] - from > 1) share(Task{from, end[b], t.byte - 1});
+        if (end[b] - from > 1) share(RadixRange<T>{from, end[b], t.byte - 1});
         from = end[b];
       }
       return;
     }
-    if (t.byte < 0) {
-      Quicksort(t.lo, t.hi, cmp);
-    } else {
-      RadixSort(t.lo, t.hi, t.byte, key, cmp);
-    }
+    RadixSort(t.lo, t.hi, t.byte, key, cmp);
   });
 }
 

@@ -5,7 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "linord/stop_signals.h"
 
 namespace linord {
 
@@ -195,8 +202,9 @@ class FixedReader : public RecordReader {
 
 class TextWriter : public RecordWriter {
  public:
-  TextWriter(ByteSink& sink, const LineEnds& ends)
-      : out_(sink, kOutputBlock, Abort{"Error writing output file", true}), ends_(ends) {}
+  TextWriter(ByteSink& sink, const LineEnds& ends, bool background)
+      : out_(sink, kOutputBlock, Abort{"Error writing output file", true}, background),
+        ends_(ends) {}
 
   void Write(const std::uint8_t* bytes, std::size_t n) override {
     out_.Commit(Format(bytes, n, out_.Reserve(MaxFormatted(n))));
@@ -227,8 +235,8 @@ class TextWriter : public RecordWriter {
 
 class FixedWriter : public RecordWriter {
  public:
-  explicit FixedWriter(ByteSink& sink)
-      : out_(sink, kOutputBlock, Abort{"Error writing output file", true}) {}
+  FixedWriter(ByteSink& sink, bool background)
+      : out_(sink, kOutputBlock, Abort{"Error writing output file", true}, background) {}
   void Write(const std::uint8_t* bytes, std::size_t n) override { out_.Put(bytes, n); }
   void Finish() override { out_.Flush(); }
   std::size_t MaxFormatted(std::size_t n) const override { return n; }
@@ -270,8 +278,90 @@ long FdSink::Write(const void* from, std::size_t count) {
   return static_cast<long>(done);
 }
 
-BlockWriter::BlockWriter(ByteSink& sink, std::size_t block, Abort on_failure)
-    : sink_(sink), buf_(block), on_failure_(std::move(on_failure)) {}
+// The thread that writes the blocks of a BlockWriter in background mode, one at a time.
+struct BlockWriter::Background {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::uint8_t> block;  // the block being written
+  std::size_t used = 0;             // its bytes
+  bool pending = false;             // a block waits to be written or is being written
+  bool stop = false;                // the writer is going away
+  std::exception_ptr failure;       // why a write failed
+  std::thread thread;               // runs last: the members above exist before it starts
+};
+
+BlockWriter::BlockWriter(ByteSink& sink, std::size_t block, Abort on_failure, bool background)
+    : sink_(sink), buf_(block), block_(block), on_failure_(std::move(on_failure)) {
+  if (!background) return;
+  bg_ = std::make_unique<Background>();
+  bg_->block.resize(block);
+  Background& bg = *bg_;
+  try {
+    StopSignalsHeld held;  // the thread never takes a stop signal
+    bg.thread = std::thread([this, &bg] {
+      std::unique_lock<std::mutex> lock(bg.mu);
+      for (;;) {
+        bg.cv.wait(lock, [&] { return bg.pending || bg.stop; });
+        if (!bg.pending) return;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+          WriteBlock(bg.block.data(), bg.used);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        lock.lock();
+        bg.failure = failure;
+        bg.pending = false;
+        bg.cv.notify_all();
+      }
+    });
+  } catch (const std::system_error&) {
+    bg_.reset();  // no thread to be had: blocks are written at once
+  }
+}
+
+BlockWriter::~BlockWriter() {
+  if (!bg_) return;
+  {
+    std::lock_guard<std::mutex> lock(bg_->mu);
+    bg_->stop = true;
+  }
+  bg_->cv.notify_all();
+  bg_->thread.join();  // a block still pending is written first
+}
+
+void BlockWriter::WriteBlock(const std::uint8_t* bytes, std::size_t count) {
+  if (count == 0) return;
+  const long w = sink_.Write(bytes, count);
+  if (w < 0 || static_cast<std::size_t>(w) != count) throw on_failure_;
+}
+
+void BlockWriter::Wait() {
+  if (!bg_) return;
+  std::unique_lock<std::mutex> lock(bg_->mu);
+  bg_->cv.wait(lock, [&] { return !bg_->pending; });
+  if (bg_->failure) std::rethrow_exception(bg_->failure);
+}
+
+void BlockWriter::Hand() {
+  if (used_ == 0) return;
+  if (!bg_) {
+    WriteBlock(buf_.data(), used_);
+    used_ = 0;
+    return;
+  }
+  Wait();
+  {
+    std::lock_guard<std::mutex> lock(bg_->mu);
+    std::swap(buf_, bg_->block);
+    bg_->used = used_;
+    bg_->pending = true;
+  }
+  bg_->cv.notify_all();
+  used_ = 0;
+  if (buf_.size() < block_) buf_.resize(block_);
+}
 
 void BlockWriter::Put(const void* bytes, std::size_t count) {
   std::memcpy(Reserve(count), bytes, count);
@@ -280,7 +370,7 @@ void BlockWriter::Put(const void* bytes, std::size_t count) {
 
 std::uint8_t* BlockWriter::Reserve(std::size_t count) {
   if (used_ + count > buf_.size()) {
-    Flush();
+    Hand();
     if (count > buf_.size()) buf_.resize(count);
   }
   return buf_.data() + used_;
@@ -288,16 +378,12 @@ std::uint8_t* BlockWriter::Reserve(std::size_t count) {
 
 void BlockWriter::WriteThrough(const void* bytes, std::size_t count) {
   Flush();
-  if (count == 0) return;
-  const long w = sink_.Write(bytes, count);
-  if (w < 0 || static_cast<std::size_t>(w) != count) throw on_failure_;
+  WriteBlock(static_cast<const std::uint8_t*>(bytes), count);
 }
 
 void BlockWriter::Flush() {
-  if (used_ == 0) return;
-  const long w = sink_.Write(buf_.data(), used_);
-  if (w < 0 || static_cast<std::size_t>(w) != used_) throw on_failure_;
-  used_ = 0;
+  Hand();
+  Wait();
 }
 
 std::unique_ptr<RecordReader> MakeReader(const Settings& settings, ByteSource& input,
@@ -314,9 +400,9 @@ std::unique_ptr<RecordReader> MakeReader(const Settings& settings, ByteSource& i
 }
 
 std::unique_ptr<RecordWriter> MakeWriter(const Settings& settings, ByteSink& output,
-                                          const LineEnds& line_ends) {
-  if (settings.mode == RecordMode::Fixed) return std::make_unique<FixedWriter>(output);
-  return std::make_unique<TextWriter>(output, line_ends);
+                                         const LineEnds& line_ends, bool background) {
+  if (settings.mode == RecordMode::Fixed) return std::make_unique<FixedWriter>(output, background);
+  return std::make_unique<TextWriter>(output, line_ends, background);
 }
 
 }  // namespace linord

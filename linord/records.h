@@ -89,26 +89,40 @@ std::unique_ptr<RecordReader> MakeReader(const Settings& settings, ByteSource& i
                                           LineEnds& line_ends);
 
 // Creates the writer of the record mode; text writers follow line_ends as the reader set it.
+// background: full blocks are written by a thread of their own while the next one fills.
 std::unique_ptr<RecordWriter> MakeWriter(const Settings& settings, ByteSink& output,
-                                          const LineEnds& line_ends);
+                                         const LineEnds& line_ends, bool background = false);
 
 // Bytes collected into large blocks before they go to a sink. A failed or short write throws
-// the Abort given at construction.
+// the Abort given at construction (in background mode at the next call that waits for it).
 class BlockWriter {
  public:
-  BlockWriter(ByteSink& sink, std::size_t block, Abort on_failure);
+  // background: each full block is written by a thread of the writer's own while the next one
+  // fills.
+  BlockWriter(ByteSink& sink, std::size_t block, Abort on_failure, bool background = false);
+  ~BlockWriter();
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+
   void Put(const void* bytes, std::size_t count);
   std::uint8_t* Reserve(std::size_t count);  // room for count bytes, to be committed
   void Commit(std::size_t count) { used_ += count; }
-  void Flush();
+  void Flush();  // everything put so far is written when it returns
   // Writes count bytes straight from `bytes`, after those still held.
   void WriteThrough(const void* bytes, std::size_t count);
 
  private:
+  struct Background;
+  void Hand();  // passes the full block on, to be written now or by the background thread
+  void Wait();  // waits for the background thread's write; throws its failure
+  void WriteBlock(const std::uint8_t* bytes, std::size_t count);
+
   ByteSink& sink_;
-  std::vector<std::uint8_t> buf_;  // pending bytes
-  std::size_t used_ = 0;           // bytes of buf_ in use
-  Abort on_failure_;               // what a failed write ends the program with
+  std::vector<std::uint8_t> buf_;   // pending bytes
+  std::size_t used_ = 0;            // bytes of buf_ in use
+  std::size_t block_;               // bytes a block holds
+  Abort on_failure_;                // what a failed write ends the program with
+  std::unique_ptr<Background> bg_;  // the background thread, in background mode
 };
 
 }  // namespace linord

@@ -18,7 +18,7 @@ namespace linord {
 namespace {
 
 constexpr const char kPrivatePrefix[] = "LINORD.";  // a private folder: this and 6 characters
-constexpr int kPrivateAttempts = 16;                 // private folders tried before giving up
+constexpr int kPrivateAttempts = 16;                // private folders tried before giving up
 
 class FdRunSink : public RunSink {
  public:
@@ -34,8 +34,8 @@ class FdRunSink : public RunSink {
   }
 
  private:
-  int fd_;        // the run file, -1 once closed
-  FdSink sink_;   // writes to fd_
+  int fd_;       // the run file, -1 once closed
+  FdSink sink_;  // writes to fd_
 };
 
 class FdRunSource : public RunSource {
@@ -51,11 +51,11 @@ class FdRunSource : public RunSource {
 
 // What the signal handler needs to remove the run files of this process, published by the one
 // store that has claimed a folder.
-std::atomic<const void*> g_owner{nullptr};   // that store
-std::atomic<int> g_runs_fd{-1};              // the folder its run files are in
-std::atomic<unsigned> g_highest_run{0};      // the highest run number it has created
-std::atomic<int> g_parent_fd{-1};            // the folder holding its private folder, or -1
-char g_private_name[32];                     // the private folder's name
+std::atomic<const void*> g_owner{nullptr};  // that store
+std::atomic<int> g_runs_fd{-1};             // the folder its run files are in
+std::atomic<unsigned> g_highest_run{0};     // the highest run number it has created
+std::atomic<int> g_parent_fd{-1};           // the folder holding its private folder, or -1
+char g_private_name[32];                    // the private folder's name
 
 // Writes the run file name of run into name (room for 16 bytes); safe in a signal handler.
 void FormatRunName(unsigned run, char* name) {
@@ -137,15 +137,6 @@ void RemoveStalePrivateFolders(int dir, const std::vector<FileId>& protect) {
 
 }  // namespace
 
-StopSignalsHeld::StopSignalsHeld() {
-  sigset_t block;
-  sigemptyset(&block);
-  for (int sig : kStopSignals) sigaddset(&block, sig);
-  ::pthread_sigmask(SIG_BLOCK, &block, &before_);
-}
-
-StopSignalsHeld::~StopSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-
 std::string RunFileName(unsigned run) {
   char name[16];
   FormatRunName(run, name);
@@ -195,38 +186,45 @@ bool FileRunStore::Claim() {
   } else {
     RemoveStalePrivateFolders(folder_fd_, protect_);
     for (int attempt = 0; attempt < kPrivateAttempts && runs_fd_ < 0; ++attempt) {
-      std::string path = folder + "/" + kPrivatePrefix + "XXXXXX";
-      if (::mkdtemp(path.data()) == nullptr) return false;
-      const std::string name = path.substr(folder.size() + 1);
-      const int fd =
-          ::openat(folder_fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (fd < 0) continue;
-      // Another run may have taken the new folder for a stale one before the lock was held: it
-      // is ours only if it is still there, locked by us.
-      struct stat held_st;
-      struct stat named_st;
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held_st) == 0 &&
-          held_st.st_nlink >= 2 &&
-          ::fstatat(folder_fd_, name.c_str(), &named_st, AT_SYMLINK_NOFOLLOW) == 0 &&
-          named_st.st_ino == held_st.st_ino && named_st.st_dev == held_st.st_dev) {
-        runs_fd_ = fd;
-        private_name_ = name;
-      } else {
-        ::close(fd);
-      }
+      if (!MakePrivateFolder(folder)) return false;
     }
     if (runs_fd_ < 0) return false;
   }
-  const void* none = nullptr;
-  if (g_owner.compare_exchange_strong(none, this)) {
-    if (!private_name_.empty() && private_name_.size() < sizeof g_private_name) {
-      std::memcpy(g_private_name, private_name_.c_str(), private_name_.size() + 1);
-      g_parent_fd.store(folder_fd_);
-    }
-    g_highest_run.store(0);
-    g_runs_fd.store(runs_fd_);
+  PublishForSignals();
+  return true;
+}
+
+bool FileRunStore::MakePrivateFolder(const std::string& folder) {
+  std::string path = folder + "/" + kPrivatePrefix + "XXXXXX";
+  if (::mkdtemp(path.data()) == nullptr) return false;
+  const std::string name = path.substr(folder.size() + 1);
+  const int fd =
+      ::openat(folder_fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return true;  // gone already: try another
+  // Another run may have taken the new folder for a stale one before the lock was held: it is
+  // ours only if it is still there, locked by us.
+  struct stat held_st;
+  struct stat named_st;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held_st) == 0 && held_st.st_nlink >= 2 &&
+      ::fstatat(folder_fd_, name.c_str(), &named_st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      named_st.st_ino == held_st.st_ino && named_st.st_dev == held_st.st_dev) {
+    runs_fd_ = fd;
+    private_name_ = name;
+  } else {
+    ::close(fd);
   }
   return true;
+}
+
+void FileRunStore::PublishForSignals() {
+  const void* none = nullptr;
+  if (!g_owner.compare_exchange_strong(none, this)) return;  // another store has published
+  if (!private_name_.empty() && private_name_.size() < sizeof g_private_name) {
+    std::memcpy(g_private_name, private_name_.c_str(), private_name_.size() + 1);
+    g_parent_fd.store(folder_fd_);
+  }
+  g_highest_run.store(0);
+  g_runs_fd.store(runs_fd_);
 }
 
 std::unique_ptr<RunSink> FileRunStore::Create(unsigned run) {
@@ -250,8 +248,7 @@ std::unique_ptr<RunSink> FileRunStore::Create(unsigned run) {
     case Fresh::Created:
       return std::make_unique<FdRunSink>(fd);
     case Fresh::Symlink:
-      throw Abort{"The run file " + name + " is a symbolic link -- refused, nothing sorted",
-                  false};
+      throw Abort{"The run file " + name + " is a symbolic link -- refused, nothing sorted", false};
     case Fresh::Protected:
     case Fresh::Failed:
       break;
@@ -260,9 +257,9 @@ std::unique_ptr<RunSink> FileRunStore::Create(unsigned run) {
 }
 
 std::unique_ptr<RunSource> FileRunStore::Open(unsigned run, int* error) {
-  const int fd =
-      runs_fd_ < 0 ? -1
-                   : ::openat(runs_fd_, RunFileName(run).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = runs_fd_ < 0 ? -1
+                              : ::openat(runs_fd_, RunFileName(run).c_str(),
+                                         O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     if (error) *error = runs_fd_ < 0 ? ENOENT : errno;
     return nullptr;

@@ -7,7 +7,6 @@
 // store in between that fails where it is told to.
 #pragma once
 
-#include <signal.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "linord/records.h"
+#include "linord/stop_signals.h"
 
 namespace linord {
 
@@ -88,6 +88,9 @@ class FileRunStore : public RunStore {
 
  private:
   bool Claim();  // takes the lock or makes the private folder; false when neither can be done
+  // Makes and locks a private folder in folder; false when none can be made there.
+  bool MakePrivateFolder(const std::string& folder);
+  void PublishForSignals();  // tells the signal handler where this store's run files are
 
   std::vector<FileId> protect_;  // files a run file may not be
   std::string folder_;           // the folder given, "" for the current one
@@ -97,23 +100,6 @@ class FileRunStore : public RunStore {
   std::string private_name_;     // the private folder's name, "" when none
   bool claimed_ = false;         // Claim has been tried
   std::set<unsigned> created_;   // run numbers created and not yet deleted
-};
-
-// The signals that end a run: their handler removes the run files and the work file first.
-inline constexpr int kStopSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGPIPE, SIGQUIT,
-                                       SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ};
-
-// Holds the stop signals back while a file is made and recorded, so that a signal never comes
-// between the two and leaves a file nobody knows of.
-class StopSignalsHeld {
- public:
-  StopSignalsHeld();
-  ~StopSignalsHeld();
-  StopSignalsHeld(const StopSignalsHeld&) = delete;
-  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
-
- private:
-  sigset_t before_;  // the signal mask to restore
 };
 
 // Removes the run files and private folder of the store that created run files in this process,

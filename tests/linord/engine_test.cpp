@@ -42,7 +42,8 @@ SortResult SortInput(const std::vector<std::string>& args, const std::string& in
   sink.limit = output_limit;
   linord::LineEnds ends;
   auto reader = linord::MakeReader(s, src, ends);
-  auto writer = linord::MakeWriter(s, sink, ends);
+  // Several threads also write the output and the run files in the background.
+  auto writer = linord::MakeWriter(s, sink, ends, threads > 1);
   linord::Comparator cmp(s.keys, s.mode, s.BufferLength());
   linord::EngineConfig config{s.BufferLength(), memory, threads};
   SortResult r;
@@ -206,17 +207,20 @@ const FailureCase kFailures[] = {
 };
 
 TEST(LinordEngine, FailuresAbortWithTheirMessages) {
-  for (const FailureCase& c : kFailures) {
-    MemoryRunStore store;
-    store.fail_create = c.fail_create;
-    store.fail_write_run = c.fail_write_run;
-    store.fail_write_after = c.fail_write_after;
-    store.truncate_run = c.truncate_run;
-    store.truncate_by = c.truncate_by;
-    store.missing_run = c.missing_run;
-    const SortResult r = SortInput(kF16, Fixed16(c.records), c.memory, store);
-    EXPECT_EQ(r.abort, c.message);
-    EXPECT_EQ(r.extra_line, c.extra_line) << c.message;
+  // On one thread, and on three, where run files are written in the background.
+  for (const unsigned threads : {1u, 3u}) {
+    for (const FailureCase& c : kFailures) {
+      MemoryRunStore store;
+      store.fail_create = c.fail_create;
+      store.fail_write_run = c.fail_write_run;
+      store.fail_write_after = c.fail_write_after;
+      store.truncate_run = c.truncate_run;
+      store.truncate_by = c.truncate_by;
+      store.missing_run = c.missing_run;
+      const SortResult r = SortInput(kF16, Fixed16(c.records), c.memory, store, threads);
+      EXPECT_EQ(r.abort, c.message) << threads << " threads";
+      EXPECT_EQ(r.extra_line, c.extra_line) << c.message << ", " << threads << " threads";
+    }
   }
 }
 

@@ -72,8 +72,8 @@ TEST(LinordFolder, RunsSideBySideNeverShareAFile) {
   std::vector<std::unique_ptr<BackgroundLinord>> runs;
   for (unsigned i = 0; i < 3; ++i) {
     inputs.push_back(RandomLines(6000, 11 + i));
-    runs.push_back(std::make_unique<BackgroundLinord>(
-        std::vector<std::string>{}, dir.Path(), kTiny, outs.Path() + "/" + std::to_string(i)));
+    runs.push_back(std::make_unique<BackgroundLinord>(std::vector<std::string>{}, dir.Path(), kTiny,
+                                                      outs.Path() + "/" + std::to_string(i)));
     runs[i]->Feed(Join({inputs[i].begin(), inputs[i].begin() + 3000}));
     // Each run has made run files of its own before the next one starts.
     if (i == 0) {
@@ -135,20 +135,19 @@ TEST(LinordFolder, ClosedPipeEndsTheRunQuietly) {
   const auto lines = RandomLines(60000, 4);
   dir.Write("in.txt", Join(lines));
   const RunResult r = linord_test::RunShell(
-      "LINORD_MEMORY=4K \"$LINORD\" < in.txt | head -1; echo \"${PIPESTATUS[0]}\" >&2",
-      dir.Path());
+      "LINORD_MEMORY=4K \"$LINORD\" < in.txt | head -1; echo \"${PIPESTATUS[0]}\" >&2", dir.Path());
   EXPECT_EQ(r.out, Sorted(lines).substr(0, Sorted(lines).find('\n') + 1));
   EXPECT_EQ(r.err, kBanner + "1\n");
   EXPECT_EQ(dir.List(), std::vector<std::string>{"in.txt"});
 }
 
 struct PlantCase {
-  const char* name;                          // what the row shows
-  std::vector<std::string> args;             // command line
-  const char* link;                          // the name the link is planted under
-  std::string input;                         // standard input
-  std::string err;                           // expected standard error after the banner
-  std::vector<std::string> after;            // the folder's names afterwards
+  const char* name;                // what the row shows
+  std::vector<std::string> args;   // command line
+  const char* link;                // the name the link is planted under
+  std::string input;               // standard input
+  std::string err;                 // expected standard error after the banner
+  std::vector<std::string> after;  // the folder's names afterwards
 };
 
 const std::string kLettersBackward =
@@ -158,13 +157,22 @@ const std::string kLettersBackward =
 // written and the sort stops with exit code 1.
 TEST(LinordFolder, PlantedSymbolicLinksAreRefused) {
   const PlantCase cases[] = {
-      {"at the first run file, filter mode", {}, "1.SRT", kLettersBackward,
+      {"at the first run file, filter mode",
+       {},
+       "1.SRT",
+       kLettersBackward,
        "ABORT -- The run file 1.SRT is a symbolic link -- refused, nothing sorted\n",
        {"1.SRT", "W.TXT"}},
-      {"at the second run file, in place: run 1 and the work file removed", {"W.TXT"}, "2.SRT",
-       "", "ABORT -- The run file 2.SRT is a symbolic link -- refused, nothing sorted\n",
+      {"at the second run file, in place: run 1 and the work file removed",
+       {"W.TXT"},
+       "2.SRT",
+       "",
+       "ABORT -- The run file 2.SRT is a symbolic link -- refused, nothing sorted\n",
        {"2.SRT", "W.TXT"}},
-      {"at the work file", {"W.TXT"}, "W.$$$", "",
+      {"at the work file",
+       {"W.TXT"},
+       "W.$$$",
+       "",
        "Open failure on output file\nThe work file W.$$$ is a symbolic link -- refused, nothing "
        "written\n",
        {"W.$$$", "W.TXT"}},
@@ -260,7 +268,8 @@ TEST(LinordFolder, WhatKilledRunsLeftIsRemoved) {
 TEST(LinordFolder, SignalsRemoveWorkAndRunFiles) {
   for (const bool beside_another : {false, true}) {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT}) {
-      const std::string label = std::string(strsignal(sig)) + (beside_another ? ", beside another" : "");
+      const std::string label =
+          std::string(strsignal(sig)) + (beside_another ? ", beside another" : "");
       ScratchDir dir;
       std::unique_ptr<BackgroundLinord> other;
       if (beside_another) {
@@ -271,7 +280,8 @@ TEST(LinordFolder, SignalsRemoveWorkAndRunFiles) {
       BackgroundLinord run({"PIPE.TXT"}, dir.Path(), kTiny, "", "PIPE.TXT");
       run.Feed(Join(RandomLines(3000, 8)));
       ASSERT_TRUE(WaitUntil([&] {
-        return dir.Exists("PIPE.$$$") && (beside_another ? PrivateRunFileExists(dir) : dir.Exists("2.SRT"));
+        return dir.Exists("PIPE.$$$") &&
+               (beside_another ? PrivateRunFileExists(dir) : dir.Exists("2.SRT"));
       })) << label;
       run.Signal(sig);
       const int status = run.Wait();

@@ -286,6 +286,19 @@ pid_t StartLinord(const std::vector<std::string>& args, const std::string& dir,
   ::_exit(127);
 }
 
+// Waits for pid and collects its output and exit code from the files out and err (closed).
+RunResult Collect(pid_t pid, int out, int err) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  RunResult r;
+  r.out = SlurpFd(out);
+  r.err = SlurpFd(err);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ::close(out);
+  ::close(err);
+  return r;
+}
+
 }  // namespace
 
 RunResult RunLinord(const std::vector<std::string>& args, const std::string& stdin_data,
@@ -298,16 +311,8 @@ RunResult RunLinord(const std::vector<std::string>& args, const std::string& std
   const int out = TempFd();
   const int err = TempFd();
   const pid_t pid = StartLinord(args, dir, env, in, out, err, stdout_path);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  RunResult r;
-  r.out = SlurpFd(out);
-  r.err = SlurpFd(err);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   ::close(in);
-  ::close(out);
-  ::close(err);
-  return r;
+  return Collect(pid, out, err);
 }
 
 RunResult RunShell(const std::string& script, const std::string& dir) {
@@ -324,15 +329,7 @@ RunResult RunShell(const std::string& script, const std::string& dir) {
     ::execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  RunResult r;
-  r.out = SlurpFd(out);
-  r.err = SlurpFd(err);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  ::close(out);
-  ::close(err);
-  return r;
+  return Collect(pid, out, err);
 }
 
 BackgroundLinord::BackgroundLinord(const std::vector<std::string>& args, const std::string& dir,

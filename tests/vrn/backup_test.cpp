@@ -11,6 +11,7 @@
 #include <set>
 
 #include "tests/vrn/history_fixture.h"
+#include "platform/journal.h"
 #include "tests/vrn/shop_fixture.h"
 #include "vrninc/company.h"
 
@@ -111,6 +112,29 @@ TEST_F(BackupTest, BackupThenDamageThenRestoreGivesEveryFileBack) {
   shop::testing::CommandRun again = Run({"backup", bk});
   EXPECT_EQ(again.code, 1);
   EXPECT_NE(again.err.find("is there already"), std::string::npos);
+}
+
+TEST_F(BackupTest, ABackupHoldsTheShopAsRepairedAndNoJournal) {
+  // A step that a stopped program left complete in the journal: the backup comes after the
+  // repair that finishes it, and the journal itself is never archived.
+  const std::string hst = Read("VRN.HST");
+  const std::string comment = CommentOf("03-15-2024", "STORED BY THE INTERRUPTED STEP");
+  std::string cmp = Read("VRN.CMP");
+  cmp.replace(0, 4, "XXXX");
+  ChangeSet step("TEST STEP");
+  step.Replace("VRN.CMP", cmp);
+  step.Append("VRN.HST", int64_t(hst.size()), comment);
+  Write(kJournalFile, step.JournalText());
+
+  shop::testing::CommandRun b = Run({"backup", bk});
+  ASSERT_EQ(b.code, 0) << b.err;
+  EXPECT_NE(b.err.find("REPAIRED"), std::string::npos) << b.err;
+  EXPECT_FALSE(fs::exists(kJournalFile));
+  fs::create_directory(bk + "/x");
+  ASSERT_EQ(std::system(("tar -xzf " + kArchive + " -C " + bk + "/x").c_str()), 0);
+  EXPECT_EQ(Read(bk + "/x/VRN.CMP"), cmp);
+  EXPECT_EQ(Read(bk + "/x/VRN.HST"), hst + comment);
+  EXPECT_FALSE(fs::exists(bk + "/x/" + kJournalFile));
 }
 
 TEST_F(BackupTest, RefusedArchivesChangeNothing) {
