@@ -63,15 +63,19 @@ bool RepairAtStart(Session& s, ProgramKind kind) {
 // system program. The layaway program keeps its own message for a missing file.
 std::optional<int> RefuseDamagedCompanyFile(Session& s) {
   int lines = 0;
-  if (CompanyFileWhole(lines)) return std::nullopt;
+  std::string why;
+  try {
+    if (CompanyFileWhole(lines)) return std::nullopt;
+    why = lines == 0 ? std::string("VRN.CMP NOT FOUND: 0 OF ITS 456 LINES WERE READ.")
+                     : "VRN.CMP IS SHORT: " + std::to_string(lines) + " OF ITS 456 LINES WERE READ.";
+  } catch (const Failure& f) {
+    why = std::string("VRN.CMP CANNOT BE READ: ") + FailureWords(f.kind) + ".";
+  }
   s.CloseAllFiles();
   s.scr.Bell();
   s.scr.Clear();
   s.scr.PrintAt(1, 1, "NEED TO CHECK YOUR COMPANY INFO IN MAIN VRN PROGRAM.");
-  s.scr.PrintAt(2, 1,
-                lines == 0 ? std::string("VRN.CMP NOT FOUND: 0 OF ITS 456 LINES WERE READ.")
-                           : "VRN.CMP IS SHORT: " + std::to_string(lines) +
-                                 " OF ITS 456 LINES WERE READ.");
+  s.scr.PrintAt(2, 1, why);
   PressEnter(s);
   return HandBackAfterRefusal(s);
 }
