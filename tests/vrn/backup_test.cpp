@@ -172,6 +172,24 @@ TEST_F(BackupTest, ARestoreStoppedAtAnyFileCallLeavesOneShopWhole) {
   EXPECT_GT(untouched, 0);
 }
 
+// A move that fails once the journal is complete (a disk error, not a stop): the staged files are
+// kept for the journal, the command says the step is kept, and the next command finishes it.
+TEST_F(BackupTest, ARestoreThatFailsHalfwayIsFinishedByTheNextCommand) {
+  ASSERT_EQ(Run({"backup", bk}).code, 0);
+  const std::map<std::string, std::string> backed_up = ShopFiles(".");
+  Write("VRN.DAT", "DAMAGED");
+  const std::map<std::string, std::string> damaged = ShopFiles(".");
+  faults::Arm(FileOp::kRename, 3, FailureKind::kDeviceIo);
+  shop::testing::CommandRun r = Run({"restore", kArchive});
+  faults::Disarm();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("kept in VRN.JNL"), std::string::npos) << r.err;
+  shop::testing::CommandRun next = Run({"backup", "--list", bk});
+  EXPECT_EQ(next.err, "VRN: REPAIRED: INTERRUPTED RESTORE OF A BACKUP NOW STORED IN FULL.\n");
+  EXPECT_EQ(ShopFiles("."), backed_up);
+  EXPECT_EQ(ShopFiles("VRN-OLD-20240315-143005"), damaged);
+}
+
 TEST_F(BackupTest, ABackupHoldsTheShopAsRepairedAndNoJournal) {
   // A step that a stopped program left complete in the journal: the backup comes after the
   // repair that finishes it, and the journal itself is never archived.
