@@ -23,6 +23,8 @@ struct Armed {
 };
 std::vector<Armed> g_armed;
 int g_crash_in = 0;      // file calls still to pass before the crash; 0 no crash armed
+int g_any_in = 0;        // file calls still to pass before a one-time failure of any kind
+FailureKind g_any_kind = FailureKind::kDeviceIo;
 bool g_crashed = false;  // the crash has happened: every call fails
 bool g_fired = false;
 
@@ -66,8 +68,14 @@ void ArmCrash(int nth) {
   g_crashed = false;
   g_fired = false;
 }
+void ArmAnyCall(int nth, FailureKind kind) {
+  g_any_in = nth;
+  g_any_kind = kind;
+  g_fired = false;
+}
 void Disarm() {
   g_armed.clear();
+  g_any_in = 0;
   g_crash_in = 0;
   g_crashed = false;
 }
@@ -78,6 +86,10 @@ void Check(FileOp op, const std::string& what) {
     g_crashed = true;
     g_fired = true;
     throw Killed{what};
+  }
+  if (g_any_in > 0 && --g_any_in == 0) {
+    g_fired = true;
+    throw Failure(g_any_kind, what + ": failure injected by a test");
   }
   for (size_t i = 0; i < g_armed.size(); ++i) {
     if (g_armed[i].op != op) continue;

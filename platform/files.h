@@ -34,6 +34,8 @@ struct Killed {
 };
 void Arm(FileOp op, int nth, FailureKind kind);
 void ArmCrash(int nth);
+// The nth file call of any kind fails once with kind (a transient failure: the program goes on).
+void ArmAnyCall(int nth, FailureKind kind);
 void Disarm();
 bool Fired();
 // Called by every file operation: throws when an armed failure is due.
