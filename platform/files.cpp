@@ -269,6 +269,31 @@ void RemoveFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, path);
 }
 
+bool MoveFileNoReplace(const std::string& from, const std::string& to) {
+  faults::Check(FileOp::kRename, from);
+  struct stat src, dst;
+  if (::lstat(from.c_str(), &src) != 0) {
+    if (errno == ENOENT) return false;
+    ThrowErrno(errno, from);
+  }
+  if (::lstat(to.c_str(), &dst) == 0) {
+    // The same file under both names: a link made by a move that was stopped before its unlink.
+    if (src.st_dev != dst.st_dev || src.st_ino != dst.st_ino) return false;
+    if (::unlink(from.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, from);
+    return true;
+  }
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  int err = errno;
+  if (err == EEXIST) return false;
+  if (err != EINVAL && err != ENOSYS && err != ENOTSUP) ThrowErrno(err, from + " -> " + to);
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    ThrowErrno(errno, from + " -> " + to);
+  }
+  if (::unlink(from.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, from);
+  return true;
+}
+
 void SyncDirectory(const std::string& dir) {
   faults::Check(FileOp::kSync, dir);
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
