@@ -443,9 +443,7 @@ int ImportUpdateCommand(const Command& c) {
   std::vector<shop::ItemUpdate> rows;
   std::vector<std::string> faults = shop::ParseItemUpdates(csv, shop::ReadAllItems(), rows);
   if (!faults.empty()) {
-    for (size_t i = 0; i < faults.size() && i < 30; ++i) c.ctx.err << path << ": " << faults[i] << "\n";
-    if (faults.size() > 30) c.ctx.err << path << ": ... and " << faults.size() - 30 << " more\n";
-    c.ctx.err << path << ": nothing was imported; correct the file and run the import again\n";
+    shop::ReportImportFaults(faults, path, c.ctx.err);
     return 1;
   }
   std::vector<ItemRowChange> changes;
