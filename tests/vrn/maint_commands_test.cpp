@@ -47,6 +47,11 @@ const Case kCases[] = {
     {"item_sold_counter", {"item", "100", "--sold-ytd", "0"}, {}, 1, "unknown option --sold-ytd", nullptr},
     {"item_missing", {"item", "999"}, {}, 1, "\"999\" is not in the inventory", nullptr},
     {"item_same_value", {"item", "100", "--price1", "12.99"}, {}, 0, "Nothing to change", nullptr},
+    // The option words: a value option last with no value, a flag given "=VALUE", an option twice
+    // (once in each form).
+    {"option_needs_value", {"receive", "100", "5", "--cost"}, {}, 1, "--cost needs a value", nullptr},
+    {"flag_takes_no_value", {"price-change", "--all=1", "--percent", "5"}, {}, 1, "--all takes no value", nullptr},
+    {"option_twice", {"item", "100", "--price1", "13", "--price1=14"}, {}, 1, "--price1 is given twice", nullptr},
     // A new item: appended, its entry inserted in order, numbers " 0" where none is given.
     {"item_add", {"item-add", "--stock-no", "150", "--description", "file", "--dept", "c", "--price1", "4.5"}, {}, 0,
      "Added item 150 \"FILE\" as record 4",

@@ -52,13 +52,8 @@ std::string ParseLine(const std::vector<std::string>& args, const std::map<std::
       line.positional.push_back(a);
       continue;
     }
-    std::string name = a.substr(2), value;
-    bool has_value = false;
-    if (size_t eq = name.find('='); eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-      has_value = true;
-    }
+    shop::OptionWord word = shop::SplitOption(a);
+    const std::string& name = word.name;
     auto it = allowed.find(name);
     if (it == allowed.end()) {
       std::string known;
@@ -66,13 +61,12 @@ std::string ParseLine(const std::vector<std::string>& args, const std::map<std::
       return "unknown option --" + name + (known.empty() ? "" : " (options: " + known + ")");
     }
     if (line.Has(name)) return "--" + name + " is given twice";
-    if (it->second && !has_value) {
-      if (i + 1 >= args.size()) return "--" + name + " needs a value";
-      value = args[++i];
-    } else if (!it->second && has_value) {
+    if (it->second) {
+      if (!shop::TakeValue(word, args, i)) return "--" + name + " needs a value";
+    } else if (word.has_value) {
       return "--" + name + " takes no value";
     }
-    line.options.emplace_back(name, value);
+    line.options.emplace_back(name, word.value);
   }
   return "";
 }
