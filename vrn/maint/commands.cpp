@@ -118,6 +118,8 @@ struct Command {
     for (const auto& l : change.done) ctx.out << FromCp437(l) << "\n";
     return 0;
   }
+  // The end of a command that planned a change: the fault e, or else the change applied.
+  int Finish(const std::string& e, const PlannedChange& change) const { return e.empty() ? Done(change) : Fail(e); }
 };
 
 std::string CompanyName() {
@@ -178,8 +180,7 @@ int ItemCommand(const Command& c) {
   if (!e.empty()) return c.Fail(e);
   PlannedChange change;
   e = PlanItemChange(*item, r, change);
-  if (!e.empty()) return c.Fail(e);
-  return c.Done(change);
+  return c.Finish(e, change);
 }
 
 int ItemAddCommand(const Command& c) {
@@ -194,8 +195,7 @@ int ItemAddCommand(const Command& c) {
   if (!e.empty()) return c.Fail(e);
   PlannedChange change;
   e = PlanItemAdd(r, change);
-  if (!e.empty()) return c.Fail(e);
-  return c.Done(change);
+  return c.Finish(e, change);
 }
 
 int ItemDeleteCommand(const Command& c) {
@@ -205,8 +205,7 @@ int ItemDeleteCommand(const Command& c) {
   if (line.positional.size() != 1) return c.Fail("name one stock number (VRN item-delete STOCK_NO)");
   PlannedChange change;
   e = PlanItemDelete(StockNoOf(line.positional[0]), change);
-  if (!e.empty()) return c.Fail(e);
-  return c.Done(change);
+  return c.Finish(e, change);
 }
 
 // The rows of a small CSV file of named columns: each row as column -> text, with its line.
@@ -388,8 +387,7 @@ int ClientCommand(const Command& c) {
     e = SetFields(kClientFields, line, r, shop::SetClientColumn);
     if (e.empty()) e = PlanClientChange(number, r, change);
   }
-  if (!e.empty()) return c.Fail(e);
-  return c.Done(change);
+  return c.Finish(e, change);
 }
 
 int FooterCommand(const Command& c) {
@@ -418,8 +416,7 @@ int FooterCommand(const Command& c) {
   }
   PlannedChange change;
   e = PlanFooter(lines, change);
-  if (!e.empty()) return c.Fail(e);
-  return c.Done(change);
+  return c.Finish(e, change);
 }
 
 int ImportUpdateCommand(const Command& c) {
@@ -444,8 +441,7 @@ int ImportUpdateCommand(const Command& c) {
   for (const auto& r : rows) changes.push_back({r.rec_no, r.rec});
   PlannedChange change;
   e = PlanItemUpdates(changes, change);
-  if (!e.empty()) return c.Fail(e);
-  return c.Done(change);
+  return c.Finish(e, change);
 }
 
 }  // namespace
