@@ -153,6 +153,11 @@ const Case kCases[] = {
     {"footer_replace", {"footer", "f.txt"}, {{"f.txt", "Thank you!\nOpen 9-5\n"}}, 0, "2 lines",
      [](Model& m) { m.footer = "Thank you!\r\nOpen 9-5\r\n"; }},
     {"footer_show", {"footer"}, {}, 0, "THANK YOU\nNO REFUNDS\n", nullptr},
+    // An input file that is not there: named, and nothing changes (a file of lines, a footer and
+    // an update).
+    {"stock_take_no_file", {"stock-take", "none.csv"}, {}, 1, "VRN stock-take: none.csv cannot be read (", nullptr},
+    {"footer_no_file", {"footer", "none.txt"}, {}, 1, "VRN footer: none.txt cannot be read (", nullptr},
+    {"import_update_no_file", {"import-items", "--update", "none.csv"}, {}, 1, "none.csv cannot be read (", nullptr},
     {"footer_control_character", {"footer", "f.txt"}, {{"f.txt", "A\tB\n"}}, 1, "line 1", nullptr},
     // An update changes only the named columns of existing items and adds the others.
     {"import_update", {"import-items", "--update", "in.csv"},

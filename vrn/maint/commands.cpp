@@ -208,6 +208,16 @@ int ItemDeleteCommand(const Command& c) {
   return c.Finish(e, change);
 }
 
+// Reads a whole input file: "" or "PATH cannot be read (why)".
+std::string ReadInputFile(const std::string& path, std::string& text) {
+  try {
+    text = ReadWholeFile(path);
+    return "";
+  } catch (const Failure& f) {
+    return path + " cannot be read (" + f.what() + ")";
+  }
+}
+
 // The rows of a small CSV file of named columns: each row as column -> text, with its line.
 struct ColumnRow {
   int line = 0;
@@ -216,13 +226,10 @@ struct ColumnRow {
 std::string ReadColumnFile(const std::string& path, const std::vector<std::string>& required,
                            const std::vector<std::string>& optional, std::vector<ColumnRow>& out) {
   std::string text;
-  try {
-    text = ReadWholeFile(path);
-  } catch (const Failure& f) {
-    return path + " cannot be read (" + f.what() + ")";
-  }
+  std::string e = ReadInputFile(path, text);
+  if (!e.empty()) return e;
   std::vector<shop::CsvRow> rows;
-  std::string e = shop::ParseCsv(text, rows);
+  e = shop::ParseCsv(text, rows);
   if (!e.empty()) return path + ": " + e;
   std::string known;
   for (const auto& n : required) known += (known.empty() ? "" : ", ") + n;
@@ -400,11 +407,8 @@ int FooterCommand(const Command& c) {
     return 0;
   }
   std::string text;
-  try {
-    text = ReadWholeFile(line.positional[0]);
-  } catch (const Failure& f) {
-    return c.Fail(line.positional[0] + " cannot be read (" + f.what() + ")");
-  }
+  e = ReadInputFile(line.positional[0], text);
+  if (!e.empty()) return c.Fail(e);
   std::vector<std::string> lines;
   int n = 0;
   for (const auto& l : TextLines(text)) {
@@ -426,11 +430,8 @@ int ImportUpdateCommand(const Command& c) {
   if (line.positional.size() != 1) return c.Fail("name one CSV file (VRN import-items --update FILE.csv)");
   const std::string& path = line.positional[0];
   std::string csv;
-  try {
-    csv = ReadWholeFile(path);
-  } catch (const Failure& f) {
-    return c.Fail(path + " cannot be read (" + f.what() + ")");
-  }
+  e = ReadInputFile(path, csv);
+  if (!e.empty()) return c.Fail(e);
   std::vector<shop::ItemUpdate> rows;
   std::vector<std::string> faults = shop::ParseItemUpdates(csv, shop::ReadAllItems(), rows);
   if (!faults.empty()) {
