@@ -96,6 +96,8 @@ std::string CheckItemText(const char* option, const std::string& value) {
   return "";
 }
 
+}  // namespace
+
 std::string CheckStateCode(const std::string& value, std::string& out) {
   std::string e = CheckItemText("state", value);
   if (!e.empty()) return e;
@@ -107,6 +109,14 @@ std::string CheckStateCode(const std::string& value, std::string& out) {
            " must be one or two letters or digits (the ticket program's state field holds two)";
   return "";
 }
+
+std::string CheckStatePercent(const std::string& code, const std::string& value, std::string& out) {
+  std::string e = CheckItemText("state", value);
+  if (e.empty()) e = CheckPercent("--state " + code, value, out);
+  return e;
+}
+
+namespace {
 
 bool IsZeroMoney(const std::string& s) { return NumValue(s) == 0; }
 
@@ -122,8 +132,7 @@ std::string ApplyStates(const SettingsOptions& o, CompanyTotals& t, bool new_tab
   for (const auto& [code_in, pct_in] : o.states) {
     std::string code, pct;
     std::string e = CheckStateCode(code_in, code);
-    if (e.empty()) e = CheckItemText("state", pct_in);
-    if (e.empty()) e = CheckPercent("--state " + code, pct_in, pct);
+    if (e.empty()) e = CheckStatePercent(code, pct_in, pct);
     if (!e.empty()) return e;
     for (const auto& s : states)
       if (s.first == code) return "--state: the code " + code + " is given twice";

@@ -323,7 +323,9 @@ ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ct
   const std::string& cmd = args[1];
   // Every command run in a shop, the read-only ones too, holds the lock from here to its end and
   // repairs first. The lock is taken once: the command's own TakeLock calls get the same holder.
-  // "demo" changes to its directory first and locks there.
+  // "demo" changes to its directory first and locks there. A journal left without "VRN.CMP" (a
+  // restore stopped between moving the present files aside and the backup's into place) is a
+  // shop to be repaired too.
   std::shared_ptr<void> held;
   const auto take = ctx.lock;
   struct Restore {
@@ -336,7 +338,8 @@ ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ct
     return held;
   };
   const bool help = cmd == "--help" || cmd == "-h" || cmd == "help";
-  if (!help && cmd != "demo" && IsShop() && !TakeLock(ctx)) return {1, false};
+  if (!help && cmd != "demo" && (IsShop() || FileExists(kJournalFile)) && !TakeLock(ctx))
+    return {1, false};
   try {
     if (help) {
       ctx.out << HelpText();
