@@ -12,6 +12,7 @@
 #include "toolkit/listing.h"
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
+#include "toolkit/search_list.h"
 #include "vrn/maint/fields.h"
 #include "vrn/maint/lists.h"
 #include "vrn/maint/maint.h"
@@ -27,7 +28,6 @@ namespace vrn::maint {
 namespace {
 
 constexpr int kMessageRow = 23;   // inside the shaded frame: what was saved or refused
-constexpr int kPageLines = 20;    // lines of a search list page
 
 // The frame of every maintenance screen: title band, work area, message band.
 void Frame(Session& s, std::string_view title) {
@@ -186,49 +186,30 @@ Answer AskYesNo(Session& s, int row, int col, std::string_view prompt) {
 bool AskSearch(Session& s, std::string_view prompt, std::string& search) {
   s.Normal();
   s.scr.ResetWindow();
-  s.scr.Clear();
-  while (true) {
-    CenterText(s, 1, prompt);
-    search = FieldEditor(s, std::string(30, 'X'), "", 2, 25);
-    switch (s.EditStatus) {
-      case EditExit: return false;
-      case EditEmpty: search.clear(); return true;
-      case EditEnter: return true;
-      default: s.scr.Bell(); break;
-    }
-  }
+  return AskSearchText(s, prompt, search);
 }
 
-// Lines 20 to a page with "Press C to continue, S to stop", S ending the list at once, as the
-// ticket program's inventory list; then "Press ENTER to continue.".
+// The lines of a search list, as the ticket program's inventory list pages them; then "Press
+// ENTER to continue.".
 void PageList(Session& s, const std::vector<std::string>& lines) {
-  s.scr.Clear();
-  s.scr.Locate(1, 1);
-  Listing listing(s, ListingKeys{PauseKeys::kNone, StopKey::kAtOnce});
   size_t n = 0;
   auto next = [&](std::string& line) {
     if (n == lines.size()) return false;
     line = lines[n++];
     return true;
   };
-  WalkRecords<std::string>(listing, next, [&](const std::string& line) {
-    if (listing.Lines() == kPageLines && !listing.ContinueOrStop()) return false;
-    s.scr.PrintLine(line);
-    listing.Count();
+  SearchList<std::string>(s, next, [](const std::string& record, std::string& line) {
+    line = record;
     return true;
   });
-  s.scr.ResetWindow();
-  s.scr.PrintAt(25, 1, std::string(79, ' '));
-  PressEnter(s);
+  EndSearchList(s);
 }
 
 void ListItems(Session& s) {
   std::string search;
   std::vector<std::string> lines;
-  if (AskSearch(s, "Enter DESCRIPTION search string or ENTER for all: ", search))
-    for (const auto& it : SearchItems(search))
-      lines.push_back(it.rec.StockNo + " " + it.rec.Description + Using(" #####.## ", NumValue(it.rec.QtyOnHand)) +
-                      it.rec.Unit + " " + Using("$###,###.##", NumValue(it.rec.Price1)));
+  if (AskSearch(s, kItemSearchPrompt, search))
+    for (const auto& it : SearchItems(search)) lines.push_back(ItemListLine(it.rec));
   PageList(s, lines);
 }
 
