@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <exception>
@@ -29,7 +30,7 @@ constexpr std::size_t kPrefetchAhead = 16;         // entries ahead whose record
 constexpr std::size_t kPrefaultMin = std::size_t{32} << 20;  // buffers this large are prefaulted
 constexpr std::size_t kPrefaultStep = std::size_t{1} << 20;  // load progress between reports
 constexpr std::size_t kParallelWriteMin = 65536;  // records a load needs to be written in pieces
-constexpr std::size_t kWritePiece = std::size_t{4} << 20;  // output form held at once, in all
+constexpr std::size_t kWritePiece = std::size_t{8} << 20;  // output form held at once, in all
 
 // The sort buffer: one block of M bytes, taken from the system lazily so that only the pages
 // a load fills count against memory.
@@ -474,105 +475,147 @@ class Load {
 };
 
 // Writes a large sorted load to the program output. Fetching the records, scattered over the
-// sort buffer, is most of the work: on several threads, a round of pieces of the order is put in
-// output form at once while a thread of its own writes the round before, in order.
+// sort buffer, is most of the work: a pool of threads, started once, puts consecutive pieces of
+// the order in output form, each into a slot of a ring, while the calling thread writes the
+// finished pieces in order. A piece is taken only when its slot has been written out, so the
+// output form held at once stays within the ring.
 class PieceWriter {
  public:
   PieceWriter(const Load& load, RecordWriter& writer, unsigned threads)
       : load_(load), writer_(writer), threads_(threads), count_(load.Count()) {
     const std::size_t per_record = std::max<std::size_t>(1, load.Bytes() / count_);
-    piece_ = std::max<std::size_t>(1, kWritePiece / (2 * threads) / per_record);
-    rounds_ = ((count_ + piece_ - 1) / piece_ + threads - 1) / threads;
-    for (auto& set : sets_) {
-      set.resize(threads);
-      for (Formatted& f : set)
-        f.bytes.resize(writer.MaxFormatted(piece_ * per_record * 9 / 8 + 65536));
-    }
+    slot_count_ = 2 * static_cast<std::size_t>(threads);
+    slots_ = std::make_unique<Slot[]>(slot_count_);
+    piece_ = std::max<std::size_t>(1, kWritePiece / slot_count_ / per_record);
+    pieces_ = (count_ + piece_ - 1) / piece_;
+    for (std::size_t i = 0; i < slot_count_; ++i)
+      slots_[i].bytes.resize(writer.MaxFormatted(piece_ * per_record * 9 / 8 + 65536));
   }
 
   void Run() {
     writer_.Finish();  // nothing is held before the pieces
-    std::thread out = [this] {
-      StopSignalsHeld held;  // the thread never takes a stop signal
-      return std::thread([this] { WriteRounds(); });
-    }();
-    for (std::size_t r = 0; r < rounds_ && WaitForSet(r); ++r) {
-      FormatRound(r);
-      Signal([this] { ++formatted_; });
+    std::vector<std::thread> pool = StartFormatters();
+    if (pool.empty()) {
+      FormatAndWriteInOrder();  // no thread to be had: this one does both, piece by piece
+      return;
     }
-    Signal([this] { formatted_ = rounds_; });  // after a failure the writer must not wait
-    out.join();
+    WritePieces();
+    for (std::thread& th : pool) th.join();
     if (failure_) std::rethrow_exception(failure_);
   }
 
  private:
-  struct Formatted {
+  struct Slot {
     std::vector<std::uint8_t> bytes;  // room, grown as needed
     std::size_t used = 0;             // bytes of output form in it
+    std::size_t piece = 0;            // 1 + the piece it holds once formatted, 0 for none
+    std::condition_variable free;     // signalled when the slot has been written out
   };
 
-  // Waits until the set of buffers for round r is written out; false after a failure.
-  bool WaitForSet(std::size_t r) {
-    std::unique_lock<std::mutex> lock(mu_);
-    cv_.wait(lock, [&] { return written_ + 2 > r || failure_; });
-    return !failure_;
+  std::vector<std::thread> StartFormatters() {
+    std::vector<std::thread> pool;
+    StopSignalsHeld held;  // the formatters never take a stop signal
+    for (unsigned i = 0; i < threads_; ++i) {
+      try {
+        pool.emplace_back([this] { FormatPieces(); });
+      } catch (const std::system_error&) {
+        break;  // fewer threads than asked: those there are share the pieces
+      }
+    }
+    return pool;
   }
 
-  template <class Change>
-  void Signal(Change change) {
-    std::lock_guard<std::mutex> lock(mu_);
-    change();
-    cv_.notify_all();
-  }
-
-  // Puts the pieces of round r in output form, a piece a thread.
-  void FormatRound(std::size_t r) {
-    std::vector<Formatted>& set = sets_[r % 2];
-    ParallelFor(threads_, threads_, [&](std::size_t j) {
-      Formatted& f = set[j];
-      f.used = 0;
-      const std::size_t from = std::min(count_, (r * threads_ + j) * piece_);
-      const std::size_t to = std::min(count_, from + piece_);
-      load_.ForEachSorted(from, to, [&](const std::uint8_t* stored) {
-        const std::size_t n = StoredLength(stored);
-        const std::size_t room = writer_.MaxFormatted(n);
-        if (f.used + room > f.bytes.size())
-          f.bytes.resize(std::max(2 * f.bytes.size(), f.used + room));
-        f.used += writer_.Format(stored + 2, n, f.bytes.data() + f.used);
-      });
-    });
-  }
-
-  // The writing thread: each round in order once it is formatted.
-  void WriteRounds() {
-    for (std::size_t r = 0; r < rounds_; ++r) {
+  // A formatter: takes the next piece, waits for its slot to be free, fills it.
+  void FormatPieces() {
+    for (;;) {
+      const std::size_t p = next_.fetch_add(1);
+      if (p >= pieces_) return;
+      Slot& slot = slots_[p % slot_count_];
       {
         std::unique_lock<std::mutex> lock(mu_);
-        cv_.wait(lock, [&] { return formatted_ > r; });
+        slot.free.wait(lock, [&] { return p < written_ + slot_count_ || failure_; });
         if (failure_) return;
       }
       try {
-        for (const Formatted& f : sets_[r % 2]) writer_.WriteFormatted(f.bytes.data(), f.used);
+        Format(p, slot);
       } catch (...) {
-        Signal([this] { failure_ = std::current_exception(); });
+        Fail();
         return;
       }
-      Signal([this] { ++written_; });
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        slot.piece = p + 1;
+      }
+      ready_.notify_one();
     }
+  }
+
+  void FormatAndWriteInOrder() {
+    for (std::size_t p = 0; p < pieces_; ++p) {
+      Format(p, slots_[0]);
+      writer_.WriteFormatted(slots_[0].bytes.data(), slots_[0].used);
+    }
+  }
+
+  void Format(std::size_t p, Slot& slot) {
+    slot.used = 0;
+    const std::size_t from = p * piece_;
+    const std::size_t to = std::min(count_, from + piece_);
+    load_.ForEachSorted(from, to, [&](const std::uint8_t* stored) {
+      const std::size_t n = StoredLength(stored);
+      const std::size_t room = writer_.MaxFormatted(n);
+      if (slot.used + room > slot.bytes.size())
+        slot.bytes.resize(std::max(2 * slot.bytes.size(), slot.used + room));
+      slot.used += writer_.Format(stored + 2, n, slot.bytes.data() + slot.used);
+    });
+  }
+
+  // The calling thread: each piece in order once it is formatted.
+  void WritePieces() {
+    for (std::size_t p = 0; p < pieces_; ++p) {
+      Slot& slot = slots_[p % slot_count_];
+      {
+        std::unique_lock<std::mutex> lock(mu_);
+        ready_.wait(lock, [&] { return slot.piece == p + 1 || failure_; });
+        if (failure_) return;
+      }
+      try {
+        writer_.WriteFormatted(slot.bytes.data(), slot.used);
+      } catch (...) {
+        Fail();
+        return;
+      }
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        ++written_;
+      }
+      slot.free.notify_all();  // the formatter of the piece that takes this slot next
+    }
+  }
+
+  // Records the exception being handled and wakes every thread, so that none waits for ever.
+  void Fail() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (!failure_) failure_ = std::current_exception();
+    }
+    ready_.notify_all();
+    for (std::size_t i = 0; i < slot_count_; ++i) slots_[i].free.notify_all();
   }
 
   const Load& load_;
   RecordWriter& writer_;
-  unsigned threads_;                // pieces a round, threads formatting them
-  std::size_t count_;               // records of the load
-  std::size_t piece_ = 1;           // records a piece
-  std::size_t rounds_ = 0;          // rounds in all
-  std::vector<Formatted> sets_[2];  // the buffers of even and odd rounds
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::size_t formatted_ = 0;   // rounds put in output form
-  std::size_t written_ = 0;     // rounds written
-  std::exception_ptr failure_;  // what stopped the writing thread
+  unsigned threads_;               // formatting threads
+  std::size_t count_;              // records of the load
+  std::size_t piece_ = 1;          // records a piece
+  std::size_t pieces_ = 0;         // pieces in all
+  std::size_t slot_count_ = 0;     // slots in the ring
+  std::unique_ptr<Slot[]> slots_;  // the ring of output buffers
+  std::atomic<std::size_t> next_{0};  // the next piece to take
+  std::mutex mu_;                  // guards the slots' pieces, written_ and failure_
+  std::condition_variable ready_;  // signalled when a piece is formatted
+  std::size_t written_ = 0;     // pieces written
+  std::exception_ptr failure_;  // what stopped the writing
 };
 
 // Writes the sorted load to the program output: in pieces on several threads when it is large.
