@@ -123,16 +123,35 @@ std::uint64_t Comparator::Prefix(const std::uint8_t* bytes, std::size_t n) const
     const std::size_t avail = text_ ? len + 1 - off : n - off;
     const std::size_t take = std::min({static_cast<std::size_t>(key.length), avail, width});
     const std::uint8_t* p = bytes + off;
-    std::size_t i = 0;
-    for (; i < take; ++i) {
-      const std::uint8_t c = key.fold_case ? kFold[p[i]] : p[i];
-      if (c == 0) break;  // both records' zero ends the comparison: what follows cannot count
-      v = (v << 8) | c;
-    }
-    if (i > 0) v <<= 8 * (width - i);  // left-aligned, so shorter fields sort first
+    v = avail >= 8 && !key.fold_case ? WordPrefix(p, take, width) : BytePrefix(p, take, width, key);
     if (prefix_has_class_) v |= 1ULL << 56;
   }
   return key.ascending ? v : ~v;
+}
+
+std::uint64_t Comparator::BytePrefix(const std::uint8_t* p, std::size_t take, std::size_t width,
+                                     const SortKey& key) {
+  std::uint64_t v = 0;
+  std::size_t i = 0;
+  for (; i < take; ++i) {
+    const std::uint8_t c = key.fold_case ? kFold[p[i]] : p[i];
+    if (c == 0) break;  // both records' zero ends the comparison: what follows cannot count
+    v = (v << 8) | c;
+  }
+  if (i > 0) v <<= 8 * (width - i);  // left-aligned, so shorter fields sort first
+  return v;
+}
+
+std::uint64_t Comparator::WordPrefix(const std::uint8_t* p, std::size_t take, std::size_t width) {
+  const std::uint64_t word = Load64(p);  // p[0] in the lowest byte
+  const std::uint64_t zeros = ZeroBytes(word);
+  const std::size_t first_zero = zeros ? static_cast<std::size_t>(__builtin_ctzll(zeros)) >> 3 : 8;
+  const std::size_t kept = std::min(take, first_zero);  // the bytes the byte loop would keep
+  if (kept == 0) return 0;
+  // p[0] in the highest byte, only the kept bytes, then moved down to a width-byte field.
+  std::uint64_t v = __builtin_bswap64(word);
+  if (kept < 8) v &= ~(~std::uint64_t{0} >> (8 * kept));
+  return v >> (8 * (8 - width));
 }
 
 }  // namespace linord

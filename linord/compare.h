@@ -44,6 +44,13 @@ class Comparator {
   const std::vector<SortKey>& Keys() const { return keys_; }
 
  private:
+  // The prefix's key bytes from p, `take` of them at most, stopping at a zero byte, left-aligned
+  // in a field of `width` bytes: byte by byte (any key), or from one 8-byte word when the record
+  // holds 8 bytes from p on and the key does not fold case.
+  static std::uint64_t BytePrefix(const std::uint8_t* p, std::size_t take, std::size_t width,
+                                  const SortKey& key);
+  static std::uint64_t WordPrefix(const std::uint8_t* p, std::size_t take, std::size_t width);
+
   int CompareKey(const SortKey& key, const std::uint8_t* a, std::size_t la,
                   const std::uint8_t* b, std::size_t lb) const;
 
