@@ -23,6 +23,8 @@ struct Armed {
 };
 std::vector<Armed> g_armed;
 int g_crash_in = 0;      // file calls still to pass before the crash; 0 no crash armed
+int g_any_in = 0;        // file calls still to pass before a one-time failure of any kind
+FailureKind g_any_kind = FailureKind::kDeviceIo;
 bool g_crashed = false;  // the crash has happened: every call fails
 bool g_fired = false;
 
@@ -66,8 +68,14 @@ void ArmCrash(int nth) {
   g_crashed = false;
   g_fired = false;
 }
+void ArmAnyCall(int nth, FailureKind kind) {
+  g_any_in = nth;
+  g_any_kind = kind;
+  g_fired = false;
+}
 void Disarm() {
   g_armed.clear();
+  g_any_in = 0;
   g_crash_in = 0;
   g_crashed = false;
 }
@@ -78,6 +86,10 @@ void Check(FileOp op, const std::string& what) {
     g_crashed = true;
     g_fired = true;
     throw Killed{what};
+  }
+  if (g_any_in > 0 && --g_any_in == 0) {
+    g_fired = true;
+    throw Failure(g_any_kind, what + ": failure injected by a test");
   }
   for (size_t i = 0; i < g_armed.size(); ++i) {
     if (g_armed[i].op != op) continue;
@@ -255,6 +267,31 @@ void RenameFile(const std::string& from, const std::string& to) {
 void RemoveFile(const std::string& path) {
   faults::Check(FileOp::kRemove, path);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, path);
+}
+
+bool MoveFileNoReplace(const std::string& from, const std::string& to) {
+  faults::Check(FileOp::kRename, from);
+  struct stat src, dst;
+  if (::lstat(from.c_str(), &src) != 0) {
+    if (errno == ENOENT) return false;
+    ThrowErrno(errno, from);
+  }
+  if (::lstat(to.c_str(), &dst) == 0) {
+    // The same file under both names: a link made by a move that was stopped before its unlink.
+    if (src.st_dev != dst.st_dev || src.st_ino != dst.st_ino) return false;
+    if (::unlink(from.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, from);
+    return true;
+  }
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  int err = errno;
+  if (err == EEXIST) return false;
+  if (err != EINVAL && err != ENOSYS && err != ENOTSUP) ThrowErrno(err, from + " -> " + to);
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    ThrowErrno(errno, from + " -> " + to);
+  }
+  if (::unlink(from.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, from);
+  return true;
 }
 
 void SyncDirectory(const std::string& dir) {

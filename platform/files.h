@@ -34,6 +34,8 @@ struct Killed {
 };
 void Arm(FileOp op, int nth, FailureKind kind);
 void ArmCrash(int nth);
+// The nth file call of any kind fails once with kind (a transient failure: the program goes on).
+void ArmAnyCall(int nth, FailureKind kind);
 void Disarm();
 bool Fired();
 // Called by every file operation: throws when an armed failure is due.
@@ -90,6 +92,11 @@ std::vector<std::string> ReadTextLines(const std::string& path);
 void ReplaceFileAtomically(const std::string& path, std::string_view content);
 void RenameFile(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);  // a missing file is not a failure
+// Renames from to to only when from is there and nothing is at to yet (renameat2 with
+// RENAME_NOREPLACE, or a link and an unlink where the file system has no such rename), so it can
+// be made again after a stop at any point: a move stopped between the link and the unlink is
+// finished. Returns false when nothing was moved: from is missing, or to is there already.
+bool MoveFileNoReplace(const std::string& from, const std::string& to);
 // Flushes a directory's entries (a file made, renamed or removed in it) to the disk.
 void SyncDirectory(const std::string& dir);
 // The directory part of a path ("." for a bare file name).

@@ -73,7 +73,7 @@ Parsed Parse(const std::string& text) {
       p.complete = count == int64_t(p.changes.size()) && crc == want && pos == text.size();
       return p;
     }
-    if (line.size() < 2 || std::string("WARD").find(line[0]) == std::string::npos ||
+    if (line.size() < 2 || std::string("WARDM").find(line[0]) == std::string::npos ||
         line[1] != ' ')
       return p;
     Parsed::Change c;
@@ -136,6 +136,15 @@ void Apply(const Changes& changes) {
         RemoveFile(c.path);
         dirs.insert(dir);
         break;
+      case 'M':
+        if (auto it = open.find(c.path); it != open.end()) {  // written by this step before
+          it->second.Sync();
+          open.erase(it);
+        }
+        MoveFileNoReplace(c.path, c.bytes);
+        dirs.insert(dir);
+        dirs.insert(DirectoryOf(c.bytes));
+        break;
     }
   }
   for (auto& [path, f] : open) f.Sync();
@@ -183,6 +192,10 @@ void ChangeSet::Replace(const std::string& path, std::string_view content) {
 }
 
 void ChangeSet::Remove(const std::string& path) { changes_.push_back({'D', path, 0, {}}); }
+
+void ChangeSet::Move(const std::string& path, const std::string& to) {
+  changes_.push_back({'M', path, 0, to});
+}
 
 const std::string* ChangeSet::Pending(const std::string& path, int64_t offset, size_t len) const {
   const std::string* found = nullptr;

@@ -14,6 +14,9 @@
 //     A  bytes appended at their offset (the file is cut to that offset first)
 //     R  whole file replacing the old one (written beside it and renamed into place)
 //     D  file removed (offset and length 0, no bytes)
+//     M  file moved: its bytes are the path it is renamed to, done only while it is there and
+//        nothing is at that path yet (offset 0); both folders are flushed after. A step of moves
+//        carries names only, never the files' bytes.
 //   "END " the number of changes and the CRC-32 of every byte before "END", in hex, CR LF
 //
 // Use: make a ChangeSet, add the changes in the order they are to be made, Commit(). Reads made
@@ -45,6 +48,9 @@ class ChangeSet {
   // The whole file replaced by content.
   void Replace(const std::string& path, std::string_view content);
   void Remove(const std::string& path);
+  // path renamed to to, which must not be there yet (its folder must). Pending and LengthAfter
+  // do not follow a file that moves.
+  void Move(const std::string& path, const std::string& to);
 
   // The pending image of exactly len bytes at offset of path (a Write or an Append starting
   // there), or nullptr.
@@ -69,7 +75,7 @@ class ChangeSet {
 
  private:
   struct Change {
-    char kind;  // 'W', 'A', 'R' or 'D'
+    char kind;  // 'W', 'A', 'R', 'D' or 'M'
     std::string path;
     int64_t offset;
     std::string bytes;

@@ -63,15 +63,19 @@ bool RepairAtStart(Session& s, ProgramKind kind) {
 // system program. The layaway program keeps its own message for a missing file.
 std::optional<int> RefuseDamagedCompanyFile(Session& s) {
   int lines = 0;
-  if (CompanyFileWhole(lines)) return std::nullopt;
+  std::string why;
+  try {
+    if (CompanyFileWhole(lines)) return std::nullopt;
+    why = lines == 0 ? std::string("VRN.CMP NOT FOUND: 0 OF ITS 456 LINES WERE READ.")
+                     : "VRN.CMP IS SHORT: " + std::to_string(lines) + " OF ITS 456 LINES WERE READ.";
+  } catch (const Failure& f) {
+    why = std::string("VRN.CMP CANNOT BE READ: ") + FailureWords(f.kind) + ".";
+  }
   s.CloseAllFiles();
   s.scr.Bell();
   s.scr.Clear();
   s.scr.PrintAt(1, 1, "NEED TO CHECK YOUR COMPANY INFO IN MAIN VRN PROGRAM.");
-  s.scr.PrintAt(2, 1,
-                lines == 0 ? std::string("VRN.CMP NOT FOUND: 0 OF ITS 456 LINES WERE READ.")
-                           : "VRN.CMP IS SHORT: " + std::to_string(lines) +
-                                 " OF ITS 456 LINES WERE READ.");
+  s.scr.PrintAt(2, 1, why);
   PressEnter(s);
   return HandBackAfterRefusal(s);
 }
@@ -179,6 +183,10 @@ void RestartPoint(Session& s, ProgramKind /*kind*/) {
   // files are closed, which makes no difference here: the caller's loop catches either way.
   SetStep(kStepRestart);
   s.CloseAllFiles();
+  // A step whose journal was complete when it failed (a full disk while its files were put in
+  // place) is finished here, before any screen reads the files again; failing again, the error
+  // screen says so and the program comes back here.
+  RecoverJournal();
   // The error screen made rows 1 to 25 the text window. The main screens expect rows 1 to 24 with
   // row 25 left alone (the key bar), and their scrolling lists narrow the window from there, so
   // the window is put back before the screen is cleared.

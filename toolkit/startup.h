@@ -57,7 +57,8 @@ int RunProgram(Session& s, ProgramKind kind, const ProgramHooks& hooks);
 // goes on to its restart point. A failure of a step that is not allowed to fail is thrown.
 std::optional<int> StartProgram(Session& s, ProgramKind kind, const ProgramHooks& hooks);
 
-// The restart point: files closed, whole-width window rows 1 to 24, normal colours, screen clear.
+// The restart point: files closed, a step left in the journal by a failure finished, whole-width
+// window rows 1 to 24, normal colours, screen clear.
 void RestartPoint(Session& s, ProgramKind kind);
 
 // Leaving steps of each program (clear, "EXITING..." where the program writes it, start the main

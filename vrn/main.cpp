@@ -1,5 +1,5 @@
 // VRN, the stand-in for the main system program. Bare "VRN" is the menu; every other command
-// line is a shop set-up command.
+// line is a command that keeps the shop or sets it up.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -8,6 +8,7 @@
 #include "platform/devices.h"
 #include "platform/posix/environment.h"
 #include "platform/posix/run.h"
+#include "vrn/maint/commands.h"
 #include "vrn/menu.h"
 #include "vrn/shop/shop.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     if (!lock->Acquire()) return nullptr;
     return lock;
   };
+  if (vrn::maint::IsMaintCommand(args)) return vrn::maint::RunMaintCommand(args, ctx);
   vrn::shop::ShopOutcome outcome = vrn::shop::RunShopCommand(args, ctx);
   // A command that opens a shop (demo) shows its menu only on a terminal: run from a script,
   // the shop is made and the command has done its work.

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "toolkit/screens.h"
 #include "vrn/history/history_screen.h"
+#include "vrn/maint/screens.h"
 #include "vrninc/colors.h"
 
 namespace vrn::menu {
@@ -27,6 +28,17 @@ std::string DataDirectory() {
   return dir.empty() ? std::string("?") : dir;
 }
 
+// "M": the maintenance screens, which change the shop's files, under the lock; or why they
+// cannot open.
+std::string Maintain(Session& s, const LockTaker& lock) {
+  if (!FileExists("VRN.CMP")) return "NO SHOP IS SET UP HERE: RUN VRN init FIRST.";
+  std::shared_ptr<void> held = lock ? lock() : std::make_shared<int>(0);
+  if (!held) return "ANOTHER PROGRAM OF THE SYSTEM IS RUNNING IN THIS DIRECTORY; LEAVE IT FIRST.";
+  maint::RunMaintenance(s);
+  ReadColorFile(s);  // the settings screen may have changed the colour answer
+  return "";
+}
+
 // One choice of the menu. A new choice is a new row of kChoices: its key, where it stands, and
 // either the program it starts in place of the menu or the screen it runs before the menu
 // comes back.
@@ -36,6 +48,8 @@ struct Choice {
   const char* text;          // the line: the key, three blanks, what it does
   const char* program;       // the program started beside VRN, or nullptr
   void (*screen)(Session&);  // the screen run inside the menu when there is no program
+  // A screen that changes files: run holding the lock; returns why it could not run, or "".
+  std::string (*locked_screen)(Session&, const LockTaker&) = nullptr;
 };
 
 const Choice kChoices[] = {
@@ -43,6 +57,7 @@ const Choice kChoices[] = {
     {'R', 11, "R   REPORT PROGRAM", kReportProgram, nullptr},
     {'L', 13, "L   LAYAWAY PROGRAM", kLayawayProgram, nullptr},
     {'H', 15, "H   TICKET HISTORY", nullptr, history::TicketHistory},
+    {'M', 16, "M  MAINTAIN INVENTORY AND CLIENTS", nullptr, nullptr, Maintain},
     {'Q', 17, "Q   QUIT TO THE SHELL", nullptr, nullptr},  // leaves the menu
 };
 
@@ -62,7 +77,8 @@ std::string KeysHint() {
 enum class Step { kDraw, kChoose, kLeave };
 
 struct MenuState {
-  std::string message;  // why the last program could not be started, or ""
+  std::string message;  // why the last program or screen could not be started, or ""
+  LockTaker lock;       // the lock of the screens that change files
 };
 
 Step Draw(Session& s, MenuState& m) {
@@ -87,6 +103,11 @@ Step Choose(Session& s, MenuState& m) {
     }
     if (c.screen) {
       c.screen(s);
+      return Step::kDraw;
+    }
+    if (c.locked_screen) {
+      m.message = c.locked_screen(s, m.lock);
+      if (!m.message.empty()) s.scr.Bell();
       return Step::kDraw;
     }
     // Quit: the screen is left clear.
@@ -126,9 +147,10 @@ void DrawMenu(Session& s, const std::string& message) {
   scr.Locate(24, 60);
 }
 
-int RunMenu(Session& s) {
+int RunMenu(Session& s, const LockTaker& lock) {
   ReadColorFile(s);  // the shop's colours; monochrome when it has none
   MenuState m;
+  m.lock = lock;
   Step at = Step::kDraw;
   while (at != Step::kLeave) at = at == Step::kDraw ? Draw(s, m) : Choose(s, m);
   return 0;

@@ -3,6 +3,8 @@
 // menu, and to which each of them hands back control when the user leaves it.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "toolkit/session.h"
@@ -14,16 +16,23 @@ inline constexpr const char* kTicketProgram = "VRNTKT";
 inline constexpr const char* kReportProgram = "VRNREPT";
 inline constexpr const char* kLayawayProgram = "LAYAWAY";
 
+// Takes the single-program lock of the data directory and returns its holder; empty when another
+// program of the system holds it.
+using LockTaker = std::function<std::shared_ptr<void>()>;
+
 // Shows the menu and reads keys until the user quits ("Q": returns 0, the screen cleared) or a
 // program is started ("T", "R", "L": the menu is replaced and does not return). A program that
-// cannot be started is told on the menu's message line and the menu stays.
-int RunMenu(Session& s);
+// cannot be started is told on the menu's message line and the menu stays. "M" opens the
+// maintenance screens, holding the lock taken by lock for as long as they are open (no lock
+// taker: no lock is needed).
+int RunMenu(Session& s, const LockTaker& lock = {});
 
 // Draws the menu screen (used by RunMenu; a test looks at it).
 void DrawMenu(Session& s, const std::string& message);
 
-// The menu on the real terminal and devices, from main(). It takes no lock: the menu changes no
-// file, and the program it starts takes the data directory's lock itself.
+// The menu on the real terminal and devices, from main(). It takes the lock only while the
+// maintenance screens are open: the menu itself changes no file, and the program it starts takes
+// the data directory's lock itself.
 int RunMenuOnTerminal();
 
 }  // namespace vrn::menu

@@ -1,5 +1,6 @@
-// The menu on the real terminal and devices. Unlike the three programs it takes no lock of the
-// data directory: it changes no file, and a second terminal may show the menu of the same shop.
+// The menu on the real terminal and devices. Unlike the three programs it takes the lock of the
+// data directory only while its maintenance screens are open, so a second terminal may show the
+// menu of the same shop.
 #include "platform/posix/run.h"
 #include "vrn/menu.h"
 
@@ -8,7 +9,11 @@ namespace vrn::menu {
 int RunMenuOnTerminal() {
   return RunOnTerminal("VRN", [](Console& console, Devices& devices) {
     Session s(console, devices);
-    return RunMenu(s);
+    return RunMenu(s, []() -> std::shared_ptr<void> {
+      auto lock = std::make_shared<ProgramLock>();
+      if (!lock->Acquire()) return nullptr;
+      return lock;
+    });
   });
 }
 

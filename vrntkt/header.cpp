@@ -16,6 +16,9 @@ namespace {
 
 const std::string kClientMask(30, 'X');
 
+// A client record of blanks only: a client deleted by the main system program.
+bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
 bool IsPaymentType(const std::string& text) { return text == "1" || text == "2" || text == "3"; }
 
 // Shows a client record on rows 6 to 9 and makes its four fields, with their blanks, the ticket's.
@@ -126,14 +129,15 @@ Step AskClient(TicketProgram& p) {
   double number = NumValue(text);
   if (number != 0) {
     int64_t record = int64_t(std::nearbyint(number));
-    if (record < 1 || record > s.files.ClientCount) {
-      // Not a client of the file ("-1", ".4", a number beyond the last): the text typed stays
-      // the name of a new client.
+    ClientRecord c;
+    if (record >= 1 && record <= s.files.ClientCount) c = s.files.ReadClient(record);
+    if (record < 1 || record > s.files.ClientCount || IsBlank(c.ClientName)) {
+      // Not a client of the file ("-1", ".4", a number beyond the last, a client deleted by
+      // blanking its record): the text typed stays the name of a new client.
       t.ClientRecordNo = 0;
       s.files.Close(DataFiles::kClients);
       return Step::Address;
     }
-    ClientRecord c = s.files.ReadClient(record);
     t.ClientRecordNo = record;
     TakeClient(p, c);
     s.files.Close(DataFiles::kClients);

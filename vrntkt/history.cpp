@@ -4,6 +4,7 @@
 // never leaves half a ticket in the log.
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
 #include "vrntkt/completion.h"
@@ -24,9 +25,13 @@ bool Stored(const std::string& comment) {
 }  // namespace
 
 void AppendToHistory(const std::string& text) {
-  DiskFile f = DiskFile::Open(kHistoryFile, DiskFile::Mode::kAppend);
-  f.Append(text);
-  f.Close();
+  // One step of the journal: a disk that fills in the middle leaves no half entry for the next
+  // one to be appended after.
+  ChangeSet step("COMMENT IN THE HISTORY");
+  const int64_t at =
+      FileExists(kHistoryFile) ? DiskFile::Open(kHistoryFile, DiskFile::Mode::kRead).Size() : 0;
+  step.Append(kHistoryFile, at, text);
+  step.Commit();
 }
 
 std::string HistoryRecordText(const Sale& sale, const SaleContext& at) {

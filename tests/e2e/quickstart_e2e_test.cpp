@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/testing/fakes.h"
+#include "tests/e2e/counter_keys.h"
 #include "tests/e2e/e2e_shop.h"
 #include "tests/e2e/tmux_driver.h"
 #include "tests/support/text_lines.h"
@@ -18,8 +19,6 @@ namespace vrn::e2e {
 namespace {
 
 const char* const kMenuTitle = "POINT-OF-SALE/INVENTORY MAIN SYSTEM";
-const char* const kTicketTitle = "POINT-OF-SALE/INVENTORY TICKET SYSTEM";
-const char* const kReportTitle = "POINT-OF-SALE/INVENTORY REPORT SYSTEM";
 const char* const kStockNo = "A0101";  // the demonstration shop's first item
 
 using testing::ReadPath;
@@ -59,37 +58,8 @@ TEST(QuickStartOnTerminal, DemoShopSaleAndInventoryReport) {
   const double price = NumValue(item.Price1);
   const double total = RoundCentsValue(price + RoundCentsValue(price * before.SalesTaxRate));
 
-  // A cash sale in the ticket program: salesman 7, no client, no state, one item, tendered 100.
-  run.Keys({"T"});
-  ASSERT_TRUE(run.WaitFor(kTicketTitle)) << run.Screen();
-  ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
-  run.Keys({"1", "7", "Enter"});
-  ASSERT_TRUE(run.WaitFor("CLIENT NUMBER/NAME/CODES")) << run.Screen();
-  run.Keys({"Enter"});
-  ASSERT_TRUE(run.WaitFor("ENTER SALES TAX STATE:")) << run.Screen();  // the shop keeps states
-  run.Keys({"Enter"});
-  ASSERT_TRUE(run.WaitFor("Enter Stock #")) << run.Screen();
-  run.Keys({"-l", kStockNo});
-  // Description kept, quantity 1, price level 1, taxable by default.
-  run.Keys({"Enter", "Enter", "1", "Enter", "1", "Enter", "Enter"});
-  ASSERT_TRUE(run.WaitFor(Trimmed(item.Description))) << run.Screen();
-  run.Keys({"Enter"});
-  ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, or PRINT")) << run.Screen();
-  ASSERT_TRUE(run.WaitFor("   TOTAL  " + Using("###,###.##", total))) << run.Screen();
-  run.Keys({"F4"});
-  ASSERT_TRUE(run.WaitFor("ENTER TWO LINE COMMENT")) << run.Screen();
-  run.Keys({"Enter", "Enter"});
-  ASSERT_TRUE(run.WaitFor("SECOND COPY (Y/N)?")) << run.Screen();
-  run.Keys({"N"});
-  ASSERT_TRUE(run.WaitFor("AMT TENDERED:")) << run.Screen();
-  run.Keys({"1", "0", "0", "Enter"});
-  ASSERT_TRUE(run.WaitFor("AMT RETURNED: " + Using("###,###.##", 100 - total)))
-      << run.Screen();
-  ASSERT_TRUE(run.WaitFor("Press ENTER to continue.")) << run.Screen();
-  run.Keys({"Enter"});
-  ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
-  run.Keys({"Q"});
-  ASSERT_TRUE(run.WaitFor(kMenuTitle)) << run.Screen();
+  // A cash sale in the ticket program: one item, tendered 100.
+  ASSERT_NO_FATAL_FAILURE(SellFromMenu(run, {kStockNo, Trimmed(item.Description), "1", "100", total}));
   EXPECT_EQ(run.Screen().find("EXIT="), std::string::npos) << run.Screen();
 
   // The sale is in the shop's files.
@@ -109,16 +79,7 @@ TEST(QuickStartOnTerminal, DemoShopSaleAndInventoryReport) {
   const size_t ticket_end = printed.size();
 
   // The inventory master report on the printer: FULL, detailed, F4, all departments.
-  run.Keys({"R"});
-  ASSERT_TRUE(run.WaitFor(kReportTitle)) << run.Screen();
-  ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();
-  run.Keys({"Enter"});
-  ASSERT_TRUE(run.WaitFor("DETAILED OR SUMMARY (D/S):")) << run.Screen();
-  run.Keys({"Enter"});
-  ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, OR PRINT")) << run.Screen();
-  run.Keys({"F4"});
-  ASSERT_TRUE(run.WaitFor("Enter the DEPARTMENTS you wish to print")) << run.Screen();
-  run.Keys({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(PrintMasterReportFromMenu(run));
   // The report runs to its end and the report menu is drawn again.
   Eventually([&] { return ReadPath(printer).find("TOTAL COST OF INVENTORY:", ticket_end) != std::string::npos; });
   ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();

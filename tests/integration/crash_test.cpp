@@ -149,5 +149,21 @@ TEST(SaleCrashLoop, ASaleAndItsLayawayAreStoredWholeOrNotAtAll) {
   EXPECT_GT(seen["registered"], 0);
 }
 
+// A full disk while a sale's files are put in place (its journal complete): the error screen, and
+// the restart point finishes the sale before the next ticket reads the files, so the next sale
+// adds to the stock and totals the first one left instead of overwriting them.
+TEST(SaleCrashLoop, ASaleLeftInTheJournalIsFinishedBeforeTheNextOne) {
+  CrashShop c;
+  std::vector<std::string> keys = kCashSale;
+  keys.resize(keys.size() - 5);  // up to the second-copy question: the tender never comes
+  keys.push_back(kEnter);        // the error screen
+  keys.insert(keys.end(), kCashSale.begin(), kCashSale.end());
+  faults::Arm(FileOp::kRename, 1, FailureKind::kDiskFull);  // "VRN.CMP" put in place
+  EXPECT_FALSE(RunTicket(keys, 0));
+  CheckAcrossFiles(c, "two sales, the first finished late");
+  EXPECT_EQ(CompanyOnDisk().LastTicketNo, " 1002");
+  EXPECT_EQ(c.shop.Item(1).QtyOnHand, FieldText(" 8", 10));
+}
+
 }  // namespace
 }  // namespace vrn::ticket::testing

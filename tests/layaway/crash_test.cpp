@@ -78,9 +78,9 @@ bool RunStep(LayawayShop& shop, const StepCase& c, int stop) {
   return false;
 }
 
-// The program started again on the same files: the repair at start, then "Q". Returns the
-// repair line shown ("" when there was none).
-std::string Restart(LayawayShop& shop) {
+// The program started again on the files of the current directory (the shop's): the repair at
+// start, then "Q". Returns the repair line shown ("" when there was none).
+std::string Restart() {
   ShopDisplay display;
   display.Add(Keys({kEnter, "Q"}));
   Console con(display);
@@ -116,7 +116,7 @@ TEST(CrashLoop, EveryLayawayStepIsStoredWholeOrNotAtAll) {
         EXPECT_EQ(Differing(Books(shop), after), "");
         break;
       }
-      std::string repaired = Restart(shop);
+      std::string repaired = Restart();
       std::map<std::string, std::string> now = Books(shop);
       EXPECT_FALSE(shop.Exists(kJournalFile)) << "stopped at call " << n;
       if (now == after) {
@@ -150,7 +150,7 @@ TEST(CrashLoop, TheRepairLineNamesThePayment) {
     if (!shop.Exists(kJournalFile) ||
         shop.dir.Read(kJournalFile).find("\r\nEND ") == std::string::npos)
       continue;
-    EXPECT_EQ(Restart(shop),
+    EXPECT_EQ(Restart(),
               "REPAIRED: INTERRUPTED PAYMENT OF 10.00 ON LAYAWAY 1001 NOW STORED IN FULL.");
     EXPECT_EQ(shop.Entries().back(), (Entry{"1001", "-10", "03-15-2024"}));
     return;

@@ -312,6 +312,7 @@ TEST(Payment, PrinterFailureAfterStoringStillUpdatesCashTotalAndLedger) {
   const Screen* error = shop.display.ShownWith("Dangerous error");
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->RowText(1).substr(0, 29), "Dangerous error 25  in 3240 .");
+  EXPECT_EQ(Trimmed(error->RowText(8)), "PRINTER NOT READY");  // not taken for a full disk
   EXPECT_EQ(shop.Entries().back(), (Entry{"1001", "-25.5", "03-15-2024"}));
   EXPECT_EQ(LineOf(shop.dir.Read("VRN.CMP"), 13), " 175.75");
   EXPECT_EQ(shop.LedgerAmount(3), Pad(" 474.5", 10));

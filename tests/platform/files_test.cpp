@@ -44,6 +44,7 @@ const FaultCase kFaultCases[] = {
     {"append", FileOp::kWrite, [] { DiskFile::Open("DATA.DAT", DiskFile::Mode::kAppend).Append("5"); }, "1234"},
     {"sync", FileOp::kSync, [] { DiskFile::Open("DATA.DAT", DiskFile::Mode::kAppend).Sync(); }, "1234"},
     {"rename", FileOp::kRename, [] { RenameFile("DATA.DAT", "NEW.DAT"); }, "1234"},
+    {"move", FileOp::kRename, [] { MoveFileNoReplace("DATA.DAT", "NEW.DAT"); }, "1234"},
     {"remove", FileOp::kRemove, [] { RemoveFile("DATA.DAT"); }, "1234"},
 };
 

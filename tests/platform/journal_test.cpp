@@ -109,6 +109,37 @@ TEST_F(Journal, AKillAtAnyFileCallLeavesTheOldFilesOrTheNewOnes) {
   EXPECT_GT(completed, 0);
 }
 
+// A failure (a full disk) at each file call in turn, the program going on: a failure before the
+// journal is complete leaves the old files and no journal; one after it leaves the journal, which
+// the next start applies. Either way the files are all old or all new.
+TEST_F(Journal, AFailureAtAnyFileCallLeavesTheOldFilesOrAJournalToFinish) {
+  for (int n = 1;; ++n) {
+    ASSERT_LT(n, 200);
+    Before();
+    faults::ArmAnyCall(n, FailureKind::kDiskFull);
+    ChangeSet step = Step();
+    bool failed = false;
+    try {
+      step.Commit();
+    } catch (const Failure& f) {
+      failed = true;
+      EXPECT_EQ(f.kind, FailureKind::kDiskFull);
+    }
+    faults::Disarm();
+    if (!failed) {
+      EXPECT_EQ(Files(), kNew);
+      break;
+    }
+    if (!step.Journaled()) {
+      EXPECT_EQ(Files(), kOld) << "call " << n;
+      EXPECT_FALSE(FileExists(kJournalFile)) << "call " << n;
+      continue;
+    }
+    RecoverJournal();
+    EXPECT_EQ(Files(), kNew) << "call " << n;
+  }
+}
+
 // A journal cut short or with a byte changed anywhere is never applied.
 TEST_F(Journal, ADamagedJournalIsThrownAway) {
   Before();

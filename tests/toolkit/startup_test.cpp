@@ -359,18 +359,17 @@ TEST(DamagedCompanyFile, RefusedByTheProgramsThatWriteIt) {
     ProgramKind kind;
     std::optional<std::string> cmp;
     std::vector<std::string> keys;
-    std::string row2;  // the second refusal line; empty: the program runs
-    bool spec_text;    // the refusal's first line is the layaway program's own message
+    std::string row2;  // the second refusal line (empty: the first line alone, or no refusal)
   };
   const Case cases[] = {
-      {"ticket, short", kTicket, first420, Keys({kEnter}), "VRN.CMP IS SHORT: 420 OF ITS 456 LINES WERE READ.", true},
-      {"ticket, missing", kTicket, {}, Keys({kEnter}), "VRN.CMP NOT FOUND: 0 OF ITS 456 LINES WERE READ.", true},
-      {"ticket, one line", kTicket, "SHOP\r\n", Keys({kEnter}), "VRN.CMP IS SHORT: 1 OF ITS 456 LINES WERE READ.", true},
-      {"layaway, short", kLayaway, first420, Keys({kEnter}), "VRN.CMP IS SHORT: 420 OF ITS 456 LINES WERE READ.", true},
+      {"ticket, short", kTicket, first420, Keys({kEnter}), "VRN.CMP IS SHORT: 420 OF ITS 456 LINES WERE READ."},
+      {"ticket, missing", kTicket, {}, Keys({kEnter}), "VRN.CMP NOT FOUND: 0 OF ITS 456 LINES WERE READ."},
+      {"ticket, one line", kTicket, "SHOP\r\n", Keys({kEnter}), "VRN.CMP IS SHORT: 1 OF ITS 456 LINES WERE READ."},
+      {"layaway, short", kLayaway, first420, Keys({kEnter}), "VRN.CMP IS SHORT: 420 OF ITS 456 LINES WERE READ."},
       // A missing file keeps the layaway program's own message alone.
-      {"layaway, missing", kLayaway, {}, Keys({kEnter}), "", true},
-      {"report, short", kReport, first420, {}, "", false},
-      {"report, missing", kReport, {}, {}, "", false},
+      {"layaway, missing", kLayaway, {}, Keys({kEnter}), ""},
+      {"report, short", kReport, first420, {}, ""},
+      {"report, missing", kReport, {}, {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -389,7 +388,9 @@ TEST(DamagedCompanyFile, RefusedByTheProgramsThatWriteIt) {
       EXPECT_EQ(Cells(shown, 2, 1, 60), FieldText(c.row2, 60));
     }
     // The damaged file is left exactly as it was.
-    if (c.cmp) EXPECT_EQ(shop.Read("VRN.CMP"), *c.cmp);
+    if (c.cmp) {
+      EXPECT_EQ(shop.Read("VRN.CMP"), *c.cmp);
+    }
     EXPECT_EQ(rig.display.KeysLeft(), 0u);
   }
 }

@@ -11,8 +11,10 @@
 #include <set>
 
 #include "tests/vrn/history_fixture.h"
+#include "platform/files.h"
 #include "platform/journal.h"
 #include "tests/vrn/shop_fixture.h"
+#include "vrn/history/backup.h"
 #include "vrninc/company.h"
 
 namespace vrn::history::testing {
@@ -45,6 +47,13 @@ class BackupTest : public shop::testing::ShopTest {
     std::map<std::string, std::string> out;
     for (auto& e : fs::directory_iterator("."))
       if (e.is_regular_file() && !e.is_symlink()) out[e.path().filename().string()] = Read(e.path().string());
+    return out;
+  }
+  // The shop's files in dir and their bytes.
+  static std::map<std::string, std::string> ShopFiles(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    for (const std::string& name : kBackupFiles)
+      if (fs::is_regular_file(dir + "/" + name)) out[name] = Read(dir + "/" + name);
     return out;
   }
   static std::set<std::string> Names() {
@@ -112,6 +121,73 @@ TEST_F(BackupTest, BackupThenDamageThenRestoreGivesEveryFileBack) {
   shop::testing::CommandRun again = Run({"backup", bk});
   EXPECT_EQ(again.code, 1);
   EXPECT_NE(again.err.find("is there already"), std::string::npos);
+}
+
+// A restore stopped at each file call in turn (unpacking, the journal, each move), then the next
+// command, which repairs first: the shop is the damaged one whole or the backup's whole, never a
+// mixture, and once restored the dated folder holds every file it replaced.
+TEST_F(BackupTest, ARestoreStoppedAtAnyFileCallLeavesOneShopWhole) {
+  ASSERT_EQ(Run({"backup", bk}).code, 0);
+  const std::map<std::string, std::string> backed_up = ShopFiles(".");
+  ASSERT_EQ(Run({"settings", "--name", "CHANGED SINCE"}).code, 0);
+  Write("VRN.DAT", Read("VRN.DAT").substr(0, 10));
+  std::remove("VRN.HST");
+  Write("LAYAWAY.TMP", "NEW SINCE THE BACKUP");
+  const std::map<std::string, std::string> damaged = ShopFiles(".");
+  const std::string aside = "VRN-OLD-20240315-143005";
+  int restored = 0, untouched = 0;
+  for (int n = 1;; ++n) {
+    ASSERT_LT(n, 300) << "the restore never completed";
+    std::error_code ec;
+    fs::remove_all(aside, ec);
+    fs::remove_all("VRN-RESTORE.TMP", ec);
+    for (const std::string& name : kBackupFiles) fs::remove(name, ec);
+    for (const auto& [name, bytes] : damaged) Write(name, bytes);
+    faults::ArmCrash(n);
+    bool killed = false;
+    try {
+      Run({"restore", kArchive});
+    } catch (const faults::Killed&) {
+      killed = true;
+    }
+    faults::Disarm();
+    if (!killed) {
+      EXPECT_EQ(ShopFiles("."), backed_up);
+      EXPECT_EQ(ShopFiles(aside), damaged);
+      break;
+    }
+    shop::testing::CommandRun next = Run({"backup", "--list", bk});
+    ASSERT_EQ(next.code, 0) << next.err;
+    EXPECT_FALSE(fs::exists(kJournalFile)) << "call " << n;
+    const std::map<std::string, std::string> now = ShopFiles(".");
+    if (now == backed_up) {
+      ++restored;
+      EXPECT_EQ(ShopFiles(aside), damaged) << "call " << n;
+    } else {
+      ++untouched;
+      EXPECT_TRUE(now == damaged) << "a mixture after a stop at call " << n;
+    }
+  }
+  EXPECT_GT(restored, 0);
+  EXPECT_GT(untouched, 0);
+}
+
+// A move that fails once the journal is complete (a disk error, not a stop): the staged files are
+// kept for the journal, the command says the step is kept, and the next command finishes it.
+TEST_F(BackupTest, ARestoreThatFailsHalfwayIsFinishedByTheNextCommand) {
+  ASSERT_EQ(Run({"backup", bk}).code, 0);
+  const std::map<std::string, std::string> backed_up = ShopFiles(".");
+  Write("VRN.DAT", "DAMAGED");
+  const std::map<std::string, std::string> damaged = ShopFiles(".");
+  faults::Arm(FileOp::kRename, 3, FailureKind::kDeviceIo);
+  shop::testing::CommandRun r = Run({"restore", kArchive});
+  faults::Disarm();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("kept in VRN.JNL"), std::string::npos) << r.err;
+  shop::testing::CommandRun next = Run({"backup", "--list", bk});
+  EXPECT_EQ(next.err, "VRN: REPAIRED: INTERRUPTED RESTORE OF A BACKUP NOW STORED IN FULL.\n");
+  EXPECT_EQ(ShopFiles("."), backed_up);
+  EXPECT_EQ(ShopFiles("VRN-OLD-20240315-143005"), damaged);
 }
 
 TEST_F(BackupTest, ABackupHoldsTheShopAsRepairedAndNoJournal) {

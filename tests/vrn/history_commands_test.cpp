@@ -113,13 +113,25 @@ std::vector<std::vector<std::string>> Rows(const std::string& csv) {
 }
 
 TEST_F(HistoryCommandTest, TheSalesJournalCellByCell) {
+  // Before the fixture, a sale whose texts a spreadsheet would run as formulas.
+  Write("VRN.HST", RecordOf({"02-27-2023", "08:00:00", 999, "=HYPERLINK(\"http://x.test\",\"PAY\")",
+                             "@1", {{"+1", "1", "5", "Y"}, {"-2", "2", "1", "N"}}}) +
+                        h.text);
   shop::testing::CommandRun r = Run({"export-history", "journal.csv"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, "Wrote 7 rows of 5 tickets to journal.csv.\n");
+  EXPECT_EQ(r.out, "Wrote 9 rows of 6 tickets to journal.csv.\n");
   EXPECT_NE(r.err.find("2 damaged or cut-off parts"), std::string::npos);
   const std::vector<std::vector<std::string>> expected = {
       {"date", "time", "ticket", "client_name", "salesman", "quantity", "stock_no", "unit_price",
        "tax_flag", "line_total"},
+      // Formula injection: a client name, salesman or stock number beginning with "=", "@", "+"
+      // or "-" is kept as text by a leading apostrophe; the number cells are not touched (the
+      // -1.00 and -4.99 below stay numbers). A tab or carriage return in a record comes out as
+      // its code page 437 sign, never as itself.
+      {"2023-02-27", "08:00:00", "999", "'=HYPERLINK(\"http://x.test\",\"PAY\")", "'@1", "1.00", "'+1",
+       "5.00", "Y", "5.00"},
+      {"2023-02-27", "08:00:00", "999", "'=HYPERLINK(\"http://x.test\",\"PAY\")", "'@1", "2.00", "'-2",
+       "1.00", "N", "2.00"},
       {"2023-02-28", "09:00:00", "1001", "ACME TOOLS", "3", "1.00", "100", "5.00", "Y", "5.00"},
       {"2024-03-01", "10:15:00", "1001", "JONES HARDWARE", "7", "2.00", "100", "10.00", "Y", "20.00"},
       {"2024-03-01", "10:15:00", "1001", "JONES HARDWARE", "7", "1.00", "S", "1.50", "N", "1.50"},

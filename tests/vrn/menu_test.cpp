@@ -79,7 +79,8 @@ TEST(MenuScreen, Layout) {
   EXPECT_TRUE(Coloured(m, 2, 22, 35, 11, 1));
   std::string all = m.Dump();
   for (const char* option : {"T   TICKET PROGRAM", "R   REPORT PROGRAM", "L   LAYAWAY PROGRAM",
-                             "H   TICKET HISTORY", "Q   QUIT TO THE SHELL", "PRESS T, R, L, H OR Q"})
+                             "H   TICKET HISTORY", "M  MAINTAIN INVENTORY AND CLIENTS",
+                             "Q   QUIT TO THE SHELL", "PRESS T, R, L, H, M OR Q"})
     EXPECT_NE(all.find(option), std::string::npos) << option;
   EXPECT_NE(all.find("DATA DIRECTORY: " + shop.path()), std::string::npos) << all;
   EXPECT_EQ(all.find("NO SHOP IS SET UP"), std::string::npos);
@@ -113,6 +114,40 @@ TEST(MenuScreen, ProgramNotStarted) {
   EXPECT_EQ(missing.siblings, std::vector<std::string>{"VRNTKT"});
   EXPECT_EQ(s.scr.Bells(), 1);
   EXPECT_EQ(Cells(after_failure, 22, 2, 51), "CANNOT START VRNTKT: /opt/vrn/VRNTKT: No such file ");
+}
+
+// "M" opens the maintenance screens only with the lock and a shop; F1 there comes back.
+TEST(MenuScreen, MaintenanceNeedsTheLockAndAShop) {
+  struct LockCase {
+    bool shop, lock_free;
+    const char* message;  // on the message line afterwards; "" when the screens opened
+  };
+  for (const LockCase& c : {LockCase{true, true, ""},
+                            LockCase{true, false, "ANOTHER PROGRAM OF THE SYSTEM IS RUNNING"},
+                            LockCase{false, true, "NO SHOP IS SET UP HERE"}}) {
+    TempShopDir shop;
+    if (c.shop) shop.Write("VRN.CMP", "SHOP\r\n");
+    Rig rig(Keys({"m", F(1), "q"}));
+    std::vector<std::string> seen;
+    rig.display.on_key = [&](const Screen& shown, const std::string&) { seen.push_back(shown.Dump()); };
+    int locks = 0;
+    menu::LockTaker lock = [&]() -> std::shared_ptr<void> {
+      ++locks;
+      return c.lock_free ? std::make_shared<int>(0) : nullptr;
+    };
+    if (std::string(c.message).empty()) {
+      EXPECT_EQ(menu::RunMenu(rig.s, lock), 0);
+      ASSERT_EQ(seen.size(), 3u);
+      EXPECT_NE(seen[1].find("INVENTORY AND CLIENT MAINTENANCE"), std::string::npos) << seen[1];
+      EXPECT_EQ(locks, 1);
+    } else {
+      // F1 on the menu is a bell; "q" then quits.
+      EXPECT_EQ(menu::RunMenu(rig.s, lock), 0);
+      ASSERT_GE(seen.size(), 2u);
+      EXPECT_NE(seen[1].find(c.message), std::string::npos) << seen[1];
+      EXPECT_EQ(locks, c.shop ? 1 : 0);
+    }
+  }
 }
 
 }  // namespace

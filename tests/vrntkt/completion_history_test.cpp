@@ -2,6 +2,10 @@
 // history setting "N", and the comment typed with "C" at the stock number prompt.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/journal.h"
+
 #include "tests/vrntkt/completion_fixture.h"
 
 namespace vrn::ticket::testing {
@@ -99,6 +103,51 @@ TEST(HistoryComment, AddsToWhatTheFileHolds) {
   shop.Type({"NOTE", kEnter});
   HistoryComment(shop.p);
   EXPECT_EQ(shop.dir.Read("VRN.HST"), "OLDER LINE\r\n03-15-2024  NOTE\r\n");
+}
+
+// A comment stopped at any file call (a kill, a full disk) is in the file whole or not at all
+// once the next start has repaired: a half comment used to stay, with the next entry appended
+// straight after it.
+TEST(HistoryComment, StoppedAtAnyFileCallIsWholeOrAbsent) {
+  const std::string before = "OLDER LINE\r\n";
+  const std::string after = before + "03-15-2024  NOTE\r\n";
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE("stopped at file call " + std::to_string(nth));
+    Shop shop;
+    shop.dir.Write("VRN.HST", before);
+    shop.Type({"NOTE", kEnter});
+    faults::ArmCrash(nth);
+    bool killed = false;
+    try {
+      HistoryComment(shop.p);
+    } catch (const faults::Killed&) {
+      killed = true;
+    }
+    faults::Disarm();
+    RecoverJournal();
+    const std::string now = shop.dir.Read("VRN.HST");
+    EXPECT_TRUE(now == before || now == after) << now;
+    EXPECT_FALSE(std::filesystem::exists(shop.dir.path() + "/VRN.JNL"));
+    if (!killed) {
+      EXPECT_EQ(now, after);
+      break;
+    }
+  }
+  for (int nth = 1; nth < 12; ++nth) {
+    SCOPED_TRACE("disk full at file call " + std::to_string(nth));
+    Shop shop;
+    shop.dir.Write("VRN.HST", before);
+    shop.Type({"NOTE", kEnter});
+    faults::ArmAnyCall(nth, FailureKind::kDiskFull);
+    try {
+      HistoryComment(shop.p);
+    } catch (const Failure&) {
+    }
+    faults::Disarm();
+    RecoverJournal();
+    const std::string now = shop.dir.Read("VRN.HST");
+    EXPECT_TRUE(now == before || now == after) << now;
+  }
 }
 
 }  // namespace

@@ -107,6 +107,20 @@ TEST(ClientQuestion, AsksAboutEachMatchInTurn) {
   EXPECT_EQ(shop.Text(5, 50, 22), std::string(22, ' '));
 }
 
+// A client deleted by blanking its record is not found by its number: the number typed is a new
+// client's name (the blank record was taken, and the sale added its purchases to it).
+TEST(ClientQuestion, DeletedClientIsNotFoundByNumber) {
+  TicketShop shop;
+  std::vector<ClientRecord> clients = StandardClients();
+  clients[2] = ClientRecord{};
+  shop.WriteClients(clients);
+  shop.Type(kToClient + Keys({"3", kEnter}));
+  EXPECT_FALSE(shop.RunTickets());
+  EXPECT_EQ(shop.Question(), "address") << shop.Dump();
+  EXPECT_EQ(shop.p.t.ClientRecordNo, 0);
+  EXPECT_EQ(Trimmed(shop.p.t.ClientName), "3");
+}
+
 // An empty (or missing) client file: every client is new.
 TEST(ClientQuestion, EmptyClientFileAsksTheAddress) {
   TicketShop shop;

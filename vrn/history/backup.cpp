@@ -18,6 +18,7 @@
 #include <set>
 
 #include "platform/files.h"
+#include "platform/journal.h"
 
 namespace vrn::history {
 
@@ -174,24 +175,19 @@ ArchiveContents ReadArchive(const std::string& path, const std::string& unpack_t
         archive_entry_symlink(e) != nullptr)
       throw BackupError(path + " holds " + name + " as a link or folder, not a plain file");
     if (!seen.insert(name).second) throw BackupError(path + " holds " + name + " twice");
-    int fd = -1;
-    if (!unpack_to.empty()) {
-      std::string target = (fs::path(unpack_to) / name).string();
-      fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-      if (fd < 0) throw BackupError(target + " cannot be written: " + std::strerror(errno));
-    }
     int64_t got = 0;
     la_ssize_t n;
-    while ((n = archive_read_data(a.get(), buf.data(), buf.size())) > 0) {
-      if (fd >= 0 && ::write(fd, buf.data(), size_t(n)) != n) {
-        ::close(fd);
-        throw BackupError(name + " cannot be unpacked: " + std::strerror(errno));
+    try {
+      DiskFile out_file;
+      if (!unpack_to.empty())
+        out_file = DiskFile::Open((fs::path(unpack_to) / name).string(), DiskFile::Mode::kCreateTruncate);
+      while ((n = archive_read_data(a.get(), buf.data(), buf.size())) > 0) {
+        if (out_file.IsOpen()) out_file.Append(std::string_view(buf.data(), size_t(n)));
+        got += n;
       }
-      got += n;
-    }
-    if (fd >= 0) {
-      ::fsync(fd);
-      ::close(fd);
+      if (out_file.IsOpen()) out_file.Sync();
+    } catch (const Failure& f) {
+      throw BackupError(name + " cannot be unpacked: " + f.what());
     }
     if (n < 0) throw BackupError(path + " is not a whole backup: " + ArchiveMessage(a.get()));
     if (archive_entry_size_is_set(e) && got != archive_entry_size(e))
@@ -207,13 +203,13 @@ ArchiveContents ReadArchive(const std::string& path, const std::string& unpack_t
 
 std::string RestoreBackup(const std::string& path, Clock& clock) {
   std::error_code ec;
-  fs::remove_all(kStaging, ec);
+  fs::remove_all(kStaging, ec);  // left by a restore stopped before it began
   if (!fs::create_directory(kStaging, ec) || ec)
     throw BackupError(std::string("the staging folder ") + kStaging + " cannot be made");
   ArchiveContents contents;
   try {
     contents = ReadArchive(path, kStaging);
-  } catch (...) {
+  } catch (const BackupError&) {
     fs::remove_all(kStaging, ec);
     throw;
   }
@@ -223,24 +219,22 @@ std::string RestoreBackup(const std::string& path, Clock& clock) {
     fs::remove_all(kStaging, ec);
     throw BackupError("the folder " + aside + " for the present files cannot be made");
   }
-  // The present files go aside; should one refuse to move, those moved come back.
-  std::vector<std::string> moved;
-  for (const std::string& name : kBackupFiles) {
-    struct stat st;
-    if (::lstat(name.c_str(), &st) != 0) continue;
-    if (::rename(name.c_str(), (aside + "/" + name).c_str()) != 0) {
-      int err = errno;
-      for (const auto& m : moved) ::rename((aside + "/" + m).c_str(), m.c_str());
-      fs::remove_all(kStaging, ec);
-      fs::remove(aside, ec);
-      throw BackupError(name + " cannot be moved aside: " + std::strerror(err));
-    }
-    moved.push_back(name);
+  // One step of the journal, names only: first every present file aside, then every file of the
+  // archive into place. Stopped anywhere after the journal is complete, the next start makes the
+  // moves not yet made, so the shop is never part old and part restored.
+  ChangeSet step("RESTORE OF A BACKUP");
+  for (const std::string& name : kBackupFiles)
+    if (PathExists(name)) step.Move(name, aside + "/" + name);
+  for (const auto& m : contents.members) step.Move(std::string(kStaging) + "/" + m.name, m.name);
+  try {
+    step.Commit();
+  } catch (const Failure& f) {
+    if (step.Journaled()) throw;  // kept in the journal: finished by the next start
+    fs::remove_all(kStaging, ec);
+    fs::remove(aside, ec);
+    throw BackupError(std::string("the restore could not begin (") + f.what() + ")");
   }
-  for (const auto& m : contents.members)
-    RenameFile(std::string(kStaging) + "/" + m.name, m.name);
   fs::remove_all(kStaging, ec);
-  SyncPath(".");
   return aside;
 }
 

@@ -48,9 +48,10 @@ struct ArchiveContents {
 ArchiveContents ReadArchive(const std::string& path, const std::string& unpack_to = "");
 
 // Puts the shop of the archive in place of the current directory's: the archive read whole into
-// a staging folder, then the present shop files moved into a dated folder "VRN-OLD-YYYYMMDD-
-// HHMMSS", then the archive's files renamed into place. Returns the dated folder's name.
-// Throws BackupError (nothing changed) when the archive is refused.
+// a staging folder, then, as one step of the crash journal, the present shop files moved into a
+// dated folder "VRN-OLD-YYYYMMDD-HHMMSS" and the archive's files moved into place. Returns the
+// dated folder's name. Throws BackupError (nothing changed) when the archive is refused or the
+// step cannot begin; a Failure after the step's journal is complete leaves it to the next start.
 std::string RestoreBackup(const std::string& path, Clock& clock);
 
 // The archives in dir ("VRN-*.tar.gz"), by name.

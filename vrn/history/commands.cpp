@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -110,6 +111,16 @@ std::function<void(const DamagedRun&)> ReportDamage(const std::string& cmd, shop
 
 // "YYYY-MM-DD" of "MM-DD-YYYY": the form every spreadsheet reads as a date.
 std::string IsoDate(const std::string& d) { return d.substr(6, 4) + "-" + d.substr(0, 2) + "-" + d.substr(3, 2); }
+
+// A text cell of the sales journal as a spreadsheet must take it: a text beginning with "=", "+",
+// "-", "@", a tab or a carriage return would be run as a formula (a client's name typed at the
+// counter could then fetch or change what the accountant's sheet holds), so it is written after
+// an apostrophe, which spreadsheets show as text. The number cells are written as they are.
+std::string SpreadsheetText(const std::string& text) {
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos)
+    return "'" + text;
+  return text;
+}
 
 // A file name that is one of the shop's own files (an export must never write over them).
 bool IsShopFile(const std::string& path) {
@@ -244,8 +255,9 @@ int ExportHistoryCommand(const std::vector<std::string>& args, shop::ShopContext
       [&](const HistoryEntry& t) {
         if (t.kind != HistoryEntry::Kind::kTicket || !filter.Matches(t)) return true;
         ++tickets;
-        const std::string date = IsoDate(t.date), client = Cp437ToUtf8(t.client_name),
-                          salesman = Cp437ToUtf8(t.salesman);
+        const std::string date = IsoDate(t.date),
+                          client = SpreadsheetText(Cp437ToUtf8(t.client_name)),
+                          salesman = SpreadsheetText(Cp437ToUtf8(t.salesman));
         if (o.tickets) {
           out += shop::CsvLine({date, t.time, t.ticket, client, salesman, t.subtotal, t.sales_tax,
                                 t.gst, t.total});
@@ -253,8 +265,8 @@ int ExportHistoryCommand(const std::vector<std::string>& args, shop::ShopContext
         } else {
           for (const HistoryItem& i : t.items) {
             out += shop::CsvLine({date, t.time, t.ticket, client, salesman, i.qty,
-                                  Cp437ToUtf8(i.stock_no), i.unit_price, Cp437ToUtf8(i.tax_flag),
-                                  i.line_total});
+                                  SpreadsheetText(Cp437ToUtf8(i.stock_no)), i.unit_price,
+                                  SpreadsheetText(Cp437ToUtf8(i.tax_flag)), i.line_total});
             ++rows;
           }
         }

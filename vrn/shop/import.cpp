@@ -178,25 +178,38 @@ ClientRecord BlankClient() {
   return r;
 }
 
+// The rows of a CSV text and the column of each field of its header row; the faults of the text
+// or of the header.
+template <typename Rec>
+std::vector<std::string> ReadRows(const std::string& csv, const std::vector<Column<Rec>>& cols,
+                                  std::vector<CsvRow>& rows, std::vector<const Column<Rec>*>& mapped) {
+  std::string e = ParseCsv(csv, rows);
+  if (!e.empty()) return {e};
+  if (rows.empty()) return {"the file is empty: its first line must be a header row naming the columns (" +
+                            KnownColumns(cols) + ")"};
+  return MapHeader(rows[0], cols, mapped);
+}
+
+// A row whose field count is not the header's.
+std::string WidthFault(const CsvRow& row, size_t columns) {
+  return "line " + std::to_string(row.line) + ": " + std::to_string(row.fields.size()) +
+         " fields, but the header names " + std::to_string(columns) + " columns";
+}
+
 template <typename Rec>
 std::vector<std::string> ParseRows(const std::string& csv, const std::vector<Column<Rec>>& cols,
                                    Rec blank, std::vector<Rec>& out, std::vector<int>& lines) {
   out.clear();
   lines.clear();
   std::vector<CsvRow> rows;
-  std::string e = ParseCsv(csv, rows);
-  if (!e.empty()) return {e};
-  if (rows.empty()) return {"the file is empty: its first line must be a header row naming the columns (" +
-                            KnownColumns(cols) + ")"};
   std::vector<const Column<Rec>*> mapped;
-  std::vector<std::string> faults = MapHeader(rows[0], cols, mapped);
+  std::vector<std::string> faults = ReadRows(csv, cols, rows, mapped);
   if (!faults.empty()) return faults;
   for (size_t r = 1; r < rows.size(); ++r) {
     const CsvRow& row = rows[r];
     std::string where = "line " + std::to_string(row.line);
     if (row.fields.size() != mapped.size()) {
-      faults.push_back(where + ": " + std::to_string(row.fields.size()) + " fields, but the header names " +
-                       std::to_string(mapped.size()) + " columns");
+      faults.push_back(WidthFault(row, mapped.size()));
       continue;
     }
     Rec rec = blank;
@@ -373,6 +386,107 @@ int ImportClientsCommand(const std::string& path, std::ostream& out, std::ostrea
   }
   return 0;
 }
+
+std::vector<std::string> ParseItemUpdates(const std::string& csv,
+                                          const std::vector<InventoryRecord>& existing,
+                                          std::vector<ItemUpdate>& out) {
+  out.clear();
+  std::vector<Column<IR>> cols = kItemColumns;  // an update needs only the stock number
+  for (auto& c : cols) c.required = c.field == &IR::StockNo;
+  std::vector<CsvRow> rows;
+  std::vector<const Column<IR>*> mapped;
+  std::vector<std::string> faults = ReadRows(csv, cols, rows, mapped);
+  if (!faults.empty()) return faults;
+  bool names_new_fields = false;
+  for (auto* m : mapped) names_new_fields = names_new_fields || m->field == &IR::Description;
+  bool names_dept = false;
+  for (auto* m : mapped) names_dept = names_dept || m->field == &IR::Dept;
+  names_new_fields = names_new_fields && names_dept;
+  std::map<std::string, int64_t> rec_of;  // key -> record number in the shop
+  for (size_t i = 0; i < existing.size(); ++i) {
+    std::string key = FieldText(existing[i].StockNo, 20);
+    if (key.find_first_not_of(' ') != std::string::npos) rec_of.emplace(key, int64_t(i + 1));
+  }
+  std::map<std::string, int> line_of;  // key -> line of the file that names it
+  for (size_t r = 1; r < rows.size(); ++r) {
+    const CsvRow& row = rows[r];
+    std::string where = "line " + std::to_string(row.line);
+    if (row.fields.size() != mapped.size()) {
+      faults.push_back(WidthFault(row, mapped.size()));
+      continue;
+    }
+    IR probe = BlankItem();
+    size_t stock_at = 0;
+    for (size_t i = 0; i < mapped.size(); ++i)
+      if (mapped[i]->field == &IR::StockNo) stock_at = i;
+    std::string fault = StoreValue(*mapped[stock_at], row.fields[stock_at], row.quoted[stock_at], probe);
+    if (!fault.empty()) {
+      faults.push_back(where + ", column stock_no: " + fault);
+      continue;
+    }
+    std::string key = FieldText(probe.StockNo, 20);
+    auto [seen, added] = line_of.emplace(key, row.line);
+    if (!added) {
+      faults.push_back(where + ", column stock_no: stock number " + Quoted(FromCp437(Trimmed(key))) +
+                       " is on line " + std::to_string(seen->second) + " too");
+      continue;
+    }
+    auto found = rec_of.find(key);
+    ItemUpdate u{row.line, found == rec_of.end() ? 0 : found->second,
+                 found == rec_of.end() ? BlankItem() : existing[size_t(found->second - 1)]};
+    if (u.rec_no == 0 && !names_new_fields)
+      faults.push_back(where + ": stock number " + Quoted(FromCp437(Trimmed(key))) +
+                       " is not in the shop, and a new item needs the columns description and dept");
+    for (size_t i = 0; i < mapped.size(); ++i) {
+      const Column<IR>& col = *mapped[i];
+      bool sold = IsSoldColumn(col.header);
+      IR target = u.rec;
+      fault = StoreValue(col, row.fields[i], row.quoted[i], target);
+      if (fault.empty() && sold && u.rec_no != 0 &&
+          NumValue(target.*(col.field)) != NumValue(u.rec.*(col.field)))
+        fault = Quoted(row.fields[i]) + " differs from the item's " + Quoted(Trim(u.rec.*(col.field))) +
+                ": sold counters are changed only by sales and closes (leave the column out, or "
+                "give the value the item holds)";
+      if (!fault.empty()) {
+        faults.push_back(where + ", column " + col.header + ": " + fault);
+        continue;
+      }
+      if (!(sold && u.rec_no != 0)) u.rec = target;  // an existing item keeps its counters' bytes
+    }
+    out.push_back(u);
+  }
+  if (!faults.empty()) out.clear();
+  return faults;
+}
+
+namespace {
+template <typename Rec>
+std::string SetColumn(const std::vector<Column<Rec>>& cols, const std::string& column,
+                      const std::string& raw, Rec& rec) {
+  std::string key = HeaderKey(column);
+  for (const auto& c : cols)
+    if (key == c.header) return StoreValue(c, raw, false, rec);
+  return "unknown column " + Quoted(column) + " (columns: " + KnownColumns(cols) + ")";
+}
+}  // namespace
+
+std::string SetItemColumn(const std::string& column, const std::string& raw, InventoryRecord& rec) {
+  return SetColumn(kItemColumns, column, raw, rec);
+}
+
+std::string SetClientColumn(const std::string& column, const std::string& raw, ClientRecord& rec) {
+  return SetColumn(kClientColumns, column, raw, rec);
+}
+
+bool IsSoldColumn(const std::string& column) {
+  std::string key = HeaderKey(column);
+  return key == "sold_dtd" || key == "sold_wtd" || key == "sold_mtd" || key == "sold_ytd";
+}
+
+std::string ColumnKey(const std::string& header) { return HeaderKey(header); }
+
+InventoryRecord NewItemRecord() { return BlankItem(); }
+ClientRecord NewClientRecord() { return BlankClient(); }
 
 std::string ExportItemsText() {
   std::vector<InventoryRecord> items;

@@ -33,6 +33,33 @@ void AddClients(const std::vector<ClientRecord>& clients);
 int ImportItemsCommand(const std::string& path, std::ostream& out, std::ostream& err);
 int ImportClientsCommand(const std::string& path, std::ostream& out, std::ostream& err);
 
+// "import-items --update": one row of the file, an existing item changed or a new one.
+struct ItemUpdate {
+  int line = 0;         // line of the file
+  int64_t rec_no = 0;   // the item's record in "VRN.DAT"; 0 for a new item
+  InventoryRecord rec;  // the record as it is to be written
+};
+// The rows of an items CSV for an update: a row whose stock number is in existing (record n is
+// existing[n - 1]) changes only the columns the header names, and its sold counters must read
+// as they are; any other row is a new item and needs description and dept. Only stock_no is a
+// required column. On a fault, the messages (line and column) and no rows.
+std::vector<std::string> ParseItemUpdates(const std::string& csv,
+                                          const std::vector<InventoryRecord>& existing,
+                                          std::vector<ItemUpdate>& rows);
+
+// One column of an item or client set from text as the import checks it ("price1", "12.99"):
+// "" or what is wrong (an unknown column is wrong too).
+std::string SetItemColumn(const std::string& column, const std::string& raw, InventoryRecord& rec);
+std::string SetClientColumn(const std::string& column, const std::string& raw, ClientRecord& rec);
+// Whether an item column is one of the four sold counters, which only sales and closes change.
+bool IsSoldColumn(const std::string& column);
+// A column name as a header row may write it ("Stock No", "stock-no") in the form of the
+// column names ("stock_no").
+std::string ColumnKey(const std::string& header);
+// A new item or client as an import begins it: numbers " 0", texts blank.
+InventoryRecord NewItemRecord();
+ClientRecord NewClientRecord();
+
 // CSV of every item (record order) or client (record order, so record n is client number n).
 std::string ExportItemsText();
 std::string ExportClientsText();

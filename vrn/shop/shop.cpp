@@ -112,11 +112,7 @@ int Settings(std::vector<std::string> args, ShopContext& ctx) {
       ctx.err << "VRN settings: " << e << "; nothing was changed\n";
       return 1;
     }
-    std::string color = ColorAnswerOf(o);
-    ChangeSet step("CHANGE OF SETTINGS");
-    if (!color.empty()) step.Replace("VRN.CLR", ColorFileText(color));
-    StageCompanyTotals(step, t);
-    step.Commit();
+    WriteSettings(o, t);
     ctx.out << "Settings changed; every total is as it was.\n\n";
   }
   ctx.out << SettingsListing(t, ColorAnswer());
@@ -269,6 +265,14 @@ std::shared_ptr<void> TakeLock(ShopContext& ctx) {
   return held;
 }
 
+void WriteSettings(const SettingsOptions& o, CompanyTotals& t) {
+  std::string color = ColorAnswerOf(o);
+  ChangeSet step("CHANGE OF SETTINGS");
+  if (!color.empty()) step.Replace("VRN.CLR", ColorFileText(color));
+  StageCompanyTotals(step, t);
+  step.Commit();
+}
+
 int InitShop(const SettingsOptions& o, const std::string& footer, ShopContext& ctx) {
   std::vector<std::string> existing = ExistingShopFiles();
   if (!existing.empty() && !o.force) {
@@ -319,7 +323,9 @@ ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ct
   const std::string& cmd = args[1];
   // Every command run in a shop, the read-only ones too, holds the lock from here to its end and
   // repairs first. The lock is taken once: the command's own TakeLock calls get the same holder.
-  // "demo" changes to its directory first and locks there.
+  // "demo" changes to its directory first and locks there. A journal left without "VRN.CMP" (a
+  // restore stopped between moving the present files aside and the backup's into place) is a
+  // shop to be repaired too.
   std::shared_ptr<void> held;
   const auto take = ctx.lock;
   struct Restore {
@@ -332,7 +338,8 @@ ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ct
     return held;
   };
   const bool help = cmd == "--help" || cmd == "-h" || cmd == "help";
-  if (!help && cmd != "demo" && IsShop() && !TakeLock(ctx)) return {1, false};
+  if (!help && cmd != "demo" && (IsShop() || FileExists(kJournalFile)) && !TakeLock(ctx))
+    return {1, false};
   try {
     if (help) {
       ctx.out << HelpText();
@@ -409,6 +416,27 @@ std::string HelpText() {
        "                               shop there) and start the menu in it\n" +
        history::HistoryHelpText() +
        "  VRN --help                   this text\n"
+       "\n"
+       "Keeping the shop (options named like the CSV columns):\n"
+       "  VRN item STOCK_NO            show an item\n"
+       "  VRN item STOCK_NO --price1 12.99 ...  change the fields given: --stock-no,\n"
+       "                               --description, --qty-on-hand, --cost, --price1 to\n"
+       "                               --price4, --vendor, --unit, --dept, --location,\n"
+       "                               --reorder-point, --reorder-qty\n"
+       "  VRN item-add --stock-no S --description D --dept A ...  add an item\n"
+       "  VRN item-delete STOCK_NO     remove an item from the index, blank its record\n"
+       "  VRN receive STOCK_NO QTY [--cost C]   add a delivery to the quantity on hand\n"
+       "  VRN receive FILE.csv         the same from columns stock_no, qty, cost\n"
+       "  VRN stock-take FILE.csv      set counted quantities (columns stock_no,counted)\n"
+       "  VRN price-change (--dept D | --all | --stock-no S) --percent P [--yes]\n"
+       "                               show the new prices; --yes prints and saves them\n"
+       "  VRN client NUMBER [--name N --address A --city C --phone P]  show or change\n"
+       "  VRN client-add --name N ...  add a client (its number is printed)\n"
+       "  VRN client-delete NUMBER     blank a client (other numbers stay)\n"
+       "  VRN import-items --update FILE.csv  change items by stock number, add others\n"
+       "  VRN footer [FILE.txt]        show the ticket footer, or replace it from a file\n"
+       "  Receiving lists, stock-take differences and price lists go to the printer\n"
+       "  before anything is saved. The totals and sold counters are never changed.\n"
        "\n"
        "Every command works on the shop in the current directory.\n"
        "\n"

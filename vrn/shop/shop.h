@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/devices.h"
+#include "vrninc/company.h"
 
 namespace vrn::shop {
 
@@ -31,6 +32,11 @@ struct ShopOutcome {
   bool run_menu = false;  // "VRN demo": the current directory is now the shop; open the menu
 };
 
+// The checks every command that changes a shop makes first: a shop in the current directory
+// (else a message and false), and the single-program lock (else a message and an empty holder).
+bool NeedShop(ShopContext& ctx);
+std::shared_ptr<void> TakeLock(ShopContext& ctx);
+
 // Runs the command of args (args[0] the program name, args[1] the command); an unknown command
 // gets its message and exit code 1.
 ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ctx);
@@ -47,5 +53,8 @@ std::shared_ptr<void> TakeLock(ShopContext& ctx);
 // Returns the exit code.
 struct SettingsOptions;
 int InitShop(const SettingsOptions& options, const std::string& footer, ShopContext& ctx);
+// Writes "VRN.CMP" from t and, when o names a colour, "VRN.CLR" (t already changed by
+// ApplySettings(o, t, false)); the new colour file goes in place with the totals.
+void WriteSettings(const SettingsOptions& o, CompanyTotals& t);
 
 }  // namespace vrn::shop

@@ -1,0 +1,225 @@
+// The maintenance screens driven by scripted keys over the fixture shop: for each script, the
+// bytes the files must then hold (the model changed as the screens should change the files),
+// the bells of refused answers, a text some screen showed and what went to the printer.
+// "VRN.CMP" never changes, except through the settings screen.
+#include <functional>
+#include <ostream>
+
+#include "maint_fixture.h"
+#include "tests/support/text_lines.h"
+#include "platform/files.h"
+#include "platform/journal.h"
+#include "vrn/maint/screens.h"
+
+namespace vrn::maint::testing {
+namespace {
+
+using vrn::testing::F;
+using vrn::testing::kEnter;
+using vrn::testing::Keys;
+
+struct ScreenCase {
+  const char* name;
+  std::vector<std::string> keys;       // from the maintenance menu; the script ends there with F1
+  std::function<void(Model&)> change;  // what the files must hold; none: unchanged
+  int bells;
+  const char* shown;                   // a text some screen showed ("" none asked)
+  const char* printed;                 // a text of the printer bytes ("" nothing printed)
+};
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
+std::string kEnterN(int n) { return std::string(size_t(n), '\r'); }
+
+const ScreenCase kScreens[] = {
+    // Receiving: stock number, quantity, ENTER keeps the cost; F6 prints the list and saves.
+    {"receive", Keys({"R", "100", kEnter, "5", kEnter, kEnter, F(6)}),
+     [](Model& m) { m.items[0].QtyOnHand = " 17"; }, 0, "RECEIVED 1 LINES", "RECEIVING LIST"},
+    // A new cost; two lines, one a new cost for the saw.
+    {"receive_cost", Keys({"R", "100", kEnter, "2", kEnter, kEnter, "200", kEnter, "1", kEnter, "21.5", kEnter, F(6)}),
+     [](Model& m) {
+       m.items[0].QtyOnHand = " 14";
+       m.items[2].QtyOnHand = " 4";
+       m.items[2].Cost = " 21.5";
+     },
+     0, "VALUE AT COST:     33.70", "TOTAL"},
+    // Refusals: a stock number not in the inventory, a quantity that is no number; F1 leaves
+    // and nothing is saved.
+    {"receive_refused", Keys({"R", "999", kEnter, "100", kEnter, "5/", kEnter, "5", kEnter, F(1)}), nullptr, 2,
+     "STOCK NUMBER 999 IS NOT IN THE INVENTORY", ""},
+    // F2 at the quantity goes back to the stock number; F6 with no line saves nothing.
+    {"receive_back", Keys({"R", "100", kEnter, F(2), F(6)}), nullptr, 0, "", ""},
+    // Stock take: counting an item again corrects its count; items not counted are untouched.
+    {"stock_take", Keys({"S", "100", kEnter, "10", kEnter, "200", kEnter, "0", kEnter, "100", kEnter, "11", kEnter, F(6)}),
+     [](Model& m) {
+       m.items[0].QtyOnHand = " 11";
+       m.items[2].QtyOnHand = " 0";
+     },
+     0, "COUNTED 2 LINES", "STOCK TAKE DIFFERENCES"},
+    // A refused recount keeps the count before it.
+    {"stock_take_refused_recount", Keys({"S", "100", kEnter, "10", kEnter, "100", kEnter, "-1", kEnter, F(2), F(6)}),
+     [](Model& m) { m.items[0].QtyOnHand = " 10"; }, 1, "BELOW ZERO", "STOCK TAKE DIFFERENCES"},
+    // Changing an item: ENTER keeps each field; a typed price is checked and saved with F6.
+    {"item_change", Keys({"I", "100", kEnter, kEnterN(4), "13.49", kEnter, F(6), F(1)}),
+     [](Model& m) { m.items[0].Price1 = " 13.49"; }, 0, "SAVED: ITEM 100: PRICE1", ""},
+    // A wrong field answer rings and keeps the field; a taken stock number is refused at F6.
+    {"item_change_refused", Keys({"I", "100", kEnter, "050", kEnter, kEnterN(2), "1.2.3", kEnter, F(6), F(1)}), nullptr,
+     2, "IN USE ALREADY", ""},
+    // A stock number not in the inventory rings and is asked again.
+    {"item_missing", Keys({"I", "999", kEnter, F(1)}), nullptr, 1, "STOCK NUMBER 999 IS NOT IN THE INVENTORY", ""},
+    // F2 at the first field goes back to the stock number question; F1 there leaves.
+    {"item_change_back", Keys({"I", "100", kEnter, F(2), F(1)}), nullptr, 0, "SOLD THIS YEAR:  40", ""},
+    // The description search list (the list looks at the keyboard once per line: "x" is
+    // discarded there), then ENTER at its end.
+    {"item_search", Keys({"I", F(3), "HAM", kEnter, "x", kEnter, F(1)}), nullptr, 0, "100                  HAMMER", ""},
+    // Adding: the form of a new item, department typed, saved with F6.
+    {"item_add", Keys({"A", "150", kEnter, "FILE", kEnter, kEnterN(8), "C", F(6)}),
+     [](Model& m) {
+       m.items.push_back(NewItem("150", "FILE", "C"));
+       m.index = {{"050", 2}, {"100", 1}, {"150", 4}, {"200", 3}};
+     },
+     0, "ADDED ITEM 150", ""},
+    // A new item needs a department.
+    {"item_add_no_dept", Keys({"A", "150", kEnter, F(6), F(1)}), nullptr, 1, "NEEDS A DEPARTMENT", ""},
+    {"item_delete", Keys({"D", "050", kEnter, "Y", F(1)}),
+     [](Model& m) {
+       m.items[1] = InventoryRecord::Decode(std::string(240, ' '));
+       m.index = {{"100", 1}, {"200", 3}};
+     },
+     0, "DELETED ITEM 050", ""},
+    {"item_delete_no", Keys({"D", "050", kEnter, "N", F(1)}), nullptr, 0, "NOTHING WAS DELETED", ""},
+    // Price change: the list is printed before "SAVE (Y/N)?"; "Y" saves.
+    {"price_change", Keys({"P", "D", "A", "10", kEnter, "Y", F(1)}),
+     [](Model& m) {
+       m.items[0].Price1 = m.items[0].Price2 = " 14.29";
+       m.items[2].Price1 = m.items[2].Price2 = " 37.95";
+     },
+     0, "SAVE (Y/N)?", "PRICE CHANGES"},
+    // One item by its stock number.
+    {"price_change_item", Keys({"P", "I", "200", kEnter, "100", kEnter, "Y", F(1)}),
+     [](Model& m) { m.items[2].Price1 = m.items[2].Price2 = " 69"; }, 0, "SAVED THE NEW PRICES OF 1 ITEMS",
+     "PRICE CHANGES"},
+    {"price_change_no", Keys({"P", "A", "10", kEnter, "N", F(1)}), nullptr, 0, "NOTHING WAS SAVED", "PRICE CHANGES"},
+    // A scope letter other than I, D or A and a percent below -100 ring.
+    {"price_change_refused", Keys({"P", "Z", "I", "999", kEnter, F(1)}), nullptr, 2, "NOT IN THE INVENTORY", ""},
+    {"price_change_negative", Keys({"P", "A", "-101", kEnter, F(1)}), nullptr, 1, "NEGATIVE", ""},
+    // Clients: a changed address; the phone through its mask.
+    {"client_change", Keys({"C", "1", kEnter, kEnter, "9 OAK ST", kEnter, kEnter, "3095550101", F(6), F(1)}),
+     [](Model& m) {
+       m.clients[0].ClientAddress = "9 OAK ST";
+       m.clients[0].ClientPhone = "(309)555-0101";
+     },
+     0, "SAVED: CLIENT 1: ADDRESS", ""},
+    {"client_missing", Keys({"C", "7", kEnter, F(1)}), nullptr, 1, "THERE IS NO CLIENT NUMBER 7", ""},
+    // A deleted client is no client to change any more.
+    {"client_deleted", Keys({"X", "1", kEnter, "Y", F(1), "C", "1", kEnter, F(1)}),
+     [](Model& m) { m.clients[0] = ClientRecord::Decode(std::string(160, ' ')); }, 1, "THERE IS NO CLIENT NUMBER 1",
+     ""},
+    {"client_search", Keys({"C", F(3), "JON", kEnter, "x", kEnter, F(1)}), nullptr, 0, "     2  JONES CO", ""},
+    {"client_add", Keys({"N", "NEW CO", kEnter, F(6)}),
+     [](Model& m) {
+       ClientRecord c = ClientRecord::Decode("");
+       c.ClientName = "NEW CO";
+       c.ClientPurchasesYTD = " 0";
+       m.clients.push_back(c);
+     },
+     0, "ADDED CLIENT NUMBER 3", ""},
+    {"client_add_no_name", Keys({"N", F(6), F(1)}), nullptr, 1, "THE CLIENT NAME IS EMPTY", ""},
+    {"client_delete", Keys({"X", "1", kEnter, "Y", F(1)}),
+     [](Model& m) { m.clients[0] = ClientRecord::Decode(std::string(160, ' ')); }, 0, "DELETED CLIENT NUMBER 1", ""},
+    // The footer lines on the screen: the first line changed, the others kept.
+    {"footer", Keys({"F", "THANK YOU KINDLY", kEnter, F(6)}),
+     [](Model& m) { m.footer = "THANK YOU KINDLY\r\nNO REFUNDS\r\n"; }, 0, "NOW HOLDS 2 LINES", ""},
+    {"footer_left", Keys({"F", "X", kEnter, F(1)}), nullptr, 0, "", ""},
+    // Wrong keys on the maintenance menu ring.
+    {"menu_refused", Keys({"Z", F(2)}), nullptr, 2, "", ""},
+};
+
+class Screens : public MaintTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(Screens, ChangeTheFilesAsTheCommandsDo) {
+  const ScreenCase& c = GetParam();
+  vrn::testing::ScriptedDisplay display(c.keys);
+  display.Add(Keys({F(1)}));
+  std::vector<std::string> shown;
+  display.on_key = [&](const Screen& s, const std::string&) { shown.push_back(s.Dump()); };
+  Console con(display);
+  Session s(con, dev.devices());
+  RunMaintenance(s);
+  EXPECT_EQ(display.KeysLeft(), 0u);
+  EXPECT_EQ(s.scr.Bells(), c.bells);
+  bool found = false;
+  for (const auto& d : shown) found = found || d.find(c.shown) != std::string::npos;
+  EXPECT_TRUE(found) << c.shown << "\n" << (shown.empty() ? "" : shown.back());
+  if (std::string(c.printed).empty()) {
+    EXPECT_EQ(dev.printer.bytes, "");
+  } else {
+    EXPECT_NE(dev.printer.bytes.find(c.printed), std::string::npos) << dev.printer.bytes;
+  }
+  Model m;
+  if (c.change) c.change(m);
+  ExpectFiles(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(Maint, Screens, ::testing::ValuesIn(kScreens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The settings screen changes the settings given and leaves every other line of "VRN.CMP".
+TEST_F(MaintTest, SettingsScreenChangesOnlyTheSettings) {
+  vrn::testing::ScriptedDisplay display(Keys({"T", "NEW NAME", kEnter, kEnterN(3), "7.25", kEnter, F(6), F(1)}));
+  Console con(display);
+  Session s(con, dev.devices());
+  RunMaintenance(s);
+  std::vector<std::string> before = vrn::testing::Lines(cmp_), after = vrn::testing::Lines(dir.Read("VRN.CMP"));
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    const std::string want = i == 0 ? "NEW NAME" : i == 4 ? "7.25" : before[i];  // lines 1 and 5
+    EXPECT_EQ(after[i], want) << "line " << i + 1;
+  }
+  EXPECT_EQ(s.scr.Bells(), 0);
+}
+
+// A footer larger than the screen's 15 lines of 76 is left to the footer command, untouched.
+TEST_F(MaintTest, FooterLargerThanTheScreenIsNotEdited) {
+  std::string big;
+  for (int i = 0; i < 16; ++i) big += "LINE\r\n";
+  dir.Write("VRN.TKT", big);
+  vrn::testing::ScriptedDisplay display(Keys({"F", F(1)}));
+  std::string shown;
+  display.on_key = [&](const Screen& sc, const std::string&) { shown = sc.Dump(); };
+  Console con(display);
+  Session s(con, dev.devices());
+  RunMaintenance(s);
+  EXPECT_NE(shown.find("THE FOOTER IS LARGER THAN THIS SCREEN"), std::string::npos) << shown;
+  EXPECT_EQ(dir.Read("VRN.TKT"), big);
+}
+
+// A step a stopped program left whole in the journal is finished before the first screen, which
+// says so.
+TEST_F(MaintTest, TheScreensFinishAStepLeftInTheJournalFirst) {
+  ChangeSet left("CHANGE OF THE FOOTER");
+  left.Replace("VRN.TKT", "LEFT HALF DONE\r\n");
+  dir.Write(kJournalFile, left.JournalText());
+  vrn::testing::ScriptedDisplay display(Keys({F(1)}));
+  std::string shown;
+  display.on_key = [&](const Screen& sc, const std::string&) { shown = sc.Dump(); };
+  Console con(display);
+  Session s(con, dev.devices());
+  RunMaintenance(s);
+  EXPECT_NE(shown.find("REPAIRED: INTERRUPTED CHANGE OF THE FOOTER"), std::string::npos) << shown;
+  EXPECT_EQ(dir.Read("VRN.TKT"), "LEFT HALF DONE\r\n");
+  EXPECT_FALSE(FileExists(kJournalFile));
+}
+
+// A printer that is not ready at F6: the bell, the reason, nothing saved; F1 then leaves.
+TEST_F(MaintTest, ReceivingWithThePrinterNotReadySavesNothing) {
+  dev.printer.fail_on_write = 1;
+  vrn::testing::ScriptedDisplay display(Keys({"R", "100", kEnter, "5", kEnter, kEnter, F(6), F(1), F(1)}));
+  Console con(display);
+  Session s(con, dev.devices());
+  RunMaintenance(s);
+  EXPECT_EQ(s.scr.Bells(), 1);
+  ExpectFiles(Model{});
+}
+
+}  // namespace
+}  // namespace vrn::maint::testing

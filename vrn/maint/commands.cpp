@@ -1,0 +1,498 @@
+// The maintenance commands: their options, the CSV files of a delivery and a count, and the
+// messages. The work itself is done by the operations of maint.h.
+#include "vrn/maint/commands.h"
+
+#include <map>
+
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "vrn/maint/fields.h"
+#include "vrn/maint/lists.h"
+#include "vrn/maint/maint.h"
+#include "vrn/shop/csv.h"
+#include "vrn/shop/import.h"
+#include "vrn/shop/shop_files.h"
+#include "vrn/shop/shop_text.h"
+#include "vrninc/company.h"
+
+namespace vrn::maint {
+
+namespace {
+
+using shop::FromCp437;
+using shop::ShopContext;
+
+const char* const kCommands[] = {"item",   "item-add",   "item-delete",   "receive", "stock-take",
+                                 "price-change", "client", "client-add", "client-delete", "footer"};
+
+// A command line split into options ("--name VALUE" or "--name=VALUE", or a flag) and the other
+// arguments, in order.
+struct CommandLine {
+  std::vector<std::pair<std::string, std::string>> options;  // option name without "--", value
+  std::vector<std::string> positional;
+  bool Has(const std::string& name) const {
+    for (const auto& o : options)
+      if (o.first == name) return true;
+    return false;
+  }
+  std::string Value(const std::string& name) const {
+    for (const auto& o : options)
+      if (o.first == name) return o.second;
+    return "";
+  }
+};
+
+// Reads args[2...]: options must be in allowed (each names whether it takes a value). Returns
+// "" or the fault.
+std::string ParseLine(const std::vector<std::string>& args, const std::map<std::string, bool>& allowed,
+                      CommandLine& line) {
+  for (size_t i = 2; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.rfind("--", 0) != 0) {
+      line.positional.push_back(a);
+      continue;
+    }
+    std::string name = a.substr(2), value;
+    bool has_value = false;
+    if (size_t eq = name.find('='); eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+      has_value = true;
+    }
+    auto it = allowed.find(name);
+    if (it == allowed.end()) {
+      std::string known;
+      for (const auto& [n, v] : allowed) known += (known.empty() ? "--" : ", --") + n;
+      return "unknown option --" + name + (known.empty() ? "" : " (options: " + known + ")");
+    }
+    if (line.Has(name)) return "--" + name + " is given twice";
+    if (it->second && !has_value) {
+      if (i + 1 >= args.size()) return "--" + name + " needs a value";
+      value = args[++i];
+    } else if (!it->second && has_value) {
+      return "--" + name + " takes no value";
+    }
+    line.options.emplace_back(name, value);
+  }
+  return "";
+}
+
+// "qty_on_hand" -> "qty-on-hand".
+std::string OptionName(const char* column) {
+  std::string o = column;
+  for (char& c : o)
+    if (c == '_') c = '-';
+  return o;
+}
+
+template <typename Rec>
+std::map<std::string, bool> FieldOptions(const std::vector<FieldInfo<Rec>>& fields) {
+  std::map<std::string, bool> out;
+  for (const auto& f : fields)
+    if (f.changeable) out[OptionName(f.column)] = true;
+  return out;
+}
+
+// Sets each field option of the line on rec, through the import's checks. "" or the fault.
+template <typename Rec>
+std::string SetFields(const std::vector<FieldInfo<Rec>>& fields, const CommandLine& line, Rec& rec,
+                      std::string (*set)(const std::string&, const std::string&, Rec&)) {
+  for (const auto& [name, value] : line.options)
+    for (const auto& f : fields)
+      if (f.changeable && name == OptionName(f.column)) {
+        std::string e = set(f.column, value, rec);
+        if (!e.empty()) return "--" + name + ": " + e;
+      }
+  return "";
+}
+
+struct Command {
+  const std::vector<std::string>& args;
+  ShopContext& ctx;
+  std::string name() const { return args[1]; }
+  int Fail(const std::string& message) const {
+    ctx.err << "VRN " << name() << ": " << message << "; nothing was changed\n";
+    return 1;
+  }
+  // Applies the change and prints what changed.
+  int Done(const PlannedChange& change) const {
+    if (change.Empty()) {
+      ctx.out << "Nothing to change: the shop's files are as they were.\n";
+      return 0;
+    }
+    Apply(change);
+    for (const auto& l : change.done) ctx.out << FromCp437(l) << "\n";
+    return 0;
+  }
+};
+
+std::string CompanyName() {
+  CompanyTotals t;
+  try {
+    ReadCompanyTotals(t);
+  } catch (const Failure&) {
+  }
+  return t.CompanyName;
+}
+
+// Prints a list before its change is saved: a printer that is not ready saves nothing.
+bool PrintFirst(const Command& c, ListKind kind, const std::vector<ListLine>& lines) {
+  try {
+    Devices dev = c.ctx.devices();
+    Printer printer(*dev.printer_port);
+    PrintList(printer, kind, lines, CompanyName(), dev.clock->Date(), dev.clock->Time());
+    return true;
+  } catch (const Failure& f) {
+    c.Fail(std::string("the list could not be printed (") + f.what() + "): make the printer ready and run it again");
+    return false;
+  }
+}
+
+// A stock number from a file or the command line in the form the index holds it.
+std::string StockNoOf(const std::string& raw) {
+  std::string cp;
+  if (!shop::ToCp437(shop::Trim(raw), cp).empty()) return raw;
+  return shop::Upper(cp);
+}
+
+// Every field of a record, one a line, the read-only ones marked.
+template <typename Rec>
+void ShowFields(const Command& c, const std::vector<FieldInfo<Rec>>& fields, const Rec& rec) {
+  for (const auto& f : fields) {
+    std::string label = std::string(f.column) + ":";
+    label.resize(15, ' ');
+    c.ctx.out << "  " << label << FromCp437(ShownText(rec.*(f.field), f.number))
+              << (f.changeable ? "" : "   (sales and closes only)") << "\n";
+  }
+}
+
+int ItemCommand(const Command& c) {
+  auto allowed = FieldOptions(kItemFields);
+  CommandLine line;
+  std::string e = ParseLine(c.args, allowed, line);
+  if (!e.empty()) return c.Fail(e);
+  if (line.positional.size() != 1) return c.Fail("name one stock number (VRN item STOCK_NO [--price1 12.99 ...])");
+  auto item = FindItem(StockNoOf(line.positional[0]));
+  if (!item) return c.Fail("the stock number \"" + line.positional[0] + "\" is not in the inventory");
+  if (line.options.empty()) {
+    c.ctx.out << "Record " << item->rec_no << " of VRN.DAT:\n";
+    ShowFields(c, kItemFields, item->rec);
+    return 0;
+  }
+  InventoryRecord r = item->rec;
+  e = SetFields(kItemFields, line, r, shop::SetItemColumn);
+  if (!e.empty()) return c.Fail(e);
+  PlannedChange change;
+  e = PlanItemChange(*item, r, change);
+  if (!e.empty()) return c.Fail(e);
+  return c.Done(change);
+}
+
+int ItemAddCommand(const Command& c) {
+  CommandLine line;
+  std::string e = ParseLine(c.args, FieldOptions(kItemFields), line);
+  if (!e.empty()) return c.Fail(e);
+  if (!line.positional.empty()) return c.Fail("unexpected argument \"" + line.positional[0] + "\"");
+  for (const char* need : {"stock-no", "description", "dept"})
+    if (!line.Has(need)) return c.Fail(std::string("a new item needs --") + need);
+  InventoryRecord r = shop::NewItemRecord();
+  e = SetFields(kItemFields, line, r, shop::SetItemColumn);
+  if (!e.empty()) return c.Fail(e);
+  PlannedChange change;
+  e = PlanItemAdd(r, change);
+  if (!e.empty()) return c.Fail(e);
+  return c.Done(change);
+}
+
+int ItemDeleteCommand(const Command& c) {
+  CommandLine line;
+  std::string e = ParseLine(c.args, {}, line);
+  if (!e.empty()) return c.Fail(e);
+  if (line.positional.size() != 1) return c.Fail("name one stock number (VRN item-delete STOCK_NO)");
+  PlannedChange change;
+  e = PlanItemDelete(StockNoOf(line.positional[0]), change);
+  if (!e.empty()) return c.Fail(e);
+  return c.Done(change);
+}
+
+// The rows of a small CSV file of named columns: each row as column -> text, with its line.
+struct ColumnRow {
+  int line = 0;
+  std::map<std::string, std::string> values;
+};
+std::string ReadColumnFile(const std::string& path, const std::vector<std::string>& required,
+                           const std::vector<std::string>& optional, std::vector<ColumnRow>& out) {
+  std::string text;
+  try {
+    text = ReadWholeFile(path);
+  } catch (const Failure& f) {
+    return path + " cannot be read (" + f.what() + ")";
+  }
+  std::vector<shop::CsvRow> rows;
+  std::string e = shop::ParseCsv(text, rows);
+  if (!e.empty()) return path + ": " + e;
+  std::string known;
+  for (const auto& n : required) known += (known.empty() ? "" : ", ") + n;
+  for (const auto& n : optional) known += ", " + n;
+  if (rows.empty()) return path + " is empty: its first line must name the columns (" + known + ")";
+  std::vector<std::string> names;
+  for (const auto& h : rows[0].fields) {
+    std::string k = shop::ColumnKey(h);
+    bool ok = false;
+    for (const auto& n : required) ok = ok || n == k;
+    for (const auto& n : optional) ok = ok || n == k;
+    if (!ok) return path + ": line 1 (header): unknown column \"" + h + "\" (columns: " + known + ")";
+    for (const auto& n : names)
+      if (n == k) return path + ": line 1 (header): column " + k + " is named twice";
+    names.push_back(k);
+  }
+  for (const auto& n : required) {
+    bool named = false;
+    for (const auto& m : names) named = named || m == n;
+    if (!named) return path + ": line 1 (header): the required column " + n + " is missing";
+  }
+  for (size_t r = 1; r < rows.size(); ++r) {
+    if (rows[r].fields.size() != names.size())
+      return path + ": line " + std::to_string(rows[r].line) + ": " + std::to_string(rows[r].fields.size()) +
+             " fields, but the header names " + std::to_string(names.size()) + " columns";
+    ColumnRow row{rows[r].line, {}};
+    for (size_t i = 0; i < names.size(); ++i) row.values[names[i]] = rows[r].fields[i];
+    out.push_back(row);
+  }
+  return "";
+}
+
+int ReceiveCommand(const Command& c) {
+  CommandLine line;
+  std::string e = ParseLine(c.args, {{"cost", true}}, line);
+  if (!e.empty()) return c.Fail(e);
+  std::vector<Receipt> receipts;
+  if (line.positional.size() == 2) {
+    receipts.push_back({StockNoOf(line.positional[0]), line.positional[1], line.Value("cost"), 0});
+  } else if (line.positional.size() == 1 && !line.Has("cost")) {
+    std::vector<ColumnRow> rows;
+    e = ReadColumnFile(line.positional[0], {"stock_no", "qty"}, {"cost"}, rows);
+    if (!e.empty()) return c.Fail(e);
+    for (auto& r : rows) receipts.push_back({StockNoOf(r.values["stock_no"]), r.values["qty"], r.values["cost"], r.line});
+    if (receipts.empty()) return c.Fail(line.positional[0] + " holds no lines after its header row");
+  } else {
+    return c.Fail("name a stock number and a quantity (VRN receive STOCK_NO QTY [--cost C]) or one CSV "
+                  "file (VRN receive FILE.csv)");
+  }
+  PlannedChange change;
+  std::vector<ListLine> lines;
+  e = PlanReceive(receipts, change, lines);
+  if (!e.empty()) return c.Fail((receipts.size() > 1 || receipts[0].line ? line.positional[0] + ": " : "") + e);
+  if (!PrintFirst(c, ListKind::kReceiving, lines)) return 1;
+  c.Done(change);
+  c.ctx.out << "The receiving list went to the printer.\n";
+  return 0;
+}
+
+int StockTakeCommand(const Command& c) {
+  CommandLine line;
+  std::string e = ParseLine(c.args, {}, line);
+  if (!e.empty()) return c.Fail(e);
+  if (line.positional.size() != 1) return c.Fail("name one CSV file (VRN stock-take FILE.csv, columns stock_no, counted)");
+  std::vector<ColumnRow> rows;
+  e = ReadColumnFile(line.positional[0], {"stock_no", "counted"}, {}, rows);
+  if (!e.empty()) return c.Fail(e);
+  std::vector<Count> counts;
+  for (auto& r : rows) counts.push_back({StockNoOf(r.values["stock_no"]), r.values["counted"], r.line});
+  if (counts.empty()) return c.Fail(line.positional[0] + " holds no lines after its header row");
+  PlannedChange change;
+  std::vector<ListLine> lines;
+  e = PlanStockTake(counts, change, lines);
+  if (!e.empty()) return c.Fail(line.positional[0] + ": " + e);
+  if (!PrintFirst(c, ListKind::kStockTake, lines)) return 1;
+  c.Done(change);
+  c.ctx.out << "Counted " << counts.size() << " items; the other items are untouched. The differences went to the printer.\n";
+  return 0;
+}
+
+int PriceChangeCommand(const Command& c) {
+  CommandLine line;
+  std::string e = ParseLine(
+      c.args, {{"dept", true}, {"all", false}, {"stock-no", true}, {"percent", true}, {"yes", false}}, line);
+  if (!e.empty()) return c.Fail(e);
+  if (!line.positional.empty()) return c.Fail("unexpected argument \"" + line.positional[0] + "\"");
+  int scopes = int(line.Has("dept")) + int(line.Has("all")) + int(line.Has("stock-no"));
+  if (scopes != 1 || !line.Has("percent"))
+    return c.Fail("give one of --dept D, --all or --stock-no S, and --percent P (VRN price-change --dept A --percent 5)");
+  PriceScope scope;
+  if (line.Has("dept")) scope = {PriceScope::kDept, shop::Upper(line.Value("dept"))};
+  if (line.Has("all")) scope = {PriceScope::kAll, ""};
+  if (line.Has("stock-no")) scope = {PriceScope::kItem, StockNoOf(line.Value("stock-no"))};
+  PlannedChange change;
+  std::vector<ListLine> lines;
+  e = PlanPriceChange(scope, line.Value("percent"), change, lines);
+  if (!e.empty()) return c.Fail(e);
+  if (!line.Has("yes")) {
+    for (const auto& l : ListText(ListKind::kPriceChange, lines, CompanyName(), "", ""))
+      c.ctx.out << FromCp437(l) << "\n";
+    c.ctx.out << "Nothing was saved: run the same command with --yes to save these prices.\n";
+    return 0;
+  }
+  if (!PrintFirst(c, ListKind::kPriceChange, lines)) return 1;
+  c.Done(change);
+  c.ctx.out << "The price list went to the printer.\n";
+  return 0;
+}
+
+// Client options: the columns, with --city for city_st_zip.
+std::map<std::string, bool> ClientOptions() {
+  auto o = FieldOptions(kClientFields);
+  o["city"] = true;
+  return o;
+}
+CommandLine WithCityAlias(CommandLine line) {
+  for (auto& [name, value] : line.options)
+    if (name == "city") name = "city-st-zip";
+  return line;
+}
+
+std::string ReadNumber(const std::string& text, int64_t& number) {
+  auto n = shop::StrictNumber(text);
+  if (!n || *n < 1 || *n != double(int64_t(*n))) return "\"" + text + "\" is not a client number (1, 2, ...)";
+  number = int64_t(*n);
+  return "";
+}
+
+int ClientCommand(const Command& c) {
+  CommandLine line;
+  std::string e = ParseLine(c.args, ClientOptions(), line);
+  if (!e.empty()) return c.Fail(e);
+  if (line.Has("city") && line.Has("city-st-zip")) return c.Fail("give --city or --city-st-zip, not both");
+  line = WithCityAlias(line);
+  bool add = c.name() == "client-add", del = c.name() == "client-delete";
+  int64_t number = 0;
+  if (!add) {
+    if (line.positional.size() != 1) return c.Fail("name one client number (VRN " + c.name() + " NUMBER)");
+    e = ReadNumber(line.positional[0], number);
+    if (!e.empty()) return c.Fail(e);
+  } else if (!line.positional.empty()) {
+    return c.Fail("unexpected argument \"" + line.positional[0] + "\"");
+  }
+  PlannedChange change;
+  if (del) {
+    if (!line.options.empty()) return c.Fail("client-delete takes only the client number");
+    e = PlanClientDelete(number, change);
+  } else if (add) {
+    if (!line.Has("name")) return c.Fail("a new client needs --name");
+    ClientRecord r = shop::NewClientRecord();
+    e = SetFields(kClientFields, line, r, shop::SetClientColumn);
+    if (e.empty()) e = PlanClientAdd(r, change, number);
+  } else {
+    auto client = FindClient(number);
+    if (!client) return c.Fail("there is no client number " + std::to_string(number));
+    if (line.options.empty()) {
+      c.ctx.out << "Client number " << number << ":\n";
+      ShowFields(c, kClientFields, *client);
+      return 0;
+    }
+    ClientRecord r = *client;
+    e = SetFields(kClientFields, line, r, shop::SetClientColumn);
+    if (e.empty()) e = PlanClientChange(number, r, change);
+  }
+  if (!e.empty()) return c.Fail(e);
+  return c.Done(change);
+}
+
+int FooterCommand(const Command& c) {
+  CommandLine line;
+  std::string e = ParseLine(c.args, {}, line);
+  if (!e.empty()) return c.Fail(e);
+  if (line.positional.size() > 1) return c.Fail("name at most one text file (VRN footer [FILE.txt])");
+  if (line.positional.empty()) {
+    for (const auto& l : FooterLines()) c.ctx.out << FromCp437(l) << "\n";
+    return 0;
+  }
+  std::string text;
+  try {
+    text = ReadWholeFile(line.positional[0]);
+  } catch (const Failure& f) {
+    return c.Fail(line.positional[0] + " cannot be read (" + f.what() + ")");
+  }
+  std::vector<std::string> lines;
+  int n = 0;
+  for (const auto& l : TextLines(text)) {
+    ++n;
+    std::string cp;
+    e = shop::ToCp437(l, cp);
+    if (!e.empty()) return c.Fail(line.positional[0] + ": line " + std::to_string(n) + ": the text " + e);
+    lines.push_back(cp);
+  }
+  PlannedChange change;
+  e = PlanFooter(lines, change);
+  if (!e.empty()) return c.Fail(e);
+  return c.Done(change);
+}
+
+int ImportUpdateCommand(const Command& c) {
+  CommandLine line;
+  std::string e = ParseLine(c.args, {{"update", false}}, line);
+  if (!e.empty()) return c.Fail(e);
+  if (line.positional.size() != 1) return c.Fail("name one CSV file (VRN import-items --update FILE.csv)");
+  const std::string& path = line.positional[0];
+  std::string csv;
+  try {
+    csv = ReadWholeFile(path);
+  } catch (const Failure& f) {
+    return c.Fail(path + " cannot be read (" + f.what() + ")");
+  }
+  std::vector<shop::ItemUpdate> rows;
+  std::vector<std::string> faults = shop::ParseItemUpdates(csv, shop::ReadAllItems(), rows);
+  if (!faults.empty()) {
+    for (size_t i = 0; i < faults.size() && i < 30; ++i) c.ctx.err << path << ": " << faults[i] << "\n";
+    if (faults.size() > 30) c.ctx.err << path << ": ... and " << faults.size() - 30 << " more\n";
+    c.ctx.err << path << ": nothing was imported; correct the file and run the import again\n";
+    return 1;
+  }
+  std::vector<ItemRowChange> changes;
+  for (const auto& r : rows) changes.push_back({r.rec_no, r.rec});
+  PlannedChange change;
+  e = PlanItemUpdates(changes, change);
+  if (!e.empty()) return c.Fail(e);
+  return c.Done(change);
+}
+
+}  // namespace
+
+bool IsMaintCommand(const std::vector<std::string>& args) {
+  if (args.size() < 2) return false;
+  if (args[1] == "import-items") {
+    for (size_t i = 2; i < args.size(); ++i)
+      if (args[i] == "--update") return true;
+    return false;
+  }
+  for (const char* c : kCommands)
+    if (args[1] == c) return true;
+  return false;
+}
+
+int RunMaintCommand(const std::vector<std::string>& args, ShopContext& ctx) {
+  Command c{args, ctx};
+  const std::string& cmd = args[1];
+  // Showing takes the lock too: a step a stopped program left in the journal is finished first,
+  // so what is shown is what the files hold.
+  if (!shop::NeedShop(ctx)) return 1;
+  std::shared_ptr<void> lock = shop::TakeLock(ctx);
+  if (!lock) return 1;
+  try {
+    if (cmd == "item") return ItemCommand(c);
+    if (cmd == "item-add") return ItemAddCommand(c);
+    if (cmd == "item-delete") return ItemDeleteCommand(c);
+    if (cmd == "receive") return ReceiveCommand(c);
+    if (cmd == "stock-take") return StockTakeCommand(c);
+    if (cmd == "price-change") return PriceChangeCommand(c);
+    if (cmd == "client" || cmd == "client-add" || cmd == "client-delete") return ClientCommand(c);
+    if (cmd == "footer") return FooterCommand(c);
+    if (cmd == "import-items") return ImportUpdateCommand(c);
+  } catch (const Failure& f) {
+    ctx.err << "VRN " << cmd << ": " << f.what() << " (error " << int(f.kind) << ")\n";
+    return 1;
+  }
+  return 1;
+}
+
+}  // namespace vrn::maint

@@ -1,0 +1,75 @@
+// Lines of the maintenance lists, laid out by the number templates.
+#include "vrn/maint/lists.h"
+
+#include "numtext/numtext.h"
+
+namespace vrn::maint {
+
+namespace {
+
+constexpr const char* kMoney = "  ###,###.##";  // 12 characters, the column of the wide reports
+
+std::string Item(const ListLine& l) { return FieldText(l.stock_no, 20) + " " + FieldText(l.description, 30); }
+
+}  // namespace
+
+std::vector<std::string> ListText(ListKind kind, const std::vector<ListLine>& lines,
+                                  const std::string& company, const std::string& date,
+                                  const std::string& time) {
+  const char* title = kind == ListKind::kReceiving   ? "  RECEIVING LIST  "
+                      : kind == ListKind::kStockTake ? "  STOCK TAKE DIFFERENCES  "
+                                                     : "  PRICE CHANGES  ";
+  std::vector<std::string> out;
+  out.push_back(Trimmed(company + title + date + "  " + time));  // a preview has no date
+  out.push_back("");
+  std::string head = FieldText("STOCK NUMBER", 21) + FieldText("DESCRIPTION", 30);
+  if (kind == ListKind::kReceiving)
+    head += "    QUANTITY        COST  VALUE AT COST";
+  else if (kind == ListKind::kStockTake)
+    head += "     ON HAND     COUNTED  DIFFERENCE        COST  VALUE AT COST";
+  else
+    head += "         PRICE 1     PRICE 2     PRICE 3     PRICE 4";
+  out.push_back(head);
+  out.push_back(std::string(head.size(), '='));
+  double total = 0;
+  for (const auto& l : lines) {
+    if (kind == ListKind::kReceiving) {
+      double value = l.qty * l.cost;
+      total += value;
+      out.push_back(Item(l) + Using(kMoney, l.qty) + Using(kMoney, l.cost) + "   " + Using(kMoney, value));
+    } else if (kind == ListKind::kStockTake) {
+      double diff = l.qty - l.before;
+      double value = diff * l.cost;
+      total += value;
+      out.push_back(Item(l) + Using(kMoney, l.before) + Using(kMoney, l.qty) + Using(kMoney, diff) +
+                    Using(kMoney, l.cost) + "   " + Using(kMoney, value));
+    } else {
+      std::string old_line = Item(l) + " OLD", new_line = std::string(51, ' ') + " NEW";
+      for (size_t i = 0; i < l.old_prices.size(); ++i) {
+        old_line += Using(kMoney, NumValue(l.old_prices[i]));
+        new_line += Using(kMoney, NumValue(l.new_prices[i]));
+      }
+      out.push_back(old_line);
+      out.push_back(new_line);
+    }
+  }
+  out.push_back(std::string(head.size(), '='));
+  if (kind == ListKind::kPriceChange) {
+    out.push_back(FieldText("ITEMS", 51) + Using("  ########", double(lines.size())));
+  } else {
+    std::string label = FieldText("TOTAL", 51);
+    out.push_back(label + std::string(head.size() - label.size() - 12, ' ') + Using(kMoney, total));
+  }
+  return out;
+}
+
+void PrintList(Printer& printer, ListKind kind, const std::vector<ListLine>& lines,
+               const std::string& company, const std::string& date, const std::string& time) {
+  std::vector<std::string> text = ListText(kind, lines, company, date, time);
+  printer.Print("\x0f");
+  for (const auto& l : text) printer.PrintLine(l);
+  printer.PrintLine("\x12\x0c");
+  printer.EndJob();
+}
+
+}  // namespace vrn::maint

@@ -1,0 +1,475 @@
+// The maintenance operations: the checks, the records each change writes and the one place
+// that writes them.
+#include "vrn/maint/maint.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "platform/files.h"
+#include "platform/journal.h"
+#include "numtext/numtext.h"
+#include "vrn/maint/fields.h"
+#include "vrn/shop/shop_files.h"
+#include "vrn/shop/shop_text.h"
+
+namespace vrn::maint {
+
+namespace {
+
+using shop::FromCp437;
+using shop::ReadAllClients;
+using shop::Trim;
+
+std::string Quoted(const std::string& s) { return "\"" + FromCp437(s) + "\""; }
+std::string Key(std::string_view stock_no) { return FieldText(stock_no, 20); }
+bool Blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// Every entry of "VRN.ISM" in its order.
+std::vector<InventoryIndexEntry> ReadIndex() {
+  DataFiles files;
+  files.OpenInventoryFiles();
+  std::vector<InventoryIndexEntry> out;
+  out.reserve(size_t(files.IndexCount));
+  for (int64_t n = 1; n <= files.IndexCount; ++n) out.push_back(files.ReadIndex(n));
+  files.CloseAll();
+  return out;
+}
+
+std::string IndexText(const std::vector<InventoryIndexEntry>& entries) {
+  std::string out;
+  for (const auto& e : entries) out += e.Encode();
+  return out;
+}
+
+// Removes the entry of key; inserts key for rec_no at its place in byte order (after equal keys).
+void RemoveEntry(std::vector<InventoryIndexEntry>& entries, const std::string& key) {
+  entries.erase(std::remove_if(entries.begin(), entries.end(),
+                               [&](const InventoryIndexEntry& e) { return e.IndexKey == key; }),
+                entries.end());
+}
+void InsertEntry(std::vector<InventoryIndexEntry>& entries, const std::string& key, int64_t rec_no) {
+  auto at = std::upper_bound(entries.begin(), entries.end(), key,
+                             [](const std::string& k, const InventoryIndexEntry& e) { return k < e.IndexKey; });
+  entries.insert(at, InventoryIndexEntry{key, NumText(double(rec_no))});
+}
+
+FileWrite ItemWrite(int64_t rec_no, const InventoryRecord& r) {
+  return {"VRN.DAT", rec_no, InventoryRecord::kLength, r.Encode()};
+}
+FileWrite ClientWrite(int64_t number, const ClientRecord& r) {
+  return {"VRN.CLI", number, ClientRecord::kLength, r.Encode()};
+}
+
+// What a record must hold whatever changed: a stock number, a department.
+std::string CheckItem(const InventoryRecord& r) {
+  if (Blank(r.StockNo)) return "the stock number is empty";
+  char d = r.Dept.empty() ? ' ' : r.Dept[0];
+  if (DeptNumber(d) == 0) return "the item needs a department (one of A to Z or 0 to 9)";
+  return "";
+}
+
+// A number as a 10-byte field stores it, or "" when it does not fit.
+std::string Stored(double value) {
+  std::string t = RoundCents(value);
+  return t.size() > 10 ? "" : t;
+}
+
+std::string ItemName(const InventoryRecord& r) { return "item " + FromCp437(Trimmed(r.StockNo)); }
+
+}  // namespace
+
+void Apply(const PlannedChange& change) {
+  ChangeSet step(change.step.empty() ? "MAINTENANCE" : change.step);  // the journal's step
+  for (const auto& w : change.writes) {
+    if (w.record == 0) {
+      step.Replace(w.path, w.bytes);
+    } else {
+      step.Write(w.path, (w.record - 1) * w.record_length, w.bytes);
+    }
+  }
+  step.Commit();
+}
+
+std::optional<ItemAt> FindItem(std::string_view stock_no) {
+  DataFiles files;
+  files.OpenInventoryFiles();
+  StockSearch found;
+  FindStockNo(files, Key(stock_no), found);
+  std::optional<ItemAt> out;
+  if (found.StockFound && found.StockRecNo >= 1 && found.StockRecNo <= files.InventoryCount)
+    out = ItemAt{found.StockRecNo, files.ReadInventory(found.StockRecNo)};
+  files.CloseAll();
+  return out;
+}
+
+std::vector<ItemAt> SearchItems(std::string_view piece) {
+  DataFiles files;
+  files.OpenInventoryFiles();
+  std::vector<ItemAt> out;
+  for (int64_t n = 1; n <= files.IndexCount; ++n) {
+    int64_t rec = RecordNumber(files.ReadIndex(n).IndexRecNo);
+    if (rec < 1 || rec > files.InventoryCount) continue;
+    InventoryRecord r = files.ReadInventory(rec);
+    if (piece.empty() || r.Description.find(piece) != std::string::npos) out.push_back({rec, r});
+  }
+  files.CloseAll();
+  return out;
+}
+
+std::string PlanItemChange(const ItemAt& old, const InventoryRecord& changed, PlannedChange& change) {
+  change = {};
+  change.step = "ITEM CHANGE";
+  std::string e = CheckItem(changed);
+  if (!e.empty()) return e;
+  // The record as it is on disk now: its counters and reserved tail are kept as they are.
+  DataFiles files;
+  files.OpenInventoryFiles();
+  InventoryRecord disk = old.rec_no <= files.InventoryCount ? files.ReadInventory(old.rec_no)
+                                                            : InventoryRecord::Decode("");
+  files.CloseAll();
+  if (Blank(disk.StockNo) || Key(disk.StockNo) != Key(old.rec.StockNo))
+    return "the item " + Quoted(Trimmed(old.rec.StockNo)) + " is no longer at its record; find it again";
+  InventoryRecord r = changed;
+  for (auto f : kSoldFields) r.*f = disk.*f;
+  r.InvReserved = disk.InvReserved;
+  const bool moved = Key(r.StockNo) != Key(disk.StockNo);
+  if (moved) {
+    auto other = FindItem(r.StockNo);
+    if (other) return "the stock number " + Quoted(Trimmed(r.StockNo)) + " is in use already (record " +
+                      std::to_string(other->rec_no) + ")";
+  }
+  for (const auto& line : FieldChanges(disk, r)) change.done.push_back(ItemName(disk) + ": " + line);
+  if (change.done.empty()) return "";
+  // The record first, then the index: until the index is replaced, the old key finds the record.
+  change.writes.push_back(ItemWrite(old.rec_no, r));
+  if (moved) {
+    std::vector<InventoryIndexEntry> entries = ReadIndex();
+    RemoveEntry(entries, Key(disk.StockNo));
+    InsertEntry(entries, Key(r.StockNo), old.rec_no);
+    change.writes.push_back({"VRN.ISM", 0, 0, IndexText(entries)});
+  }
+  return "";
+}
+
+std::string PlanItemAdd(const InventoryRecord& item, PlannedChange& change) {
+  change = {};
+  change.step = "NEW ITEM";
+  std::string e = CheckItem(item);
+  if (!e.empty()) return e;
+  if (auto other = FindItem(item.StockNo))
+    return "the stock number " + Quoted(Trimmed(item.StockNo)) + " is in use already (record " +
+           std::to_string(other->rec_no) + ")";
+  DataFiles files;
+  files.OpenInventoryFiles();
+  int64_t rec_no = files.InventoryCount + 1;
+  files.CloseAll();
+  // The record is appended first: a record the index does not name yet harms nothing.
+  change.writes.push_back(ItemWrite(rec_no, item));
+  std::vector<InventoryIndexEntry> entries = ReadIndex();
+  InsertEntry(entries, Key(item.StockNo), rec_no);
+  change.writes.push_back({"VRN.ISM", 0, 0, IndexText(entries)});
+  change.done.push_back("Added " + ItemName(item) + " \"" + FromCp437(Trimmed(item.Description)) +
+                        "\" as record " + std::to_string(rec_no) + " of VRN.DAT.");
+  return "";
+}
+
+std::string PlanItemUpdates(const std::vector<ItemRowChange>& rows, PlannedChange& change) {
+  change = {};
+  change.step = "ITEM IMPORT";
+  DataFiles files;
+  files.OpenInventoryFiles();
+  int64_t next = files.InventoryCount + 1;
+  std::vector<InventoryRecord> disk;
+  for (const auto& row : rows)
+    disk.push_back(row.rec_no >= 1 && row.rec_no <= files.InventoryCount ? files.ReadInventory(row.rec_no)
+                                                                         : InventoryRecord{});
+  files.CloseAll();
+  std::vector<InventoryIndexEntry> entries = ReadIndex();
+  int added = 0, changed = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    InventoryRecord r = rows[i].rec;
+    std::string e = CheckItem(r);
+    if (!e.empty()) return e;
+    if (rows[i].rec_no == 0) {
+      change.writes.push_back(ItemWrite(next, r));
+      InsertEntry(entries, Key(r.StockNo), next);
+      ++next;
+      ++added;
+      continue;
+    }
+    for (auto f : kSoldFields) r.*f = disk[i].*f;
+    r.InvReserved = disk[i].InvReserved;
+    if (Key(r.StockNo) != Key(disk[i].StockNo)) return ItemName(r) + " is no longer at its record";
+    std::vector<std::string> lines = FieldChanges(disk[i], r);
+    if (lines.empty()) continue;
+    ++changed;
+    for (const auto& l : lines) change.done.push_back(ItemName(r) + ": " + l);
+    change.writes.push_back(ItemWrite(rows[i].rec_no, r));
+  }
+  if (added > 0) change.writes.push_back({"VRN.ISM", 0, 0, IndexText(entries)});
+  change.done.push_back("Changed " + std::to_string(changed) + " items, added " + std::to_string(added) +
+                        " items" + (added > 0 ? "; VRN.ISM holds their entries." : "."));
+  return "";
+}
+
+std::string PlanItemDelete(std::string_view stock_no, PlannedChange& change) {
+  change = {};
+  change.step = "ITEM DELETION";
+  auto item = FindItem(stock_no);
+  if (!item) return "the stock number " + Quoted(Trimmed(stock_no)) + " is not in the inventory";
+  // The index entry goes first: a blanked record that the index still named would be sold.
+  std::vector<InventoryIndexEntry> entries = ReadIndex();
+  RemoveEntry(entries, Key(item->rec.StockNo));
+  change.writes.push_back({"VRN.ISM", 0, 0, IndexText(entries)});
+  change.writes.push_back(
+      {"VRN.DAT", item->rec_no, InventoryRecord::kLength, std::string(InventoryRecord::kLength, ' ')});
+  change.done.push_back("Deleted " + ItemName(item->rec) + " \"" +
+                        FromCp437(Trimmed(item->rec.Description)) + "\": its index entry removed, record " +
+                        std::to_string(item->rec_no) + " of VRN.DAT blanked.");
+  return "";
+}
+
+std::string ReadAmount(const std::string& text, const char* what, double& value) {
+  auto n = shop::StrictNumber(text);
+  if (!n) return std::string("the ") + what + " \"" + text + "\" is not a number (write digits with at most one point, e.g. 12.50)";
+  value = *n;
+  return "";
+}
+
+namespace {
+
+// The place a line came from, for messages: "line 3: " of a file, or nothing.
+std::string Where(int line) { return line > 0 ? "line " + std::to_string(line) + ": " : ""; }
+
+// The items being changed by a list operation, each read once.
+struct Working {
+  std::map<int64_t, InventoryRecord> recs;  // record number -> record as it will be written
+  std::vector<int64_t> order;               // record numbers in the order first named
+  InventoryRecord& Get(const ItemAt& item) {
+    auto [it, added] = recs.emplace(item.rec_no, item.rec);
+    if (added) order.push_back(item.rec_no);
+    return it->second;
+  }
+  void Write(PlannedChange& change) const {
+    for (int64_t n : order) change.writes.push_back(ItemWrite(n, recs.at(n)));
+  }
+};
+
+}  // namespace
+
+std::string PlanReceive(const std::vector<Receipt>& receipts, PlannedChange& change,
+                        std::vector<ListLine>& lines) {
+  change = {};
+  change.step = "RECEIVING";
+  lines.clear();
+  Working w;
+  for (const auto& rc : receipts) {
+    auto item = FindItem(rc.stock_no);
+    if (!item) return Where(rc.line) + "the stock number " + Quoted(Trim(rc.stock_no)) + " is not in the inventory";
+    double qty = 0, cost = 0;
+    std::string e = ReadAmount(rc.qty, "quantity", qty);
+    if (e.empty() && !Trim(rc.cost).empty()) {
+      e = ReadAmount(rc.cost, "cost", cost);
+      if (e.empty() && cost < 0) e = "the cost " + rc.cost + " is below zero";
+    }
+    if (!e.empty()) return Where(rc.line) + e;
+    InventoryRecord& r = w.Get(*item);
+    double before = NumValue(r.QtyOnHand);
+    std::string on_hand = Stored(before + qty);
+    if (on_hand.empty()) return Where(rc.line) + "the quantity on hand of " + ItemName(r) + " would not fit its field";
+    r.QtyOnHand = on_hand;
+    if (!Trim(rc.cost).empty()) r.Cost = Stored(cost);
+    if (r.Cost.empty()) return Where(rc.line) + "the cost " + rc.cost + " does not fit its field";
+    lines.push_back({r.StockNo, r.Description, before, NumValue(RoundCents(qty)), NumValue(r.Cost), {}, {}});
+    change.done.push_back("Received" + NumText(NumValue(RoundCents(qty))) + " of " + ItemName(r) +
+                          ": on hand" + NumText(before) + " ->" + r.QtyOnHand +
+                          (Trim(rc.cost).empty() ? "" : ", cost" + r.Cost) + ".");
+  }
+  w.Write(change);
+  return "";
+}
+
+std::string PlanStockTake(const std::vector<Count>& counts, PlannedChange& change,
+                          std::vector<ListLine>& lines) {
+  change = {};
+  change.step = "STOCK TAKE";
+  lines.clear();
+  Working w;
+  std::map<int64_t, int> counted_on;  // record number -> line (or 0) it was counted on
+  for (const auto& c : counts) {
+    auto item = FindItem(c.stock_no);
+    if (!item) return Where(c.line) + "the stock number " + Quoted(Trim(c.stock_no)) + " is not in the inventory";
+    auto [seen, added] = counted_on.emplace(item->rec_no, c.line);
+    if (!added)
+      return Where(c.line) + ItemName(item->rec) + " is counted " +
+             (seen->second > 0 ? "on line " + std::to_string(seen->second) : std::string("before")) +
+             " too; add its counts into one line";
+    double n = 0;
+    std::string e = ReadAmount(c.counted, "counted quantity", n);
+    if (e.empty() && n < 0) e = "the counted quantity " + c.counted + " is below zero";
+    std::string stored = Stored(n);
+    if (e.empty() && stored.empty()) e = "the counted quantity " + c.counted + " does not fit its field";
+    if (!e.empty()) return Where(c.line) + e;
+    const InventoryRecord& r = item->rec;
+    double before = NumValue(r.QtyOnHand);
+    lines.push_back({r.StockNo, r.Description, before, NumValue(stored), NumValue(r.Cost), {}, {}});
+    if (NumValue(stored) == before) continue;  // the count agrees: the record stays as it is
+    w.Get(*item).QtyOnHand = stored;
+    change.done.push_back("Counted " + ItemName(r) + ": on hand" + NumText(before) + " ->" + stored + ".");
+  }
+  w.Write(change);
+  return "";
+}
+
+std::string PlanPriceChange(const PriceScope& scope, const std::string& percent, PlannedChange& change,
+                            std::vector<ListLine>& lines) {
+  change = {};
+  change.step = "PRICE CHANGE";
+  lines.clear();
+  double p = 0;
+  std::string e = ReadAmount(percent, "percent", p);
+  if (!e.empty()) return e;
+  if (p < -100) return "the percent " + percent + " would make the prices negative";
+  std::vector<ItemAt> items;
+  if (scope.kind == PriceScope::kItem) {
+    auto item = FindItem(scope.value);
+    if (!item) return "the stock number " + Quoted(Trim(scope.value)) + " is not in the inventory";
+    items.push_back(*item);
+  } else {
+    if (scope.kind == PriceScope::kDept &&
+        (scope.value.size() != 1 || DeptNumber(scope.value[0]) == 0))
+      return "\"" + scope.value + "\" is not a department (one of A to Z or 0 to 9)";
+    for (auto& it : SearchItems(""))
+      if (scope.kind == PriceScope::kAll || it.rec.Dept == scope.value) items.push_back(it);
+  }
+  Working w;
+  for (const auto& item : items) {
+    InventoryRecord r = item.rec;
+    ListLine line{r.StockNo, r.Description, 0, 0, NumValue(r.Cost), {}, {}};
+    bool any = false;
+    for (auto f : kPriceFields) {
+      std::string old = r.*f;
+      double v = NumValue(old);
+      std::string now = old;
+      if (v != 0) {
+        now = Stored(v * (1 + p / 100));
+        if (now.empty()) return ItemName(r) + ": the new price of" + NumText(v) + " would not fit its field";
+      }
+      line.old_prices.push_back(old);
+      line.new_prices.push_back(now);
+      if (FieldText(now, 10) != FieldText(old, 10)) {
+        r.*f = now;
+        any = true;
+      }
+    }
+    lines.push_back(line);
+    if (!any) continue;
+    w.Get({item.rec_no, r});
+    std::string text = ItemName(r) + ": prices";
+    for (size_t i = 0; i < 4; ++i)
+      text += " " + Trim(line.old_prices[i]) + "->" + Trim(line.new_prices[i]);
+    change.done.push_back(text);
+  }
+  w.Write(change);
+  return "";
+}
+
+std::optional<ClientRecord> FindClient(int64_t number) {
+  DataFiles files;
+  files.OpenClientFile();
+  std::optional<ClientRecord> out;
+  if (number >= 1 && number <= files.ClientCount) out = files.ReadClient(number);
+  files.CloseAll();
+  return out;
+}
+
+std::vector<int64_t> SearchClients(std::string_view piece) {
+  std::vector<int64_t> out;
+  std::vector<ClientRecord> all = ReadAllClients();
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (Blank(all[i].ClientName)) continue;
+    if (piece.empty() || all[i].ClientName.find(piece) != std::string::npos) out.push_back(int64_t(i + 1));
+  }
+  return out;
+}
+
+namespace {
+std::string ClientName(int64_t number) { return "client " + std::to_string(number); }
+}  // namespace
+
+std::string PlanClientChange(int64_t number, const ClientRecord& changed, PlannedChange& change) {
+  change = {};
+  change.step = "CLIENT CHANGE";
+  auto disk = FindClient(number);
+  if (!disk) return "there is no client number " + std::to_string(number);
+  if (Blank(disk->ClientName)) return ClientName(number) + " was deleted; add a new client instead";
+  if (Blank(changed.ClientName)) return "the client name is empty";
+  ClientRecord r = changed;
+  r.ClientPurchasesYTD = disk->ClientPurchasesYTD;
+  r.ClientReserved = disk->ClientReserved;
+  for (const auto& line : ClientFieldChanges(*disk, r)) change.done.push_back(ClientName(number) + ": " + line);
+  if (change.done.empty()) return "";
+  change.writes.push_back(ClientWrite(number, r));
+  return "";
+}
+
+std::string PlanClientAdd(const ClientRecord& client, PlannedChange& change, int64_t& number) {
+  change = {};
+  change.step = "NEW CLIENT";
+  if (Blank(client.ClientName)) return "the client name is empty";
+  DataFiles files;
+  files.OpenClientFile();
+  number = files.ClientCount + 1;
+  files.CloseAll();
+  change.writes.push_back(ClientWrite(number, client));
+  change.done.push_back("Added client number " + std::to_string(number) + ", \"" +
+                        FromCp437(Trimmed(client.ClientName)) + "\".");
+  return "";
+}
+
+std::string PlanClientDelete(int64_t number, PlannedChange& change) {
+  change = {};
+  change.step = "CLIENT DELETION";
+  auto disk = FindClient(number);
+  if (!disk) return "there is no client number " + std::to_string(number);
+  if (Blank(disk->ClientName)) return ClientName(number) + " is deleted already";
+  change.writes.push_back({"VRN.CLI", number, ClientRecord::kLength, std::string(ClientRecord::kLength, ' ')});
+  change.done.push_back("Deleted client number " + std::to_string(number) + ", \"" +
+                        FromCp437(Trimmed(disk->ClientName)) +
+                        "\": its record is blank; the other clients keep their numbers.");
+  return "";
+}
+
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+    at = end + 1;
+  }
+  return out;
+}
+
+std::vector<std::string> FooterLines() {
+  return FileExists("VRN.TKT") ? TextLines(ReadWholeFile("VRN.TKT")) : std::vector<std::string>{};
+}
+
+std::string PlanFooter(const std::vector<std::string>& lines, PlannedChange& change) {
+  change = {};
+  change.step = "TICKET FOOTER CHANGE";
+  std::string text;
+  for (const auto& l : lines) {
+    if (l.find_first_of("\r\n") != std::string::npos) return "a footer line holds a line break";
+    text += l + "\r\n";
+  }
+  change.writes.push_back({"VRN.TKT", 0, 0, text});
+  change.done.push_back("The ticket footer VRN.TKT now holds " + std::to_string(lines.size()) + " lines.");
+  return "";
+}
+
+}  // namespace vrn::maint

@@ -1,0 +1,870 @@
+// The maintenance screens: the menu, a form of fields edited one after the other, the stock
+// number and client number questions with their search lists, and one function per
+// maintenance job. Every change is worked out and saved by the operations of maint.h.
+#include "vrn/maint/screens.h"
+
+#include <functional>
+#include <optional>
+
+#include "platform/journal.h"
+#include "toolkit/field_editor.h"
+#include "toolkit/listing.h"
+#include "numtext/numtext.h"
+#include "toolkit/screens.h"
+#include "vrn/maint/fields.h"
+#include "vrn/maint/lists.h"
+#include "vrn/maint/maint.h"
+#include "vrn/shop/import.h"
+#include "vrn/shop/settings.h"
+#include "vrn/shop/shop.h"
+#include "vrn/shop/shop_text.h"
+#include "vrninc/colors.h"
+#include "vrninc/company.h"
+
+namespace vrn::maint {
+
+namespace {
+
+constexpr int kMessageRow = 23;   // inside the shaded frame: what was saved or refused
+constexpr int kPageLines = 20;    // lines of a search list page
+
+// The frame of every maintenance screen: title band, work area, message band.
+void Frame(Session& s, std::string_view title) {
+  s.Normal();
+  s.scr.ResetWindow();
+  s.scr.Clear();
+  s.scr.ClearRow(25);
+  DrawBox(s, 1, 1, 3, 80, 1);
+  DrawBox(s, 4, 1, 22, 80, 2);
+  DrawBox(s, 22, 1, 24, 80, 3);
+  CenterText(s, 2, title);
+}
+
+void Message(Session& s, std::string_view text) {
+  s.scr.PrintAt(kMessageRow, 2, FieldText(shop::Upper(text), 78));
+}
+
+// A wrong answer: the bell, and what is wrong on the message line.
+void Refuse(Session& s, const std::string& why) {
+  s.scr.Bell();
+  Message(s, why);
+}
+
+// ---- Forms ---------------------------------------------------------------------------------
+
+struct FormField {
+  std::string label;
+  int row, label_col, field_col;
+  std::string mask;
+  std::string text;       // the value shown, kept by ENTER
+  bool editable = true;   // false: shown only
+};
+
+void DrawForm(Session& s, const std::vector<FormField>& form) {
+  for (const auto& f : form) {
+    s.scr.PrintAt(f.row, f.label_col, f.label);
+    s.scr.PrintAt(f.row, f.field_col, FieldText(f.text, f.mask.size()));
+  }
+}
+
+enum class FormEnd { Saved, Back, Exit };
+
+// Edits the fields in order: ENTER goes on (after the last field, to the first), F2 goes back
+// (at the first field, out of the form), F1 leaves, F6 saves. check takes each typed answer of
+// field i ("" when good, else why not); save returns "" once saved, else why not.
+FormEnd EditForm(Session& s, std::vector<FormField>& form,
+                 const std::function<std::string(size_t, const std::string&)>& check,
+                 const std::function<std::string()>& save) {
+  std::vector<size_t> order;
+  for (size_t i = 0; i < form.size(); ++i)
+    if (form[i].editable) order.push_back(i);
+  size_t at = 0;
+  while (true) {
+    FormField& f = form[order[at]];
+    std::string typed = FieldEditor(s, f.mask, f.text, f.row, f.field_col);
+    switch (s.EditStatus) {
+      case EditEnter: {
+        std::string e = check(order[at], typed);
+        if (!e.empty()) {
+          Refuse(s, e);
+          s.scr.PrintAt(f.row, f.field_col, FieldText(f.text, f.mask.size()));
+          continue;
+        }
+        f.text = typed;
+        Message(s, "");
+        at = (at + 1) % order.size();
+        break;
+      }
+      case EditEmpty: at = (at + 1) % order.size(); break;
+      case EditBack:
+        if (at == 0) return FormEnd::Back;
+        --at;
+        break;
+      case EditExit: return FormEnd::Exit;
+      case EditSave: {
+        std::string e = save();
+        if (e.empty()) return FormEnd::Saved;
+        Refuse(s, e);
+        break;
+      }
+      default: s.scr.Bell(); break;
+    }
+  }
+}
+
+// Where each field of a record stands on its form: label row and column (the field follows 17
+// columns to the right).
+struct Place {
+  const char* column;
+  int row, col;
+};
+const Place kItemPlaces[] = {
+    {"stock_no", 5, 3},       {"description", 6, 3}, {"qty_on_hand", 8, 3},  {"cost", 9, 3},
+    {"price1", 10, 3},        {"price2", 11, 3},     {"price3", 12, 3},      {"price4", 13, 3},
+    {"reorder_point", 15, 3}, {"reorder_qty", 16, 3}, {"vendor", 8, 44},     {"unit", 9, 44},
+    {"dept", 10, 44},         {"location", 11, 44},  {"sold_dtd", 13, 44},   {"sold_wtd", 14, 44},
+    {"sold_mtd", 15, 44},     {"sold_ytd", 16, 44},
+};
+const Place kClientPlaces[] = {
+    {"name", 7, 3}, {"address", 8, 3}, {"city_st_zip", 9, 3}, {"phone", 10, 3}, {"purchases_ytd", 12, 3},
+};
+
+template <typename Rec, size_t N>
+std::vector<FormField> RecordForm(const std::vector<FieldInfo<Rec>>& fields, const Place (&places)[N],
+                                  const Rec& rec) {
+  std::vector<FormField> form;
+  for (const auto& f : fields) {
+    const Place* p = nullptr;
+    for (const auto& pl : places)
+      if (std::string_view(pl.column) == f.column) p = &pl;
+    std::string mask = f.number ? std::string(size_t(f.width), '9') : std::string(size_t(f.width), 'X');
+    if (std::string_view(f.column) == "phone") mask = "(999)999-9999";
+    form.push_back({std::string(f.label) + ":", p->row, p->col, p->col + 17, mask,
+                    ShownText(rec.*(f.field), f.number), f.changeable});
+  }
+  return form;
+}
+
+// Edits a record on its form; each typed field goes through the import's checks into work.
+template <typename Rec, size_t N>
+FormEnd EditRecord(Session& s, const std::vector<FieldInfo<Rec>>& fields, const Place (&places)[N],
+                   Rec& work, std::string (*set)(const std::string&, const std::string&, Rec&),
+                   const std::function<std::string()>& save) {
+  std::vector<FormField> form = RecordForm(fields, places, work);
+  DrawForm(s, form);
+  s.scr.PrintAt(21, 3, "ENTER NEXT FIELD   F2 BACK   F6 SAVES   F1 LEAVES WITHOUT SAVING");
+  return EditForm(
+      s, form,
+      [&](size_t i, const std::string& typed) {
+        Rec probe = work;
+        std::string e = set(fields[i].column, typed, probe);
+        if (e.empty()) work = probe;
+        return e;
+      },
+      save);
+}
+
+// ---- Questions -----------------------------------------------------------------------------
+
+enum class Answer { Yes, No, Back, Exit };
+
+// A "(Y/N)" question: Y or N typed; F2 back, F1 leave; anything else the bell.
+Answer AskYesNo(Session& s, int row, int col, std::string_view prompt) {
+  s.scr.PrintAt(row, col, prompt);
+  int field = col + int(prompt.size());
+  while (true) {
+    std::string typed = FieldEditor(s, "X", "", row, field);
+    if (s.EditStatus == EditExit) return Answer::Exit;
+    if (s.EditStatus == EditBack) return Answer::Back;
+    if (s.EditStatus == EditEnter && (typed == "Y" || typed == "N")) return typed == "Y" ? Answer::Yes : Answer::No;
+    s.scr.Bell();
+  }
+}
+
+// The search question of a list, as the ticket program's inventory list asks it. False on F1.
+bool AskSearch(Session& s, std::string_view prompt, std::string& search) {
+  s.Normal();
+  s.scr.ResetWindow();
+  s.scr.Clear();
+  while (true) {
+    CenterText(s, 1, prompt);
+    search = FieldEditor(s, std::string(30, 'X'), "", 2, 25);
+    switch (s.EditStatus) {
+      case EditExit: return false;
+      case EditEmpty: search.clear(); return true;
+      case EditEnter: return true;
+      default: s.scr.Bell(); break;
+    }
+  }
+}
+
+// Lines 20 to a page with "Press C to continue, S to stop", S ending the list at once, as the
+// ticket program's inventory list; then "Press ENTER to continue.".
+void PageList(Session& s, const std::vector<std::string>& lines) {
+  s.scr.Clear();
+  s.scr.Locate(1, 1);
+  Listing listing(s, ListingKeys{PauseKeys::kNone, StopKey::kAtOnce});
+  size_t n = 0;
+  auto next = [&](std::string& line) {
+    if (n == lines.size()) return false;
+    line = lines[n++];
+    return true;
+  };
+  WalkRecords<std::string>(listing, next, [&](const std::string& line) {
+    if (listing.Lines() == kPageLines && !listing.ContinueOrStop()) return false;
+    s.scr.PrintLine(line);
+    listing.Count();
+    return true;
+  });
+  s.scr.ResetWindow();
+  s.scr.PrintAt(25, 1, std::string(79, ' '));
+  PressEnter(s);
+}
+
+void ListItems(Session& s) {
+  std::string search;
+  std::vector<std::string> lines;
+  if (AskSearch(s, "Enter DESCRIPTION search string or ENTER for all: ", search))
+    for (const auto& it : SearchItems(search))
+      lines.push_back(it.rec.StockNo + " " + it.rec.Description + Using(" #####.## ", NumValue(it.rec.QtyOnHand)) +
+                      it.rec.Unit + " " + Using("$###,###.##", NumValue(it.rec.Price1)));
+  PageList(s, lines);
+}
+
+void ListClients(Session& s) {
+  std::string search;
+  std::vector<std::string> lines;
+  if (AskSearch(s, "Enter NAME search string or ENTER for all: ", search))
+    for (int64_t n : SearchClients(search)) {
+      ClientRecord c = *FindClient(n);
+      lines.push_back(Using("######  ", double(n)) + c.ClientName + " " + c.ClientCityStZip);
+    }
+  PageList(s, lines);
+}
+
+std::string NotInInventory(const std::string& stock_no) {
+  return "stock number " + stock_no + " is not in the inventory";
+}
+
+// The question that finds a record by what is typed (F3 shows a search list). None after F1 or
+// F2; what find does not know rings, with why.
+template <typename Key>
+std::optional<Key> AskKey(Session& s, std::string_view title, const std::string& note, const char* label,
+                          const std::string& mask, const char* hint, void (*list)(Session&),
+                          const std::function<std::optional<Key>(const std::string&)>& find,
+                          std::string (*unknown)(const std::string&)) {
+  auto draw = [&] {
+    Frame(s, title);
+    s.scr.PrintAt(5, 3, label);
+    s.scr.PrintAt(20, 3, hint);
+  };
+  draw();
+  Message(s, note);
+  while (true) {
+    std::string typed = FieldEditor(s, mask, "", 5, 20);
+    switch (s.EditStatus) {
+      case EditExit:
+      case EditBack: return std::nullopt;
+      case EditScreen: list(s); draw(); break;
+      case EditEnter:
+        if (auto key = find(typed)) return key;
+        Refuse(s, unknown(shop::Trim(typed)));
+        break;
+      default: s.scr.Bell(); break;
+    }
+  }
+}
+
+std::optional<ItemAt> AskItem(Session& s, std::string_view title, const std::string& note) {
+  return AskKey<ItemAt>(s, title, note, "STOCK NUMBER:", std::string(20, 'X'),
+                        "F3 LISTS THE ITEMS WHOSE DESCRIPTION HOLDS A PIECE OF TEXT", ListItems,
+                        [](const std::string& typed) { return FindItem(typed); }, NotInInventory);
+}
+
+std::optional<int64_t> AskClient(Session& s, std::string_view title, const std::string& note) {
+  return AskKey<int64_t>(s, title, note, "CLIENT NUMBER:", "999999",
+                         "F3 LISTS THE CLIENTS WHOSE NAME HOLDS A PIECE OF TEXT", ListClients,
+                         [](const std::string& typed) -> std::optional<int64_t> {
+                           auto n = shop::StrictNumber(typed);
+                           if (!n || *n < 1 || *n != double(int64_t(*n))) return std::nullopt;
+                           auto c = FindClient(int64_t(*n));
+                           if (!c || Trimmed(c->ClientName).empty()) return std::nullopt;  // deleted
+                           return int64_t(*n);
+                         },
+                         [](const std::string& typed) { return "there is no client number " + typed; });
+}
+
+// What a saved change says on the next screen: its first line, and how many more.
+std::string Saved(const PlannedChange& c) {
+  if (c.done.empty()) return "nothing was changed";
+  std::string text = "saved: " + c.done[0];
+  if (c.done.size() > 1) text += " (+" + std::to_string(c.done.size() - 1) + " more)";
+  return text;
+}
+
+// ---- Items ---------------------------------------------------------------------------------
+
+// Works out a change, saves it and notes what it saved: "" or why it was refused.
+std::string SaveChange(const std::function<std::string(PlannedChange&)>& plan, std::string& note) {
+  PlannedChange c;
+  std::string e = plan(c);
+  if (!e.empty()) return e;
+  Apply(c);
+  note = Saved(c);
+  return "";
+}
+
+// How the record screens of items and clients differ: which record a key names, its form and
+// the operations that change, add and delete it.
+template <typename Key, typename Rec, size_t N>
+struct RecordJob {
+  const std::vector<FieldInfo<Rec>>& fields;
+  const Place (&places)[N];
+  std::string (*set)(const std::string&, const std::string&, Rec&);
+  std::function<std::optional<Key>(Session&, std::string_view, const std::string&)> ask;
+  std::function<Rec(const Key&)> record;
+  std::function<std::string(const Key&, const Rec&, PlannedChange&)> change;
+  std::function<std::string(const Key&, PlannedChange&)> remove;
+  std::string (*heading)(const Key&);  // shown on row 5 above the form
+};
+
+// Find, change on the form, F6 saves; then the next one. F2 at the first field asks again.
+template <typename Key, typename Rec, size_t N>
+std::string ChangeRecords(Session& s, const RecordJob<Key, Rec, N>& job, const char* title) {
+  std::string note;
+  while (true) {
+    auto key = job.ask(s, title, note);
+    if (!key) return note;
+    Rec work = job.record(*key);
+    Frame(s, title);
+    s.scr.PrintAt(5, 3, job.heading(*key));
+    FormEnd end = EditRecord(s, job.fields, job.places, work, job.set, [&] {
+      return SaveChange([&](PlannedChange& c) { return job.change(*key, work, c); }, note);
+    });
+    if (end == FormEnd::Exit) return "";
+    if (end == FormEnd::Back) note.clear();
+  }
+}
+
+// A new record on an empty form, added with F6.
+template <typename Rec, size_t N>
+std::string AddRecord(Session& s, const std::vector<FieldInfo<Rec>>& fields, const Place (&places)[N],
+                      std::string (*set)(const std::string&, const std::string&, Rec&), Rec work,
+                      const char* title, const std::function<std::string(const Rec&, PlannedChange&)>& add) {
+  Frame(s, title);
+  std::string note;
+  FormEnd end = EditRecord(s, fields, places, work, set, [&] {
+    return SaveChange([&](PlannedChange& c) { return add(work, c); }, note);
+  });
+  return end == FormEnd::Saved ? note : "";
+}
+
+// Find, show, "(Y/N)", delete; then the next one.
+template <typename Key, typename Rec, size_t N>
+std::string DeleteRecords(Session& s, const RecordJob<Key, Rec, N>& job, const char* title, const char* question) {
+  std::string note;
+  while (true) {
+    auto key = job.ask(s, title, note);
+    if (!key) return note;
+    Frame(s, title);
+    s.scr.PrintAt(5, 3, job.heading(*key));
+    DrawForm(s, RecordForm(job.fields, job.places, job.record(*key)));
+    Answer a = AskYesNo(s, 19, 3, question);
+    if (a == Answer::Exit) return note;
+    note = "nothing was deleted";
+    if (a != Answer::Yes) continue;
+    std::string e = SaveChange([&](PlannedChange& c) { return job.remove(*key, c); }, note);
+    if (!e.empty()) note = e;
+  }
+}
+
+using ItemJob = RecordJob<ItemAt, InventoryRecord, std::size(kItemPlaces)>;
+const ItemJob& Items() {
+  static const ItemJob job{
+      kItemFields, kItemPlaces, shop::SetItemColumn, AskItem,
+      [](const ItemAt& item) { return item.rec; },
+      [](const ItemAt& item, const InventoryRecord& r, PlannedChange& c) { return PlanItemChange(item, r, c); },
+      [](const ItemAt& item, PlannedChange& c) { return PlanItemDelete(item.rec.StockNo, c); },
+      [](const ItemAt&) { return std::string(); }};  // the stock number is the form's first field
+  return job;
+}
+
+// ---- Receiving and stock taking ------------------------------------------------------------
+
+enum class LineStep { Stock, Qty, Cost, Finish, Leave };
+
+// The entries typed so far, as the receiving or counting screen keeps them.
+struct LineEntry {
+  bool receiving;                 // receiving; otherwise a stock take
+  std::vector<Receipt> receipts;  // receiving
+  std::vector<Count> counts;      // stock take
+  std::optional<ItemAt> item;     // the item of the line being typed
+  std::string qty;                // its quantity as typed
+  std::vector<ListLine> lines;    // the list as it stands
+  PlannedChange change;               // what saving writes
+
+  std::string Plan() {
+    return receiving ? PlanReceive(receipts, change, lines) : PlanStockTake(counts, change, lines);
+  }
+  size_t Size() const { return receiving ? receipts.size() : counts.size(); }
+};
+
+void DrawLines(Session& s, LineEntry& le) {
+  const char* title = le.receiving ? "RECEIVE STOCK" : "STOCK TAKE";
+  Frame(s, title);
+  s.scr.PrintAt(5, 3, "STOCK NUMBER:");
+  s.scr.PrintAt(7, 3, le.receiving ? "QUANTITY:" : "COUNTED:");
+  if (le.receiving) s.scr.PrintAt(8, 3, "NEW COST:");
+  s.scr.PrintAt(10, 3, std::string("STOCK NUMBER         DESCRIPTION                   ") +
+                           (le.receiving ? "  QUANTITY      COST" : "   ON HAND   COUNTED"));
+  size_t first = le.lines.size() > 10 ? le.lines.size() - 10 : 0;
+  double value = 0;
+  for (const auto& l : le.lines) value += le.receiving ? l.qty * l.cost : (l.qty - l.before) * l.cost;
+  for (size_t i = first; i < le.lines.size(); ++i) {
+    const ListLine& l = le.lines[i];
+    s.scr.PrintAt(int(11 + i - first), 3,
+                  FieldText(l.stock_no, 20) + " " + FieldText(l.description, 29) +
+                      Using("###,###.##", le.receiving ? l.qty : l.before) +
+                      Using("###,###.##", le.receiving ? l.cost : l.qty));
+  }
+  s.scr.PrintAt(21, 3, "LINES:" + Using("#####", double(le.lines.size())) + "   VALUE AT COST:" +
+                           Using("###,###.##", value) + "   F6 SAVES AND PRINTS THE LIST");
+}
+
+LineStep AskLineStock(Session& s, LineEntry& le) {
+  std::string typed = FieldEditor(s, std::string(20, 'X'), "", 5, 20);
+  switch (s.EditStatus) {
+    case EditExit: return LineStep::Leave;
+    case EditSave: return LineStep::Finish;
+    case EditScreen:
+      ListItems(s);
+      DrawLines(s, le);
+      return LineStep::Stock;
+    case EditEnter:
+      le.item = FindItem(typed);
+      if (!le.item) {
+        Refuse(s, NotInInventory(shop::Trim(typed)));
+        return LineStep::Stock;
+      }
+      // The cost stands in the new-cost field of a delivery.
+      s.scr.PrintAt(6, 20, FieldText(le.item->rec.Description, 30) + "  ON HAND:" +
+                               Using("######.##", NumValue(le.item->rec.QtyOnHand)));
+      Message(s, "");
+      return LineStep::Qty;
+    default: s.scr.Bell(); return LineStep::Stock;
+  }
+}
+
+// Adds the line typed to the entries; a line the operation refuses is taken back.
+LineStep AddLine(Session& s, LineEntry& le, const std::string& cost) {
+  const std::string& stock = le.item->rec.StockNo;
+  const std::vector<Receipt> receipts = le.receipts;  // the entries as they were
+  const std::vector<Count> counts = le.counts;
+  if (le.receiving) {
+    le.receipts.push_back({stock, le.qty, cost, 0});
+  } else {
+    // Counting an item again corrects its count.
+    std::erase_if(le.counts, [&](const Count& c) { return FieldText(c.stock_no, 20) == FieldText(stock, 20); });
+    le.counts.push_back({stock, le.qty, 0});
+  }
+  std::string e = le.Plan();
+  if (!e.empty()) {
+    le.receipts = receipts;
+    le.counts = counts;
+    le.Plan();
+    Refuse(s, e);
+    return LineStep::Qty;
+  }
+  DrawLines(s, le);
+  return LineStep::Stock;
+}
+
+LineStep AskLineQty(Session& s, LineEntry& le) {
+  std::string typed = FieldEditor(s, std::string(10, '9'), "", 7, 20);
+  switch (s.EditStatus) {
+    case EditExit: return LineStep::Leave;
+    case EditBack: return LineStep::Stock;
+    case EditEnter: {
+      double v = 0;
+      std::string e = ReadAmount(typed, le.receiving ? "quantity" : "counted quantity", v);
+      if (!e.empty()) {
+        Refuse(s, e);
+        return LineStep::Qty;
+      }
+      le.qty = typed;
+      return le.receiving ? LineStep::Cost : AddLine(s, le, "");
+    }
+    default: s.scr.Bell(); return LineStep::Qty;
+  }
+}
+
+LineStep AskLineCost(Session& s, LineEntry& le) {
+  std::string typed = FieldEditor(s, std::string(10, '9'), ShownText(le.item->rec.Cost, true), 8, 20);
+  switch (s.EditStatus) {
+    case EditExit: return LineStep::Leave;
+    case EditBack: return LineStep::Qty;
+    case EditEmpty: return AddLine(s, le, "");  // the cost stays
+    case EditEnter: return AddLine(s, le, typed);
+    default: s.scr.Bell(); return LineStep::Cost;
+  }
+}
+
+std::string LineEntryScreen(Session& s, bool receiving) {
+  LineEntry le{receiving, {}, {}, std::nullopt, "", {}, {}};
+  DrawLines(s, le);
+  LineStep at = LineStep::Stock;
+  while (true) {
+    switch (at) {
+      case LineStep::Stock: at = AskLineStock(s, le); break;
+      case LineStep::Qty: at = AskLineQty(s, le); break;
+      case LineStep::Cost: at = AskLineCost(s, le); break;
+      case LineStep::Leave: return le.Size() ? "nothing was saved" : "";
+      case LineStep::Finish: {
+        if (le.Size() == 0) return "";
+        std::string e = le.Plan();
+        if (!e.empty()) {
+          Refuse(s, e);
+          at = LineStep::Stock;
+          break;
+        }
+        try {
+          PrintList(s.printer, receiving ? ListKind::kReceiving : ListKind::kStockTake, le.lines,
+                    s.cmp.CompanyName, s.Date(), s.Time());
+        } catch (const Failure& f) {
+          s.printer.EndJob();
+          Refuse(s, std::string("the printer is not ready (") + f.what() + "): nothing was saved; F6 tries again");
+          at = LineStep::Stock;
+          break;
+        }
+        Apply(le.change);
+        return std::string(receiving ? "received " : "counted ") + std::to_string(le.Size()) +
+               " lines; the list went to the printer";
+      }
+    }
+  }
+}
+
+// ---- Price change --------------------------------------------------------------------------
+
+enum class PriceStep { Scope, Which, Percent, Confirm, Leave };
+
+struct PriceEntry {
+  PriceScope scope;
+  std::string percent;
+  std::string note;
+};
+
+PriceStep AskPriceScope(Session& s, PriceEntry& pe) {
+  Frame(s, "PRICE CHANGE");
+  Message(s, pe.note);
+  s.scr.PrintAt(5, 3, "ONE ITEM, A DEPARTMENT OR ALL ITEMS (I/D/A): ");
+  while (true) {
+    std::string typed = FieldEditor(s, "X", "", 5, 48);
+    if (s.EditStatus == EditExit || s.EditStatus == EditBack) return PriceStep::Leave;
+    if (s.EditStatus == EditEnter && (typed == "I" || typed == "D" || typed == "A")) {
+      pe.scope.kind = typed == "I" ? PriceScope::kItem : typed == "D" ? PriceScope::kDept : PriceScope::kAll;
+      return typed == "A" ? PriceStep::Percent : PriceStep::Which;
+    }
+    s.scr.Bell();
+  }
+}
+
+PriceStep AskPriceWhich(Session& s, PriceEntry& pe) {
+  bool item = pe.scope.kind == PriceScope::kItem;
+  s.scr.PrintAt(7, 3, item ? "STOCK NUMBER:" : "DEPARTMENT:  ");
+  while (true) {
+    std::string typed = FieldEditor(s, item ? std::string(20, 'X') : "X", "", 7, 20);
+    if (s.EditStatus == EditExit) return PriceStep::Leave;
+    if (s.EditStatus == EditBack) return PriceStep::Scope;
+    if (s.EditStatus != EditEnter) {
+      s.scr.Bell();
+      continue;
+    }
+    if (item ? !FindItem(typed).has_value() : DeptNumber(typed[0]) == 0) {
+      Refuse(s, item ? NotInInventory(shop::Trim(typed)) : "a department is one of A to Z or 0 to 9");
+      continue;
+    }
+    pe.scope.value = typed;
+    Message(s, "");
+    return PriceStep::Percent;
+  }
+}
+
+PriceStep AskPricePercent(Session& s, PriceEntry& pe) {
+  s.scr.PrintAt(9, 3, "PERCENT (E.G. 5 OR -2.5):");
+  while (true) {
+    std::string typed = FieldEditor(s, std::string(10, '9'), "", 9, 30);
+    if (s.EditStatus == EditExit) return PriceStep::Leave;
+    if (s.EditStatus == EditBack) return pe.scope.kind == PriceScope::kAll ? PriceStep::Scope : PriceStep::Which;
+    if (s.EditStatus != EditEnter) {
+      s.scr.Bell();
+      continue;
+    }
+    PlannedChange c;
+    std::vector<ListLine> lines;
+    std::string e = PlanPriceChange(pe.scope, typed, c, lines);
+    if (!e.empty()) {
+      Refuse(s, e);
+      continue;
+    }
+    pe.percent = typed;
+    return PriceStep::Confirm;
+  }
+}
+
+PriceStep ConfirmPrices(Session& s, PriceEntry& pe) {
+  PlannedChange c;
+  std::vector<ListLine> lines;
+  std::string e = PlanPriceChange(pe.scope, pe.percent, c, lines);
+  if (!e.empty()) {
+    Refuse(s, e);
+    return PriceStep::Percent;
+  }
+  s.scr.PrintAt(11, 3, "ITEMS:" + Using("######", double(lines.size())) + "   PRICES CHANGED ON" +
+                           Using("######", double(c.writes.size())) + " ITEMS");
+  try {
+    PrintList(s.printer, ListKind::kPriceChange, lines, s.cmp.CompanyName, s.Date(), s.Time());
+  } catch (const Failure& f) {
+    s.printer.EndJob();
+    Refuse(s, std::string("the printer is not ready (") + f.what() + "): nothing was saved");
+    return PriceStep::Percent;
+  }
+  Message(s, "the list of old and new prices went to the printer");
+  Answer a = AskYesNo(s, 13, 3, "SAVE (Y/N)? ");
+  if (a == Answer::Back) return PriceStep::Percent;
+  if (a == Answer::Exit) {
+    pe.note = "nothing was saved";
+    return PriceStep::Leave;
+  }
+  if (a != Answer::Yes) {
+    pe.note = "nothing was saved";
+    return PriceStep::Scope;
+  }
+  Apply(c);
+  pe.note = "saved the new prices of " + std::to_string(c.writes.size()) + " items";
+  return PriceStep::Scope;
+}
+
+std::string PriceChange(Session& s) {
+  PriceEntry pe;
+  PriceStep at = PriceStep::Scope;
+  while (true) {
+    switch (at) {
+      case PriceStep::Scope: at = AskPriceScope(s, pe); break;
+      case PriceStep::Which: at = AskPriceWhich(s, pe); break;
+      case PriceStep::Percent: at = AskPricePercent(s, pe); break;
+      case PriceStep::Confirm: at = ConfirmPrices(s, pe); break;
+      case PriceStep::Leave: return pe.note;
+    }
+  }
+}
+
+// ---- Clients -------------------------------------------------------------------------------
+
+using ClientJob = RecordJob<int64_t, ClientRecord, std::size(kClientPlaces)>;
+const ClientJob& Clients() {
+  static const ClientJob job{
+      kClientFields, kClientPlaces, shop::SetClientColumn, AskClient,
+      [](const int64_t& n) { return *FindClient(n); },
+      [](const int64_t& n, const ClientRecord& r, PlannedChange& c) { return PlanClientChange(n, r, c); },
+      [](const int64_t& n, PlannedChange& c) { return PlanClientDelete(n, c); },
+      [](const int64_t& n) { return "CLIENT NUMBER:" + Using("   ######", double(n)); }};
+  return job;
+}
+
+// ---- Footer and settings -------------------------------------------------------------------
+
+constexpr size_t kFooterLines = 15, kFooterWidth = 76;
+
+std::string Footer(Session& s) {
+  std::vector<std::string> lines = FooterLines();
+  for (const auto& l : lines)
+    if (l.size() > kFooterWidth || lines.size() > kFooterLines)
+      return "the footer is larger than this screen (15 lines of 76): change it with VRN footer FILE.txt";
+  Frame(s, "TICKET FOOTER (VRN.TKT)");
+  std::vector<FormField> form;
+  for (size_t i = 0; i < kFooterLines; ++i)
+    form.push_back({"", int(5 + i), 2, 3, std::string(kFooterWidth, 'X'), i < lines.size() ? lines[i] : "", true});
+  DrawForm(s, form);
+  std::string note;
+  FormEnd end = EditForm(
+      s, form, [](size_t, const std::string&) { return std::string(); },
+      [&]() -> std::string {
+        std::vector<std::string> out;
+        for (const auto& f : form) out.push_back(Trimmed(f.text));
+        while (!out.empty() && out.back().empty()) out.pop_back();
+        return SaveChange([&](PlannedChange& c) { return PlanFooter(out, c); }, note);
+      });
+  return end == FormEnd::Saved ? note : "";
+}
+
+// The settings of the settings command, by option name, with their screen label and width.
+struct SettingField {
+  const char* option;  // the option of VRN settings
+  const char* label;
+  int width;           // mask width
+  bool number;
+};
+const SettingField kSettingFields[] = {
+    {"name", "NAME", 50, false},           {"address", "ADDRESS", 50, false},
+    {"city", "CITY, ST ZIP", 50, false},   {"phone", "PHONE", 20, false},
+    {"sales-tax", "SALES TAX %", 10, true}, {"drawer", "CASH DRAWER Y/N", 1, false},
+    {"drawer-port", "DRAWER PORT 1/2", 1, true}, {"drawer-code", "DRAWER CODE", 3, true},
+    {"quick-entry", "QUICK ENTRY Y/N", 1, false}, {"history", "HISTORY Y/N", 1, false},
+    {"ticket-format", "TICKET FORMAT", 1, true}, {"gst", "GST %", 10, true},
+    {"gst-reg", "GST REG. NO", 30, false},  {"color", "COLOUR Y/N", 1, false},
+};
+
+std::string SettingText(const CompanyTotals& t, const std::string& color, std::string_view option) {
+  if (option == "name") return t.CompanyName;
+  if (option == "address") return t.CompanyAddress;
+  if (option == "city") return t.CompanyCityStZip;
+  if (option == "phone") return t.CompanyPhone;
+  if (option == "sales-tax") return shop::Trim(t.SalesTaxPercent);
+  if (option == "drawer") return t.DrawerEnabled;
+  if (option == "drawer-port") return t.DrawerPort;
+  if (option == "drawer-code") return shop::Trim(t.DrawerCode);
+  if (option == "quick-entry") return t.QuickEntry;
+  if (option == "history") return t.HistoryMode;
+  if (option == "ticket-format") return shop::Trim(NumText(t.TicketFormat));
+  if (option == "gst") return shop::Trim(t.GstPercent);
+  if (option == "gst-reg") return t.GstRegNo;
+  return color;
+}
+
+// The settings changed on the form as options of VRN settings, checked into t: "" or the fault.
+std::string ApplyForm(const std::vector<FormField>& form, const std::vector<std::string>& before,
+                      shop::SettingsOptions& o, CompanyTotals& t) {
+  std::vector<std::string> args = {"VRN", "settings"};
+  for (size_t i = 0; i < form.size(); ++i)
+    if (form[i].text != before[i]) {
+      args.push_back(std::string("--") + kSettingFields[i].option);
+      args.push_back(form[i].text);
+    }
+  o = {};
+  std::string e = shop::ParseSettingsOptions(args, 2, o, false, false);
+  if (e.empty()) e = shop::ApplySettings(o, t, false);
+  return e;
+}
+
+std::string Settings(Session& s) {
+  CompanyTotals t;
+  try {
+    ReadCompanyTotals(t);
+  } catch (const Failure& f) {
+    return std::string("VRN.CMP cannot be read whole (") + f.what() + ")";
+  }
+  Frame(s, "SETTINGS");
+  std::vector<FormField> form;
+  std::vector<std::string> before;
+  for (size_t i = 0; i < std::size(kSettingFields); ++i) {
+    const SettingField& f = kSettingFields[i];
+    std::string text = SettingText(t, s.ColorAnswer, f.option);
+    before.push_back(text);
+    form.push_back({std::string(f.label) + ":", int(5 + i), 3, 20,
+                    std::string(size_t(f.width), f.number ? '9' : 'X'), text, true});
+  }
+  DrawForm(s, form);
+  s.scr.PrintAt(21, 3, "TAX STATES: VRN settings --state CODE=PERCENT");
+  std::string note;
+  FormEnd end = EditForm(
+      s, form,
+      [&](size_t i, const std::string& typed) {
+        std::vector<FormField> probe = form;
+        probe[i].text = typed;
+        shop::SettingsOptions o;
+        CompanyTotals copy = t;
+        return ApplyForm(probe, before, o, copy);
+      },
+      [&]() -> std::string {
+        shop::SettingsOptions o;
+        CompanyTotals changed = t;
+        std::string e = ApplyForm(form, before, o, changed);
+        if (!e.empty()) return e;
+        if (!o.ChangesAnything()) {
+          note = "nothing was changed";
+          return "";
+        }
+        shop::WriteSettings(o, changed);
+        ReadColorFile(s);
+        s.cmp.CompanyName = changed.CompanyName;
+        note = "saved the settings; every total is as it was";
+        return "";
+      });
+  return end == FormEnd::Saved ? note : "";
+}
+
+// ---- The maintenance menu ------------------------------------------------------------------
+
+void DrawMaintMenu(Session& s, const std::string& note) {
+  Frame(s, "INVENTORY AND CLIENT MAINTENANCE");
+  s.scr.PrintAt(6, 10, "I  CHANGE AN ITEM               C  CHANGE A CLIENT");
+  s.scr.PrintAt(7, 10, "A  ADD AN ITEM                  N  NEW CLIENT");
+  s.scr.PrintAt(8, 10, "D  DELETE AN ITEM               X  DELETE A CLIENT");
+  s.scr.PrintAt(10, 10, "R  RECEIVE STOCK                F  TICKET FOOTER");
+  s.scr.PrintAt(11, 10, "S  STOCK TAKE                   T  SETTINGS");
+  s.scr.PrintAt(12, 10, "P  PRICE CHANGE                 Q  BACK TO THE MAIN MENU");
+  s.scr.PrintAt(16, 31, "ENTER YOUR CHOICE: ");
+  Message(s, note);
+}
+
+}  // namespace
+
+void RunMaintenance(Session& s) {
+  try {
+    ReadCompanyTotals(s.cmp);  // the company name of the printed lists
+  } catch (const Failure&) {
+  }
+  std::string note;
+  try {
+    note = RecoverJournal();  // a step a stopped program left half done, finished or dropped
+  } catch (const Failure& f) {
+    ErrorScreen(s, f);
+    s.CloseAllFiles();
+    return;
+  }
+  while (true) {
+    DrawMaintMenu(s, note);
+    note.clear();
+    std::string typed = FieldEditor(s, "X", "", 16, 50);
+    if (s.EditStatus == EditExit || typed == "Q") return;
+    std::function<std::string(Session&)> job;
+    switch (s.EditStatus == EditEnter && typed.size() == 1 ? typed[0] : ' ') {
+      case 'I': job = [](Session& x) { return ChangeRecords(x, Items(), "CHANGE AN ITEM"); }; break;
+      case 'A':
+        job = [](Session& x) {
+          return AddRecord<InventoryRecord>(x, kItemFields, kItemPlaces, shop::SetItemColumn, shop::NewItemRecord(),
+                                            "ADD AN ITEM", PlanItemAdd);
+        };
+        break;
+      case 'D': job = [](Session& x) { return DeleteRecords(x, Items(), "DELETE AN ITEM", "DELETE THIS ITEM (Y/N)? "); }; break;
+      case 'R': job = [](Session& x) { return LineEntryScreen(x, true); }; break;
+      case 'S': job = [](Session& x) { return LineEntryScreen(x, false); }; break;
+      case 'P': job = PriceChange; break;
+      case 'C': job = [](Session& x) { return ChangeRecords(x, Clients(), "CHANGE A CLIENT"); }; break;
+      case 'N':
+        job = [](Session& x) {
+          return AddRecord<ClientRecord>(x, kClientFields, kClientPlaces, shop::SetClientColumn, shop::NewClientRecord(),
+                                         "NEW CLIENT", [](const ClientRecord& r, PlannedChange& c) {
+                                           int64_t number = 0;
+                                           return PlanClientAdd(r, c, number);
+                                         });
+        };
+        break;
+      case 'X':
+        job = [](Session& x) { return DeleteRecords(x, Clients(), "DELETE A CLIENT", "DELETE THIS CLIENT (Y/N)? "); };
+        break;
+      case 'F': job = Footer; break;
+      case 'T': job = Settings; break;
+      default: s.scr.Bell(); continue;
+    }
+    try {
+      note = job(s);
+    } catch (const Failure& f) {
+      ErrorScreen(s, f);
+      s.CloseAllFiles();
+    }
+  }
+}
+
+}  // namespace vrn::maint
