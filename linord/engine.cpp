@@ -29,7 +29,7 @@ constexpr std::size_t kPrefetchAhead = 16;         // entries ahead whose record
 constexpr std::size_t kPrefaultMin = std::size_t{32} << 20;  // buffers this large are prefaulted
 constexpr std::size_t kPrefaultStep = std::size_t{1} << 20;  // load progress between reports
 constexpr std::size_t kParallelWriteMin = 65536;  // records a load needs to be written in pieces
-constexpr std::size_t kWritePiece = std::size_t{8} << 20;  // output form held at once, in all
+constexpr std::size_t kWritePiece = std::size_t{4} << 20;  // output form held at once, in all
 
 // The sort buffer: one block of M bytes, taken from the system lazily so that only the pages
 // a load fills count against memory.
@@ -91,7 +91,7 @@ class Prefaulter {
 
  private:
   static constexpr std::size_t kChunk = std::size_t{2} << 20;      // pages taken at a time
-  static constexpr std::size_t kMaxAhead = std::size_t{16} << 20;  // farthest ahead of the load
+  static constexpr std::size_t kMaxAhead = std::size_t{8} << 20;   // farthest ahead of the load
 
   void Run() {
     std::unique_lock<std::mutex> lock(mu_);

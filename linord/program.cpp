@@ -108,18 +108,15 @@ class InPlace {
   }
 
   // Gives the finished work file the input's owner, group and permissions where this user may
-  // set them, and puts it in the input's place. Returns false after writing the message.
+  // set them, and puts it in the input's place. Returns false after writing the message; throws
+  // Abort when the work file cannot be made safe on the disk.
   bool Replace(const std::function<int(const char*, const char*)>& rename) {
     if (::fchown(work_fd_, input_st_.st_uid, input_st_.st_gid) != 0) {
       [[maybe_unused]] int kept_group =
           ::fchown(work_fd_, static_cast<uid_t>(-1), input_st_.st_gid);
     }
     ::fchmod(work_fd_, input_st_.st_mode & 07777);
-    if (::fsync(work_fd_) != 0) {
-      diag_.Line(std::string("ABORT -- ") + msg::kWriteOutput);
-      diag_.Line("");
-      return false;
-    }
+    if (::fsync(work_fd_) != 0) throw Abort{msg::kWriteOutput, true};
     StopSignalsHeld held;
     if (!IsOurWork()) {
       diag_.Line("The work file " + work_ + " was replaced by another program -- " + typed_ +
@@ -155,7 +152,7 @@ class InPlace {
     if (held >= 0) {
       struct stat st;
       const bool in_use = ::fstat(held, &st) == 0 && S_ISREG(st.st_mode) &&
-                          IdOf(st).inode != input_st_.st_ino &&
+                          !(st.st_dev == input_st_.st_dev && st.st_ino == input_st_.st_ino) &&
                           ::flock(held, LOCK_SH | LOCK_NB) != 0;
       ::close(held);
       if (in_use) return refuse("belongs to another LINORD run -- refused");
@@ -382,6 +379,7 @@ int RunProgram(const std::vector<std::string>& args, ProgramEnv& env) {
     const std::uint64_t memory = SortBufferSize(env);
     Sort(cl.Values(), ip.Active() ? ip.InputFd() : env.input_fd,
          ip.Active() ? ip.WorkFd() : env.output_fd, memory, env);
+    if (ip.Active() && !ip.Replace(env.rename)) return 1;
   } catch (const Abort& a) {
     ReportAbort(diag, a);
     return 1;
@@ -389,7 +387,6 @@ int RunProgram(const std::vector<std::string>& args, ProgramEnv& env) {
     ReportAbort(diag, Abort{msg::kBufferAllocation, true});
     return 1;
   }
-  if (ip.Active() && !ip.Replace(env.rename)) return 1;
   return 0;
 }
 

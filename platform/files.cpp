@@ -218,6 +218,16 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool FileOpensForReading(const std::string& path) {
+  try {
+    DiskFile f = DiskFile::Open(path, DiskFile::Mode::kRead);
+    f.Close();
+    return true;
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
 bool PathExists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;

@@ -78,6 +78,8 @@ class DiskFile {
 };
 
 bool FileExists(const std::string& path);  // a regular file (or a link to one) is there
+// The file opens for reading (through the fault points, as every open does).
+bool FileOpensForReading(const std::string& path);
 // Anything is there under the name: a file, a directory, a link (one that leads nowhere too).
 bool PathExists(const std::string& path);
 // A program file the user may run is there.

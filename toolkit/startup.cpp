@@ -80,15 +80,7 @@ std::optional<int> RefuseDamagedCompanyFile(Session& s) {
   return HandBackAfterRefusal(s);
 }
 
-bool CompanyFileOpens() {
-  try {
-    DiskFile f = DiskFile::Open("VRN.CMP", DiskFile::Mode::kRead);
-    f.Close();
-    return true;
-  } catch (const Failure&) {
-    return false;
-  }
-}
+bool CompanyFileOpens() { return FileOpensForReading("VRN.CMP"); }
 
 // Layaway: asks whether the screen is a colour or a monochrome one. Returns false for "Q".
 bool AskMonitorType(Session& s) {

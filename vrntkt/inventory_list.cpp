@@ -5,56 +5,24 @@
 #include <array>
 #include <string>
 
-#include "numtext/numtext.h"
-#include "toolkit/field_editor.h"
-#include "toolkit/listing.h"
-#include "toolkit/screens.h"
+#include "toolkit/search_list.h"
 #include "vrntkt/steps.h"
 
 namespace vrn::ticket {
 
 namespace {
 
-constexpr int kPageLines = 20;
-constexpr std::string_view kSearchPrompt = "Enter DESCRIPTION search string or ENTER for all: ";
-
-// Asks the search text. False when the clerk leaves with F1 (nothing is listed).
-bool AskSearch(Session& s, std::string& search) {
-  s.scr.Clear();
-  while (true) {
-    CenterText(s, 1, kSearchPrompt);
-    search = FieldEditor(s, std::string(30, 'X'), "", 2, 25);
-    switch (s.EditStatus) {
-      case EditExit: return false;
-      case EditEmpty: search.clear(); return true;
-      case EditEnter: return true;
-      default: s.scr.Bell(); break;  // F2 to F6: the prompt again, the screen as it is
-    }
-  }
-}
-
-// S ends the list at once, without the item in hand; other keys are discarded.
-constexpr ListingKeys kListKeys{PauseKeys::kNone, StopKey::kAtOnce};
-
-// Lists the matching items page by page until the index ends or the clerk stops the list. The
-// page prompt comes before the item after a full page is examined, whether it matches or not.
+// Lists the matching items page by page until the index ends or the clerk stops the list.
 void ListItems(Session& s, const std::string& search) {
-  s.scr.Clear();
-  s.scr.Locate(1, 1);
-  Listing listing(s, kListKeys);
   int64_t n = 0;  // index entry in hand
   auto next = [&](InventoryRecord& item) {
     if (++n > s.files.IndexCount) return false;
     item = s.files.ReadInventory(RecordNumber(s.files.ReadIndex(n).IndexRecNo));
     return true;
   };
-  WalkRecords<InventoryRecord>(listing, next, [&](const InventoryRecord& item) {
-    if (listing.Lines() == kPageLines && !listing.ContinueOrStop()) return false;
-    if (!search.empty() && item.Description.find(search) == std::string::npos) return true;
-    s.scr.PrintLine(item.StockNo + " " + item.Description +
-                    Using(" #####.## ", NumValue(item.QtyOnHand)) + item.Unit + " " +
-                    Using("$###,###.##", NumValue(item.Price1)));
-    listing.Count();
+  SearchList<InventoryRecord>(s, next, [&](const InventoryRecord& item, std::string& line) {
+    if (!search.empty() && item.Description.find(search) == std::string::npos) return false;
+    line = ItemListLine(item);
     return true;
   });
 }
@@ -69,11 +37,9 @@ Step InventoryList(TicketProgram& p) {
   for (int row = 1; row <= Screen::kRows; ++row) saved[size_t(row - 1)] = s.scr.RowText(row);
 
   std::string search;
-  if (AskSearch(s, search)) ListItems(s, search);
+  if (AskSearchText(s, kItemSearchPrompt, search)) ListItems(s, search);
 
-  s.scr.ResetWindow();
-  s.scr.PrintAt(25, 1, kBlankRow);
-  PressEnter(s);
+  EndSearchList(s);
   // The characters come back in the colours now in force; the captions blink again when asked.
   for (int row = 1; row <= Screen::kRows; ++row) s.scr.PrintAt(row, 1, saved[size_t(row - 1)]);
   s.scr.PrintAt(23, 1, std::string(10, ' '));

@@ -25,15 +25,7 @@ constexpr const char* kClientsFile = "LAYAWAY.CLI";
 constexpr const char* kTempFile = "LAYAWAY.TMP";
 
 // The layaway program is present when its program file can be opened for reading.
-bool LayawayProgramPresent() {
-  try {
-    DiskFile f = DiskFile::Open("LAYAWAY.EXE", DiskFile::Mode::kRead);
-    f.Close();
-    return true;
-  } catch (const Failure&) {
-    return false;
-  }
-}
+bool LayawayProgramPresent() { return FileOpensForReading("LAYAWAY.EXE"); }
 
 enum class Answer { kRegister, kNotRegistered, kAskAgain };
 

@@ -47,6 +47,11 @@ const Case kCases[] = {
     {"item_sold_counter", {"item", "100", "--sold-ytd", "0"}, {}, 1, "unknown option --sold-ytd", nullptr},
     {"item_missing", {"item", "999"}, {}, 1, "\"999\" is not in the inventory", nullptr},
     {"item_same_value", {"item", "100", "--price1", "12.99"}, {}, 0, "Nothing to change", nullptr},
+    // The option words: a value option last with no value, a flag given "=VALUE", an option twice
+    // (once in each form).
+    {"option_needs_value", {"receive", "100", "5", "--cost"}, {}, 1, "--cost needs a value", nullptr},
+    {"flag_takes_no_value", {"price-change", "--all=1", "--percent", "5"}, {}, 1, "--all takes no value", nullptr},
+    {"option_twice", {"item", "100", "--price1", "13", "--price1=14"}, {}, 1, "--price1 is given twice", nullptr},
     // A new item: appended, its entry inserted in order, numbers " 0" where none is given.
     {"item_add", {"item-add", "--stock-no", "150", "--description", "file", "--dept", "c", "--price1", "4.5"}, {}, 0,
      "Added item 150 \"FILE\" as record 4",
@@ -148,6 +153,11 @@ const Case kCases[] = {
     {"footer_replace", {"footer", "f.txt"}, {{"f.txt", "Thank you!\nOpen 9-5\n"}}, 0, "2 lines",
      [](Model& m) { m.footer = "Thank you!\r\nOpen 9-5\r\n"; }},
     {"footer_show", {"footer"}, {}, 0, "THANK YOU\nNO REFUNDS\n", nullptr},
+    // An input file that is not there: named, and nothing changes (a file of lines, a footer and
+    // an update).
+    {"stock_take_no_file", {"stock-take", "none.csv"}, {}, 1, "VRN stock-take: none.csv cannot be read (", nullptr},
+    {"footer_no_file", {"footer", "none.txt"}, {}, 1, "VRN footer: none.txt cannot be read (", nullptr},
+    {"import_update_no_file", {"import-items", "--update", "none.csv"}, {}, 1, "none.csv cannot be read (", nullptr},
     {"footer_control_character", {"footer", "f.txt"}, {{"f.txt", "A\tB\n"}}, 1, "line 1", nullptr},
     // An update changes only the named columns of existing items and adds the others.
     {"import_update", {"import-items", "--update", "in.csv"},

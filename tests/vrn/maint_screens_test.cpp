@@ -178,6 +178,107 @@ TEST_F(MaintTest, SettingsScreenChangesOnlyTheSettings) {
   EXPECT_EQ(s.scr.Bells(), 0);
 }
 
+// The settings screen's tax-state table over a shop with three states, IL having collected tax.
+// Each script starts at the maintenance menu; kStates skips the fourteen settings to the code
+// of the table's first row.
+const std::string kStates = std::string(14, '\r');
+
+CompanyTotals StateTotals() {
+  CompanyTotals t = shop::NewShopTotals();
+  t.CompanyName = "CORNER HARDWARE";
+  t.SalesYTD = " 1234.56";
+  t.SalesTaxYTD = " 10.5";
+  t.LastTicketNo = " 41";
+  t.TaxStates[0] = {"IL", "6.25", " 10.5"};
+  t.TaxStates[1] = {"IN", "7", " 0"};
+  t.TaxStates[2] = {"WI", "5", " 0"};
+  return t;
+}
+
+struct StateCase {
+  const char* name;
+  std::vector<std::string> keys;               // from the maintenance menu; then F1 there
+  std::function<void(CompanyTotals&)> change;  // the table "VRN.CMP" must then hold; none: unchanged
+  int bells;
+  const char* shown;                           // a text some screen showed
+};
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
+
+const StateCase kStateCases[] = {
+    // The table as VRN settings lists it: code, percent and the tax collected this year.
+    {"shown", Keys({"T", F(1)}), nullptr, 0, "IL  6.25             10.50"},
+    // The main path: IL's percent changed, IN removed (its blank code; WI moves up with its
+    // collected tax), MI added on an empty row (two letters fill the field) into the first free
+    // place; every other line of the file as it was.
+    {"change_remove_add",
+     Keys({"T", kStates, kEnter, "6.5", kEnter, " ", kEnter, kEnter, kEnter, kEnter, "MI", "6", kEnter, F(6)}),
+     [](CompanyTotals& t) {
+       t.TaxStates[0].TaxStatePercent = "6.5";
+       t.TaxStates[1] = {"WI", "5", " 0"};
+       t.TaxStates[2] = {"MI", "6", " 0"};
+     },
+     0, "SAVED THE SETTINGS; EVERY TOTAL IS AS IT WAS"},
+    // A new code on a state's row is that state removed and the new one added at the end.
+    {"code_replaced", Keys({"T", kStates, kEnterN(2), "OH", F(6)}),
+     [](CompanyTotals& t) {
+       t.TaxStates[1] = {"WI", "5", " 0"};
+       t.TaxStates[2] = {"OH", "7", " 0"};
+     },
+     0, "SAVED THE SETTINGS"},
+    // F2 goes back field by field, keeping what was typed; F6 then saves both percents.
+    {"back", Keys({"T", kStates, kEnterN(3), "8", kEnter, F(2), F(2), F(2), "6.5", kEnter, F(6)}),
+     [](CompanyTotals& t) {
+       t.TaxStates[0].TaxStatePercent = "6.5";
+       t.TaxStates[1].TaxStatePercent = "8";
+     },
+     0, "SAVED THE SETTINGS"},
+    // F2 at the first field leaves to the menu, where "Z" rings.
+    {"back_to_menu", Keys({"T", F(2), "Z"}), nullptr, 1, "ENTER YOUR CHOICE"},
+    // F1 leaves a changed table unsaved.
+    {"left", Keys({"T", kStates, kEnter, "6.5", kEnter, "MI", "6", kEnter, F(1)}), nullptr, 0, ""},
+    // Refused answers ring and are not kept: a code that is no code, a code another row holds,
+    // a percent that is no number or not below 100 (F6 then has nothing to save), a percent on
+    // a row without a code.
+    {"bad_code", Keys({"T", kStates, "I?", F(1)}), nullptr, 1, "MUST BE ONE OR TWO LETTERS OR DIGITS"},
+    {"duplicate_code", Keys({"T", kStates, kEnterN(6), "IL", F(1)}), nullptr, 1, "TAX STATE IL IS ON ROW 1 ALREADY"},
+    {"percent_not_a_number", Keys({"T", kStates, kEnter, "6/5", kEnter, F(1)}), nullptr, 1, "IS NOT A NUMBER"},
+    {"percent_too_big", Keys({"T", kStates, kEnter, "100", kEnter, F(6)}), nullptr, 1, "NOTHING WAS CHANGED"},
+    {"percent_without_code", Keys({"T", kStates, kEnterN(6), kEnter, "5", kEnter, F(1)}), nullptr, 1,
+     "TYPE THE STATE CODE OF THIS ROW FIRST"},
+    // Refused at F6 by the checks of VRN settings, nothing saved: a new state without a
+    // percent, removing a state that has collected tax this year, a first state without tax.
+    {"code_without_percent", Keys({"T", kStates, kEnterN(6), "MI", F(6), F(1)}), nullptr, 1,
+     "--STATE MI: \"\" IS NOT A NUMBER"},
+    {"remove_with_tax", Keys({"T", kStates, " ", kEnter, F(6), F(1)}), nullptr, 1, "TAX STATE IL HAS COLLECTED     10.50 OF TAX THIS YEAR"},
+    {"first_state_without_tax", Keys({"T", kStates, kEnter, "0", kEnter, F(6), F(1)}), nullptr, 1,
+     "MUST HAVE A PERCENT ABOVE 0"},
+};
+
+class StateTable : public MaintTest, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(StateTable, ChangesOnlyTheTaxStatesOfTheFile) {
+  const StateCase& c = GetParam();
+  CompanyTotals t = StateTotals();
+  dir.Write("VRN.CMP", CompanyTotalsText(t));
+  vrn::testing::ScriptedDisplay display(c.keys);
+  display.Add(Keys({F(1)}));
+  std::vector<std::string> shown;
+  display.on_key = [&](const Screen& sc, const std::string&) { shown.push_back(sc.Dump()); };
+  Console con(display);
+  Session s(con, dev.devices());
+  RunMaintenance(s);
+  EXPECT_EQ(display.KeysLeft(), 0u);
+  EXPECT_EQ(s.scr.Bells(), c.bells);
+  bool found = false;
+  for (const auto& d : shown) found = found || d.find(c.shown) != std::string::npos;
+  EXPECT_TRUE(found) << c.shown << "\n" << (shown.size() < 2 ? "" : shown[shown.size() - 2]);
+  if (c.change) c.change(t);
+  EXPECT_EQ(vrn::testing::Lines(dir.Read("VRN.CMP")), vrn::testing::Lines(CompanyTotalsText(t)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, StateTable, ::testing::ValuesIn(kStateCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A footer larger than the screen's 15 lines of 76 is left to the footer command, untouched.
 TEST_F(MaintTest, FooterLargerThanTheScreenIsNotEdited) {
   std::string big;

@@ -52,13 +52,8 @@ std::string ParseLine(const std::vector<std::string>& args, const std::map<std::
       line.positional.push_back(a);
       continue;
     }
-    std::string name = a.substr(2), value;
-    bool has_value = false;
-    if (size_t eq = name.find('='); eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-      has_value = true;
-    }
+    shop::OptionWord word = shop::SplitOption(a);
+    const std::string& name = word.name;
     auto it = allowed.find(name);
     if (it == allowed.end()) {
       std::string known;
@@ -66,13 +61,12 @@ std::string ParseLine(const std::vector<std::string>& args, const std::map<std::
       return "unknown option --" + name + (known.empty() ? "" : " (options: " + known + ")");
     }
     if (line.Has(name)) return "--" + name + " is given twice";
-    if (it->second && !has_value) {
-      if (i + 1 >= args.size()) return "--" + name + " needs a value";
-      value = args[++i];
-    } else if (!it->second && has_value) {
+    if (it->second) {
+      if (!shop::TakeValue(word, args, i)) return "--" + name + " needs a value";
+    } else if (word.has_value) {
       return "--" + name + " takes no value";
     }
-    line.options.emplace_back(name, value);
+    line.options.emplace_back(name, word.value);
   }
   return "";
 }
@@ -124,6 +118,8 @@ struct Command {
     for (const auto& l : change.done) ctx.out << FromCp437(l) << "\n";
     return 0;
   }
+  // The end of a command that planned a change: the fault e, or else the change applied.
+  int Finish(const std::string& e, const PlannedChange& change) const { return e.empty() ? Done(change) : Fail(e); }
 };
 
 std::string CompanyName() {
@@ -184,8 +180,7 @@ int ItemCommand(const Command& c) {
   if (!e.empty()) return c.Fail(e);
   PlannedChange change;
   e = PlanItemChange(*item, r, change);
-  if (!e.empty()) return c.Fail(e);
-  return c.Done(change);
+  return c.Finish(e, change);
 }
 
 int ItemAddCommand(const Command& c) {
@@ -200,8 +195,7 @@ int ItemAddCommand(const Command& c) {
   if (!e.empty()) return c.Fail(e);
   PlannedChange change;
   e = PlanItemAdd(r, change);
-  if (!e.empty()) return c.Fail(e);
-  return c.Done(change);
+  return c.Finish(e, change);
 }
 
 int ItemDeleteCommand(const Command& c) {
@@ -211,8 +205,17 @@ int ItemDeleteCommand(const Command& c) {
   if (line.positional.size() != 1) return c.Fail("name one stock number (VRN item-delete STOCK_NO)");
   PlannedChange change;
   e = PlanItemDelete(StockNoOf(line.positional[0]), change);
-  if (!e.empty()) return c.Fail(e);
-  return c.Done(change);
+  return c.Finish(e, change);
+}
+
+// Reads a whole input file: "" or "PATH cannot be read (why)".
+std::string ReadInputFile(const std::string& path, std::string& text) {
+  try {
+    text = ReadWholeFile(path);
+    return "";
+  } catch (const Failure& f) {
+    return path + " cannot be read (" + f.what() + ")";
+  }
 }
 
 // The rows of a small CSV file of named columns: each row as column -> text, with its line.
@@ -223,13 +226,10 @@ struct ColumnRow {
 std::string ReadColumnFile(const std::string& path, const std::vector<std::string>& required,
                            const std::vector<std::string>& optional, std::vector<ColumnRow>& out) {
   std::string text;
-  try {
-    text = ReadWholeFile(path);
-  } catch (const Failure& f) {
-    return path + " cannot be read (" + f.what() + ")";
-  }
+  std::string e = ReadInputFile(path, text);
+  if (!e.empty()) return e;
   std::vector<shop::CsvRow> rows;
-  std::string e = shop::ParseCsv(text, rows);
+  e = shop::ParseCsv(text, rows);
   if (!e.empty()) return path + ": " + e;
   std::string known;
   for (const auto& n : required) known += (known.empty() ? "" : ", ") + n;
@@ -394,8 +394,7 @@ int ClientCommand(const Command& c) {
     e = SetFields(kClientFields, line, r, shop::SetClientColumn);
     if (e.empty()) e = PlanClientChange(number, r, change);
   }
-  if (!e.empty()) return c.Fail(e);
-  return c.Done(change);
+  return c.Finish(e, change);
 }
 
 int FooterCommand(const Command& c) {
@@ -408,11 +407,8 @@ int FooterCommand(const Command& c) {
     return 0;
   }
   std::string text;
-  try {
-    text = ReadWholeFile(line.positional[0]);
-  } catch (const Failure& f) {
-    return c.Fail(line.positional[0] + " cannot be read (" + f.what() + ")");
-  }
+  e = ReadInputFile(line.positional[0], text);
+  if (!e.empty()) return c.Fail(e);
   std::vector<std::string> lines;
   int n = 0;
   for (const auto& l : TextLines(text)) {
@@ -424,8 +420,7 @@ int FooterCommand(const Command& c) {
   }
   PlannedChange change;
   e = PlanFooter(lines, change);
-  if (!e.empty()) return c.Fail(e);
-  return c.Done(change);
+  return c.Finish(e, change);
 }
 
 int ImportUpdateCommand(const Command& c) {
@@ -435,25 +430,19 @@ int ImportUpdateCommand(const Command& c) {
   if (line.positional.size() != 1) return c.Fail("name one CSV file (VRN import-items --update FILE.csv)");
   const std::string& path = line.positional[0];
   std::string csv;
-  try {
-    csv = ReadWholeFile(path);
-  } catch (const Failure& f) {
-    return c.Fail(path + " cannot be read (" + f.what() + ")");
-  }
+  e = ReadInputFile(path, csv);
+  if (!e.empty()) return c.Fail(e);
   std::vector<shop::ItemUpdate> rows;
   std::vector<std::string> faults = shop::ParseItemUpdates(csv, shop::ReadAllItems(), rows);
   if (!faults.empty()) {
-    for (size_t i = 0; i < faults.size() && i < 30; ++i) c.ctx.err << path << ": " << faults[i] << "\n";
-    if (faults.size() > 30) c.ctx.err << path << ": ... and " << faults.size() - 30 << " more\n";
-    c.ctx.err << path << ": nothing was imported; correct the file and run the import again\n";
+    shop::ReportImportFaults(faults, path, c.ctx.err);
     return 1;
   }
   std::vector<ItemRowChange> changes;
   for (const auto& r : rows) changes.push_back({r.rec_no, r.rec});
   PlannedChange change;
   e = PlanItemUpdates(changes, change);
-  if (!e.empty()) return c.Fail(e);
-  return c.Done(change);
+  return c.Finish(e, change);
 }
 
 }  // namespace

@@ -19,28 +19,13 @@ namespace {
 
 using shop::FromCp437;
 using shop::ReadAllClients;
+using shop::ReadAllIndexEntries;
+using shop::RecordFileText;
 using shop::Trim;
 
 std::string Quoted(const std::string& s) { return "\"" + FromCp437(s) + "\""; }
 std::string Key(std::string_view stock_no) { return FieldText(stock_no, 20); }
 bool Blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
-// Every entry of "VRN.ISM" in its order.
-std::vector<InventoryIndexEntry> ReadIndex() {
-  DataFiles files;
-  files.OpenInventoryFiles();
-  std::vector<InventoryIndexEntry> out;
-  out.reserve(size_t(files.IndexCount));
-  for (int64_t n = 1; n <= files.IndexCount; ++n) out.push_back(files.ReadIndex(n));
-  files.CloseAll();
-  return out;
-}
-
-std::string IndexText(const std::vector<InventoryIndexEntry>& entries) {
-  std::string out;
-  for (const auto& e : entries) out += e.Encode();
-  return out;
-}
 
 // Removes the entry of key; inserts key for rec_no at its place in byte order (after equal keys).
 void RemoveEntry(std::vector<InventoryIndexEntry>& entries, const std::string& key) {
@@ -144,10 +129,10 @@ std::string PlanItemChange(const ItemAt& old, const InventoryRecord& changed, Pl
   // The record first, then the index: until the index is replaced, the old key finds the record.
   change.writes.push_back(ItemWrite(old.rec_no, r));
   if (moved) {
-    std::vector<InventoryIndexEntry> entries = ReadIndex();
+    std::vector<InventoryIndexEntry> entries = ReadAllIndexEntries();
     RemoveEntry(entries, Key(disk.StockNo));
     InsertEntry(entries, Key(r.StockNo), old.rec_no);
-    change.writes.push_back({"VRN.ISM", 0, 0, IndexText(entries)});
+    change.writes.push_back({"VRN.ISM", 0, 0, RecordFileText(entries)});
   }
   return "";
 }
@@ -166,9 +151,9 @@ std::string PlanItemAdd(const InventoryRecord& item, PlannedChange& change) {
   files.CloseAll();
   // The record is appended first: a record the index does not name yet harms nothing.
   change.writes.push_back(ItemWrite(rec_no, item));
-  std::vector<InventoryIndexEntry> entries = ReadIndex();
+  std::vector<InventoryIndexEntry> entries = ReadAllIndexEntries();
   InsertEntry(entries, Key(item.StockNo), rec_no);
-  change.writes.push_back({"VRN.ISM", 0, 0, IndexText(entries)});
+  change.writes.push_back({"VRN.ISM", 0, 0, RecordFileText(entries)});
   change.done.push_back("Added " + ItemName(item) + " \"" + FromCp437(Trimmed(item.Description)) +
                         "\" as record " + std::to_string(rec_no) + " of VRN.DAT.");
   return "";
@@ -185,7 +170,7 @@ std::string PlanItemUpdates(const std::vector<ItemRowChange>& rows, PlannedChang
     disk.push_back(row.rec_no >= 1 && row.rec_no <= files.InventoryCount ? files.ReadInventory(row.rec_no)
                                                                          : InventoryRecord{});
   files.CloseAll();
-  std::vector<InventoryIndexEntry> entries = ReadIndex();
+  std::vector<InventoryIndexEntry> entries = ReadAllIndexEntries();
   int added = 0, changed = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     InventoryRecord r = rows[i].rec;
@@ -207,7 +192,7 @@ std::string PlanItemUpdates(const std::vector<ItemRowChange>& rows, PlannedChang
     for (const auto& l : lines) change.done.push_back(ItemName(r) + ": " + l);
     change.writes.push_back(ItemWrite(rows[i].rec_no, r));
   }
-  if (added > 0) change.writes.push_back({"VRN.ISM", 0, 0, IndexText(entries)});
+  if (added > 0) change.writes.push_back({"VRN.ISM", 0, 0, RecordFileText(entries)});
   change.done.push_back("Changed " + std::to_string(changed) + " items, added " + std::to_string(added) +
                         " items" + (added > 0 ? "; VRN.ISM holds their entries." : "."));
   return "";
@@ -219,9 +204,9 @@ std::string PlanItemDelete(std::string_view stock_no, PlannedChange& change) {
   auto item = FindItem(stock_no);
   if (!item) return "the stock number " + Quoted(Trimmed(stock_no)) + " is not in the inventory";
   // The index entry goes first: a blanked record that the index still named would be sold.
-  std::vector<InventoryIndexEntry> entries = ReadIndex();
+  std::vector<InventoryIndexEntry> entries = ReadAllIndexEntries();
   RemoveEntry(entries, Key(item->rec.StockNo));
-  change.writes.push_back({"VRN.ISM", 0, 0, IndexText(entries)});
+  change.writes.push_back({"VRN.ISM", 0, 0, RecordFileText(entries)});
   change.writes.push_back(
       {"VRN.DAT", item->rec_no, InventoryRecord::kLength, std::string(InventoryRecord::kLength, ' ')});
   change.done.push_back("Deleted " + ItemName(item->rec) + " \"" +

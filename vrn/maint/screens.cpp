@@ -5,12 +5,14 @@
 
 #include <functional>
 #include <optional>
+#include <tuple>
 
 #include "platform/journal.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/listing.h"
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
+#include "toolkit/search_list.h"
 #include "vrn/maint/fields.h"
 #include "vrn/maint/lists.h"
 #include "vrn/maint/maint.h"
@@ -26,7 +28,6 @@ namespace vrn::maint {
 namespace {
 
 constexpr int kMessageRow = 23;   // inside the shaded frame: what was saved or refused
-constexpr int kPageLines = 20;    // lines of a search list page
 
 // The frame of every maintenance screen: title band, work area, message band.
 void Frame(Session& s, std::string_view title) {
@@ -185,49 +186,30 @@ Answer AskYesNo(Session& s, int row, int col, std::string_view prompt) {
 bool AskSearch(Session& s, std::string_view prompt, std::string& search) {
   s.Normal();
   s.scr.ResetWindow();
-  s.scr.Clear();
-  while (true) {
-    CenterText(s, 1, prompt);
-    search = FieldEditor(s, std::string(30, 'X'), "", 2, 25);
-    switch (s.EditStatus) {
-      case EditExit: return false;
-      case EditEmpty: search.clear(); return true;
-      case EditEnter: return true;
-      default: s.scr.Bell(); break;
-    }
-  }
+  return AskSearchText(s, prompt, search);
 }
 
-// Lines 20 to a page with "Press C to continue, S to stop", S ending the list at once, as the
-// ticket program's inventory list; then "Press ENTER to continue.".
+// The lines of a search list, as the ticket program's inventory list pages them; then "Press
+// ENTER to continue.".
 void PageList(Session& s, const std::vector<std::string>& lines) {
-  s.scr.Clear();
-  s.scr.Locate(1, 1);
-  Listing listing(s, ListingKeys{PauseKeys::kNone, StopKey::kAtOnce});
   size_t n = 0;
   auto next = [&](std::string& line) {
     if (n == lines.size()) return false;
     line = lines[n++];
     return true;
   };
-  WalkRecords<std::string>(listing, next, [&](const std::string& line) {
-    if (listing.Lines() == kPageLines && !listing.ContinueOrStop()) return false;
-    s.scr.PrintLine(line);
-    listing.Count();
+  SearchList<std::string>(s, next, [](const std::string& record, std::string& line) {
+    line = record;
     return true;
   });
-  s.scr.ResetWindow();
-  s.scr.PrintAt(25, 1, std::string(79, ' '));
-  PressEnter(s);
+  EndSearchList(s);
 }
 
 void ListItems(Session& s) {
   std::string search;
   std::vector<std::string> lines;
-  if (AskSearch(s, "Enter DESCRIPTION search string or ENTER for all: ", search))
-    for (const auto& it : SearchItems(search))
-      lines.push_back(it.rec.StockNo + " " + it.rec.Description + Using(" #####.## ", NumValue(it.rec.QtyOnHand)) +
-                      it.rec.Unit + " " + Using("$###,###.##", NumValue(it.rec.Price1)));
+  if (AskSearch(s, kItemSearchPrompt, search))
+    for (const auto& it : SearchItems(search)) lines.push_back(ItemListLine(it.rec));
   PageList(s, lines);
 }
 
@@ -732,19 +714,105 @@ std::string SettingText(const CompanyTotals& t, const std::string& color, std::s
   return color;
 }
 
-// The settings changed on the form as options of VRN settings, checked into t: "" or the fault.
-std::string ApplyForm(const std::vector<FormField>& form, const std::vector<std::string>& before,
-                      shop::SettingsOptions& o, CompanyTotals& t) {
+// The tax-state table beside the settings, one row for each place of the table in "VRN.CMP":
+// the shop's states first, in their order (as VRN settings lists them), then empty rows for new
+// states. Each row is a code field and a percent field; the tax collected is shown only.
+constexpr size_t kStateRows = std::tuple_size_v<decltype(CompanyTotals::TaxStates)>;
+constexpr int kFirstStateRow = 9;  // screen row of the table's first row
+constexpr int kCodeCol = 52, kPercentCol = 56, kCollectedCol = 68;
+constexpr size_t kPercentWidth = 10;  // characters of a percent field, as the sales tax's
+
+// A state on a row of the table as the screen opened with it (all "" on an empty row).
+struct StateShown {
+  std::string code;       // its code in VRN.CMP
+  std::string percent;    // its percent, blanks off
+  std::string collected;  // its tax collected this year (money text)
+};
+
+std::vector<StateShown> ShownStates(const CompanyTotals& t) {
+  std::vector<StateShown> shown;
+  for (const auto& st : t.TaxStates)
+    if (!st.TaxStateCode.empty())
+      shown.push_back({st.TaxStateCode, shop::Trim(st.TaxStatePercent), st.TaxStateTaxYTD});
+  shown.resize(kStateRows);
+  return shown;
+}
+
+// The form holds the settings of kSettingFields, then the code and the percent of each row.
+size_t CodeField(size_t row) { return std::size(kSettingFields) + 2 * row; }
+bool IsStateField(size_t field) { return field >= std::size(kSettingFields); }
+size_t StateRowOf(size_t field) { return (field - std::size(kSettingFields)) / 2; }
+
+// The settings changed on the form, as the arguments of VRN settings.
+std::vector<std::string> SettingArgs(const std::vector<FormField>& form, const std::vector<std::string>& before) {
   std::vector<std::string> args = {"VRN", "settings"};
-  for (size_t i = 0; i < form.size(); ++i)
+  for (size_t i = 0; i < std::size(kSettingFields); ++i)
     if (form[i].text != before[i]) {
       args.push_back(std::string("--") + kSettingFields[i].option);
       args.push_back(form[i].text);
     }
+  return args;
+}
+
+// The rows of the table changed on the form, added to args as the options of VRN settings: a
+// blank code removes the row's state (--remove-state), a code on an empty row adds a state and
+// a new percent changes one (--state CODE=PERCENT); a new code on a state's row removes that
+// state and adds the new one. "" or what is wrong with a row.
+std::string StateArgs(const std::vector<FormField>& form, const std::vector<StateShown>& shown,
+                      std::vector<std::string>& args) {
+  for (size_t r = 0; r < kStateRows; ++r) {
+    std::string code = shop::Trim(form[CodeField(r)].text), percent = shop::Trim(form[CodeField(r) + 1].text);
+    const StateShown& was = shown[r];
+    if (code == was.code && percent == was.percent) continue;
+    if (!was.code.empty() && code != was.code) {
+      args.push_back("--remove-state");
+      args.push_back(was.code);
+    }
+    if (code.empty()) {
+      if (was.code.empty()) return "tax state row " + std::to_string(r + 1) + ": a percent needs a state code";
+      continue;
+    }
+    args.push_back("--state");
+    args.push_back(code + "=" + percent);
+  }
+  return "";
+}
+
+// Arguments of VRN settings read and checked into t as the command does: "" or the fault.
+std::string ApplyArgs(const std::vector<std::string>& args, shop::SettingsOptions& o, CompanyTotals& t) {
   o = {};
-  std::string e = shop::ParseSettingsOptions(args, 2, o, false, false);
+  std::string e = shop::ParseSettingsOptions(args, 2, o, false, true);
   if (e.empty()) e = shop::ApplySettings(o, t, false);
   return e;
+}
+
+// An answer typed on a row of the table, through the checks of VRN settings --state: a code
+// (blank: no state) that no other row holds, or the percent of the row's state.
+std::string CheckStateField(const std::vector<FormField>& form, size_t field, const std::string& typed) {
+  size_t row = StateRowOf(field);
+  std::string out;
+  if (field == CodeField(row)) {
+    if (shop::Trim(typed).empty()) return "";
+    std::string e = shop::CheckStateCode(typed, out);
+    if (!e.empty()) return e;
+    for (size_t r = 0; r < kStateRows; ++r)
+      if (r != row && shop::Trim(form[CodeField(r)].text) == out)
+        return "tax state " + out + " is on row " + std::to_string(r + 1) + " already";
+    return "";
+  }
+  std::string code = shop::Trim(form[CodeField(row)].text);
+  if (code.empty()) return "type the state code of this row first";
+  return shop::CheckStatePercent(code, typed, out);
+}
+
+void DrawStateTable(Session& s, const std::vector<StateShown>& shown) {
+  s.scr.PrintAt(kFirstStateRow - 1, kCodeCol - 2, "STATE");
+  s.scr.PrintAt(kFirstStateRow - 1, kPercentCol, "PERCENT");
+  s.scr.PrintAt(kFirstStateRow - 1, kCollectedCol + 1, "COLLECTED");
+  for (size_t r = 0; r < kStateRows; ++r)
+    if (!shown[r].code.empty())
+      s.scr.PrintAt(kFirstStateRow + int(r), kCollectedCol, Using("###,###.##", NumValue(shown[r].collected)));
+  s.scr.PrintAt(20, 3, "A BLANK STATE CODE REMOVES ITS STATE");
 }
 
 std::string Settings(Session& s) {
@@ -764,22 +832,32 @@ std::string Settings(Session& s) {
     form.push_back({std::string(f.label) + ":", int(5 + i), 3, 20,
                     std::string(size_t(f.width), f.number ? '9' : 'X'), text, true});
   }
+  const std::vector<StateShown> shown = ShownStates(t);
+  for (size_t r = 0; r < kStateRows; ++r) {
+    int row = kFirstStateRow + int(r);
+    form.push_back({"", row, kCodeCol, kCodeCol, "XX", shown[r].code, true});
+    form.push_back({"", row, kPercentCol, kPercentCol, std::string(kPercentWidth, '9'), shown[r].percent, true});
+  }
   DrawForm(s, form);
-  s.scr.PrintAt(21, 3, "TAX STATES: VRN settings --state CODE=PERCENT");
+  DrawStateTable(s, shown);
+  s.scr.PrintAt(21, 3, "ENTER NEXT FIELD   F2 BACK   F6 SAVES   F1 LEAVES WITHOUT SAVING");
   std::string note;
   FormEnd end = EditForm(
       s, form,
       [&](size_t i, const std::string& typed) {
+        if (IsStateField(i)) return CheckStateField(form, i, typed);
         std::vector<FormField> probe = form;
         probe[i].text = typed;
         shop::SettingsOptions o;
         CompanyTotals copy = t;
-        return ApplyForm(probe, before, o, copy);
+        return ApplyArgs(SettingArgs(probe, before), o, copy);
       },
       [&]() -> std::string {
+        std::vector<std::string> args = SettingArgs(form, before);
+        std::string e = StateArgs(form, shown, args);
         shop::SettingsOptions o;
         CompanyTotals changed = t;
-        std::string e = ApplyForm(form, before, o, changed);
+        if (e.empty()) e = ApplyArgs(args, o, changed);
         if (!e.empty()) return e;
         if (!o.ChangesAnything()) {
           note = "nothing was changed";

@@ -75,6 +75,14 @@ std::string HeaderKey(const std::string& h) {
   return out;
 }
 
+// The names of the columns, in the order of the table.
+template <typename Rec>
+std::vector<std::string> Headers(const std::vector<Column<Rec>>& cols) {
+  std::vector<std::string> out;
+  for (const auto& c : cols) out.push_back(c.header);
+  return out;
+}
+
 template <typename Rec>
 std::string KnownColumns(const std::vector<Column<Rec>>& cols) {
   std::string out;
@@ -196,6 +204,21 @@ std::string WidthFault(const CsvRow& row, size_t columns) {
          " fields, but the header names " + std::to_string(columns) + " columns";
 }
 
+// Calls each(row, where) for every row after the header that has as many fields as the header
+// has columns ("line N" in where); a row of another width is a fault and is passed over.
+template <typename Each>
+void EachFullRow(const std::vector<CsvRow>& rows, size_t columns, std::vector<std::string>& faults,
+                 Each&& each) {
+  for (size_t r = 1; r < rows.size(); ++r) {
+    const CsvRow& row = rows[r];
+    if (row.fields.size() != columns) {
+      faults.push_back(WidthFault(row, columns));
+      continue;
+    }
+    each(row, "line " + std::to_string(row.line));
+  }
+}
+
 template <typename Rec>
 std::vector<std::string> ParseRows(const std::string& csv, const std::vector<Column<Rec>>& cols,
                                    Rec blank, std::vector<Rec>& out, std::vector<int>& lines) {
@@ -205,13 +228,7 @@ std::vector<std::string> ParseRows(const std::string& csv, const std::vector<Col
   std::vector<const Column<Rec>*> mapped;
   std::vector<std::string> faults = ReadRows(csv, cols, rows, mapped);
   if (!faults.empty()) return faults;
-  for (size_t r = 1; r < rows.size(); ++r) {
-    const CsvRow& row = rows[r];
-    std::string where = "line " + std::to_string(row.line);
-    if (row.fields.size() != mapped.size()) {
-      faults.push_back(WidthFault(row, mapped.size()));
-      continue;
-    }
+  EachFullRow(rows, mapped.size(), faults, [&](const CsvRow& row, const std::string& where) {
     Rec rec = blank;
     for (size_t i = 0; i < mapped.size(); ++i) {
       std::string fault = StoreValue(*mapped[i], row.fields[i], row.quoted[i], rec);
@@ -219,18 +236,9 @@ std::vector<std::string> ParseRows(const std::string& csv, const std::vector<Col
     }
     out.push_back(rec);
     lines.push_back(row.line);
-  }
+  });
   if (!faults.empty()) out.clear();
   return faults;
-}
-
-// Reports faults: at most this many lines, then how many more.
-constexpr size_t kFaultsShown = 30;
-
-void ReportFaults(const std::vector<std::string>& faults, const std::string& file, std::ostream& err) {
-  for (size_t i = 0; i < faults.size() && i < kFaultsShown; ++i) err << file << ": " << faults[i] << "\n";
-  if (faults.size() > kFaultsShown) err << file << ": ... and " << faults.size() - kFaultsShown << " more\n";
-  err << file << ": nothing was imported; correct the file and run the import again\n";
 }
 
 bool ReadInput(const std::string& path, std::string& text, std::ostream& err) {
@@ -241,6 +249,25 @@ bool ReadInput(const std::string& path, std::string& text, std::ostream& err) {
     err << path << ": cannot be read (" << f.what() << ")\n";
     return false;
   }
+}
+
+// Reads the CSV file at path and checks it: parse(csv) returns the faults of the text and keeps
+// what it read. False, with the reason on err, when the file cannot be read or holds faults.
+template <typename Parse>
+bool ReadChecked(const std::string& path, std::ostream& err, Parse&& parse) {
+  std::string csv;
+  if (!ReadInput(path, csv, err)) return false;
+  std::vector<std::string> faults = parse(csv);
+  if (faults.empty()) return true;
+  ReportImportFaults(faults, path, err);
+  return false;
+}
+
+// A file of no rows after its header changes nothing: true, with the note on out, when rows is 0.
+bool NoRows(size_t rows, const std::string& path, const char* what, std::ostream& out) {
+  if (rows != 0) return false;
+  out << path << " holds no " << what << " after its header row; nothing changed.\n";
+  return true;
 }
 
 // A number field as a spreadsheet reads it: " .5" as "0.5", "-.25" as "-0.25".
@@ -254,9 +281,7 @@ std::string ExportNumber(const std::string& field) {
 
 template <typename Rec>
 std::string ExportRows(const std::vector<Rec>& recs, const std::vector<Column<Rec>>& cols) {
-  std::vector<std::string> header;
-  for (const auto& c : cols) header.push_back(c.header);
-  std::string out = CsvLine(header);
+  std::string out = CsvLine(Headers(cols));
   for (const auto& r : recs) {
     std::vector<std::string> fields;
     for (const auto& c : cols)
@@ -269,17 +294,18 @@ std::string ExportRows(const std::vector<Rec>& recs, const std::vector<Column<Re
 
 }  // namespace
 
-std::vector<std::string> ItemColumns() {
-  std::vector<std::string> out;
-  for (const auto& c : kItemColumns) out.push_back(c.header);
-  return out;
+// At most this many fault lines, then how many more.
+constexpr size_t kFaultsShown = 30;
+
+void ReportImportFaults(const std::vector<std::string>& faults, const std::string& file, std::ostream& err) {
+  for (size_t i = 0; i < faults.size() && i < kFaultsShown; ++i) err << file << ": " << faults[i] << "\n";
+  if (faults.size() > kFaultsShown) err << file << ": ... and " << faults.size() - kFaultsShown << " more\n";
+  err << file << ": nothing was imported; correct the file and run the import again\n";
 }
 
-std::vector<std::string> ClientColumns() {
-  std::vector<std::string> out;
-  for (const auto& c : kClientColumns) out.push_back(c.header);
-  return out;
-}
+std::vector<std::string> ItemColumns() { return Headers(kItemColumns); }
+
+std::vector<std::string> ClientColumns() { return Headers(kClientColumns); }
 
 std::vector<std::string> ParseItems(const std::string& csv, const std::vector<InventoryRecord>& existing,
                                     std::vector<InventoryRecord>& items) {
@@ -337,19 +363,13 @@ void AddClients(const std::vector<ClientRecord>& clients) {
 }
 
 int ImportItemsCommand(const std::string& path, std::ostream& out, std::ostream& err) {
-  std::string csv;
-  if (!ReadInput(path, csv, err)) return 1;
-  std::vector<InventoryRecord> existing = ReadAllItems();
-  std::vector<InventoryRecord> items;
-  std::vector<std::string> faults = ParseItems(csv, existing, items);
-  if (!faults.empty()) {
-    ReportFaults(faults, path, err);
+  std::vector<InventoryRecord> existing, items;
+  if (!ReadChecked(path, err, [&](const std::string& csv) {
+        existing = ReadAllItems();
+        return ParseItems(csv, existing, items);
+      }))
     return 1;
-  }
-  if (items.empty()) {
-    out << path << " holds no items after its header row; nothing changed.\n";
-    return 0;
-  }
+  if (NoRows(items.size(), path, "items", out)) return 0;
   AddItems(items);
   out << "Imported " << items.size() << " items from " << path << ": VRN.DAT holds "
       << existing.size() + items.size() << " items, VRN.ISM rebuilt.\n";
@@ -357,19 +377,11 @@ int ImportItemsCommand(const std::string& path, std::ostream& out, std::ostream&
 }
 
 int ImportClientsCommand(const std::string& path, std::ostream& out, std::ostream& err) {
-  std::string csv;
-  if (!ReadInput(path, csv, err)) return 1;
   std::vector<ClientRecord> clients;
   std::vector<int> lines;
-  std::vector<std::string> faults = ParseClients(csv, clients, &lines);
-  if (!faults.empty()) {
-    ReportFaults(faults, path, err);
+  if (!ReadChecked(path, err, [&](const std::string& csv) { return ParseClients(csv, clients, &lines); }))
     return 1;
-  }
-  if (clients.empty()) {
-    out << path << " holds no clients after its header row; nothing changed.\n";
-    return 0;
-  }
+  if (NoRows(clients.size(), path, "clients", out)) return 0;
   size_t before = ReadAllClients().size();
   AddClients(clients);
   out << "Imported " << clients.size() << " clients from " << path << " as client numbers "
@@ -408,13 +420,7 @@ std::vector<std::string> ParseItemUpdates(const std::string& csv,
     if (key.find_first_not_of(' ') != std::string::npos) rec_of.emplace(key, int64_t(i + 1));
   }
   std::map<std::string, int> line_of;  // key -> line of the file that names it
-  for (size_t r = 1; r < rows.size(); ++r) {
-    const CsvRow& row = rows[r];
-    std::string where = "line " + std::to_string(row.line);
-    if (row.fields.size() != mapped.size()) {
-      faults.push_back(WidthFault(row, mapped.size()));
-      continue;
-    }
+  EachFullRow(rows, mapped.size(), faults, [&](const CsvRow& row, const std::string& where) {
     IR probe = BlankItem();
     size_t stock_at = 0;
     for (size_t i = 0; i < mapped.size(); ++i)
@@ -422,14 +428,14 @@ std::vector<std::string> ParseItemUpdates(const std::string& csv,
     std::string fault = StoreValue(*mapped[stock_at], row.fields[stock_at], row.quoted[stock_at], probe);
     if (!fault.empty()) {
       faults.push_back(where + ", column stock_no: " + fault);
-      continue;
+      return;
     }
     std::string key = FieldText(probe.StockNo, 20);
     auto [seen, added] = line_of.emplace(key, row.line);
     if (!added) {
       faults.push_back(where + ", column stock_no: stock number " + Quoted(FromCp437(Trimmed(key))) +
                        " is on line " + std::to_string(seen->second) + " too");
-      continue;
+      return;
     }
     auto found = rec_of.find(key);
     ItemUpdate u{row.line, found == rec_of.end() ? 0 : found->second,
@@ -454,7 +460,7 @@ std::vector<std::string> ParseItemUpdates(const std::string& csv,
       if (!(sold && u.rec_no != 0)) u.rec = target;  // an existing item keeps its counters' bytes
     }
     out.push_back(u);
-  }
+  });
   if (!faults.empty()) out.clear();
   return faults;
 }

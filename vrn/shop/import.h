@@ -32,6 +32,9 @@ void AddClients(const std::vector<ClientRecord>& clients);
 // The commands: read FILE, check, write; messages to out and err; exit code 0 or 1.
 int ImportItemsCommand(const std::string& path, std::ostream& out, std::ostream& err);
 int ImportClientsCommand(const std::string& path, std::ostream& out, std::ostream& err);
+// The faults of an import on err, each after "FILE: " (at most 30, then how many more), and that
+// nothing was imported.
+void ReportImportFaults(const std::vector<std::string>& faults, const std::string& file, std::ostream& err);
 
 // "import-items --update": one row of the file, an existing item changed or a new one.
 struct ItemUpdate {

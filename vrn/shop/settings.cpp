@@ -96,6 +96,8 @@ std::string CheckItemText(const char* option, const std::string& value) {
   return "";
 }
 
+}  // namespace
+
 std::string CheckStateCode(const std::string& value, std::string& out) {
   std::string e = CheckItemText("state", value);
   if (!e.empty()) return e;
@@ -107,6 +109,14 @@ std::string CheckStateCode(const std::string& value, std::string& out) {
            " must be one or two letters or digits (the ticket program's state field holds two)";
   return "";
 }
+
+std::string CheckStatePercent(const std::string& code, const std::string& value, std::string& out) {
+  std::string e = CheckItemText("state", value);
+  if (e.empty()) e = CheckPercent("--state " + code, value, out);
+  return e;
+}
+
+namespace {
 
 bool IsZeroMoney(const std::string& s) { return NumValue(s) == 0; }
 
@@ -122,8 +132,7 @@ std::string ApplyStates(const SettingsOptions& o, CompanyTotals& t, bool new_tab
   for (const auto& [code_in, pct_in] : o.states) {
     std::string code, pct;
     std::string e = CheckStateCode(code_in, code);
-    if (e.empty()) e = CheckItemText("state", pct_in);
-    if (e.empty()) e = CheckPercent("--state " + code, pct_in, pct);
+    if (e.empty()) e = CheckStatePercent(code, pct_in, pct);
     if (!e.empty()) return e;
     for (const auto& s : states)
       if (s.first == code) return "--state: the code " + code + " is given twice";
@@ -196,25 +205,15 @@ std::string ParseSettingsOptions(const std::vector<std::string>& args, size_t fi
   for (size_t i = first; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a.rfind("--", 0) != 0) return "unexpected argument " + Quoted(a);
-    std::string name = a.substr(2), value;
-    bool has_value = false;
-    if (size_t eq = name.find('='); eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-      has_value = true;
-    }
-    if (name == "force" && allow_force && !has_value) {
+    OptionWord word = SplitOption(a);
+    const std::string& name = word.name;
+    const std::string& value = word.value;
+    if (name == "force" && allow_force && !word.has_value) {
       o.force = true;
       continue;
     }
-    auto take_value = [&]() -> bool {
-      if (has_value) return true;
-      if (i + 1 >= args.size()) return false;
-      value = args[++i];
-      return true;
-    };
     if (name == "state" || (name == "remove-state" && allow_remove)) {
-      if (!take_value()) return "--" + name + " needs a value";
+      if (!TakeValue(word, args, i)) return "--" + name + " needs a value";
       if (name == "remove-state") {
         o.remove_states.push_back(value);
         continue;
@@ -228,7 +227,7 @@ std::string ParseSettingsOptions(const std::vector<std::string>& args, size_t fi
     bool known = false;
     for (const auto& v : kValueOptions) {
       if (name != v.name) continue;
-      if (!take_value()) return "--" + name + " needs a value";
+      if (!TakeValue(word, args, i)) return "--" + name + " needs a value";
       o.*(v.member) = value;
       known = true;
     }

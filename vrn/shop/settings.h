@@ -50,6 +50,12 @@ CompanyTotals NewShopTotals();
 // a message; on a message t may be half changed and must not be written.
 std::string ApplySettings(const SettingsOptions& o, CompanyTotals& t, bool new_table);
 
+// The checks of one tax state given as --state CODE=PERCENT: the code (one or two letters or
+// digits, put into capitals) and then its percent (stored in its short form). Each returns ""
+// or a message (out is then not to be used).
+std::string CheckStateCode(const std::string& value, std::string& out);
+std::string CheckStatePercent(const std::string& code, const std::string& value, std::string& out);
+
 // The colour answer an option asks for ("Y" or "N"), or empty when --color was not given.
 std::string ColorAnswerOf(const SettingsOptions& o);
 

@@ -26,39 +26,38 @@ bool IsShop() { return FileExists("VRN.CMP"); }
 
 std::string ColorFileText(const std::string& answer) { return answer + "\r\n"; }
 
-std::vector<InventoryRecord> ReadAllItems() {
+namespace {
+
+// Records 1 to the count of one record file, read through its open routine and its reader.
+template <typename Record>
+std::vector<Record> ReadEveryRecord(void (DataFiles::*open)(), int64_t DataFiles::*count,
+                                    Record (DataFiles::*read)(int64_t)) {
   DataFiles files;
-  files.OpenInventoryFiles();
-  std::vector<InventoryRecord> items;
-  items.reserve(size_t(files.InventoryCount));
-  for (int64_t n = 1; n <= files.InventoryCount; ++n) items.push_back(files.ReadInventory(n));
+  (files.*open)();
+  std::vector<Record> out;
+  out.reserve(size_t(files.*count));
+  for (int64_t n = 1; n <= files.*count; ++n) out.push_back((files.*read)(n));
   files.CloseAll();
-  return items;
+  return out;
+}
+
+}  // namespace
+
+std::vector<InventoryRecord> ReadAllItems() {
+  return ReadEveryRecord(&DataFiles::OpenInventoryFiles, &DataFiles::InventoryCount, &DataFiles::ReadInventory);
 }
 
 std::vector<ClientRecord> ReadAllClients() {
-  DataFiles files;
-  files.OpenClientFile();
-  std::vector<ClientRecord> clients;
-  clients.reserve(size_t(files.ClientCount));
-  for (int64_t n = 1; n <= files.ClientCount; ++n) clients.push_back(files.ReadClient(n));
-  files.CloseAll();
-  return clients;
+  return ReadEveryRecord(&DataFiles::OpenClientFile, &DataFiles::ClientCount, &DataFiles::ReadClient);
 }
 
-std::string InventoryFileText(const std::vector<InventoryRecord>& items) {
-  std::string out;
-  out.reserve(items.size() * InventoryRecord::kLength);
-  for (const auto& r : items) out += r.Encode();
-  return out;
+std::vector<InventoryIndexEntry> ReadAllIndexEntries() {
+  return ReadEveryRecord(&DataFiles::OpenInventoryFiles, &DataFiles::IndexCount, &DataFiles::ReadIndex);
 }
 
-std::string ClientFileText(const std::vector<ClientRecord>& clients) {
-  std::string out;
-  out.reserve(clients.size() * ClientRecord::kLength);
-  for (const auto& r : clients) out += r.Encode();
-  return out;
-}
+std::string InventoryFileText(const std::vector<InventoryRecord>& items) { return RecordFileText(items); }
+
+std::string ClientFileText(const std::vector<ClientRecord>& clients) { return RecordFileText(clients); }
 
 std::string IndexFileText(const std::vector<InventoryRecord>& items) {
   std::vector<InventoryIndexEntry> entries;
@@ -73,10 +72,7 @@ std::string IndexFileText(const std::vector<InventoryRecord>& items) {
                    [](const InventoryIndexEntry& a, const InventoryIndexEntry& b) {
                      return a.IndexKey < b.IndexKey;
                    });
-  std::string out;
-  out.reserve(entries.size() * InventoryIndexEntry::kLength);
-  for (const auto& e : entries) out += e.Encode();
-  return out;
+  return RecordFileText(entries);
 }
 
 std::string MakeLayawayLink(const std::string& program_dir) {

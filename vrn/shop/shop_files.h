@@ -25,8 +25,18 @@ std::string ColorFileText(const std::string& answer);
 std::vector<InventoryRecord> ReadAllItems();
 // Every record of "VRN.CLI".
 std::vector<ClientRecord> ReadAllClients();
+// Every entry of "VRN.ISM" in its order, read through the inventory open routine.
+std::vector<InventoryIndexEntry> ReadAllIndexEntries();
 
-// The bytes of a record file holding these records in order.
+// The bytes of a record file holding these records (or index entries) in order.
+template <typename Record>
+std::string RecordFileText(const std::vector<Record>& records) {
+  std::string out;
+  out.reserve(records.size() * Record::kLength);
+  for (const auto& r : records) out += r.Encode();
+  return out;
+}
+// The inventory and the client file as their records make them.
 std::string InventoryFileText(const std::vector<InventoryRecord>& items);
 std::string ClientFileText(const std::vector<ClientRecord>& clients);
 // "VRN.ISM" for these items (record n is items[n - 1]): one entry per item with a stock number,

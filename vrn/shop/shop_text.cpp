@@ -105,4 +105,22 @@ std::string Upper(std::string_view text) {
   return out;
 }
 
+OptionWord SplitOption(std::string_view word) {
+  OptionWord o;
+  o.name = std::string(word.substr(2));
+  if (size_t eq = o.name.find('='); eq != std::string::npos) {
+    o.value = o.name.substr(eq + 1);
+    o.name = o.name.substr(0, eq);
+    o.has_value = true;
+  }
+  return o;
+}
+
+bool TakeValue(OptionWord& option, const std::vector<std::string>& args, size_t& i) {
+  if (option.has_value) return true;
+  if (i + 1 >= args.size()) return false;
+  option.value = args[++i];
+  return true;
+}
+
 }  // namespace vrn::shop

@@ -1,12 +1,13 @@
 // Text checks shared by the shop set-up commands: turning the UTF-8 text of a command line or a
 // CSV file into the code page 437 bytes the record files hold, reading a number strictly, and
-// the forms a setting may take. Every check returns an empty string when the text is good and a
+// the forms a setting may take, and the option words of a command line. Every check returns an empty string when the text is good and a
 // message saying what is wrong otherwise.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vrn::shop {
 
@@ -30,5 +31,18 @@ std::string Upper(std::string_view text);
 // Code page 437 text in upper case: every letter that has a capital in code page 437 becomes
 // that capital ("caf\x82" -> "CAF\x90", "\x81" -> "\x9A"); letters without one ("\x83") stay.
 std::string UpperCp437(std::string_view cp437);
+
+// An option word of a command line: "--name=VALUE", or "--name" with its value (if it takes one)
+// in the next word.
+struct OptionWord {
+  std::string name;        // without "--" and "=VALUE"
+  std::string value;       // VALUE of "--name=VALUE"; "" for "--name"
+  bool has_value = false;  // the word held "=VALUE"
+};
+// The option of word, which begins with "--".
+OptionWord SplitOption(std::string_view word);
+// Gives the option its value: the one its word held, or else args[i + 1], i then moving on to
+// that word. False when the word held none and no word follows.
+bool TakeValue(OptionWord& option, const std::vector<std::string>& args, size_t& i);
 
 }  // namespace vrn::shop
