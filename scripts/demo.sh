@@ -10,5 +10,5 @@ build="${VRN_BUILD_DIR:-$src/build}"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVRN_BUILD_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" -j"$(nproc)" --target VRN VRNTKT VRNREPT LAYAWAY
+cmake --build "$build" -j"$(nproc)" --target VRN VRNTKT VRNREPT LAYAWAY LINORD
 exec "$build/bin/VRN" demo "${1:-$HOME/vrn-demo}"

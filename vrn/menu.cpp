@@ -53,12 +53,12 @@ struct Choice {
 };
 
 const Choice kChoices[] = {
-    {'T', 9, "T   TICKET PROGRAM", kTicketProgram, nullptr},
-    {'R', 11, "R   REPORT PROGRAM", kReportProgram, nullptr},
-    {'L', 13, "L   LAYAWAY PROGRAM", kLayawayProgram, nullptr},
-    {'H', 15, "H   TICKET HISTORY", nullptr, history::TicketHistory},
+    {'T', 8, "T  TICKET PROGRAM", kTicketProgram, nullptr},
+    {'R', 10, "R  REPORT PROGRAM", kReportProgram, nullptr},
+    {'L', 12, "L  LAYAWAY PROGRAM", kLayawayProgram, nullptr},
+    {'H', 14, "H  TICKET HISTORY", nullptr, history::TicketHistory},
     {'M', 16, "M  MAINTAIN INVENTORY AND CLIENTS", nullptr, nullptr, Maintain},
-    {'Q', 17, "Q   QUIT TO THE SHELL", nullptr, nullptr},  // leaves the menu
+    {'Q', 18, "Q  QUIT TO THE SHELL", nullptr, nullptr},  // leaves the menu
 };
 
 // "PRESS T, R, L OR Q": the keys of the choices.
@@ -134,9 +134,9 @@ void DrawMenu(Session& s, const std::string& message) {
   CenterText(s, 2, "POINT-OF-SALE/INVENTORY MAIN SYSTEM");
   CenterText(s, 6, "SELECT A PROGRAM");
   for (const Choice& c : kChoices) scr.PrintAt(c.row, kOptionCol, c.text);
-  scr.PrintAt(18, 2, Fit("DATA DIRECTORY: " + DataDirectory()));
+  scr.PrintAt(20, 2, Fit("DATA DIRECTORY: " + DataDirectory()));
   if (!FileExists("VRN.CLR") || !FileExists("VRN.CMP"))
-    scr.PrintAt(20, 2, "NO SHOP IS SET UP IN THIS DIRECTORY: VRN.CLR OR VRN.CMP IS MISSING.");
+    scr.PrintAt(21, 2, "NO SHOP IS SET UP IN THIS DIRECTORY: VRN.CLR OR VRN.CMP IS MISSING.");
   if (!message.empty()) {
     s.Field();
     scr.PrintAt(kMessageRow, 2, Fit(message));

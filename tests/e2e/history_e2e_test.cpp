@@ -25,7 +25,7 @@ TEST(HistoryOnTerminal, FindShowPrintAndBack) {
 
   TmuxRun run(shop.path(), Program("VRN"), ShopEnv(shop, "03-15-2024 14:30:05", {{"VRN_PRINTER", "PRINTER.OUT"}}));
   ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(run.WaitFor("H   TICKET HISTORY")) << run.Screen();
+  ASSERT_TRUE(run.WaitFor("H  TICKET HISTORY")) << run.Screen();
   run.Keys({"H"});
   ASSERT_TRUE(run.WaitFor("CLIENT NAME OR PART OF IT:")) << run.Screen();
   run.Keys({"Enter", "Enter", "Enter", "J", "O", "N", "E", "S", "Enter"});

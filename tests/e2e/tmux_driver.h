@@ -1,7 +1,7 @@
 // Runs a real program of the system in a detached 80 x 25 tmux session (on a server of its own,
 // see tmux_session.h) with settings added to its environment. The session's command ends with
-// "EXIT=<status>" written to the pane and a long sleep, so that what a program left on the
-// screen, and how it ended, can still be read after it is gone.
+// "EXIT=<status>" written to the pane at the start of a row and a long sleep, so that what a
+// program left on the screen, and how it ended, can still be read after it is gone.
 #pragma once
 
 #include <string>
@@ -39,7 +39,11 @@ class TmuxRun : public TmuxSession {
     std::string settings = "env";
     for (const auto& [name, value] : env)
       settings += value.empty() ? " -u " + name : " " + Quote(name + "=" + value);
-    return settings + " " + Quote(program) + "; echo \"EXIT=$?\"; exec sleep 600";
+    // The status starts at the left edge: a program killed in the middle of its screen leaves the
+    // terminal without the carriage return of a line feed, after the shell's report of the kill
+    // (which names the whole command line, so its length follows the build's path), and "EXIT="
+    // written where that report ended could be wrapped over two rows.
+    return settings + " " + Quote(program) + "; printf '\\rEXIT=%d\\n' \"$?\"; exec sleep 600";
   }
 };
 

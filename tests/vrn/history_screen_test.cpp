@@ -147,9 +147,9 @@ TEST(HistoryScreen, FromTheMenuAndBack) {
   ScreenRun run(MakeFixtureHistory().text);
   run.display.Add(Keys({"h", F(1), "Q"}));
   EXPECT_EQ(menu::RunMenu(run.s), 0);
-  EXPECT_EQ(run.before_key[0].Text(15, 27, 18), "H   TICKET HISTORY");
+  EXPECT_EQ(run.before_key[0].Text(14, 27, 17), "H  TICKET HISTORY");
   EXPECT_NE(run.before_key[1].RowText(2).find("TICKET HISTORY"), std::string::npos);
-  EXPECT_EQ(run.before_key[2].Text(15, 27, 18), "H   TICKET HISTORY");  // the menu again
+  EXPECT_EQ(run.before_key[2].Text(14, 27, 17), "H  TICKET HISTORY");  // the menu again
   EXPECT_EQ(run.s.scr.Bells(), 0);
 }
 

@@ -1,6 +1,7 @@
 // The CSV imports and exports: good files land in the record layouts and are found by the
 // index search; every kind of bad file is refused with its line and column and writes nothing;
-// the index stays sorted over thousands of items given in random order.
+// the index stays sorted over thousands of items given in random order; an export, deleted
+// records included, imports back to the same files.
 #include <cstring>
 #include <map>
 #include <random>
@@ -154,6 +155,13 @@ const BadCsv kBadFiles[] = {
     {"import-items", kItems2 + "OK-2,GOOD,B,1,1,EA\r\nOK-3,GOOD,C,1,1,EA\r\nOK-4,GOOD,D,x,1,EA\r\n",
      "line 5, column qty_on_hand: \"x\" is not a number"},
     {"import-clients", kClients2 + ",(217)555-0100,1\r\n", "line 3, column name: the client name is empty"},
+    // Only some fields empty is no deleted record: checked as any row (",,0" is what the export
+    // wrote for a deleted client, and a sale to a deleted number leaves purchases on it).
+    {"import-clients", kClients2 + ",,0\r\n", "line 3, column name: the client name is empty"},
+    {"import-items", kItems2 + ",,,,,EA\r\n", "line 3, column stock_no: the stock number is empty"},
+    {"import-items", kItems2 + ",,A,,,\r\n", "line 3, column stock_no: the stock number is empty"},
+    // A row of empty fields of the wrong width is a fault as any other row of it.
+    {"import-items", kItems2 + ",,,\r\n", "line 3: 4 fields, but the header names 6 columns"},
     {"import-clients", kClients2 + std::string(31, 'N') + ",1,1\r\n", "line 3, column name: \"" + std::string(31, 'N') + "\" is 31 characters long"},
     {"import-clients", kClients2 + "X,(217)555-01000,1\r\n", "line 3, column phone: \"(217)555-01000\" is 14 characters long; the field holds 13"},
     {"import-clients", kClients2 + "X,1,lots\r\n", "line 3, column purchases_ytd: \"lots\" is not a number"},
@@ -310,40 +318,113 @@ TEST_F(ImportTest, IndexIsSortedAndPointsAtEachItem) {
   files.CloseAll();
 }
 
-TEST_F(ImportTest, ExportsReadBackAsTheSameRecords) {
-  ASSERT_EQ(Import("import-items", std::string(kItemHeader) +
-                                       "HM-16,\"HAMMER, CLAW\",12,9.8,17.99,17,16.5,12.25,TOOLMART,EA,A,AISLE 1,3,10\r\n"
-                                       "B-1,CAF\xC3\x89 MUG,.5,,3,,,,,,1,,,\r\n"
-                                       // Leading blanks in quotes are the text's own (the export
-                                       // writes them so; they were dropped, and the item was no
-                                       // longer found under " 5").
-                                       "\" 5\",\"  INDENTED\",1,,2,,,,,,A,,,\r\n")
-                .code,
-            0);
-  ASSERT_EQ(Import("import-clients", "name,address,city_st_zip,phone,purchases_ytd\r\n"
-                                     "\"SMITH, MARY\",12 OAK ST,\"SPRINGFIELD, IL\",(217)555-0101,-.25\r\n"
-                                     "\"  LEADING CO\",\" 9 ELM\",,,1\r\n")
-                .code,
-            0);
+// A shop to export: quotes, accents, leading blanks, and records that deletions may blank.
+// Leading blanks in quotes are the text's own (the export writes them so; they were dropped,
+// and the item was no longer found under " 5").
+const std::string kRoundTripItems =
+    std::string(kItemHeader) +
+    "HM-16,\"HAMMER, CLAW\",12,9.8,17.99,17,16.5,12.25,TOOLMART,EA,A,AISLE 1,3,10\r\n"
+    "B-1,CAF\xC3\x89 MUG,.5,,3,,,,,,1,,,\r\n"
+    "\" 5\",\"  INDENTED\",1,,2,,,,,,A,,,\r\n"
+    "GONE-1,FIRST TO GO,4,1,2,,,,,,B,,,\r\n"
+    "GONE-2,SECOND TO GO,5,1,2,,,,,,C,,,\r\n";
+const std::string kRoundTripClients =
+    "name,address,city_st_zip,phone,purchases_ytd\r\n"
+    "\"SMITH, MARY\",12 OAK ST,\"SPRINGFIELD, IL\",(217)555-0101,-.25\r\n"
+    "\"  LEADING CO\",\" 9 ELM\",,,1\r\n"
+    "GONE CLIENT,,,,\r\n";
+
+struct RoundTrip {
+  const char* name;
+  std::vector<std::vector<std::string>> deletions;  // maintenance commands run before the export
+};
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+
+const RoundTrip kRoundTrips[] = {
+    {"nothing_deleted", {}},
+    // A deleted client was exported as ",,,,0" and refused as a client without a name; a deleted
+    // item was left out, so the records after it moved up and VRN.ISM pointed elsewhere.
+    {"client_and_item_deleted", {{"client-delete", "1"}, {"item-delete", "B-1"}}},
+    // Deleted records at the end: the rows of empty fields last in the file still count.
+    {"last_records_deleted", {{"client-delete", "3"}, {"item-delete", "GONE-2"}}},
+    // Two rows of empty fields in one file are not the same stock number twice.
+    {"two_items_side_by_side", {{"item-delete", "GONE-1"}, {"item-delete", "GONE-2"}, {"client-delete", "2"}}},
+    {"everything_deleted",
+     {{"item-delete", "HM-16"}, {"item-delete", "B-1"}, {"item-delete", "GONE-1"}, {"item-delete", "GONE-2"},
+      {"client-delete", "1"}, {"client-delete", "2"}, {"client-delete", "3"}}},
+};
+
+class ExportRoundTrip : public ImportTest, public ::testing::WithParamInterface<RoundTrip> {};
+
+// Export then import into a new shop gives back every byte of VRN.DAT, VRN.ISM and VRN.CLI,
+// deleted (blanked) records included at their places.
+TEST_P(ExportRoundTrip, ImportsBackToTheSameFiles) {
+  ASSERT_EQ(Import("import-items", kRoundTripItems).code, 0);
+  ASSERT_EQ(Import("import-clients", kRoundTripClients).code, 0);
   EXPECT_EQ(Read("VRN.DAT").substr(480, 50), FieldText(" 5", 20) + FieldText("  INDENTED", 30));
   EXPECT_EQ(Read("VRN.CLI").substr(160, 60), FieldText("  LEADING CO", 30) + FieldText(" 9 ELM", 30));
+  for (const auto& d : GetParam().deletions) ASSERT_EQ(Run(d).code, 0) << d[0] << " " << d[1];
+  ASSERT_EQ(Run({"export-items", "items.csv"}).code, 0);
+  CommandRun clients = Run({"export-clients"});
+  ASSERT_EQ(clients.code, 0) << clients.err;
+  Write("clients.csv", clients.out);
+  const std::string dat = Read("VRN.DAT"), ism = Read("VRN.ISM"), cli = Read("VRN.CLI");
+  ASSERT_EQ(dat.size(), 5u * 240);  // a deletion blanks, it never shortens the file
+  ASSERT_EQ(cli.size(), 3u * 160);
+
+  std::filesystem::create_directory("new");
+  std::filesystem::current_path("new");
+  ASSERT_EQ(Run({"init"}).code, 0);
+  CommandRun items_in = Run({"import-items", "../items.csv"});
+  ASSERT_EQ(items_in.code, 0) << items_in.err;
+  CommandRun clients_in = Run({"import-clients", "../clients.csv"});
+  ASSERT_EQ(clients_in.code, 0) << clients_in.err;
+  EXPECT_EQ(Read("VRN.DAT"), dat);
+  EXPECT_EQ(Read("VRN.ISM"), ism);
+  EXPECT_EQ(Read("VRN.CLI"), cli);
+  EXPECT_EQ(clients_in.err, "");
+  std::filesystem::current_path("..");
+}
+
+INSTANTIATE_TEST_SUITE_P(Deletions, ExportRoundTrip, ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the exports write: texts a spreadsheet shows as typed, numbers it reads, and a deleted
+// record as a row of empty fields (a deleted client was ",,,,0", which its import refused).
+TEST_F(ImportTest, ExportsWriteWhatASpreadsheetReads) {
+  ASSERT_EQ(Import("import-items", kRoundTripItems).code, 0);
+  ASSERT_EQ(Import("import-clients", kRoundTripClients).code, 0);
+  ASSERT_EQ(Run({"item-delete", "GONE-1"}).code, 0);
+  ASSERT_EQ(Run({"client-delete", "1"}).code, 0);
   CommandRun items = Run({"export-items"});
   ASSERT_EQ(items.code, 0) << items.err;
   EXPECT_NE(items.out.find("\"HAMMER, CLAW\""), std::string::npos) << items.out;
   EXPECT_NE(items.out.find("CAF\xC3\x89 MUG"), std::string::npos);  // back in UTF-8
   EXPECT_NE(items.out.find(",0.5,"), std::string::npos);            // a number a spreadsheet reads
+  EXPECT_NE(items.out.find("\r\n,,,,,,,,,,,,,,,,,\r\nGONE-2,"), std::string::npos) << items.out;
   ASSERT_EQ(Run({"export-clients", "clients.csv"}).code, 0);
   std::string clients = Read("clients.csv");
-  EXPECT_NE(clients.find("-0.25"), std::string::npos) << clients;
+  EXPECT_EQ(clients.substr(0, clients.find("  LEADING")),
+            "name,address,city_st_zip,phone,purchases_ytd\r\n,,,,\r\n\"");
+}
 
-  std::string dat = Read("VRN.DAT"), ism = Read("VRN.ISM"), cli = Read("VRN.CLI");
-  Write("items.csv", items.out);
-  ASSERT_EQ(Run({"init", "--force"}).code, 0);
-  ASSERT_EQ(Run({"import-items", "items.csv"}).code, 0);
-  ASSERT_EQ(Run({"import-clients", "clients.csv"}).code, 0);
-  EXPECT_EQ(Read("VRN.DAT"), dat);
+// A row of empty fields in a shop that has records already: a blank record after them, in the
+// count of the message, and no index entry; the next import goes on after it.
+TEST_F(ImportTest, ARowOfEmptyFieldsIsABlankRecordAtItsPlace) {
+  CommandRun r = Import("import-items", "stock_no,description,dept\r\nA-1,ONE,A\r\n,,\r\n\" \",  ,\r\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Imported 1 items and 2 blank records (deleted items"), std::string::npos) << r.out;
+  ASSERT_EQ(Import("import-items", "stock_no,description,dept\r\nB-1,TWO,B\r\n").code, 0);
+  std::string dat = Read("VRN.DAT");
+  ASSERT_EQ(dat.size(), 4u * 240);
+  EXPECT_EQ(dat.substr(240, 480), std::string(480, ' '));
+  const std::string ism = InventoryIndexEntry{FieldText("A-1", 20), NumText(1)}.Encode() +
+                          InventoryIndexEntry{FieldText("B-1", 20), NumText(4)}.Encode();
   EXPECT_EQ(Read("VRN.ISM"), ism);
-  EXPECT_EQ(Read("VRN.CLI"), cli);
+  CommandRun c = Import("import-clients", "name,purchases_ytd\r\n,\r\nJOHN DOE,1\r\n");
+  ASSERT_EQ(c.code, 0) << c.err;
+  EXPECT_NE(c.out.find("as client numbers 1 to 2"), std::string::npos) << c.out;
+  EXPECT_EQ(Read("VRN.CLI").substr(0, 160), std::string(160, ' '));
 }
 
 }  // namespace

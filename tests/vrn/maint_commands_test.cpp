@@ -176,6 +176,15 @@ const Case kCases[] = {
      "sold counters are changed only by sales", nullptr},
     {"import_update_new_without_dept", {"import-items", "--update", "in.csv"}, {{"in.csv", "stock_no,price1\n999,1\n"}},
      1, "a new item needs the columns description and dept", nullptr},
+    // A deleted item of an export (a row of empty fields) names no item: passed over, neither
+    // added nor refused (it was refused, so an export with a deletion could not be fed back).
+    {"import_update_deleted_row", {"import-items", "--update", "in.csv"},
+     {{"in.csv", "stock_no,description,dept,price1\n100,HAMMER,A,13\n,,,\n"}}, 0, "Passed over 1 row of empty fields",
+     [](Model& m) { m.items[0].Price1 = " 13"; }},
+    // Only some fields empty is no deleted item: refused as before.
+    {"import_update_partly_empty_row", {"import-items", "--update", "in.csv"},
+     {{"in.csv", "stock_no,description,dept,price1\n100,HAMMER,A,13\n,,A,\n"}}, 1,
+     "line 3, column stock_no: the stock number is empty", nullptr},
     {"import_update_twice", {"import-items", "--update", "in.csv"}, {{"in.csv", "stock_no,price1\n100,1\n100,2\n"}}, 1,
      "is on line 2 too", nullptr},
 };

@@ -1,5 +1,6 @@
 // A shop made in a fresh temporary directory by the set-up commands themselves, with the helpers
-// the shop tests share: running a command in-process, reading files and the lines of "VRN.CMP".
+// the shop tests share: running a command in-process (maintenance commands included), reading
+// files and the lines of "VRN.CMP".
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/testing/fakes.h"
+#include "vrn/maint/commands.h"
 #include "vrn/shop/shop.h"
 
 namespace vrn::shop::testing {
@@ -23,12 +25,17 @@ struct CommandRun {
 
 class ShopTest : public ::testing::Test {
  protected:
-  // Runs "VRN args..." in the current directory, with fake devices for the closes.
+  // Runs "VRN args..." in the current directory as main does (the maintenance commands too),
+  // with fake devices for the closes.
   CommandRun Run(std::vector<std::string> args) {
     args.insert(args.begin(), "VRN");
     std::ostringstream out, err;
     ShopContext ctx{out, err, program_dir_, [this] { return dev.devices(); },
                     [] { return std::make_shared<int>(0); }};
+    if (maint::IsMaintCommand(args)) {
+      int code = maint::RunMaintCommand(args, ctx);
+      return {code, false, out.str(), err.str()};
+    }
     ShopOutcome o = RunShopCommand(args, ctx);
     return {o.exit_code, o.run_menu, out.str(), err.str()};
   }

@@ -433,7 +433,8 @@ int ImportUpdateCommand(const Command& c) {
   e = ReadInputFile(path, csv);
   if (!e.empty()) return c.Fail(e);
   std::vector<shop::ItemUpdate> rows;
-  std::vector<std::string> faults = shop::ParseItemUpdates(csv, shop::ReadAllItems(), rows);
+  int passed_over = 0;  // rows of empty fields: deleted items of an export
+  std::vector<std::string> faults = shop::ParseItemUpdates(csv, shop::ReadAllItems(), rows, &passed_over);
   if (!faults.empty()) {
     shop::ReportImportFaults(faults, path, c.ctx.err);
     return 1;
@@ -442,7 +443,11 @@ int ImportUpdateCommand(const Command& c) {
   for (const auto& r : rows) changes.push_back({r.rec_no, r.rec});
   PlannedChange change;
   e = PlanItemUpdates(changes, change);
-  return c.Finish(e, change);
+  int code = c.Finish(e, change);
+  if (code == 0 && passed_over > 0)
+    c.ctx.out << "Passed over " << passed_over << (passed_over == 1 ? " row" : " rows")
+              << " of empty fields (a deleted item in an export names no item).\n";
+  return code;
 }
 
 }  // namespace

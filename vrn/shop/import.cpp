@@ -186,6 +186,27 @@ ClientRecord BlankClient() {
   return r;
 }
 
+// A row whose every field is empty or blanks: a deleted record, exported so that the records
+// after it keep their numbers.
+bool EmptyRow(const CsvRow& row) {
+  for (const auto& f : row.fields)
+    if (f.find_first_not_of(' ') != std::string::npos) return false;
+  return true;
+}
+
+// A record whose every byte is a blank: what deleting an item or a client leaves at its place.
+template <typename Rec>
+bool BlankedRecord(const Rec& r) {
+  return r.Encode().find_first_not_of(' ') == std::string::npos;
+}
+
+template <typename Rec>
+size_t BlankedCount(const std::vector<Rec>& recs) {
+  size_t n = 0;
+  for (const auto& r : recs) n += BlankedRecord(r) ? 1 : 0;
+  return n;
+}
+
 // The rows of a CSV text and the column of each field of its header row; the faults of the text
 // or of the header.
 template <typename Rec>
@@ -229,8 +250,10 @@ std::vector<std::string> ParseRows(const std::string& csv, const std::vector<Col
   std::vector<std::string> faults = ReadRows(csv, cols, rows, mapped);
   if (!faults.empty()) return faults;
   EachFullRow(rows, mapped.size(), faults, [&](const CsvRow& row, const std::string& where) {
-    Rec rec = blank;
-    for (size_t i = 0; i < mapped.size(); ++i) {
+    // A deleted record comes back blanked at its place; nothing else about it is checked.
+    const bool deleted = EmptyRow(row);
+    Rec rec = deleted ? Rec::Decode("") : blank;
+    for (size_t i = 0; i < mapped.size() && !deleted; ++i) {
       std::string fault = StoreValue(*mapped[i], row.fields[i], row.quoted[i], rec);
       if (!fault.empty()) faults.push_back(where + ", column " + mapped[i]->header + ": " + fault);
     }
@@ -270,6 +293,18 @@ bool NoRows(size_t rows, const std::string& path, const char* what, std::ostream
   return true;
 }
 
+// What an import of rows added, blanked of them deleted records: "3 items", or "2 items and 1
+// blank record (a deleted item, ...)".
+std::string Imported(size_t rows, size_t blanked, const std::string& what) {
+  std::string out = std::to_string(rows - blanked) + " " + what + "s";
+  if (blanked == 0) return out;
+  if (blanked == 1)
+    return out + " and 1 blank record (a deleted " + what +
+           ", kept at its place so the records after it keep their numbers)";
+  return out + " and " + std::to_string(blanked) + " blank records (deleted " + what +
+         "s, kept at their places so the records after them keep their numbers)";
+}
+
 // A number field as a spreadsheet reads it: " .5" as "0.5", "-.25" as "-0.25".
 std::string ExportNumber(const std::string& field) {
   std::string t = Trim(field);
@@ -284,6 +319,10 @@ std::string ExportRows(const std::vector<Rec>& recs, const std::vector<Column<Re
   std::string out = CsvLine(Headers(cols));
   for (const auto& r : recs) {
     std::vector<std::string> fields;
+    if (BlankedRecord(r)) {  // a deleted record: a row of empty fields keeps its place
+      out += CsvLine(std::vector<std::string>(cols.size()));
+      continue;
+    }
     for (const auto& c : cols)
       fields.push_back(c.kind == Kind::kNumber ? ExportNumber(r.*(c.field))
                                                : FromCp437(Trimmed(r.*(c.field))));
@@ -329,6 +368,7 @@ std::vector<std::string> ParseItems(const std::string& csv, const std::vector<In
   }
   for (size_t i = 0; i < items.size(); ++i) {
     std::string key = FieldText(items[i].StockNo, 20);
+    if (BlankedRecord(items[i])) continue;  // a deleted item has no stock number to clash
     auto [it, added] = seen.emplace(key, "on line " + std::to_string(lines[i]) + " too");
     if (!added)
       faults.push_back("line " + std::to_string(lines[i]) + ", column stock_no: stock number " +
@@ -371,8 +411,9 @@ int ImportItemsCommand(const std::string& path, std::ostream& out, std::ostream&
     return 1;
   if (NoRows(items.size(), path, "items", out)) return 0;
   AddItems(items);
-  out << "Imported " << items.size() << " items from " << path << ": VRN.DAT holds "
-      << existing.size() + items.size() << " items, VRN.ISM rebuilt.\n";
+  out << "Imported " << Imported(items.size(), BlankedCount(items), "item") << " from " << path
+      << ": VRN.DAT holds " << existing.size() + items.size()
+      << (BlankedCount(items) ? " records" : " items") << ", VRN.ISM rebuilt.\n";
   return 0;
 }
 
@@ -384,9 +425,9 @@ int ImportClientsCommand(const std::string& path, std::ostream& out, std::ostrea
   if (NoRows(clients.size(), path, "clients", out)) return 0;
   size_t before = ReadAllClients().size();
   AddClients(clients);
-  out << "Imported " << clients.size() << " clients from " << path << " as client numbers "
-      << before + 1 << " to " << before + clients.size() << ": VRN.CLI holds "
-      << before + clients.size() << " clients.\n";
+  out << "Imported " << Imported(clients.size(), BlankedCount(clients), "client") << " from " << path
+      << " as client numbers " << before + 1 << " to " << before + clients.size() << ": VRN.CLI holds "
+      << before + clients.size() << (BlankedCount(clients) ? " records" : " clients") << ".\n";
   // The counter reads a client text that begins with a number as a client number, so such a
   // name can only be reached by its number.
   for (size_t i = 0; i < clients.size(); ++i) {
@@ -401,8 +442,9 @@ int ImportClientsCommand(const std::string& path, std::ostream& out, std::ostrea
 
 std::vector<std::string> ParseItemUpdates(const std::string& csv,
                                           const std::vector<InventoryRecord>& existing,
-                                          std::vector<ItemUpdate>& out) {
+                                          std::vector<ItemUpdate>& out, int* passed_over) {
   out.clear();
+  if (passed_over) *passed_over = 0;
   std::vector<Column<IR>> cols = kItemColumns;  // an update needs only the stock number
   for (auto& c : cols) c.required = c.field == &IR::StockNo;
   std::vector<CsvRow> rows;
@@ -421,6 +463,11 @@ std::vector<std::string> ParseItemUpdates(const std::string& csv,
   }
   std::map<std::string, int> line_of;  // key -> line of the file that names it
   EachFullRow(rows, mapped.size(), faults, [&](const CsvRow& row, const std::string& where) {
+    // A deleted item of an export names no item: there is nothing to change or add.
+    if (EmptyRow(row)) {
+      if (passed_over) ++*passed_over;
+      return;
+    }
     IR probe = BlankItem();
     size_t stock_at = 0;
     for (size_t i = 0; i < mapped.size(); ++i)
@@ -494,12 +541,7 @@ std::string ColumnKey(const std::string& header) { return HeaderKey(header); }
 InventoryRecord NewItemRecord() { return BlankItem(); }
 ClientRecord NewClientRecord() { return BlankClient(); }
 
-std::string ExportItemsText() {
-  std::vector<InventoryRecord> items;
-  for (auto& r : ReadAllItems())
-    if (Trimmed(r.StockNo).size() > 0) items.push_back(r);
-  return ExportRows(items, kItemColumns);
-}
+std::string ExportItemsText() { return ExportRows(ReadAllItems(), kItemColumns); }
 
 std::string ExportClientsText() { return ExportRows(ReadAllClients(), kClientColumns); }
 

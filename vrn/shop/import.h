@@ -17,6 +17,9 @@ std::vector<std::string> ClientColumns();
 
 // The items of a CSV text as records, checked: on a fault, the messages (each naming the line
 // and the column) and no records. existing are the shop's items, for the duplicate check.
+// In both, a row whose every field is empty is a deleted record, as the exports write it: a
+// record of blanks at its place (for an item, no index entry), nothing else about it checked.
+// A row with only some fields empty is checked as any other.
 std::vector<std::string> ParseItems(const std::string& csv, const std::vector<InventoryRecord>& existing,
                                     std::vector<InventoryRecord>& items);
 // `lines`, when given, receives the CSV line of each client.
@@ -45,10 +48,12 @@ struct ItemUpdate {
 // The rows of an items CSV for an update: a row whose stock number is in existing (record n is
 // existing[n - 1]) changes only the columns the header names, and its sold counters must read
 // as they are; any other row is a new item and needs description and dept. Only stock_no is a
-// required column. On a fault, the messages (line and column) and no rows.
+// required column. A row whose every field is empty (a deleted item, as the export writes it)
+// is passed over and counted in passed_over. On a fault, the messages (line and column) and no
+// rows.
 std::vector<std::string> ParseItemUpdates(const std::string& csv,
                                           const std::vector<InventoryRecord>& existing,
-                                          std::vector<ItemUpdate>& rows);
+                                          std::vector<ItemUpdate>& rows, int* passed_over = nullptr);
 
 // One column of an item or client set from text as the import checks it ("price1", "12.99"):
 // "" or what is wrong (an unknown column is wrong too).
@@ -63,7 +68,9 @@ std::string ColumnKey(const std::string& header);
 InventoryRecord NewItemRecord();
 ClientRecord NewClientRecord();
 
-// CSV of every item (record order) or client (record order, so record n is client number n).
+// CSV of every item (record order) or client (record order, so record n is client number n). A
+// deleted record (every byte a blank) is a row of empty fields, so an import gives it back at
+// its place.
 std::string ExportItemsText();
 std::string ExportClientsText();
 
