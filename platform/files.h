@@ -82,6 +82,8 @@ bool FileExists(const std::string& path);  // a regular file (or a link to one) 
 bool FileOpensForReading(const std::string& path);
 // Anything is there under the name: a file, a directory, a link (one that leads nowhere too).
 bool PathExists(const std::string& path);
+// Both names are there and name one file (the same device and inode: a link or another spelling).
+bool SameFile(const std::string& a, const std::string& b);
 // A program file the user may run is there.
 bool IsExecutable(const std::string& path);
 // Reads a whole file; throws kFileNotFound when it is missing.

@@ -260,6 +260,23 @@ TEST_F(ImportTest, AMissingFileIsToldAndNothingWritten) {
   EXPECT_EQ(Read("VRN.DAT"), "");
 }
 
+// An export never writes over a file of the shop (it replaced VRN.DAT with CSV text when named as
+// the target, under its own name or another spelling of it).
+TEST_F(ImportTest, ExportOverAShopFileIsRefused) {
+  ASSERT_EQ(Import("import-items", "Dept,Description,STOCK NO,Price1\r\nC,ROPE,R-1,2.5\r\n").code, 0);
+  const std::string dat = Read("VRN.DAT"), cli = Read("VRN.CLI");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"export-items", "VRN.DAT"}, {"export-items", "./VRN.CLI"},
+        {"export-clients", "VRN.CMP"}}) {
+    SCOPED_TRACE(args[1]);
+    CommandRun r = Run(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("is one of the shop's own files"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Read("VRN.DAT"), dat);
+  EXPECT_EQ(Read("VRN.CLI"), cli);
+}
+
 // The index over thousands of stock numbers given in random order, in two imports: sorted in
 // byte order (the blank and the signs below the digits included), one entry per item, each
 // pointing at its own record, and every item found by the programs' search.

@@ -28,6 +28,12 @@ const std::vector<std::string> kBackupFiles = {
     "VRN.CMP",     "VRN.CLR",     "VRN.TKT",     "VRN.DAT",      "VRN.ISM",    "VRN.CLI",
     "VRN.HST",     "LAYAWAY.DAT", "LAYAWAY.TMP", "LAYAWAY.CLI",  "INSTRUCT.DOC", "LAYAWAY.DOC"};
 
+bool IsShopFile(const std::string& path) {
+  for (const auto& name : kBackupFiles)
+    if (SameFile(path, name)) return true;
+  return false;
+}
+
 namespace {
 
 constexpr size_t kChunk = 1 << 16;  // bytes copied at a time

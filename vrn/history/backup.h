@@ -18,6 +18,8 @@ namespace vrn::history {
 // inventory, index, clients, history, layaway files and the instruction pages. Nothing else
 // (lock, printer file, work files of a program, the layaway link) is ever archived or restored.
 extern const std::vector<std::string> kBackupFiles;
+// A file name that is one of those files of the shop (an export must never write over them).
+bool IsShopFile(const std::string& path);
 
 inline constexpr const char* kDefaultBackupDir = "../VRN-BACKUP";
 

@@ -122,14 +122,6 @@ std::string SpreadsheetText(const std::string& text) {
   return text;
 }
 
-// A file name that is one of the shop's own files (an export must never write over them).
-bool IsShopFile(const std::string& path) {
-  std::error_code ec;
-  for (const auto& name : kBackupFiles)
-    if (std::filesystem::exists(name, ec) && std::filesystem::equivalent(path, name, ec)) return true;
-  return false;
-}
-
 // Where the CSV goes: standard output, or a new file beside the named one renamed into place
 // when the export is complete.
 class CsvSink {

@@ -136,6 +136,10 @@ int Export(const std::vector<std::string>& args, ShopContext& ctx, bool items) {
     ctx.err << "VRN " << args[1] << ": at most one output file\n";
     return 1;
   }
+  if (args.size() == 3 && history::IsShopFile(args[2])) {
+    ctx.err << "VRN " << args[1] << ": " << args[2] << " is one of the shop's own files; name another\n";
+    return 1;
+  }
   if (!NeedShop(ctx)) return 1;
   auto lock = TakeLock(ctx);
   if (!lock) return 1;
