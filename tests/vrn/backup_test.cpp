@@ -174,6 +174,39 @@ TEST_F(BackupTest, ARestoreStoppedAtAnyFileCallLeavesOneShopWhole) {
 
 // A move that fails once the journal is complete (a disk error, not a stop): the staged files are
 // kept for the journal, the command says the step is kept, and the next command finishes it.
+// A backup whose reading of a shop file, or whose naming of the archive, fails says so and leaves
+// no archive, finished or part-written, in the backup folder; the shop is unchanged.
+TEST_F(BackupTest, ABackupThatFailsLeavesNoArchive) {
+  const std::map<std::string, std::string> before = ShopFiles(".");
+  auto backup_folder_empty = [&] { return !fs::exists(bk) || fs::is_empty(bk); };
+  faults::Arm(FileOp::kRename, 1, FailureKind::kDiskFull);
+  shop::testing::CommandRun named = Run({"backup", bk});
+  faults::Disarm();
+  EXPECT_EQ(named.code, 1);
+  EXPECT_NE(named.err.find("cannot be named"), std::string::npos) << named.err;
+  EXPECT_TRUE(backup_folder_empty());
+  int failed = 0;
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE("read " + std::to_string(nth) + " fails");
+    faults::Arm(FileOp::kRead, nth, FailureKind::kDeviceIo);
+    shop::testing::CommandRun r = Run({"backup", bk});
+    const bool fired = faults::Fired();
+    faults::Disarm();
+    if (!fired) {
+      EXPECT_EQ(r.code, 0) << r.err;
+      break;
+    }
+    if (r.code != 0) {
+      ++failed;
+      EXPECT_TRUE(backup_folder_empty());
+    }
+    std::error_code ec;
+    fs::remove_all(bk, ec);
+  }
+  EXPECT_GT(failed, 0);  // the shop's files were read through the file layer's fault point
+  EXPECT_EQ(ShopFiles("."), before);
+}
+
 TEST_F(BackupTest, ARestoreThatFailsHalfwayIsFinishedByTheNextCommand) {
   ASSERT_EQ(Run({"backup", bk}).code, 0);
   const std::map<std::string, std::string> backed_up = ShopFiles(".");

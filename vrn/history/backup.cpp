@@ -111,7 +111,6 @@ std::string WriteBackup(const std::string& dir, Clock& clock) {
     ::unlink(part.c_str());
     throw BackupError(what);
   };
-  std::vector<char> buf(kChunk);
   for (const std::string& name : kBackupFiles) {
     struct stat st;
     if (!PlainFile(name, st)) continue;
@@ -123,22 +122,19 @@ std::string WriteBackup(const std::string& dir, Clock& clock) {
     archive_entry_set_mtime(e.get(), st.st_mtime, 0);
     if (archive_write_header(a.get(), e.get()) != ARCHIVE_OK)
       fail(part + ": " + ArchiveMessage(a.get()));
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail(name + " cannot be read: " + std::strerror(errno));
-    int64_t left = st.st_size;
-    while (left > 0) {
-      ssize_t n = ::read(fd, buf.data(), size_t(std::min<int64_t>(left, int64_t(buf.size()))));
-      if (n <= 0) {
-        ::close(fd);
-        fail(name + " could not be read to its end");
+    // The shop's file is read through the file layer, so its failures are the shop's failures.
+    try {
+      const DiskFile f = DiskFile::Open(name, DiskFile::Mode::kRead);
+      for (int64_t at = 0; at < st.st_size; at += int64_t(kChunk)) {
+        const size_t want = size_t(std::min<int64_t>(st.st_size - at, int64_t(kChunk)));
+        const std::string bytes = f.ReadAt(at, want);
+        if (bytes.size() != want) fail(name + " could not be read to its end");
+        if (archive_write_data(a.get(), bytes.data(), bytes.size()) != la_ssize_t(bytes.size()))
+          fail(part + ": " + ArchiveMessage(a.get()));
       }
-      if (archive_write_data(a.get(), buf.data(), size_t(n)) != n) {
-        ::close(fd);
-        fail(part + ": " + ArchiveMessage(a.get()));
-      }
-      left -= n;
+    } catch (const Failure& f) {
+      fail(name + " cannot be read: " + f.what());
     }
-    ::close(fd);
   }
   if (archive_write_close(a.get()) != ARCHIVE_OK) fail(part + ": " + ArchiveMessage(a.get()));
   a.reset();
@@ -150,12 +146,13 @@ std::string WriteBackup(const std::string& dir, Clock& clock) {
     ::unlink(part.c_str());
     throw;
   }
-  if (::rename(part.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(part.c_str());
-    throw BackupError(path + " cannot be named: " + std::strerror(err));
+  try {
+    RenameFile(part, path);
+    SyncDirectory(dir);
+  } catch (const Failure& f) {
+    RemoveFile(part);
+    throw BackupError(path + " cannot be named: " + f.what());
   }
-  SyncPath(dir);
   return path;
 }
 
