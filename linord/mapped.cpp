@@ -7,14 +7,19 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <exception>
+#include <thread>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
 #include "linord/piece_writer.h"
 #include "linord/quicksort.h"
+#include "linord/stop_signals.h"
 
 namespace linord {
 
@@ -152,19 +157,19 @@ class MappedLines {
   std::uint64_t Accounted() const { return chars_ + 8 * std::uint64_t{count_}; }
   std::size_t Count() const { return count_; }
 
-  // Second pass and sort. False when no memory is to be had for the pairs.
-  bool Sort() {
+  // Second pass: each line paired with its prefix in the bucket of the prefix's top byte.
+  // False when no memory is to be had for the pairs.
+  bool Pair() {
     entries_.reset(new (std::nothrow) LineEntry[count_]);
     if (!entries_) return false;
-    std::array<std::size_t, 257> bucket{};  // bucket b is [bucket[b], bucket[b + 1])
     for (int b = 0; b < 256; ++b) {
-      std::size_t at = bucket[b];
+      std::size_t at = bucket_[b];
       for (ChunkScan& s : chunks_) {
         const std::size_t n = s.top[b];
         s.top[b] = at;
         at += n;
       }
-      bucket[b + 1] = at;
+      bucket_[b + 1] = at;
     }
     LineEntry* entries = entries_.get();
     ParallelFor(chunks_.size(), threads_, [&](std::size_t c) {
@@ -174,28 +179,87 @@ class MappedLines {
                                                    static_cast<std::uint16_t>(chars)};
       });
     });
-    std::vector<RadixRange<LineEntry>> ranges;
-    for (int b = 0; b < 256; ++b) {
-      if (bucket[b + 1] - bucket[b] > 1) {
-        ranges.push_back({entries + bucket[b], entries + bucket[b + 1], 6});
-      }
-    }
-    const std::uint8_t* data = data_;
-    const Comparator& cmp = cmp_;
-    ParallelRadixSort(
-        std::move(ranges), count_, [](const LineEntry& e) { return std::uint64_t{e.prefix}; },
-        [data, &cmp](const LineEntry& x, const LineEntry& y) {
-          if (x.prefix != y.prefix) return x.prefix < y.prefix ? -1 : 1;
-          return cmp.Compare(data + x.at, std::size_t{x.chars} + 2, data + y.at,
-                             std::size_t{y.chars} + 2);
-        },
-        threads_);
     return true;
+  }
+
+  // Sorts the buckets and writes the lines out. A large input is written by a thread of its
+  // own, from the first bucket on as soon as it is sorted, while the later ones still sort.
+  void SortAndWrite(RecordWriter& writer) {
+    if (threads_ < 2 || count_ < kParallelWriteMin) {
+      SortBuckets(NothingToTell{});
+      WriteSorted(Sorted(), writer, threads_);
+      return;
+    }
+    SortedUpTo sorted;
+    std::exception_ptr failure;
+    std::thread output;
+    {
+      StopSignalsHeld held;  // the writing thread never takes a stop signal
+      output = std::thread([&] {
+        try {
+          PieceWriter<MappedLoad>(Sorted(), writer, threads_, &sorted).Run();
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      });
+    }
+    // Lines of each bucket still unsorted; the buckets done from the first on tell the writer.
+    std::array<std::atomic<std::size_t>, 256> left;
+    std::array<bool, 256> bucket_done{};
+    std::mutex mu;
+    int first_open = 0;  // the lowest bucket not yet done
+    auto finished = [&](int b) {
+      std::lock_guard<std::mutex> lock(mu);
+      bucket_done[b] = true;
+      while (first_open < 256 && bucket_done[first_open]) ++first_open;
+      sorted.Advance(bucket_[first_open]);
+    };
+    for (int b = 0; b < 256; ++b) left[b] = bucket_[b + 1] - bucket_[b];
+    try {
+      for (int b = 0; b < 256; ++b) {
+        if (left[b] <= 1) finished(b);
+      }
+      SortBuckets([&](LineEntry* lo, LineEntry* hi) {
+        const auto b = static_cast<int>(lo->prefix >> 56);  // a part lies in one bucket
+        const auto n = static_cast<std::size_t>(hi - lo);
+        if (left[b].fetch_sub(n) == n) finished(b);
+      });
+    } catch (...) {
+      sorted.Abandon();  // the writing thread stops, writing nothing more
+      output.join();
+      throw;
+    }
+    output.join();
+    if (failure) std::rethrow_exception(failure);
   }
 
   MappedLoad Sorted() const { return MappedLoad(data_, entries_.get(), count_, chars_ + count_); }
 
  private:
+  // Sorts every bucket on all threads, telling done(lo, hi) of each part once it is in order
+  // (buckets of one line are not told).
+  template <class Done>
+  void SortBuckets(const Done& done) {
+    LineEntry* entries = entries_.get();
+    std::vector<RadixRange<LineEntry>> ranges;
+    for (int b = 0; b < 256; ++b) {
+      if (bucket_[b + 1] - bucket_[b] > 1) {
+        ranges.push_back({entries + bucket_[b], entries + bucket_[b + 1], 6});
+      }
+    }
+    const std::uint8_t* data = data_;
+    const Comparator& cmp = cmp_;
+    ParallelRadixSort(
+        std::move(ranges), count_,
+        [](const LineEntry& e) { return std::uint64_t{e.prefix}; },
+        [data, &cmp](const LineEntry& x, const LineEntry& y) {
+          if (x.prefix != y.prefix) return x.prefix < y.prefix ? -1 : 1;
+          return cmp.Compare(data + x.at, std::size_t{x.chars} + 2, data + y.at,
+                             std::size_t{y.chars} + 2);
+        },
+        threads_, done);
+  }
+
   // The offset of the first line that starts at or after `from` (size_ when none does).
   std::size_t FirstLineFrom(std::size_t from) const {
     if (from == 0) return 0;
@@ -231,6 +295,7 @@ class MappedLines {
   std::size_t count_ = 0;          // lines in all
   std::uint64_t chars_ = 0;        // their characters
   std::unique_ptr<LineEntry[]> entries_;  // the lines with their prefixes, sorted at the end
+  std::array<std::size_t, 257> bucket_{};  // bucket b of the entries is [bucket_[b], bucket_[b + 1])
 };
 
 }  // namespace
@@ -263,11 +328,11 @@ bool SortMappedLines(int fd, std::size_t max_length, RecordWriter& writer, LineE
   // The reader reads on while more than `need` bytes are free: at the end of the input then.
   const std::uint64_t accounted = lines.Accounted();
   if (accounted >= budget.table_end || budget.table_end - accounted <= budget.need) return false;
-  if (!lines.Sort()) return false;
+  if (!lines.Pair()) return false;
 
   line_ends.decided = true;
   line_ends.crlf = false;
-  WriteSorted(lines.Sorted(), writer, config.threads);
+  lines.SortAndWrite(writer);
   ::lseek(fd, from + static_cast<off_t>(size), SEEK_SET);
   return true;
 }

@@ -30,6 +30,39 @@ inline constexpr std::size_t kWritePiece = std::size_t{8} << 20;  // output form
 //     calls put(bytes, n) for the records from place `from` up to `to` in sorted order, with
 //     each record's bytes and stored length N.
 
+// How far a load being sorted part by part is in its final order: the records before a mark
+// that only grows. Formatting waits for it, so the output starts while the rest still sorts.
+class SortedUpTo {
+ public:
+  void Advance(std::size_t to) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      upto_ = std::max(upto_, to);
+    }
+    cv_.notify_all();
+  }
+  // The sort failed: nothing more comes in order, and no waiting record is to be written.
+  void Abandon() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      abandoned_ = true;
+    }
+    cv_.notify_all();
+  }
+  // Waits until the records before `to` are in order; false when the sort was abandoned.
+  bool WaitFor(std::size_t to) {
+    std::unique_lock<std::mutex> lock(mu_);
+    cv_.wait(lock, [&] { return upto_ >= to || abandoned_; });
+    return upto_ >= to;
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::size_t upto_ = 0;    // records in their final order, from the first
+  bool abandoned_ = false;  // the sort failed
+};
+
 // Writes a large sorted load to the program output. Fetching the records, scattered over the
 // memory, is most of the work: a pool of threads, started once, puts consecutive pieces of
 // the order in output form, each into a slot of a ring, while the calling thread writes the
@@ -38,8 +71,10 @@ inline constexpr std::size_t kWritePiece = std::size_t{8} << 20;  // output form
 template <class Sorted>
 class PieceWriter {
  public:
-  PieceWriter(const Sorted& load, RecordWriter& writer, unsigned threads)
-      : load_(load), writer_(writer), threads_(threads), count_(load.Count()) {
+  // sorted: when given, the load is still being sorted and says how far it is.
+  PieceWriter(const Sorted& load, RecordWriter& writer, unsigned threads,
+              SortedUpTo* sorted = nullptr)
+      : load_(load), writer_(writer), threads_(threads), count_(load.Count()), sorted_(sorted) {
     const std::size_t per_record = std::max<std::size_t>(1, load.Bytes() / count_);
     slot_count_ = 2 * static_cast<std::size_t>(threads);
     slots_ = std::make_unique<Slot[]>(slot_count_);
@@ -118,6 +153,7 @@ class PieceWriter {
     slot.used = 0;
     const std::size_t from = p * piece_;
     const std::size_t to = std::min(count_, from + piece_);
+    if (sorted_ != nullptr && !sorted_->WaitFor(to)) throw Abort{"", false, true};  // told already
     load_.ForEachRecord(from, to, [&](const std::uint8_t* bytes, std::size_t n) {
       const std::size_t room = writer_.MaxFormatted(n);
       if (slot.used + room > slot.bytes.size())
@@ -163,6 +199,7 @@ class PieceWriter {
   RecordWriter& writer_;
   unsigned threads_;               // formatting threads
   std::size_t count_;              // records of the load
+  SortedUpTo* sorted_;             // how far the load is sorted, when it still sorts
   std::size_t piece_ = 1;          // records a piece
   std::size_t pieces_ = 0;         // pieces in all
   std::size_t slot_count_ = 0;     // slots in the ring
