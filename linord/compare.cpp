@@ -71,6 +71,7 @@ int CompareFolded(const std::uint8_t* a, const std::uint8_t* b, std::size_t len)
 Comparator::Comparator(std::vector<SortKey> keys, RecordMode mode, std::size_t buffer_length)
     : keys_(std::move(keys)),
       text_(mode != RecordMode::Fixed),
+      lines_(mode == RecordMode::Line),
       buffer_length_(buffer_length),
       prefix_has_class_(text_ && !keys_.empty() && keys_[0].start > 0) {}
 
@@ -86,8 +87,21 @@ int Comparator::CompareKey(const SortKey& key, const std::uint8_t* a, std::size_
       const int r = lack_a ? -1 : 1;  // the record without the key comes first ascending
       return key.ascending ? r : -r;
     }
-    // Past the shorter record's terminating zero nothing can decide: stop there.
-    len = std::min(len, std::min(la, lb) + 1 - off);
+    const std::size_t shorter = std::min(la, lb);  // where the shorter record holds its zero
+    if (lines_) {
+      // A line holds no newline but its last character, so two lines that differ in length
+      // differ at the shorter one's newline: the terminating zero decides only a key that
+      // starts on it. It is never read, so a line may lie in its input, followed by anything.
+      if (off == shorter) {
+        const std::uint8_t other = la < lb ? b[off] : a[off];  // the longer line's byte there
+        const int r = la == lb || other == 0 ? 0 : (la < lb ? -1 : 1);
+        return key.ascending ? r : -r;
+      }
+      len = std::min(len, shorter - off);
+    } else {
+      // Past the shorter record's terminating zero nothing can decide: stop there.
+      len = std::min(len, shorter + 1 - off);
+    }
   }
   int r;
   if (key.fold_case) {
@@ -120,7 +134,9 @@ std::uint64_t Comparator::Prefix(const std::uint8_t* bytes, std::size_t n) const
   if (text_ && len < off) {
     v = 0;  // lacking the key: class 0, before every record that has it
   } else {
-    const std::size_t avail = text_ ? len + 1 - off : n - off;
+    // Bytes from the key on that can count: a line's terminating zero is left unread, since
+    // the prefix would stop at it anyway.
+    const std::size_t avail = lines_ ? len - off : text_ ? len + 1 - off : n - off;
     const std::size_t take = std::min({static_cast<std::size_t>(key.length), avail, width});
     const std::uint8_t* p = bytes + off;
     v = avail >= 8 && !key.fold_case ? WordPrefix(p, take, width) : BytePrefix(p, take, width, key);

@@ -32,7 +32,8 @@ class Comparator {
   }
 
   // Compares two records given as their bytes and stored length N (for text records N counts
-  // the terminating zero byte, which must be present at bytes[N - 1]).
+  // the terminating zero byte, which must be present at bytes[N - 1]; line records are never
+  // read there, so a line may be compared where it lies in its input, its newline after it).
   int Compare(const std::uint8_t* a, std::size_t na, const std::uint8_t* b,
               std::size_t nb) const;
 
@@ -56,6 +57,7 @@ class Comparator {
 
   std::vector<SortKey> keys_;  // the key table, first key highest
   bool text_;                  // line or multi-line records: length counts characters
+  bool lines_;                 // line records: the terminating zero is never read
   std::size_t buffer_length_;  // B
   bool prefix_has_class_;      // the first key can be lacking, so the prefix carries a class byte
 };

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 
+#include "linord/piece_writer.h"
 #include "linord/quicksort.h"
 
 namespace linord {
@@ -29,8 +30,6 @@ constexpr std::size_t kMinRunReadBlock = 4096;     // fewest bytes read from one
 constexpr std::size_t kPrefetchAhead = 16;         // entries ahead whose records are fetched early
 constexpr std::size_t kPrefaultMin = std::size_t{32} << 20;  // buffers this large are prefaulted
 constexpr std::size_t kPrefaultStep = std::size_t{1} << 20;  // load progress between reports
-constexpr std::size_t kParallelWriteMin = 65536;  // records a load needs to be written in pieces
-constexpr std::size_t kWritePiece = std::size_t{8} << 20;  // output form held at once, in all
 
 // The sort buffer: one block of M bytes, taken from the system lazily so that only the pages
 // a load fills count against memory.
@@ -274,26 +273,6 @@ void MergeRuns(std::vector<std::unique_ptr<RunReader>>& readers, PassOutput& out
   }
 }
 
-// How the sort buffer is shared out, from M and B.
-struct Budget {
-  std::size_t memory = 0;     // M: bytes of the sort buffer
-  std::size_t table_end = 0;  // end of the reference table (M rounded down to whole references)
-  std::size_t need = 0;       // a load reads the next record while more than this is free
-  std::size_t fan_in = 0;     // F: runs one merge may take
-};
-
-Budget PlanBudget(const EngineConfig& config) {
-  Budget b;
-  // References are 4 bytes: the buffer can be no larger than they reach.
-  b.memory = static_cast<std::size_t>(
-      std::min<std::uint64_t>(config.memory, std::numeric_limits<std::uint32_t>::max()));
-  b.table_end = b.memory & ~std::size_t{3};
-  // Room for the longest record, its 2-byte length and its 4-byte reference.
-  b.need = config.buffer_length + 2 + sizeof(std::uint32_t);
-  if (b.table_end <= b.need) throw Abort{msg::kOneRecord, false};
-  b.fan_in = b.memory / (config.buffer_length + 8);
-  return b;
-}
 
 // One load in the sort buffer: stored records packed upward from the start, a table of 4-byte
 // references growing downward from the end, then the order the compare rule gives them.
@@ -389,6 +368,15 @@ class Load {
     }
   }
 
+  // Hands each record (its bytes and stored length N) to put, in sorted order, from place
+  // `from` up to `to`: what WriteSorted takes.
+  template <class Put>
+  void ForEachRecord(std::size_t from, std::size_t to, Put put) const {
+    ForEachSorted(from, to, [&put](const std::uint8_t* stored) {
+      put(stored + 2, StoredLength(stored));
+    });
+  }
+
   // Bytes of the stored records of the load.
   std::size_t Bytes() const { return top_; }
 
@@ -474,161 +462,6 @@ class Load {
   std::unique_ptr<SortEntry[]> outside_;  // the pairs' own block, when they had one
 };
 
-// Writes a large sorted load to the program output. Fetching the records, scattered over the
-// sort buffer, is most of the work: a pool of threads, started once, puts consecutive pieces of
-// the order in output form, each into a slot of a ring, while the calling thread writes the
-// finished pieces in order. A piece is taken only when its slot has been written out, so the
-// output form held at once stays within the ring.
-class PieceWriter {
- public:
-  PieceWriter(const Load& load, RecordWriter& writer, unsigned threads)
-      : load_(load), writer_(writer), threads_(threads), count_(load.Count()) {
-    const std::size_t per_record = std::max<std::size_t>(1, load.Bytes() / count_);
-    slot_count_ = 2 * static_cast<std::size_t>(threads);
-    slots_ = std::make_unique<Slot[]>(slot_count_);
-    piece_ = std::max<std::size_t>(1, kWritePiece / slot_count_ / per_record);
-    pieces_ = (count_ + piece_ - 1) / piece_;
-    for (std::size_t i = 0; i < slot_count_; ++i)
-      slots_[i].bytes.resize(writer.MaxFormatted(piece_ * per_record * 9 / 8 + 65536));
-  }
-
-  void Run() {
-    writer_.Finish();  // nothing is held before the pieces
-    std::vector<std::thread> pool = StartFormatters();
-    if (pool.empty()) {
-      FormatAndWriteInOrder();  // no thread to be had: this one does both, piece by piece
-      return;
-    }
-    WritePieces();
-    for (std::thread& th : pool) th.join();
-    if (failure_) std::rethrow_exception(failure_);
-  }
-
- private:
-  struct Slot {
-    std::vector<std::uint8_t> bytes;  // room, grown as needed
-    std::size_t used = 0;             // bytes of output form in it
-    std::size_t piece = 0;            // 1 + the piece it holds once formatted, 0 for none
-    std::condition_variable free;     // signalled when the slot has been written out
-  };
-
-  std::vector<std::thread> StartFormatters() {
-    std::vector<std::thread> pool;
-    StopSignalsHeld held;  // the formatters never take a stop signal
-    for (unsigned i = 0; i < threads_; ++i) {
-      try {
-        pool.emplace_back([this] { FormatPieces(); });
-      } catch (const std::system_error&) {
-        break;  // fewer threads than asked: those there are share the pieces
-      }
-    }
-    return pool;
-  }
-
-  // A formatter: takes the next piece, waits for its slot to be free, fills it.
-  void FormatPieces() {
-    for (;;) {
-      const std::size_t p = next_.fetch_add(1);
-      if (p >= pieces_) return;
-      Slot& slot = slots_[p % slot_count_];
-      {
-        std::unique_lock<std::mutex> lock(mu_);
-        slot.free.wait(lock, [&] { return p < written_ + slot_count_ || failure_; });
-        if (failure_) return;
-      }
-      try {
-        Format(p, slot);
-      } catch (...) {
-        Fail();
-        return;
-      }
-      {
-        std::lock_guard<std::mutex> lock(mu_);
-        slot.piece = p + 1;
-      }
-      ready_.notify_one();
-    }
-  }
-
-  void FormatAndWriteInOrder() {
-    for (std::size_t p = 0; p < pieces_; ++p) {
-      Format(p, slots_[0]);
-      writer_.WriteFormatted(slots_[0].bytes.data(), slots_[0].used);
-    }
-  }
-
-  void Format(std::size_t p, Slot& slot) {
-    slot.used = 0;
-    const std::size_t from = p * piece_;
-    const std::size_t to = std::min(count_, from + piece_);
-    load_.ForEachSorted(from, to, [&](const std::uint8_t* stored) {
-      const std::size_t n = StoredLength(stored);
-      const std::size_t room = writer_.MaxFormatted(n);
-      if (slot.used + room > slot.bytes.size())
-        slot.bytes.resize(std::max(2 * slot.bytes.size(), slot.used + room));
-      slot.used += writer_.Format(stored + 2, n, slot.bytes.data() + slot.used);
-    });
-  }
-
-  // The calling thread: each piece in order once it is formatted.
-  void WritePieces() {
-    for (std::size_t p = 0; p < pieces_; ++p) {
-      Slot& slot = slots_[p % slot_count_];
-      {
-        std::unique_lock<std::mutex> lock(mu_);
-        ready_.wait(lock, [&] { return slot.piece == p + 1 || failure_; });
-        if (failure_) return;
-      }
-      try {
-        writer_.WriteFormatted(slot.bytes.data(), slot.used);
-      } catch (...) {
-        Fail();
-        return;
-      }
-      {
-        std::lock_guard<std::mutex> lock(mu_);
-        ++written_;
-      }
-      slot.free.notify_all();  // the formatter of the piece that takes this slot next
-    }
-  }
-
-  // Records the exception being handled and wakes every thread, so that none waits for ever.
-  void Fail() {
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      if (!failure_) failure_ = std::current_exception();
-    }
-    ready_.notify_all();
-    for (std::size_t i = 0; i < slot_count_; ++i) slots_[i].free.notify_all();
-  }
-
-  const Load& load_;
-  RecordWriter& writer_;
-  unsigned threads_;               // formatting threads
-  std::size_t count_;              // records of the load
-  std::size_t piece_ = 1;          // records a piece
-  std::size_t pieces_ = 0;         // pieces in all
-  std::size_t slot_count_ = 0;     // slots in the ring
-  std::unique_ptr<Slot[]> slots_;  // the ring of output buffers
-  std::atomic<std::size_t> next_{0};  // the next piece to take
-  std::mutex mu_;                  // guards the slots' pieces, written_ and failure_
-  std::condition_variable ready_;  // signalled when a piece is formatted
-  std::size_t written_ = 0;     // pieces written
-  std::exception_ptr failure_;  // what stopped the writing
-};
-
-// Writes the sorted load to the program output: in pieces on several threads when it is large.
-void WriteDirect(const Load& load, RecordWriter& writer, unsigned threads) {
-  if (threads >= 2 && load.Count() >= kParallelWriteMin) {
-    PieceWriter(load, writer, threads).Run();
-    return;
-  }
-  load.ForEachSorted(
-      [&writer](const std::uint8_t* stored) { writer.Write(stored + 2, StoredLength(stored)); });
-  writer.Finish();
-}
-
 // Writes one sorted load as run file `run`.
 void WriteRun(const Load& load, RunStore& runs, unsigned run, bool background) {
   std::unique_ptr<RunSink> sink = runs.Create(run);
@@ -655,7 +488,7 @@ unsigned LoadAndSortRuns(RecordReader& reader, RecordWriter& writer, const Compa
     at_end = load.Fill(reader, prefault);
     load.Sort(config.threads);
     if (at_end && run == 0) {
-      WriteDirect(load, writer, config.threads);
+      WriteSorted(load, writer, config.threads);
       report.direct = true;
       return 0;
     }
@@ -757,6 +590,19 @@ void MergeAllRuns(RunStore& runs, RecordWriter& writer, const Comparator& cmp, c
 }
 
 }  // namespace
+
+Budget PlanBudget(const EngineConfig& config) {
+  Budget b;
+  // References are 4 bytes: the buffer can be no larger than they reach.
+  b.memory = static_cast<std::size_t>(
+      std::min<std::uint64_t>(config.memory, std::numeric_limits<std::uint32_t>::max()));
+  b.table_end = b.memory & ~std::size_t{3};
+  // Room for the longest record, its 2-byte length and its 4-byte reference.
+  b.need = config.buffer_length + 2 + sizeof(std::uint32_t);
+  if (b.table_end <= b.need) throw Abort{msg::kOneRecord, false};
+  b.fan_in = b.memory / (config.buffer_length + 8);
+  return b;
+}
 
 SortReport SortAll(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
                    RunStore& runs, const EngineConfig& config) {

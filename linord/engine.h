@@ -24,6 +24,7 @@ struct MergePass {
 // What a sort did, for tests and for the curious.
 struct SortReport {
   bool direct = false;                     // the input fitted in one load: no run files
+  bool mapped = false;                     // ... and was sorted where it lies in its file
   std::vector<std::size_t> run_records;    // records of each run written from a load, run 1 first
   std::size_t fan_in = 0;                  // F: runs one merge may take
   std::vector<MergePass> passes;           // the merge passes in order
@@ -34,6 +35,17 @@ struct EngineConfig {
   std::uint64_t memory = 0;       // M: bytes of the sort buffer
   unsigned threads = 1;           // threads that may sort a load
 };
+
+// How the sort buffer is shared out, from M and B.
+struct Budget {
+  std::size_t memory = 0;     // M: bytes of the sort buffer
+  std::size_t table_end = 0;  // end of the reference table (M rounded down to whole references)
+  std::size_t need = 0;       // a load reads the next record while more than this is free
+  std::size_t fan_in = 0;     // F: runs one merge may take
+};
+
+// The budget of a sort; throws Abort when the buffer cannot hold one record.
+Budget PlanBudget(const EngineConfig& config);
 
 // Sorts the whole input to the output. Every failure throws Abort.
 SortReport SortAll(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,

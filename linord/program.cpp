@@ -20,6 +20,8 @@
 #include <limits>
 #include <memory>
 
+#include "linord/mapped.h"
+
 namespace linord {
 
 namespace {
@@ -38,12 +40,25 @@ void CleanUpAndStop(int sig) {
   ::raise(sig);
 }
 
+// A bus error means the mapped input went short under the sort (another program cut the file):
+// the same clean-up, then the read failure reported on standard error, exit code 1. It may
+// come on any thread, the one that touched the missing page.
+void StopOnLostInput(int) {
+  static const char kMessage[] = "ABORT -- Error reading input file\n";
+  if (g_work_set) ::unlink(g_work_path);
+  RemoveRunFilesOnSignal();
+  [[maybe_unused]] const ssize_t written = ::write(2, kMessage, sizeof kMessage - 1);
+  ::_exit(1);
+}
+
 void InstallSignalCleanup() {
   struct sigaction sa {};
   sa.sa_handler = CleanUpAndStop;
   sigemptyset(&sa.sa_mask);
   for (int sig : kStopSignals) sigaddset(&sa.sa_mask, sig);
   for (int sig : kStopSignals) ::sigaction(sig, &sa, nullptr);
+  sa.sa_handler = StopOnLostInput;
+  ::sigaction(SIGBUS, &sa, nullptr);
 }
 
 FileId IdOf(const struct stat& st) { return FileId{st.st_dev, st.st_ino}; }
@@ -361,6 +376,12 @@ void Sort(const Settings& settings, int in_fd, int out_fd, std::uint64_t memory,
   std::unique_ptr<RecordWriter> writer =
       MakeWriter(settings, sink, line_ends, /*background=*/config.threads > 1);
   Comparator cmp(settings.keys, settings.mode, settings.BufferLength());
+  if (settings.mode == RecordMode::Line &&
+      SortMappedLines(in_fd, static_cast<std::size_t>(settings.max_length), *writer, line_ends,
+                      cmp, config)) {
+    if (env.report) *env.report = SortReport{true, true, {}, PlanBudget(config).fan_in, {}};
+    return;
+  }
   SortReport report = SortAll(*reader, *writer, cmp, runs, config);
   if (env.report) *env.report = std::move(report);
 }

@@ -27,7 +27,9 @@ struct ProgramEnv {
   unsigned threads = 0;            // sorting threads; 0 uses the processors available
   SortReport* report = nullptr;    // receives what the sort did, when set
   // An interrupt, hang-up or termination removes the work file and run files before the
-  // program ends (the real program only: it changes process-wide signal handling).
+  // program ends, and so does a bus error from an input file cut short while it is mapped,
+  // reported on file descriptor 2 (the real program only: it changes process-wide signal
+  // handling).
   bool clean_up_on_signal = false;
 };
 

@@ -112,21 +112,34 @@ void Quicksort(T* lo, T* hi, const Cmp& cmp) {
   Quicksort(lo, hi, cmp, DepthLimit(static_cast<std::size_t>(hi - lo)));
 }
 
+// Tasks in no order of their own: the last one shared is taken first.
+struct LastSharedFirst {
+  template <class Task>
+  bool operator()(const Task&, const Task&) const { return false; }
+  static constexpr bool kOrdered = false;
+};
+
 // Runs tasks, the first ones given, on up to `threads` threads (the caller's among them) until
 // none is left. work(task, share) does one task and may hand further tasks to the others
-// through share(task).
-template <class Task, class Work>
-void RunTasks(std::vector<Task> first, unsigned threads, const Work& work) {
+// through share(task). The task taken next is the last one shared, or, when `before` orders
+// tasks (kOrdered), the first of those waiting in its order.
+template <class Task, class Work, class Before = LastSharedFirst>
+void RunTasks(std::vector<Task> first, unsigned threads, const Work& work,
+              const Before& before = Before{}) {
   std::mutex mu;
   std::condition_variable cv;
-  std::vector<Task> stack = std::move(first);
+  std::vector<Task> stack = std::move(first);  // a heap with the next task on top when ordered
   std::size_t unfinished = stack.size();  // tasks handed out or waiting, not yet done
   if (unfinished == 0) return;
+  // std::push_heap keeps the greatest on top: the task that comes first is the "greatest".
+  auto later = [&before](const Task& a, const Task& b) { return before(b, a); };
+  if constexpr (Before::kOrdered) std::make_heap(stack.begin(), stack.end(), later);
 
   auto share = [&](const Task& t) {
     {
       std::lock_guard<std::mutex> lock(mu);
       stack.push_back(t);
+      if constexpr (Before::kOrdered) std::push_heap(stack.begin(), stack.end(), later);
       ++unfinished;
     }
     cv.notify_one();
@@ -136,6 +149,7 @@ void RunTasks(std::vector<Task> first, unsigned threads, const Work& work) {
     for (;;) {
       cv.wait(lock, [&] { return !stack.empty() || unfinished == 0; });
       if (stack.empty()) return;
+      if constexpr (Before::kOrdered) std::pop_heap(stack.begin(), stack.end(), later);
       Task t = stack.back();
       stack.pop_back();
       lock.unlock();
@@ -278,13 +292,33 @@ struct RadixRange {
   int byte;  // the key byte to sort on next
 };
 
+// Radix tasks by where they lie: the first one first.
+struct LowestFirst {
+  template <class T>
+  bool operator()(const RadixRange<T>& a, const RadixRange<T>& b) const {
+    return a.lo < b.lo;
+  }
+  static constexpr bool kOrdered = true;
+};
+
+// What the parallel radix sort tells of a part of the input once it is in its final order.
+struct NothingToTell {
+  template <class T>
+  void operator()(T*, T*) const {}
+};
+
 // The radix sort of several ranges on up to `threads` threads: ranges above `grain` elements
-// are split by one byte and their buckets handed out.
-template <class T, class KeyOf, class Cmp>
+// are split by one byte and their buckets handed out. done(lo, hi) is called, on any of the
+// threads, for every part of the ranges once it is in order, each element in exactly one part.
+// The lowest part waiting is always taken first, so that parts tend to be done from the first.
+template <class T, class KeyOf, class Cmp, class Done = NothingToTell>
 void ParallelRadixSort(std::vector<RadixRange<T>> ranges, std::size_t total, const KeyOf& key,
-                       const Cmp& cmp, unsigned threads) {
+                       const Cmp& cmp, unsigned threads, const Done& done = Done{}) {
   if (threads < 2 || total <= 16384) {
-    for (const RadixRange<T>& r : ranges) RadixSort(r.lo, r.hi, r.byte, key, cmp);
+    for (const RadixRange<T>& r : ranges) {
+      RadixSort(r.lo, r.hi, r.byte, key, cmp);
+      done(r.lo, r.hi);
+    }
     return;
   }
   const std::size_t grain =
@@ -298,13 +332,18 @@ void ParallelRadixSort(std::vector<RadixRange<T>> ranges, std::size_t total, con
       }
       T* from = t.lo;
       for (int b = 0; b < 256; ++b) {
-        if (end[b] - from > 1) share(RadixRange<T>{from, end[b], t.byte - 1});
+        if (end[b] - from > 1) {
+          share(RadixRange<T>{from, end[b], t.byte - 1});
+        } else if (end[b] - from == 1) {
+          done(from, end[b]);
+        }
         from = end[b];
       }
       return;
     }
     RadixSort(t.lo, t.hi, t.byte, key, cmp);
-  });
+    done(t.lo, t.hi);
+  }, LowestFirst{});  // the part of the ranges that comes first is taken first
 }
 
 }  // namespace linord

@@ -149,6 +149,19 @@ TEST(LinordCompare, PrefixAndFullCompareAgreeWithTheReference) {
         if (pa != pb) {
           ASSERT_EQ(full, pa < pb ? -1 : 1);
         }
+        if (!fixed) {
+          // A line is sorted where it lies in the input, with the next line's bytes where its
+          // terminating zero would be: neither rule may read that byte.
+          auto poisoned = [&rng](std::vector<std::uint8_t> v) {
+            v.back() = static_cast<std::uint8_t>(1 + rng() % 255);
+            return v;
+          };
+          const auto xa = poisoned(va);
+          const auto xb = poisoned(vb);
+          ASSERT_EQ(full, sign(cmp.Compare(xa.data(), xa.size(), xb.data(), xb.size())))
+              << "a line's terminating zero was read";
+          ASSERT_EQ(pa, cmp.Prefix(xa.data(), xa.size())) << "the prefix read the zero";
+        }
       }
     }
   }

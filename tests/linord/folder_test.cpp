@@ -264,10 +264,11 @@ TEST(LinordFolder, WhatKilledRunsLeftIsRemoved) {
 
 // Stopped by a signal halfway through an in-place sort, alone in the folder or beside another
 // run (its run files then in a private folder): the work file and the run files go, the input
-// stays. A closed pipe ends the run with exit code 1, the others as the signal does.
+// stays. A closed pipe ends the run with exit code 1, the others as the signal does. A bus
+// error, which a mapped input cut short by another program gives, is a failed read.
 TEST(LinordFolder, SignalsRemoveWorkAndRunFiles) {
   for (const bool beside_another : {false, true}) {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT}) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGBUS}) {
       const std::string label =
           std::string(strsignal(sig)) + (beside_another ? ", beside another" : "");
       ScratchDir dir;
@@ -285,12 +286,14 @@ TEST(LinordFolder, SignalsRemoveWorkAndRunFiles) {
       })) << label;
       run.Signal(sig);
       const int status = run.Wait();
-      if (sig == SIGPIPE) {
+      if (sig == SIGPIPE || sig == SIGBUS) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << label;
       } else {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << label;
       }
-      EXPECT_EQ(run.Err(), kBanner) << label;
+      EXPECT_EQ(run.Err(),
+                kBanner + (sig == SIGBUS ? "ABORT -- Error reading input file\n" : ""))
+          << label;
       if (other) {
         other->Signal(SIGTERM);
         other->Wait();

@@ -1,0 +1,27 @@
+// The quick way in for a file of lines that fits in one load: the file is mapped instead of
+// read, its lines are found and paired with their key prefixes on all processors, and they are
+// sorted and written out where they lie, with no copy of the input into the sort buffer. Only
+// an input whose sorted output the line reader would give byte for byte is taken; any other is
+// left to the reader with nothing read or written.
+#pragma once
+
+#include <cstddef>
+
+#include "linord/compare.h"
+#include "linord/engine.h"
+#include "linord/records.h"
+
+namespace linord {
+
+inline constexpr std::size_t kScanChunk = std::size_t{4} << 20;  // input bytes one thread scans at a time
+
+// Sorts the lines of the regular file open on fd, from its offset to its end, straight to
+// the writer, when the line reader would have taken them as one load of the budget's sort
+// buffer; the offset then stands at the end, as reading would have left it. Returns false,
+// having read nothing and written nothing, when fd is not a regular file or cannot be mapped,
+// when a line ends with a carriage return and line feed or holds more than max_length
+// characters, or when the lines are too many for one load. Throws Abort like SortAll.
+bool SortMappedLines(int fd, std::size_t max_length, RecordWriter& writer, LineEnds& line_ends,
+                     const Comparator& cmp, const EngineConfig& config);
+
+}  // namespace linord

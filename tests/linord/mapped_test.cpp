@@ -1,0 +1,193 @@
+// A line file that fits in one load is sorted where it lies in its mapped file. Every input is
+// run twice through the program, from the file and from a pipe (which the reader takes), and
+// the two must agree in output, messages, exit code and load: the mapped input is only a faster
+// way to the same result. The rows also say which inputs the mapped path must leave to the
+// reader.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <random>
+#include <thread>
+
+#include "helpers.h"
+#include "linord/mapped.h"
+#include "linord/program.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// What one run of the program gave.
+struct Outcome {
+  std::string out;            // standard output
+  std::string err;            // messages
+  int code = -1;              // exit code
+  linord::SortReport report;  // what the sort did
+  off_t offset_after = -1;    // the input's offset afterwards (file input only)
+};
+
+std::string ReadAll(int fd) {
+  std::string s;
+  char buf[65536];
+  ::lseek(fd, 0, SEEK_SET);
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<std::size_t>(n));
+  return s;
+}
+
+int TempFile(const std::string& contents) {
+  char name[] = "/tmp/linord_mapped_XXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  ::unlink(name);
+  if (::write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()))
+    throw std::runtime_error("cannot write the input");
+  return fd;
+}
+
+// Runs the program in this process on input from byte `skip` on, given as a file or a pipe.
+Outcome RunOnce(const std::vector<std::string>& args, const std::string& input, bool from_file,
+            const std::string& memory, std::size_t skip) {
+  linord_test::CollectDiagnostics diag;
+  linord_test::MemoryRunStore store;
+  Outcome o;
+  linord::ProgramEnv env;
+  env.diag = &diag;
+  env.runs = &store;
+  env.report = &o.report;
+  env.threads = 4;
+  env.getenv = [&memory](const char* name) -> const char* {
+    return std::string(name) == "LINORD_MEMORY" && !memory.empty() ? memory.c_str() : nullptr;
+  };
+  const int out = TempFile("");
+  env.output_fd = out;
+  std::thread feeder;
+  int in = -1;
+  if (from_file) {
+    in = TempFile(input);
+    ::lseek(in, static_cast<off_t>(skip), SEEK_SET);
+  } else {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    in = fds[0];
+    feeder = std::thread([w = fds[1], data = input.substr(skip)] {
+      std::size_t done = 0;
+      while (done < data.size()) {
+        const ssize_t n = ::write(w, data.data() + done, data.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      ::close(w);
+    });
+  }
+  env.input_fd = in;
+  o.code = linord::RunProgram(args, env);
+  if (from_file) o.offset_after = ::lseek(in, 0, SEEK_CUR);
+  if (feeder.joinable()) {
+    std::string rest = ReadAll(in);  // a pipe the program left unread is drained
+    feeder.join();
+  }
+  ::close(in);
+  o.out = ReadAll(out);
+  ::close(out);
+  o.err = diag.Text();
+  return o;
+}
+
+struct MappedCase {
+  const char* guards;              // the fault the row would show
+  std::vector<std::string> args;   // command line
+  std::string input;               // the input file
+  std::string memory;              // LINORD_MEMORY, empty for the default
+  std::size_t skip;                // bytes of the input already read before the program starts
+  bool mapped;                     // expected: sorted from the mapping
+  bool direct;                     // expected: in one load
+};
+
+// At LINORD_MEMORY=600 with the default /M132 a load reads on while more than 140 bytes of its
+// 600 are free, each line taking its characters and 8 bytes: lines of 459 bytes in all fit,
+// 460 do not.
+std::string EmptyLinesAnd(const std::string& last) { return std::string(56, '\n') + last + "\n"; }
+
+const MappedCase kCases[] = {
+    {"plain lines", {}, "pear\napple\nBanana\n\ncherry\n", "", 0, true, true},
+    {"a last line without its newline gets one", {}, "b\nc\na", "", 0, true, true},
+    {"a single line without a newline", {}, "only", "", 0, true, true},
+    {"a last line ending in a carriage return keeps it", {}, "b\na\r", "", 0, true, true},
+    {"a carriage return inside a line is a character", {}, "b\ra\na\rb\n", "", 0, true, true},
+    {"zero bytes and bytes below the newline", {}, "ab\0x\nab\0y\nab\x01\nab\nab\t\n"s, "", 0,
+     true, true},
+    {"a key that starts on the terminating zero", {"/4"}, "abc\nab\nabcd\nabc\nabce\n", "", 0,
+     true, true},
+    {"keys, fold case and descending", {"/L2:3", "/-1:1"}, "xBc\nyba\nXbC\nzBA\nab\n", "", 0,
+     true, true},
+    {"/R", {"/R"}, "b\nc\na\n", "", 0, true, true},
+    {"the input read from where its offset stands", {}, "zzzz\nc\nb\na\n", "", 5, true, true},
+    {"the largest load that fits", {}, EmptyLinesAnd("abc"), "600", 0, true, true},
+    {"one byte more: the reader makes run files", {}, EmptyLinesAnd("abcd"), "600", 0, false,
+     false},
+    {"a first line ending in CR LF sets the output's line ends", {}, "b\r\na\r\n", "", 0, false,
+     true},
+    {"a later CR LF loses its carriage return", {}, "b\na\r\nc\n", "", 0, false, true},
+    {"a line longer than /M132 is refused by the reader", {}, "short\n" + std::string(133, 'x') + "\n",
+     "", 0, false, false},
+    {"multi-line records are the reader's", {"/T"}, "b\nb2\n\na\na2\n\n", "", 0, false, true},
+    {"fixed records are the reader's", {"/F2"}, "bbaa", "", 0, false, true},
+    {"an empty input", {}, "", "", 0, false, true},
+};
+
+TEST(LinordMapped, SortsAsTheReaderWould) {
+  for (const MappedCase& c : kCases) {
+    const Outcome file = RunOnce(c.args, c.input, true, c.memory, c.skip);
+    const Outcome pipe = RunOnce(c.args, c.input, false, c.memory, c.skip);
+    EXPECT_EQ(file.out, pipe.out) << c.guards;
+    EXPECT_EQ(file.err, pipe.err) << c.guards;
+    EXPECT_EQ(file.code, pipe.code) << c.guards;
+    EXPECT_EQ(file.report.mapped, c.mapped) << c.guards;
+    EXPECT_FALSE(pipe.report.mapped) << c.guards;
+    if (file.code == 0) {
+      EXPECT_EQ(file.report.direct, c.direct) << c.guards;
+      EXPECT_EQ(pipe.report.direct, c.direct) << c.guards;
+      EXPECT_EQ(file.report.run_records, pipe.report.run_records) << c.guards;
+      EXPECT_EQ(file.offset_after, static_cast<off_t>(c.input.size())) << c.guards;
+    }
+  }
+}
+
+// Appends random lines of 0 to 100 characters until the input is `upto` bytes long, the
+// last line cut to end there: the line after it starts at `upto`.
+void LinesUpTo(std::string& s, std::size_t upto, std::mt19937& rng) {
+  std::uniform_int_distribution<int> len(0, 100);
+  std::uniform_int_distribution<int> ch(32, 126);
+  while (s.size() + 102 < upto) {
+    for (int n = len(rng); n > 0; --n) s += static_cast<char>(ch(rng));
+    s += '\n';
+  }
+  while (s.size() + 1 < upto) s += static_cast<char>(ch(rng));
+  s += '\n';
+}
+
+// An input of three scan chunks, sorted on several threads and written in pieces: one line
+// starts exactly where the second chunk starts, one starts a byte after the third, and the
+// other chunk edges fall inside lines.
+TEST(LinordMapped, LargeInputAcrossScanChunks) {
+  std::mt19937 rng(2026);
+  std::string input;
+  LinesUpTo(input, linord::kScanChunk, rng);
+  LinesUpTo(input, 2 * linord::kScanChunk + 1, rng);
+  LinesUpTo(input, 3 * linord::kScanChunk - 5000, rng);
+  input += "the last line, without its newline";
+  ASSERT_EQ(input[linord::kScanChunk - 1], '\n');
+  ASSERT_EQ(input[2 * linord::kScanChunk], '\n');
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"/L"}, {"/-3:4", "/1"}}) {
+    const Outcome file = RunOnce(args, input, true, "", 0);
+    const Outcome pipe = RunOnce(args, input, false, "", 0);
+    ASSERT_EQ(file.code, 0) << file.err;
+    EXPECT_TRUE(file.report.mapped);
+    EXPECT_EQ(file.out.size(), input.size() + 1);
+    EXPECT_TRUE(file.out == pipe.out) << "the mapped input sorted otherwise than the reader";
+  }
+}
+
+}  // namespace
