@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 
+#include "linord/parallel_merge.h"
 #include "linord/piece_writer.h"
 #include "linord/quicksort.h"
 
@@ -35,10 +36,16 @@ constexpr std::size_t kPrefaultStep = std::size_t{1} << 20;  // load progress be
 // a load fills count against memory.
 class SortBuffer {
  public:
-  explicit SortBuffer(std::size_t size) : size_(size) {
+  explicit SortBuffer(std::size_t size) : SortBuffer(size, std::nothrow) {
+    if (base_ == nullptr) throw Abort{msg::kBufferAllocation, true};
+  }
+  // A block taken from the system on its own, given back whole when it goes (the heap would
+  // keep a freed block of this size and take the next one beside it); Base() is nullptr when
+  // none is to be had.
+  SortBuffer(std::size_t size, std::nothrow_t) : size_(size) {
     void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED) throw Abort{msg::kBufferAllocation, true};
+    if (p == MAP_FAILED) return;
     base_ = static_cast<std::uint8_t*>(p);
 #ifdef MADV_HUGEPAGE
     if (size_ >= (std::size_t{8} << 20)) ::madvise(base_, size_, MADV_HUGEPAGE);
@@ -199,15 +206,26 @@ class PassOutput {
   virtual void Put(const std::uint8_t* stored) = 0;  // a stored record: length then bytes
 };
 
+// A run file being written, noted in its sparse index as it goes.
 class RunFileOutput : public PassOutput {
  public:
-  RunFileOutput(RunSink& sink, bool background)
-      : out_(sink, kRunBlock, Abort{msg::kWriteMerge, true}, background) {}
-  void Put(const std::uint8_t* stored) override { out_.Put(stored, 2 + StoredLength(stored)); }
+  RunFileOutput(RunSink& sink, bool background, RunIndexes& indexes, unsigned run,
+                const Comparator& cmp)
+      : out_(sink, kRunBlock, Abort{msg::kWriteMerge, true}, background),
+        indexes_(indexes),
+        index_(indexes.Start(run)),
+        cmp_(cmp) {}
+  void Put(const std::uint8_t* stored) override {
+    indexes_.Note(index_, stored, cmp_);
+    out_.Put(stored, 2 + StoredLength(stored));
+  }
   void Flush() { out_.Flush(); }
 
  private:
   BlockWriter out_;
+  RunIndexes& indexes_;    // the indexes of all runs
+  RunIndex& index_;        // this run's
+  const Comparator& cmp_;  // gives the prefixes noted
 };
 
 class ProgramOutput : public PassOutput {
@@ -328,8 +346,8 @@ class Load {
       // The pairs end where the table ends, over the table and the free space below it.
       entries_ = reinterpret_cast<SortEntry*>(base_ + budget_.table_end - pairs);
     } else if (pairs <= kOutsideSortLimit) {
-      outside_.reset(new (std::nothrow) SortEntry[k]);
-      entries_ = outside_.get();
+      outside_ = std::make_unique<SortBuffer>(pairs, std::nothrow);
+      entries_ = reinterpret_cast<SortEntry*>(outside_->Base());
     }
     if (entries_ == nullptr) {
       const std::uint8_t* base = base_;
@@ -459,15 +477,16 @@ class Load {
   std::size_t bottom_ = 0;         // the lowest reference of the table
   std::uint32_t* refs_ = nullptr;  // the table, once sorted by bare references
   SortEntry* entries_ = nullptr;   // the sorted pairs, when the load was sorted with prefixes
-  std::unique_ptr<SortEntry[]> outside_;  // the pairs' own block, when they had one
+  std::unique_ptr<SortBuffer> outside_;  // the pairs' own block, when they had one
 };
 
 // Writes one sorted load as run file `run`.
-void WriteRun(const Load& load, RunStore& runs, unsigned run, bool background) {
+void WriteRun(const Load& load, RunStore& runs, unsigned run, bool background,
+              RunIndexes& indexes, const Comparator& cmp) {
   std::unique_ptr<RunSink> sink = runs.Create(run);
   if (!sink) throw Abort{msg::kCreateMerge, false};
   {
-    RunFileOutput out(*sink, background);
+    RunFileOutput out(*sink, background, indexes, run, cmp);
     load.ForEachSorted([&out](const std::uint8_t* stored) { out.Put(stored); });
     out.Flush();
   }
@@ -478,7 +497,7 @@ void WriteRun(const Load& load, RunStore& runs, unsigned run, bool background) {
 // (report.direct), else as run files 1, 2, ... Returns the number of runs written.
 unsigned LoadAndSortRuns(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
                          RunStore& runs, const EngineConfig& config, const Budget& budget,
-                         SortReport& report) {
+                         RunIndexes& indexes, SortReport& report) {
   SortBuffer buffer(budget.memory);
   Load load(buffer.Base(), budget, cmp);
   unsigned run = 0;  // the last run written
@@ -493,7 +512,7 @@ unsigned LoadAndSortRuns(RecordReader& reader, RecordWriter& writer, const Compa
       return 0;
     }
     if (run == 0 && budget.fan_in < 2) throw Abort{msg::kMergeMemory, false};
-    WriteRun(load, runs, ++run, config.threads > 1);
+    WriteRun(load, runs, ++run, config.threads > 1, indexes, cmp);
     report.run_records.push_back(load.Count());
   }
   return run;
@@ -550,9 +569,40 @@ void ChoosePassOutput(RunStore& runs, unsigned& last, PassPlan& plan) {
   plan.out_run = ++last;
 }
 
+// The last pass on several threads when the input is large and its runs can be cut into
+// pieces: returns the pieces, or 0, having done nothing, when the merge of one thread is to
+// do it.
+std::size_t MergeLastPassInPieces(PassPlan& plan, RecordWriter& writer, const Comparator& cmp,
+                           const Budget& budget, const EngineConfig& config,
+                           const RunIndexes& indexes) {
+  if (config.threads < 2) return 0;
+  std::vector<const RunIndex*> of_runs;
+  std::uint64_t records = 0;
+  for (unsigned r : plan.numbers) {
+    const RunIndex* index = indexes.Of(r);
+    if (index == nullptr) return 0;
+    of_runs.push_back(index);
+    records += index->records;
+  }
+  if (records < kParallelWriteMin) return 0;
+  return MergeInPieces(plan.sources, of_runs, writer, cmp, config.buffer_length, budget.memory,
+                       config.threads);
+}
+
 // Merges the pass's runs into its output and deletes them.
 void RunPass(PassPlan& plan, RunStore& runs, RecordWriter& writer, const Comparator& cmp,
-             const Budget& budget, const EngineConfig& config) {
+             const Budget& budget, const EngineConfig& config, RunIndexes& indexes,
+             SortReport& report) {
+  if (!plan.sink &&
+      (report.last_pass_pieces =
+           MergeLastPassInPieces(plan, writer, cmp, budget, config, indexes)) > 0) {
+    plan.sources.clear();
+    for (unsigned r : plan.numbers) {
+      runs.Remove(r);
+      indexes.Forget(r);
+    }
+    return;
+  }
   const std::size_t buffer_length = config.buffer_length;
   const std::size_t read_block = std::clamp<std::size_t>(budget.memory / (plan.sources.size() + 1),
                                                          kMinRunReadBlock, kMaxRunReadBlock);
@@ -561,7 +611,7 @@ void RunPass(PassPlan& plan, RunStore& runs, RecordWriter& writer, const Compara
     readers.push_back(std::make_unique<RunReader>(std::move(s), read_block, buffer_length));
   }
   if (plan.sink) {
-    RunFileOutput out(*plan.sink, config.threads > 1);
+    RunFileOutput out(*plan.sink, config.threads > 1, indexes, plan.out_run, cmp);
     MergeRuns(readers, out, cmp, buffer_length);
     out.Flush();
     if (!plan.sink->Close()) throw Abort{msg::kWriteMerge, true};
@@ -571,12 +621,16 @@ void RunPass(PassPlan& plan, RunStore& runs, RecordWriter& writer, const Compara
     writer.Finish();
   }
   readers.clear();
-  for (unsigned r : plan.numbers) runs.Remove(r);
+  for (unsigned r : plan.numbers) {
+    runs.Remove(r);
+    indexes.Forget(r);
+  }
 }
 
 // Merges runs 1 to last in passes until one pass writes the program output.
 void MergeAllRuns(RunStore& runs, RecordWriter& writer, const Comparator& cmp, const Budget& budget,
-                  const EngineConfig& config, unsigned last, SortReport& report) {
+                  const EngineConfig& config, unsigned last, RunIndexes& indexes,
+                  SortReport& report) {
   unsigned next = 1;  // the next run to open; every run below it is merged
   while (next < last) {
     PassPlan plan;
@@ -585,7 +639,7 @@ void MergeAllRuns(RunStore& runs, RecordWriter& writer, const Comparator& cmp, c
     if (!final_pass) ChoosePassOutput(runs, last, plan);
     report.passes.push_back(MergePass{plan.numbers, plan.out_run});
     next = plan.numbers.back() + 1;
-    RunPass(plan, runs, writer, cmp, budget, config);
+    RunPass(plan, runs, writer, cmp, budget, config, indexes, report);
   }
 }
 
@@ -609,8 +663,10 @@ SortReport SortAll(RecordReader& reader, RecordWriter& writer, const Comparator&
   SortReport report;
   const Budget budget = PlanBudget(config);
   report.fan_in = budget.fan_in;
-  const unsigned last = LoadAndSortRuns(reader, writer, cmp, runs, config, budget, report);
-  if (!report.direct) MergeAllRuns(runs, writer, cmp, budget, config, last, report);
+  RunIndexes indexes;
+  const unsigned last =
+      LoadAndSortRuns(reader, writer, cmp, runs, config, budget, indexes, report);
+  if (!report.direct) MergeAllRuns(runs, writer, cmp, budget, config, last, indexes, report);
   return report;
 }
 

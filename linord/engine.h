@@ -28,6 +28,7 @@ struct SortReport {
   std::vector<std::size_t> run_records;    // records of each run written from a load, run 1 first
   std::size_t fan_in = 0;                  // F: runs one merge may take
   std::vector<MergePass> passes;           // the merge passes in order
+  std::size_t last_pass_pieces = 0;        // pieces the last pass was merged in, 0: one thread
 };
 
 struct EngineConfig {

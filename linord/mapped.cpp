@@ -197,7 +197,7 @@ class MappedLines {
       StopSignalsHeld held;  // the writing thread never takes a stop signal
       output = std::thread([&] {
         try {
-          PieceWriter<MappedLoad>(Sorted(), writer, threads_, &sorted).Run();
+          WriteInPieces(Sorted(), writer, threads_, &sorted);
         } catch (...) {
           failure = std::current_exception();
         }

@@ -63,25 +63,37 @@ class SortedUpTo {
   bool abandoned_ = false;  // the sort failed
 };
 
-// Writes a large sorted load to the program output. Fetching the records, scattered over the
-// memory, is most of the work: a pool of threads, started once, puts consecutive pieces of
-// the order in output form, each into a slot of a ring, while the calling thread writes the
-// finished pieces in order. A piece is taken only when its slot has been written out, so the
-// output form held at once stays within the ring.
-template <class Sorted>
+// Output form of one piece, as the ring of the piece writer holds it.
+struct OutputSlot {
+  std::vector<std::uint8_t> bytes;    // room, grown as needed
+  std::size_t used = 0;               // bytes of output form in it
+  std::vector<std::uint8_t> scratch;  // room a piece source may use while it fills the slot
+  // Puts a record of stored length n in output form after what the slot holds.
+  void Put(const RecordWriter& writer, const std::uint8_t* bytes_of_record, std::size_t n) {
+    const std::size_t room = writer.MaxFormatted(n);
+    if (used + room > bytes.size()) bytes.resize(std::max(2 * bytes.size(), used + room));
+    used += writer.Format(bytes_of_record, n, bytes.data() + used);
+  }
+};
+
+// The ring of output buffers that writes numbered pieces to the program output in order. The
+// pieces come from a source:
+//   std::size_t Pieces() const;                        how many
+//   void Fill(std::size_t p, OutputSlot& slot) const;  piece p in output form into an empty
+//                                                      slot (slot.Put); may throw
+// Fetching the records is most of the work: a pool of threads, started once, fills consecutive
+// pieces, each into a slot of the ring, while the calling thread writes the finished pieces in
+// order. A piece is taken only when its slot has been written out, so the output form held at
+// once stays within the ring.
+template <class Source>
 class PieceWriter {
  public:
-  // sorted: when given, the load is still being sorted and says how far it is.
-  PieceWriter(const Sorted& load, RecordWriter& writer, unsigned threads,
-              SortedUpTo* sorted = nullptr)
-      : load_(load), writer_(writer), threads_(threads), count_(load.Count()), sorted_(sorted) {
-    const std::size_t per_record = std::max<std::size_t>(1, load.Bytes() / count_);
+  PieceWriter(const Source& source, RecordWriter& writer, unsigned threads,
+              std::size_t slot_bytes)
+      : source_(source), writer_(writer), threads_(threads), pieces_(source.Pieces()) {
     slot_count_ = 2 * static_cast<std::size_t>(threads);
     slots_ = std::make_unique<Slot[]>(slot_count_);
-    piece_ = std::max<std::size_t>(1, kWritePiece / slot_count_ / per_record);
-    pieces_ = (count_ + piece_ - 1) / piece_;
-    for (std::size_t i = 0; i < slot_count_; ++i)
-      slots_[i].bytes.resize(writer.MaxFormatted(piece_ * per_record * 9 / 8 + 65536));
+    for (std::size_t i = 0; i < slot_count_; ++i) slots_[i].out.bytes.resize(slot_bytes);
   }
 
   void Run() {
@@ -98,10 +110,9 @@ class PieceWriter {
 
  private:
   struct Slot {
-    std::vector<std::uint8_t> bytes;  // room, grown as needed
-    std::size_t used = 0;             // bytes of output form in it
-    std::size_t piece = 0;            // 1 + the piece it holds once formatted, 0 for none
-    std::condition_variable free;     // signalled when the slot has been written out
+    OutputSlot out;                // the piece's output form
+    std::size_t piece = 0;         // 1 + the piece it holds once formatted, 0 for none
+    std::condition_variable free;  // signalled when the slot has been written out
   };
 
   std::vector<std::thread> StartFormatters() {
@@ -129,7 +140,8 @@ class PieceWriter {
         if (failure_) return;
       }
       try {
-        Format(p, slot);
+        slot.out.used = 0;
+        source_.Fill(p, slot.out);
       } catch (...) {
         Fail();
         return;
@@ -143,23 +155,12 @@ class PieceWriter {
   }
 
   void FormatAndWriteInOrder() {
+    OutputSlot& out = slots_[0].out;
     for (std::size_t p = 0; p < pieces_; ++p) {
-      Format(p, slots_[0]);
-      writer_.WriteFormatted(slots_[0].bytes.data(), slots_[0].used);
+      out.used = 0;
+      source_.Fill(p, out);
+      writer_.WriteFormatted(out.bytes.data(), out.used);
     }
-  }
-
-  void Format(std::size_t p, Slot& slot) {
-    slot.used = 0;
-    const std::size_t from = p * piece_;
-    const std::size_t to = std::min(count_, from + piece_);
-    if (sorted_ != nullptr && !sorted_->WaitFor(to)) throw Abort{"", false, true};  // told already
-    load_.ForEachRecord(from, to, [&](const std::uint8_t* bytes, std::size_t n) {
-      const std::size_t room = writer_.MaxFormatted(n);
-      if (slot.used + room > slot.bytes.size())
-        slot.bytes.resize(std::max(2 * slot.bytes.size(), slot.used + room));
-      slot.used += writer_.Format(bytes, n, slot.bytes.data() + slot.used);
-    });
   }
 
   // The calling thread: each piece in order once it is formatted.
@@ -172,7 +173,7 @@ class PieceWriter {
         if (failure_) return;
       }
       try {
-        writer_.WriteFormatted(slot.bytes.data(), slot.used);
+        writer_.WriteFormatted(slot.out.bytes.data(), slot.out.used);
       } catch (...) {
         Fail();
         return;
@@ -195,12 +196,9 @@ class PieceWriter {
     for (std::size_t i = 0; i < slot_count_; ++i) slots_[i].free.notify_all();
   }
 
-  const Sorted& load_;
+  const Source& source_;
   RecordWriter& writer_;
   unsigned threads_;               // formatting threads
-  std::size_t count_;              // records of the load
-  SortedUpTo* sorted_;             // how far the load is sorted, when it still sorts
-  std::size_t piece_ = 1;          // records a piece
   std::size_t pieces_ = 0;         // pieces in all
   std::size_t slot_count_ = 0;     // slots in the ring
   std::unique_ptr<Slot[]> slots_;  // the ring of output buffers
@@ -211,11 +209,51 @@ class PieceWriter {
   std::exception_ptr failure_;  // what stopped the writing
 };
 
+// A sorted load cut into pieces of consecutive records for the piece writer. sorted: when
+// given, the load is still being sorted and says how far it is.
+template <class Sorted>
+class SortedPieces {
+ public:
+  SortedPieces(const Sorted& load, const RecordWriter& writer, unsigned threads,
+               SortedUpTo* sorted = nullptr)
+      : load_(load), writer_(writer), count_(load.Count()), sorted_(sorted) {
+    per_record_ = std::max<std::size_t>(1, load.Bytes() / std::max<std::size_t>(1, count_));
+    piece_ = std::max<std::size_t>(1, kWritePiece / (2 * std::size_t{threads}) / per_record_);
+  }
+  std::size_t Pieces() const { return (count_ + piece_ - 1) / piece_; }
+  // Room a slot starts with: a piece's records in output form, and some to spare.
+  std::size_t SlotBytes() const { return writer_.MaxFormatted(piece_ * per_record_ * 9 / 8 + 65536); }
+  void Fill(std::size_t p, OutputSlot& slot) const {
+    const std::size_t from = p * piece_;
+    const std::size_t to = std::min(count_, from + piece_);
+    if (sorted_ != nullptr && !sorted_->WaitFor(to)) throw Abort{"", false, true};  // told already
+    load_.ForEachRecord(from, to, [&](const std::uint8_t* bytes, std::size_t n) {
+      slot.Put(writer_, bytes, n);
+    });
+  }
+
+ private:
+  const Sorted& load_;
+  const RecordWriter& writer_;
+  std::size_t count_;            // records of the load
+  SortedUpTo* sorted_;           // how far the load is sorted, when it still sorts
+  std::size_t per_record_ = 1;   // bytes a record holds, about
+  std::size_t piece_ = 1;        // records a piece
+};
+
+// Writes a sorted load in pieces on several threads (sorted as for SortedPieces).
+template <class Sorted>
+void WriteInPieces(const Sorted& load, RecordWriter& writer, unsigned threads,
+                   SortedUpTo* sorted = nullptr) {
+  const SortedPieces<Sorted> pieces(load, writer, threads, sorted);
+  PieceWriter<SortedPieces<Sorted>>(pieces, writer, threads, pieces.SlotBytes()).Run();
+}
+
 // Writes a sorted load to the program output: in pieces on several threads when it is large.
 template <class Sorted>
 void WriteSorted(const Sorted& load, RecordWriter& writer, unsigned threads) {
   if (threads >= 2 && load.Count() >= kParallelWriteMin) {
-    PieceWriter<Sorted>(load, writer, threads).Run();
+    WriteInPieces(load, writer, threads);
     return;
   }
   load.ForEachRecord(0, load.Count(), [&writer](const std::uint8_t* bytes, std::size_t n) {

@@ -43,6 +43,13 @@ class FdRunSource : public RunSource {
   explicit FdRunSource(int fd) : fd_(fd), source_(fd) {}
   ~FdRunSource() override { ::close(fd_); }
   long Read(void* into, std::size_t max) override { return source_.Read(into, max); }
+  long ReadAt(void* into, std::size_t max, std::uint64_t offset) override {
+    for (;;) {
+      const ssize_t r = ::pread(fd_, into, max, static_cast<off_t>(offset));
+      if (r >= 0) return static_cast<long>(r);
+      if (errno != EINTR) return -1;
+    }
+  }
 
  private:
   int fd_;           // the run file

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,8 +27,13 @@ class RunSink : public ByteSink {
   virtual bool Close() = 0;
 };
 
-// A run file open for reading (ByteSource::Read).
-class RunSource : public ByteSource {};
+// A run file open for reading (ByteSource::Read), or by position from several threads at once.
+class RunSource : public ByteSource {
+ public:
+  // Reads up to max bytes from byte `offset` of the file, leaving where Read goes on from as it
+  // was: the count read, 0 past the end, negative on a failure.
+  virtual long ReadAt(void* into, std::size_t max, std::uint64_t offset) = 0;
+};
 
 class RunStore {
  public:

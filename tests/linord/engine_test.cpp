@@ -387,6 +387,28 @@ RandomCase MakeRandomCase(std::mt19937& rng, int mode) {
   return c;
 }
 
+// The records of the output agree with the reference sort, position by position, and are the
+// input's records: the label names the case in a failure.
+void ExpectReferenceOrder(const std::vector<std::string>& args, const std::string& input,
+                          const std::string& output, const std::string& label) {
+  const Settings s = SettingsFrom(args);
+  auto expected = linord_test::SplitRecords(input, s);
+  std::stable_sort(expected.begin(), expected.end(), [&s](const auto& a, const auto& b) {
+    return linord_test::ReferenceCompare(a, b, s) < 0;
+  });
+  const auto got = linord_test::SplitRecords(output, s);
+  ASSERT_EQ(got.size(), expected.size()) << label;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    ASSERT_EQ(linord_test::ReferenceCompare(got[i], expected[i], s), 0)
+        << label << " at record " << i;
+  }
+  auto a = got;
+  auto b = expected;
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  ASSERT_TRUE(a == b) << label << ": records lost or changed";
+}
+
 TEST(LinordEngine, RandomInputsAgreeWithAReferenceSort) {
   std::mt19937 rng(2024);
   const char* mode_names[] = {"lines", "multi-line records", "fixed records"};
@@ -404,27 +426,57 @@ TEST(LinordEngine, RandomInputsAgreeWithAReferenceSort) {
       std::string label = std::string(mode_names[mode]) + ", memory " + std::to_string(memory) + ":";
       for (const auto& a : c.args) label += " " + a;
       ASSERT_EQ(r.abort, "") << label;
-
-      const Settings s = SettingsFrom(c.args);
-      auto expected = linord_test::SplitRecords(c.input, s);
-      std::stable_sort(expected.begin(), expected.end(), [&s](const auto& a, const auto& b) {
-        return linord_test::ReferenceCompare(a, b, s) < 0;
-      });
-      const auto got = linord_test::SplitRecords(r.output, s);
-      ASSERT_EQ(got.size(), expected.size()) << label;
-      for (std::size_t i = 0; i < got.size(); ++i) {
-        ASSERT_EQ(linord_test::ReferenceCompare(got[i], expected[i], s), 0)
-            << label << " at record " << i;
-      }
-      // Nothing lost, nothing invented: the same records in some order.
-      auto a = got;
-      auto b = expected;
-      std::sort(a.begin(), a.end());
-      std::sort(b.begin(), b.end());
-      ASSERT_TRUE(a == b) << label;
+      ExpectReferenceOrder(c.args, c.input, r.output, label);
       ASSERT_TRUE(store.files.empty()) << label;
     }
   }
+}
+
+// The last pass of a large input goes in pieces on several threads, cut by key prefix: the
+// same passes as on one thread, the reference order, for keys whose prefix is the whole key,
+// part of it, folded, descending, or carries the class byte of a key some lines lack. Keys of
+// few values leave pieces too large, and one thread merges; a short run and a refusing output
+// still abort with their messages.
+TEST(LinordEngine, LastPassInPiecesOnSeveralThreads) {
+  std::mt19937 rng(77);
+  std::string in;
+  for (int i = 0; i < 200000; ++i) in += RandomText(rng, 20, "aAbBzZ 09\x01") + "\n";
+  struct PiecesCase {
+    std::vector<std::string> args;
+    bool in_pieces;  // expected: the last pass went in pieces
+  };
+  const PiecesCase cases[] = {
+      {{}, true},        {{"/L"}, true},         {{"/-2:3"}, true},
+      {{"/3", "/1"}, true}, {{"/R"}, true},      {{"/1:1"}, false},
+  };
+  for (const PiecesCase& c : cases) {
+    std::string label = "keys";
+    for (const auto& a : c.args) label += " " + a;
+    MemoryRunStore one_store;
+    const SortResult one = SortInput(c.args, in, 1 << 20, one_store, 1);
+    MemoryRunStore store;
+    const SortResult r = SortInput(c.args, in, 1 << 20, store, 4);
+    ASSERT_EQ(r.abort, "") << label;
+    EXPECT_EQ(r.report.passes, one.report.passes) << label;
+    EXPECT_EQ(r.report.run_records, one.report.run_records) << label;
+    EXPECT_GE(r.report.run_records.size(), 3u) << label;
+    EXPECT_EQ(r.report.last_pass_pieces > 1, c.in_pieces) << label;
+    EXPECT_EQ(one.report.last_pass_pieces, 0u) << label;
+    ExpectReferenceOrder(c.args, in, r.output, label);
+    EXPECT_TRUE(store.files.empty()) << label;
+  }
+
+  MemoryRunStore short_run;
+  short_run.truncate_run = 2;
+  short_run.truncate_by = 3;
+  const SortResult cut = SortInput({}, in, 1 << 20, short_run, 4);
+  EXPECT_EQ(cut.abort, "I/O Error reading merge file");
+  EXPECT_TRUE(cut.extra_line);
+
+  MemoryRunStore refused_store;
+  const SortResult refused = SortInput({}, in, 1 << 20, refused_store, 4, 100000);
+  EXPECT_EQ(refused.abort, "Error writing output file");
+  EXPECT_LE(refused.output.size(), 100000u);
 }
 
 }  // namespace

@@ -79,6 +79,12 @@ class MemoryRunSource : public linord::RunSource {
     pos_ += n;
     return static_cast<long>(n);
   }
+  long ReadAt(void* into, std::size_t max, std::uint64_t offset) override {
+    if (offset >= data_.size()) return 0;
+    const std::size_t n = std::min<std::size_t>(max, data_.size() - offset);
+    std::memcpy(into, data_.data() + offset, n);
+    return static_cast<long>(n);
+  }
 
  private:
   MemoryRunStore& store_;
