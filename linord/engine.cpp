@@ -277,17 +277,7 @@ void MergeRuns(std::vector<std::unique_ptr<RunReader>>& readers, PassOutput& out
     } else {
       h[0] = h[--count];
     }
-    // The first entry sinks; the right child is taken only when the left is greater.
-    std::size_t at = 0;
-    for (;;) {
-      const std::size_t left = 2 * at + 1;
-      if (left >= count) break;
-      std::size_t child = left;
-      if (left + 1 < count && compare(h[left], h[left + 1]) > 0) child = left + 1;
-      if (compare(h[at], h[child]) <= 0) break;
-      std::swap(h[at], h[child]);
-      at = child;
-    }
+    SiftFirstDown(h, count, compare);
   }
 }
 

@@ -3,10 +3,10 @@
 #include "linord/parallel_merge.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "linord/engine.h"
 #include "linord/piece_writer.h"
+#include "linord/quicksort.h"
 
 namespace linord {
 
@@ -30,18 +30,17 @@ class MergePieces {
 
   std::size_t Pieces() const { return cuts_.size() + 1; }
 
-  // The most bytes one piece reads from all the runs together.
-  std::uint64_t LargestPiece() const {
-    std::uint64_t largest = 0;
+  // No piece reads more than `limit` bytes from all the runs together.
+  bool PiecesWithin(std::uint64_t limit) const {
     for (std::size_t p = 0; p < Pieces(); ++p) {
       std::uint64_t bytes = 0;
       for (std::size_t r = 0; r < indexes_.size(); ++r) {
         const auto [from, to] = Span(r, p);
         bytes += to - from;
+        if (bytes > limit) return false;
       }
-      largest = std::max(largest, bytes);
     }
-    return largest;
+    return true;
   }
 
   void Fill(std::size_t p, OutputSlot& slot) const {
@@ -80,17 +79,7 @@ class MergePieces {
       const std::uint8_t* stored = base + heap[0].at;
       slot.Put(writer_, stored + 2, StoredLength(stored));
       if (!Next(base, bounds, heap[0])) heap[0] = heap[--count];
-      // The first entry sinks; the right child is taken only when the left is greater.
-      std::size_t at = 0;
-      for (;;) {
-        const std::size_t left = 2 * at + 1;
-        if (left >= count) break;
-        std::size_t child = left;
-        if (left + 1 < count && compare(heap[left], heap[left + 1]) > 0) child = left + 1;
-        if (compare(heap[at], heap[child]) <= 0) break;
-        std::swap(heap[at], heap[child]);
-        at = child;
-      }
+      SiftFirstDown(heap.data(), count, compare);
     }
   }
 
@@ -208,7 +197,7 @@ std::size_t MergeInPieces(const std::vector<std::unique_ptr<RunSource>>& sources
       std::clamp<std::size_t>(memory / (5 * slots), kMinPieceBytes, kMaxPieceBytes);
   const MergePieces pieces(sources, indexes, writer, cmp, buffer_length, piece_bytes);
   // Many records of one prefix, or many runs, make pieces too large to hold: one thread then.
-  if (pieces.Pieces() < 2 || pieces.LargestPiece() > kLargestPiece * piece_bytes) return 0;
+  if (pieces.Pieces() < 2 || !pieces.PiecesWithin(kLargestPiece * piece_bytes)) return 0;
   PieceWriter<MergePieces>(pieces, writer, threads,
                            writer.MaxFormatted(piece_bytes + piece_bytes / 4)).Run();
   writer.Finish();

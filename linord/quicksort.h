@@ -112,6 +112,23 @@ void Quicksort(T* lo, T* hi, const Cmp& cmp) {
   Quicksort(lo, hi, cmp, DepthLimit(static_cast<std::size_t>(hi - lo)));
 }
 
+// The merge heap, a table whose first element is its smallest: after the first element has
+// changed, moves it down to its place among the `count` elements (the right child is taken
+// only when the left is greater).
+template <class T, class Cmp>
+void SiftFirstDown(T* h, std::size_t count, const Cmp& cmp) {
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t left = 2 * at + 1;
+    if (left >= count) return;
+    std::size_t child = left;
+    if (left + 1 < count && cmp(h[left], h[left + 1]) > 0) child = left + 1;
+    if (cmp(h[at], h[child]) <= 0) return;
+    std::swap(h[at], h[child]);
+    at = child;
+  }
+}
+
 // Tasks in no order of their own: the last one shared is taken first.
 struct LastSharedFirst {
   template <class Task>

@@ -25,6 +25,7 @@ struct Outcome {
   int code = -1;              // exit code
   linord::SortReport report;  // what the sort did
   off_t offset_after = -1;    // the input's offset afterwards (file input only)
+  std::string input_after;    // the input file's contents afterwards (file input only)
 };
 
 std::string ReadAll(int fd) {
@@ -82,7 +83,10 @@ Outcome RunOnce(const std::vector<std::string>& args, const std::string& input, 
   }
   env.input_fd = in;
   o.code = linord::RunProgram(args, env);
-  if (from_file) o.offset_after = ::lseek(in, 0, SEEK_CUR);
+  if (from_file) {
+    o.offset_after = ::lseek(in, 0, SEEK_CUR);
+    o.input_after = ReadAll(in);
+  }
   if (feeder.joinable()) {
     std::string rest = ReadAll(in);  // a pipe the program left unread is drained
     feeder.join();
@@ -151,6 +155,8 @@ TEST(LinordMapped, SortsAsTheReaderWould) {
       EXPECT_EQ(file.report.run_records, pipe.report.run_records) << c.guards;
       EXPECT_EQ(file.offset_after, static_cast<off_t>(c.input.size())) << c.guards;
     }
+    // Sorting from the file leaves it as it was, the last line without its newline too.
+    EXPECT_EQ(file.input_after, c.input) << c.guards;
   }
 }
 
