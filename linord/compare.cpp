@@ -93,8 +93,9 @@ int Comparator::CompareKey(const SortKey& key, const std::uint8_t* a, std::size_
       // differ at the shorter one's newline: the terminating zero decides only a key that
       // starts on it. It is never read, so a line may lie in its input, followed by anything.
       if (off == shorter) {
+        if (la == lb) return 0;  // both lines end here
         const std::uint8_t other = la < lb ? b[off] : a[off];  // the longer line's byte there
-        const int r = la == lb || other == 0 ? 0 : (la < lb ? -1 : 1);
+        const int r = other == 0 ? 0 : (la < lb ? -1 : 1);
         return key.ascending ? r : -r;
       }
       len = std::min(len, shorter - off);

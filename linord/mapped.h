@@ -1,8 +1,9 @@
 // The quick way in for a file of lines that fits in one load: the file is mapped instead of
 // read, its lines are found and paired with their key prefixes on all processors, and they are
 // sorted and written out where they lie, with no copy of the input into the sort buffer. Only
-// an input whose sorted output the line reader would give byte for byte is taken; any other is
-// left to the reader with nothing read or written.
+// an input whose records, line ends and load the line reader would make the same is taken (the
+// order is the compare rule's; lines equal under it keep no defined order, as in any sort); any
+// other is left to the reader with nothing read or written.
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -42,9 +43,14 @@ void CleanUpAndStop(int sig) {
 
 // A bus error means the mapped input went short under the sort (another program cut the file):
 // the same clean-up, then the read failure reported on standard error, exit code 1. It may
-// come on any thread, the one that touched the missing page.
+// come on any thread, the one that touched the missing page, and on several at once: the first
+// one cleans up and tells, the others wait for it to end the program.
 void StopOnLostInput(int) {
   static const char kMessage[] = "ABORT -- Error reading input file\n";
+  static std::atomic_flag stopping = ATOMIC_FLAG_INIT;
+  if (stopping.test_and_set()) {
+    for (;;) ::pause();
+  }
   if (g_work_set) ::unlink(g_work_path);
   RemoveRunFilesOnSignal();
   [[maybe_unused]] const ssize_t written = ::write(2, kMessage, sizeof kMessage - 1);

@@ -1,7 +1,10 @@
 // The record compare rule: lacking keys, the zero byte, fold case and its tie-break, descending
 // keys, /R; and the cached prefix, which must never contradict the full comparison.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <random>
 
 #include "helpers.h"
@@ -165,6 +168,45 @@ TEST(LinordCompare, PrefixAndFullCompareAgreeWithTheReference) {
       }
     }
   }
+}
+
+// A mapped line may be the last bytes before an unreadable page: its terminating zero, and
+// anything after it, must never be touched, also when both lines end where a key starts.
+TEST(LinordCompare, LinesBeforeAnUnreadablePage) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  void* map = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  auto* end = static_cast<std::uint8_t*>(map) + page;  // the page after it is unreadable
+  ASSERT_EQ(::mprotect(end, page, PROT_NONE), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string a;  // lies in front of the unreadable page
+    std::string b;  // lies in front of a
+    int expected;   // sign of Compare(a, b)
+    const char* guards;
+  };
+  const Case cases[] = {
+      {{"/5"}, "abc\n", "xyz\n", 0, "a key on both lines' zero: equal without reading it"},
+      {{"/4"}, "abc\n", "xy\n", 1, "a key on the shorter line's zero"},
+      {{}, "abc\n", "abc\n", 0, "equal lines"},
+      {{"/L"}, "aBc\n", "ABC\n", 1, "equal folded lines, tie-break by bytes"},
+  };
+  for (const Case& c : cases) {
+    const Settings s = SettingsFrom(c.args);
+    Comparator cmp(s.keys, s.mode, s.BufferLength());
+    std::uint8_t* a = end - c.a.size();
+    std::uint8_t* b = a - c.b.size();
+    std::memcpy(a, c.a.data(), c.a.size());
+    std::memcpy(b, c.b.data(), c.b.size());
+    EXPECT_EQ(sign(cmp.Compare(a, c.a.size() + 1, b, c.b.size() + 1)), c.expected) << c.guards;
+    EXPECT_EQ(sign(cmp.Compare(b, c.b.size() + 1, a, c.a.size() + 1)), -c.expected) << c.guards;
+    const std::uint64_t pa = cmp.Prefix(a, c.a.size() + 1);
+    const std::uint64_t pb = cmp.Prefix(b, c.b.size() + 1);
+    if (pa != pb) {
+      EXPECT_EQ(pa < pb ? -1 : 1, c.expected) << c.guards;
+    }
+  }
+  ::munmap(map, 2 * page);
 }
 
 }  // namespace

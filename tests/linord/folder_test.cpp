@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "helpers.h"
@@ -301,6 +303,44 @@ TEST(LinordFolder, SignalsRemoveWorkAndRunFiles) {
       EXPECT_EQ(dir.List(), std::vector<std::string>{"PIPE.TXT"}) << label;
     }
   }
+}
+
+// A mapped input cut short by another program during the sort: the threads that touch the
+// lost pages may all take a bus error at once, and the run stops with one message, exit code 1
+// and no work file. The cut comes as soon as the file is mapped; a run that is through with
+// the lost pages by then sorts what it saw, so a few tries are made.
+TEST(LinordFolder, InputCutShortWhileMappedStopsWithOneMessage) {
+  std::mt19937 rng(41);
+  std::string input;
+  while (input.size() < (std::size_t{64} << 20)) {
+    for (int n = 20 + static_cast<int>(rng() % 60); n > 0; --n) {
+      input += static_cast<char>('a' + rng() % 26);
+    }
+    input += '\n';
+  }
+  int stopped = 0;  // runs that took the bus error
+  for (int attempt = 0; attempt < 10 && stopped < 4; ++attempt) {
+    ScratchDir dir;
+    dir.Write("DATA.TXT", input);
+    const std::string path = dir.Path() + "/DATA.TXT";
+    BackgroundLinord run({"DATA.TXT"}, dir.Path(), {});
+    const std::string maps = "/proc/" + std::to_string(run.Pid()) + "/maps";
+    for (;;) {
+      std::ifstream f(maps);
+      const std::string text{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+      ASSERT_FALSE(text.empty()) << "the run ended before it mapped its input";
+      if (text.find(path) != std::string::npos) break;
+    }
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(input.size() / 4)), 0);
+    const int status = run.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << run.Err();
+    if (WEXITSTATUS(status) == 0) continue;  // done with the lost pages before the cut
+    ++stopped;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(run.Err(), kBanner + "ABORT -- Error reading input file\n");
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"DATA.TXT"});
+  }
+  EXPECT_GT(stopped, 0) << "no try cut the input while it was mapped";
 }
 
 // A symbolic link as the file to sort: the file it names is sorted, the link stays a link, and

@@ -129,6 +129,7 @@ class BackgroundLinord {
   int Wait();                          // ends the input, waits; the wait status
   void Signal(int sig);                // sends sig to the program
   std::string Err() const;             // its standard error so far
+  pid_t Pid() const { return pid_; }   // the program's process, -1 once waited for
 
  private:
   pid_t pid_ = -1;    // the program, -1 once waited for
