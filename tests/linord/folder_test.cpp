@@ -266,11 +266,10 @@ TEST(LinordFolder, WhatKilledRunsLeftIsRemoved) {
 
 // Stopped by a signal halfway through an in-place sort, alone in the folder or beside another
 // run (its run files then in a private folder): the work file and the run files go, the input
-// stays. A closed pipe ends the run with exit code 1, the others as the signal does. A bus
-// error, which a mapped input cut short by another program gives, is a failed read.
+// stays. A closed pipe ends the run with exit code 1, the others as the signal does.
 TEST(LinordFolder, SignalsRemoveWorkAndRunFiles) {
   for (const bool beside_another : {false, true}) {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGBUS}) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT}) {
       const std::string label =
           std::string(strsignal(sig)) + (beside_another ? ", beside another" : "");
       ScratchDir dir;
@@ -288,14 +287,12 @@ TEST(LinordFolder, SignalsRemoveWorkAndRunFiles) {
       })) << label;
       run.Signal(sig);
       const int status = run.Wait();
-      if (sig == SIGPIPE || sig == SIGBUS) {
+      if (sig == SIGPIPE) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << label;
       } else {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << label;
       }
-      EXPECT_EQ(run.Err(),
-                kBanner + (sig == SIGBUS ? "ABORT -- Error reading input file\n" : ""))
-          << label;
+      EXPECT_EQ(run.Err(), kBanner) << label;
       if (other) {
         other->Signal(SIGTERM);
         other->Wait();
@@ -307,8 +304,9 @@ TEST(LinordFolder, SignalsRemoveWorkAndRunFiles) {
 
 // A mapped input cut short by another program during the sort: the threads that touch the
 // lost pages may all take a bus error at once, and the run stops with one message, exit code 1
-// and no work file. The cut comes as soon as the file is mapped; a run that is through with
-// the lost pages by then sorts what it saw, so a few tries are made.
+// and no work file. The cut comes as soon as the file is seen mapped; a run that is through
+// with the lost pages by then, or over before this test looks, sorts what it saw, so a few
+// tries are made.
 TEST(LinordFolder, InputCutShortWhileMappedStopsWithOneMessage) {
   std::mt19937 rng(41);
   std::string input;
@@ -325,16 +323,18 @@ TEST(LinordFolder, InputCutShortWhileMappedStopsWithOneMessage) {
     const std::string path = dir.Path() + "/DATA.TXT";
     BackgroundLinord run({"DATA.TXT"}, dir.Path(), {});
     const std::string maps = "/proc/" + std::to_string(run.Pid()) + "/maps";
+    bool mapped = false;  // the input was seen mapped while the run went on
     for (;;) {
       std::ifstream f(maps);
       const std::string text{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-      ASSERT_FALSE(text.empty()) << "the run ended before it mapped its input";
-      if (text.find(path) != std::string::npos) break;
+      if (text.empty()) break;  // the run has ended: this test was kept waiting
+      mapped = text.find(path) != std::string::npos;
+      if (mapped) break;
     }
-    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(input.size() / 4)), 0);
+    if (mapped) ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(input.size() / 4)), 0);
     const int status = run.Wait();
     ASSERT_TRUE(WIFEXITED(status)) << run.Err();
-    if (WEXITSTATUS(status) == 0) continue;  // done with the lost pages before the cut
+    if (WEXITSTATUS(status) == 0) continue;  // through with the lost pages before the cut
     ++stopped;
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(run.Err(), kBanner + "ABORT -- Error reading input file\n");
