@@ -30,6 +30,34 @@ void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 std::string kEnterN(int n) { return std::string(size_t(n), '\r'); }
 
+// A run of the maintenance screens on the keys given, then F1 at the menu to leave.
+struct ScreensRun {
+  std::vector<std::string> shown;  // the screen after each key, as dumped
+  int bells = 0;                   // bells sounded
+  size_t keys_left = 0;            // keys the screens did not read
+  // Some screen showed the text.
+  bool Showed(const std::string& text) const {
+    for (const auto& d : shown) {
+      if (d.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::string Last() const { return shown.empty() ? "" : shown.back(); }
+};
+
+ScreensRun RunScreens(vrn::testing::FakeDevices& dev, const std::vector<std::string>& keys) {
+  vrn::testing::ScriptedDisplay display(keys);
+  display.Add(Keys({F(1)}));
+  ScreensRun run;
+  display.on_key = [&](const Screen& sc, const std::string&) { run.shown.push_back(sc.Dump()); };
+  Console con(display);
+  Session s(con, dev.devices());
+  RunMaintenance(s);
+  run.bells = s.scr.Bells();
+  run.keys_left = display.KeysLeft();
+  return run;
+}
+
 const ScreenCase kScreens[] = {
     // Receiving: stock number, quantity, ENTER keeps the cost; F6 prints the list and saves.
     {"receive", Keys({"R", "100", kEnter, "5", kEnter, kEnter, F(6)}),
@@ -138,18 +166,10 @@ class Screens : public MaintTest, public ::testing::WithParamInterface<ScreenCas
 
 TEST_P(Screens, ChangeTheFilesAsTheCommandsDo) {
   const ScreenCase& c = GetParam();
-  vrn::testing::ScriptedDisplay display(c.keys);
-  display.Add(Keys({F(1)}));
-  std::vector<std::string> shown;
-  display.on_key = [&](const Screen& s, const std::string&) { shown.push_back(s.Dump()); };
-  Console con(display);
-  Session s(con, dev.devices());
-  RunMaintenance(s);
-  EXPECT_EQ(display.KeysLeft(), 0u);
-  EXPECT_EQ(s.scr.Bells(), c.bells);
-  bool found = false;
-  for (const auto& d : shown) found = found || d.find(c.shown) != std::string::npos;
-  EXPECT_TRUE(found) << c.shown << "\n" << (shown.empty() ? "" : shown.back());
+  const ScreensRun run = RunScreens(dev, c.keys);
+  EXPECT_EQ(run.keys_left, 0u);
+  EXPECT_EQ(run.bells, c.bells);
+  EXPECT_TRUE(run.Showed(c.shown)) << c.shown << "\n" << run.Last();
   if (std::string(c.printed).empty()) {
     EXPECT_EQ(dev.printer.bytes, "");
   } else {
@@ -260,18 +280,11 @@ TEST_P(StateTable, ChangesOnlyTheTaxStatesOfTheFile) {
   const StateCase& c = GetParam();
   CompanyTotals t = StateTotals();
   dir.Write("VRN.CMP", CompanyTotalsText(t));
-  vrn::testing::ScriptedDisplay display(c.keys);
-  display.Add(Keys({F(1)}));
-  std::vector<std::string> shown;
-  display.on_key = [&](const Screen& sc, const std::string&) { shown.push_back(sc.Dump()); };
-  Console con(display);
-  Session s(con, dev.devices());
-  RunMaintenance(s);
-  EXPECT_EQ(display.KeysLeft(), 0u);
-  EXPECT_EQ(s.scr.Bells(), c.bells);
-  bool found = false;
-  for (const auto& d : shown) found = found || d.find(c.shown) != std::string::npos;
-  EXPECT_TRUE(found) << c.shown << "\n" << (shown.size() < 2 ? "" : shown[shown.size() - 2]);
+  const ScreensRun run = RunScreens(dev, c.keys);
+  EXPECT_EQ(run.keys_left, 0u);
+  EXPECT_EQ(run.bells, c.bells);
+  EXPECT_TRUE(run.Showed(c.shown)) << c.shown << "\n"
+                                   << (run.shown.size() < 2 ? "" : run.shown[run.shown.size() - 2]);
   if (c.change) c.change(t);
   EXPECT_EQ(vrn::testing::Lines(dir.Read("VRN.CMP")), vrn::testing::Lines(CompanyTotalsText(t)));
 }
@@ -284,13 +297,8 @@ TEST_F(MaintTest, FooterLargerThanTheScreenIsNotEdited) {
   std::string big;
   for (int i = 0; i < 16; ++i) big += "LINE\r\n";
   dir.Write("VRN.TKT", big);
-  vrn::testing::ScriptedDisplay display(Keys({"F", F(1)}));
-  std::string shown;
-  display.on_key = [&](const Screen& sc, const std::string&) { shown = sc.Dump(); };
-  Console con(display);
-  Session s(con, dev.devices());
-  RunMaintenance(s);
-  EXPECT_NE(shown.find("THE FOOTER IS LARGER THAN THIS SCREEN"), std::string::npos) << shown;
+  const ScreensRun run = RunScreens(dev, Keys({"F"}));
+  EXPECT_NE(run.Last().find("THE FOOTER IS LARGER THAN THIS SCREEN"), std::string::npos) << run.Last();
   EXPECT_EQ(dir.Read("VRN.TKT"), big);
 }
 
@@ -300,13 +308,9 @@ TEST_F(MaintTest, TheScreensFinishAStepLeftInTheJournalFirst) {
   ChangeSet left("CHANGE OF THE FOOTER");
   left.Replace("VRN.TKT", "LEFT HALF DONE\r\n");
   dir.Write(kJournalFile, left.JournalText());
-  vrn::testing::ScriptedDisplay display(Keys({F(1)}));
-  std::string shown;
-  display.on_key = [&](const Screen& sc, const std::string&) { shown = sc.Dump(); };
-  Console con(display);
-  Session s(con, dev.devices());
-  RunMaintenance(s);
-  EXPECT_NE(shown.find("REPAIRED: INTERRUPTED CHANGE OF THE FOOTER"), std::string::npos) << shown;
+  const ScreensRun run = RunScreens(dev, {});
+  EXPECT_NE(run.Last().find("REPAIRED: INTERRUPTED CHANGE OF THE FOOTER"), std::string::npos)
+      << run.Last();
   EXPECT_EQ(dir.Read("VRN.TKT"), "LEFT HALF DONE\r\n");
   EXPECT_FALSE(FileExists(kJournalFile));
 }
