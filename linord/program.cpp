@@ -385,7 +385,11 @@ void Sort(const Settings& settings, int in_fd, int out_fd, std::uint64_t memory,
   if (settings.mode == RecordMode::Line &&
       SortMappedLines(in_fd, static_cast<std::size_t>(settings.max_length), *writer, line_ends,
                       cmp, config)) {
-    if (env.report) *env.report = SortReport{true, true, {}, PlanBudget(config).fan_in, {}, 0};
+    if (env.report) {
+      *env.report = SortReport{};
+      env.report->direct = env.report->mapped = true;
+      env.report->fan_in = PlanBudget(config).fan_in;
+    }
     return;
   }
   SortReport report = SortAll(*reader, *writer, cmp, runs, config);
