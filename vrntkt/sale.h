@@ -44,7 +44,8 @@ struct Sale {
   std::string Gst;              // number text: GST of the taxable lines, not rounded
   std::string Total;            // number text: rounded to cents, GST added when it is charged
   std::string TaxableSales;     // number text: the taxable line totals summed, rounded to cents
-  std::string NonTaxableSales;  // number text: the other line totals summed, rounded to cents
+                                // after every line
+  std::string NonTaxableSales;  // number text: the other line totals summed, the same way
 
   std::string TicketNo;         // number text: the shop's last ticket number plus 1 (" 1001")
 };

@@ -1,8 +1,8 @@
 // The totalling rule of a ticket, which makes its sale value, and the totals written into the
 // scrolling area when item entry ends. Every sum is held as number text between operations,
-// taxes use the single-precision rates, and only the total and the taxable and non-taxable sums
-// are rounded to cents, once each; the subtotal and taxes keep all their digits until a money
-// template writes them.
+// taxes use the single-precision rates, and only the total (once) and the taxable and non-taxable
+// sums (after every line) are rounded to cents; the subtotal and taxes keep all their digits until
+// a money template writes them.
 #include "numtext/numtext.h"
 #include "vrntkt/sale.h"
 #include "vrntkt/steps.h"
@@ -34,6 +34,10 @@ void AddUpLines(Sale& sale, float sales_tax_rate, const CompanyTotals& cmp) {
     sale.Subtotal = AddText(sale.Subtotal, line.LineTotal);
     if (line.LineTaxFlag == "Y") sale.TaxableSales = AddText(sale.TaxableSales, line.LineTotal);
     if (line.LineTaxFlag == "N") sale.NonTaxableSales = AddText(sale.NonTaxableSales, line.LineTotal);
+    // Both sums are rounded after every line, whichever flag it has: each is the sum of the line
+    // amounts to the cent, as the ticket prints them and the ledger program takes them.
+    sale.TaxableSales = RoundCents(sale.TaxableSales);
+    sale.NonTaxableSales = RoundCents(sale.NonTaxableSales);
     if (line.LineTaxFlag == "Y") {
       double amount = NumValue(line.LineTotal);
       sale.SalesTax = AddText(sale.SalesTax, NumText(amount * double(sales_tax_rate)));
@@ -44,7 +48,7 @@ void AddUpLines(Sale& sale, float sales_tax_rate, const CompanyTotals& cmp) {
   // subtotal plus the written tax.
   sale.Total = RoundCents(NumValue(sale.Subtotal) + NumValue(sale.SalesTax));
   if (NumValue(cmp.GstPercent) > 0) sale.Total = RoundCents(NumValue(sale.Total) + NumValue(sale.Gst));
-  // The split is rounded once, from the unrounded sums, as the subtotal is.
+  // A ticket without lines files a split of 0 too.
   sale.TaxableSales = RoundCents(sale.TaxableSales);
   sale.NonTaxableSales = RoundCents(sale.NonTaxableSales);
 }

@@ -29,6 +29,7 @@ TEST_F(HistoryCommandTest, WritesTheMatchingEntriesAsTheyStand) {
       {{"--date", "03-03-2024"}, {5}},
       {{"--from", "03-01-2024", "--to", "03-02-2024"}, {2, 3, 4}},
       {{"--client", "jones"}, {3, 7}},  // typed in small letters
+      {{"--client", "café"}, {6}},      // accented small letters raised as the import raises them
       {{"--client", "cafÉ"}, {6}},      // UTF-8 on the command line, code page 437 in the file
   };
   for (const Case& c : cases) {
@@ -44,6 +45,20 @@ TEST_F(HistoryCommandTest, WritesTheMatchingEntriesAsTheyStand) {
     EXPECT_NE(r.err.find("VRN.HST lines " + std::to_string(h.damaged_first) + " to "), std::string::npos);
     EXPECT_NE(r.err.find("VRN.HST lines " + std::to_string(h.cut_first) + " to "), std::string::npos);
   }
+}
+
+// Lines cut off by a full disk, each with the next entry glued on: a comment cut after its
+// carriage return, and ticket 1002 cut in its client line with ticket 1005's rule after it. Both
+// glued entries are written whole, no bare carriage return reaches the output, and only the cut
+// parts are named as damage.
+TEST_F(HistoryCommandTest, ALineCutOffHidesNoEntryAndPassesNoBareReturn) {
+  const std::string cut = h.entries[4].substr(0, h.entries[4].find("SMITH") + 3);
+  Write("VRN.HST", "03-01-2024  CUT AFTER ITS RETURN\r" + h.entries[2] + cut + h.entries[7]);
+  shop::testing::CommandRun r = Run({"history"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, h.entries[2] + h.entries[7]);
+  EXPECT_NE(r.err.find("VRN.HST line 1: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("VRN.HST lines 2 to 4: "), std::string::npos) << r.err;
 }
 
 TEST_F(HistoryCommandTest, PrintsACopyMarkedCopy) {

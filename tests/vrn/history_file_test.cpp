@@ -1,8 +1,11 @@
 // Reading "VRN.HST" back: entries found by ticket number, date, date range and client in the
 // fixture history (comment entries, a ticket number used twice, a record damaged in the middle
 // and one cut off at the end), each with its bytes exactly as the file holds them, and the
-// damaged parts reported by their lines.
+// damaged parts reported by their lines; after a line cut off with the next entry glued to it,
+// that entry is read whole.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "tests/vrn/history_fixture.h"
 #include "vrn/history/history_file.h"
@@ -125,29 +128,54 @@ TEST(HistorySearch, TheFieldsOfARecord) {
 
 TEST(HistorySearch, LinesTheTicketProgramNeverWritesAreDamage) {
   const std::string good = RecordOf({"03-01-2024", "10:00:00", 7, "ONE", "1", {{"1", "1", "1", "Y"}}});
+  const std::string next = RecordOf({"03-02-2024", "11:00:00", 8, "TWO", "1", {{"2", "1", "2", "N"}}});
+  const std::string commented =
+      RecordOf({"03-01-2024", "10:00:00", 7, "ONE", "1", {{"1", "1", "1", "Y"}}, 0, "PAID IN FULL", "THANKS"});
+  // good cut off after its first n bytes, as a full disk leaves it.
+  auto cut = [](const std::string& record, size_t n) { return record.substr(0, n); };
   struct Case {
     const char* name;
     std::string text;
-    size_t entries;
+    std::vector<std::string> entries;  // the whole entries found, in file order
     int64_t damaged_first, damaged_last;  // 0: none
   };
   std::string bare_lf = good;
   bare_lf.replace(bare_lf.find("\r\nADDRESS"), 2, "\n");
   const Case cases[] = {
-      {"a line ended by a bare line feed", bare_lf + good, 1, 1, 13},
-      {"a stray line between entries", good + "HELLO\r\n" + good, 2, 14, 14},
-      {"an empty file", "", 0, 0, 0},
-      {"a comment without its line end", good + "03-01-2024  NO END", 1, 14, 14},
-      {"a date that is no date", "13-01-2024  BAD MONTH\r\n" + good, 1, 1, 1},
+      {"a line ended by a bare line feed", bare_lf + good, {good}, 1, 13},
+      {"a stray line between entries", good + "HELLO\r\n" + good, {good, good}, 14, 14},
+      {"an empty file", "", {}, 0, 0},
+      {"a comment without its line end", good + "03-01-2024  NO END", {good}, 14, 14},
+      {"a date that is no date", "13-01-2024  BAD MONTH\r\n" + good, {good}, 1, 1},
+      // A record cut off mid-line has the next record's rule glued to that line: the next
+      // record is whole all the same, and only the cut record is damage (the address line once
+      // took the rule in, and the next record's header was read as a comment).
+      {"a record cut in its address line", cut(good, good.find("MAIN")) + next, {next}, 1, 4},
+      {"a record cut in a comment line", cut(commented, commented.find("IN FULL")) + next, {next}, 1, 13},
+      {"a record cut in its closing rule", cut(good, good.size() - 40) + next + good, {next, good}, 1, 13},
+      // Cut between the carriage return and the line feed: the return is not passed on as part
+      // of a line, and what follows it starts afresh, a rule or a comment.
+      {"a record cut after a carriage return", cut(good, good.find("\nADDRESS")) + next, {next}, 1, 3},
+      {"a comment cut after its carriage return", "03-01-2024  NO END\r" + CommentOf("03-02-2024", "NEXT") + good,
+       {CommentOf("03-02-2024", "NEXT"), good}, 1, 1},
+      {"a comment cut, a rule glued on", "03-01-2024  NO EN" + next, {next}, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Found f = Scan(c.text);
-    EXPECT_EQ(f.entries.size(), c.entries);
+    EXPECT_EQ(f.entries.size(), c.entries.size());
+    for (size_t i = 0; i < std::min(f.entries.size(), c.entries.size()); ++i) {
+      const HistoryEntry& e = f.entries[i];
+      EXPECT_EQ(e.text, c.entries[i]);
+      // It stands at its offset, on the line it starts on (a rule glued on shares its line).
+      EXPECT_EQ(c.text.substr(size_t(e.offset), e.text.size()), e.text);
+      EXPECT_EQ(e.first_line, LineCount(c.text.substr(0, size_t(e.offset))) + 1);
+    }
     if (c.damaged_first == 0) {
       EXPECT_TRUE(f.damaged.empty());
     } else {
-      ASSERT_EQ(f.damaged.size(), 1u);
+      EXPECT_EQ(f.damaged.size(), 1u);
+      if (f.damaged.empty()) continue;
       EXPECT_EQ(f.damaged[0].first_line, c.damaged_first);
       EXPECT_EQ(f.damaged[0].last_line, c.damaged_last);
     }

@@ -346,18 +346,37 @@ TEST(SaleRecords, AFailureWhileReadingWritesNothing) {
   EXPECT_EQ(shop.fakes.printer.bytes, "");
 }
 
-// Ten taxable lines of .5 x .25: the day's taxable sales (line 16) and ledger record 2 receive
-// 1.25, the sum of the lines; rounding after every line filed 1.30.
-TEST(SaleRecords, TaxableSalesAreRoundedOnce) {
+// Lines of half a cent, each printed as .13: the taxable and non-taxable sales of "VRN.CMP", ledger
+// records 2 and 6 and the departments (one line each, rounded as filed) all hold the sum of the
+// line amounts as printed, .26 each. Rounding the split once per ticket filed .25 against
+// departments summing to .52.
+TEST(SaleRecords, TaxableSplitIsTheSumOfThePrintedLines) {
   Shop shop;
   LedgerDir ledger(shop.dir, true);
   shop.p.t.PaymentType = "1";
   shop.p.t.SalesmanNo = "1";
-  for (int i = 0; i < 10; ++i) AddLine(shop.p.t, {"S", "TAPE", ".5", ".25", "Y", " .125", "", "A"});
+  AddLine(shop.p.t, {"S", "TAPE", ".5", ".25", "Y", " .125", "", "A"});
+  AddLine(shop.p.t, {"S", "TAPE", ".5", ".25", "Y", " .125", "", "B"});
+  AddLine(shop.p.t, {"S", "CARD", ".5", ".25", "N", " .125", "", "C"});
+  AddLine(shop.p.t, {"S", "CARD", ".5", ".25", "N", " .125", "", "D"});
   EndItemEntry(shop.p);
+  double printed_taxable = 0, printed_non_taxable = 0;
+  std::map<char, double> printed_dept;
+  for (const TicketLine& l : shop.p.sale.Lines) {
+    const double amount = NumValue(PrintedLine(l, kPrinted80Columns).substr(66, 10));
+    EXPECT_EQ(amount, .13);
+    (l.LineTaxFlag == "Y" ? printed_taxable : printed_non_taxable) += amount;
+    printed_dept[l.LineDept[0]] += amount;
+  }
   RecordSale(shop.p);
-  EXPECT_EQ(Lines(shop.dir.Read("VRN.CMP"))[15], " 1.25");
-  EXPECT_EQ(ledger.Amount(2), FieldText(" 1.25", 10));
+  const auto cmp = shop.CmpLines();
+  for (int line : {16, 18, 20, 22}) EXPECT_EQ(cmp[size_t(line - 1)], RoundCents(printed_taxable)) << line;
+  for (int line : {17, 19, 21, 23}) EXPECT_EQ(cmp[size_t(line - 1)], RoundCents(printed_non_taxable)) << line;
+  EXPECT_EQ(ledger.Amount(2), FieldText(RoundCents(printed_taxable), 10));
+  EXPECT_EQ(ledger.Amount(6), FieldText(RoundCents(printed_non_taxable), 10));
+  for (const auto& [dept, amount] : printed_dept)
+    EXPECT_EQ(cmp[size_t(DeptLine(dept, 0) - 1)], RoundCents(amount)) << dept;
+  EXPECT_EQ(RoundCents(printed_taxable), " .26");
 }
 
 }  // namespace

@@ -54,14 +54,18 @@ const TotalsCase kTotalsCases[] = {
      "      0.00", " 7.99", " 7.5", " 0"},
     // No lines at all: every value 0.
     {"no_lines", {}, "6.5", "7", "      0.00", "      0.00", "      0.00", " 0", " 0", " 0"},
-    // The subtotal keeps its digits: three lines of 1/3 sum to 1.00 without rounding each.
+    // The subtotal keeps its digits: three lines of 1/3 sum to 1.00 without rounding each; the
+    // non-taxable sales are the three lines as printed, .33 each.
     {"unrounded_subtotal", {{" .3333333333333333", "N"}, {" .3333333333333333", "N"},
                             {" .3333333333333334", "N"}}, "0", "0", "      1.00", "      0.00",
-     "      0.00", " 1", " 0", " 1"},
-    // Ten taxable lines of .5 x .25: the split is summed unrounded and rounded once, as the
-    // subtotal is. Rounding after every line (each .125 counted up to .13) filed 1.30.
-    {"taxable_rounded_once", std::vector<TotalsLine>(10, TotalsLine{" .125", "Y"}), "0", "0", "      1.25",
-     "      0.00", "      0.00", " 1.25", " 1.25", " 0"},
+     "      0.00", " 1", " 0", " .99"},
+    // Ten taxable lines of .5 x .25 and one non-taxable: the split is rounded after every line, so
+    // it is the sum of the line amounts as printed (each .13), while the subtotal and the total
+    // keep the unrounded sum. Rounding the split once per ticket filed 1.25.
+    {"split_rounded_per_line",
+     {{" .125", "Y"}, {" .125", "Y"}, {" .125", "Y"}, {" .125", "Y"}, {" .125", "Y"}, {" .125", "N"},
+      {" .125", "Y"}, {" .125", "Y"}, {" .125", "Y"}, {" .125", "Y"}, {" .125", "Y"}},
+     "0", "0", "      1.38", "      0.00", "      0.00", " 1.38", " 1.3", " .13"},
 };
 
 class TotalsRule : public ::testing::TestWithParam<TotalsCase> {};

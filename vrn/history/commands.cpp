@@ -66,7 +66,7 @@ std::string ParseSearch(const std::vector<std::string>& args, bool history, Sear
       if (!(e = value(v)).empty()) return e;
       std::string cp437;
       if (!(e = shop::ToCp437(v, cp437)).empty()) return "--client: " + e;
-      o.filter.client = shop::Upper(shop::Trim(cp437));
+      o.filter.client = shop::UpperCp437(shop::Trim(cp437));
       if (o.filter.client.empty()) return "--client needs a piece of the client's name";
     } else if (history && a == "--print") {
       o.print = true;

@@ -117,17 +117,16 @@ class EntryReader {
   // caller asked to stop.
   bool Feed(std::string_view line, bool crlf) {
     ++line_no_;
-    while (true) {
-      if (state_ == State::kIdle) {
-        Idle(line, crlf);
-        break;
+    // A line cut off by a full disk lost its line end, so what was appended after it is glued
+    // on. The cut part is taken as a line without its end (damage, with the record it belongs
+    // to) and the rest afresh, on the same line number, so the entry appended next is read
+    // whole.
+    if (crlf)
+      for (size_t cut; (cut = CutPart(line)) > 0; line.remove_prefix(cut)) {
+        Take(line.substr(0, cut), false);
+        offset_ += int64_t(cut);
       }
-      if (crlf && InRecord(line)) break;
-      // The record in hand is damaged: its lines join the damaged run, this line is looked at
-      // again from the start.
-      MarkDamaged(entry_.first_line, line_no_ - 1);
-      state_ = State::kIdle;
-    }
+    Take(line, crlf);
     offset_ += int64_t(line.size()) + (crlf ? 2 : 0);
     return !stopped_;
   }
@@ -145,6 +144,31 @@ class EntryReader {
     kIdle, kHeader, kClient, kAddress, kCity, kHeading, kRule, kItems, kSubtotal, kSalesTax, kGstOrTotal,
     kTotal, kAfterTotal, kComment0, kComment1, kEnd,
   };
+
+  // The length of the cut part at the start of a line ended by CR LF, or 0 when it is whole. A
+  // carriage return inside a line is the end of a line that lost its line feed: what follows it
+  // was written later. A rule at the end of a longer line starts the ticket record appended
+  // after a line cut anywhere (no line the ticket program writes is longer and ends in one).
+  static size_t CutPart(std::string_view line) {
+    if (size_t cr = line.find('\r'); cr != std::string_view::npos) return cr + 1;
+    if (line.size() > kEquals.size() && line.ends_with(kEquals)) return line.size() - kEquals.size();
+    return 0;
+  }
+
+  // Takes one line: the record in hand goes on with it, or it starts a new entry.
+  void Take(std::string_view line, bool crlf) {
+    while (true) {
+      if (state_ == State::kIdle) {
+        Idle(line, crlf);
+        return;
+      }
+      if (crlf && InRecord(line)) return;
+      // The record in hand is damaged: its lines join the damaged run, this line is looked at
+      // again from the start.
+      MarkDamaged(entry_.first_line, line_no_ - 1);
+      state_ = State::kIdle;
+    }
+  }
 
   void Idle(std::string_view line, bool crlf) {
     if (crlf && line == kEquals) {

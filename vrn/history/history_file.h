@@ -3,7 +3,10 @@
 // time (never holding it whole), recognises each entry line by line in the exact form the ticket
 // program writes, and hands every whole entry to the caller with its bytes as they stand in the
 // file. Lines that belong to no whole entry (a record cut off by a full disk, a damaged line) are
-// reported as one run of line numbers and skipped; nothing is guessed.
+// reported as one run of line numbers and skipped; nothing is guessed. A line cut off without its
+// line end has the next entry glued to it: the reader starts afresh on that entry's rule (or
+// after the carriage return of a line that lost its line feed), so no entry holds a bare
+// carriage return.
 #pragma once
 
 #include <cstdint>
