@@ -128,7 +128,8 @@ TEST_F(BackupTest, BackupThenDamageThenRestoreGivesEveryFileBack) {
   EXPECT_EQ(Read(kArchive), first);
   shop::testing::CommandRun l = Run({"backup", "--list", bk});
   EXPECT_EQ(l.code, 0) << l.err;
-  const size_t one = l.out.find("VRN-20240315-143005.tar.gz"), two = l.out.find("VRN-20240315-143005-2.tar.gz"),
+  const size_t one = l.out.find("VRN-20240315-143005.tar.gz"),
+               two = l.out.find("VRN-20240315-143005-2.tar.gz"),
                three = l.out.find("VRN-20240315-143005-3.tar.gz");
   EXPECT_TRUE(one < two && two < three && three != std::string::npos) << l.out;
 }
@@ -294,9 +295,12 @@ TEST_F(BackupTest, RefusedArchivesChangeNothing) {
        "VRN.CMP holds 455 lines"},
       {"items cut in a record", hand({{"VRN.CMP", cmp}, {"VRN.DAT", std::string(250, ' ')}}),
        "VRN.DAT is 250 bytes, not a whole number of its 240-byte records"},
-      {"an index cut in a record", hand({{"VRN.CMP", cmp}, {"VRN.ISM", std::string(31, ' ')}}), "VRN.ISM is 31 bytes"},
-      {"clients cut in a record", hand({{"VRN.CMP", cmp}, {"VRN.CLI", std::string(159, ' ')}}), "VRN.CLI is 159 bytes"},
-      {"layaway entries cut in a record", hand({{"VRN.CMP", cmp}, {"LAYAWAY.TMP", "12345"}}), "LAYAWAY.TMP is 5 bytes"},
+      {"an index cut in a record", hand({{"VRN.CMP", cmp}, {"VRN.ISM", std::string(31, ' ')}}),
+       "VRN.ISM is 31 bytes"},
+      {"clients cut in a record", hand({{"VRN.CMP", cmp}, {"VRN.CLI", std::string(159, ' ')}}),
+       "VRN.CLI is 159 bytes"},
+      {"layaway entries cut in a record", hand({{"VRN.CMP", cmp}, {"LAYAWAY.TMP", "12345"}}),
+       "LAYAWAY.TMP is 5 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,7 +361,8 @@ TEST_F(BackupTest, ListFailsWhenAnyArchiveIsDamaged) {
     c.make();
     shop::testing::CommandRun l = Run({"backup", "--list", bk});
     EXPECT_EQ(l.code, c.code) << l.out << l.err;
-    for (const char* line : c.lines) EXPECT_NE((l.out + l.err).find(line), std::string::npos) << line << "\n" << l.out << l.err;
+    for (const char* line : c.lines)
+      EXPECT_NE((l.out + l.err).find(line), std::string::npos) << line << "\n" << l.out << l.err;
   }
 }
 
@@ -368,8 +373,9 @@ TEST_F(BackupTest, ABackupOfUnsoundFilesIsWrittenWithANote) {
   shop::testing::CommandRun b = Run({"backup", bk});
   ASSERT_EQ(b.code, 0) << b.err;
   EXPECT_EQ(b.out, "Backed up the shop to " + kArchive + ".\n");
-  EXPECT_NE(b.err.find("note: the shop's LAYAWAY.DAT is 301 bytes, not a whole number of its 30-byte records"),
-            std::string::npos)
+  EXPECT_NE(
+      b.err.find("note: the shop's LAYAWAY.DAT is 301 bytes, not a whole number of its 30-byte records"),
+      std::string::npos)
       << b.err;
   shop::testing::CommandRun r = Run({"restore", kArchive});
   EXPECT_EQ(r.code, 1);
@@ -422,8 +428,9 @@ TEST_F(BackupTest, ACloseBacksUpFirst) {
   const std::string closed_day = Read("VRN.CMP");
   shop::testing::CommandRun week = Run({"close-week", "--backup", bk});
   ASSERT_EQ(week.code, 0) << week.err;
-  EXPECT_EQ(week.out.rfind("Backed up the shop to " + bk + "/VRN-20240315-143005-2.tar.gz.\n", 0), 0u) << week.out;
-  ASSERT_EQ(std::system(("tar -xzf " + bk + "/VRN-20240315-143005-2.tar.gz -C " + bk + "/x VRN.CMP").c_str()), 0);
+  const std::string second = bk + "/VRN-20240315-143005-2.tar.gz";
+  EXPECT_EQ(week.out.rfind("Backed up the shop to " + second + ".\n", 0), 0u) << week.out;
+  ASSERT_EQ(std::system(("tar -xzf " + second + " -C " + bk + "/x VRN.CMP").c_str()), 0);
   EXPECT_EQ(Read(bk + "/x/VRN.CMP"), closed_day);
 }
 

@@ -114,7 +114,8 @@ std::string UnsoundCompanyText(const std::string& text) {
   size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
   if (!text.empty() && text.back() != '\n') ++lines;
   if (lines == size_t(CompanyTotals::kLines)) return "";
-  return "VRN.CMP holds " + std::to_string(lines) + " lines, not its " + std::to_string(CompanyTotals::kLines);
+  return "VRN.CMP holds " + std::to_string(lines) + " lines, not its " +
+         std::to_string(CompanyTotals::kLines);
 }
 
 void SyncPath(const std::string& path) {
@@ -242,7 +243,8 @@ ArchiveContents ReadArchive(const std::string& path, const std::string& unpack_t
     if (archive_entry_size_is_set(e) && got != archive_entry_size(e))
       throw BackupError(path + " is not a whole backup: " + name + " is cut short");
     out.members.push_back({name, got});
-    if (out.unsound.empty()) out.unsound = name == "VRN.CMP" ? UnsoundCompanyText(company) : UnsoundRecords(name, got);
+    if (out.unsound.empty())
+      out.unsound = name == "VRN.CMP" ? UnsoundCompanyText(company) : UnsoundRecords(name, got);
   }
   if (r != ARCHIVE_EOF)
     throw BackupError(path + " is not a whole backup: " + ArchiveMessage(a.get()));
@@ -297,7 +299,8 @@ void ClearRestoreLeftovers() {
   for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     // rmdir removes a folder only when it is empty: one holding a shop's files is kept.
-    if (name.rfind(kAsidePrefix, 0) == 0 && it->is_directory(ec) && !it->is_symlink(ec))
+    std::error_code kind;
+    if (name.rfind(kAsidePrefix, 0) == 0 && it->is_directory(kind) && !it->is_symlink(kind))
       ::rmdir(name.c_str());
   }
 }

@@ -265,13 +265,17 @@ std::shared_ptr<void> TakeLock(ShopContext& ctx) {
   try {
     std::string repaired = RecoverJournal();
     if (!repaired.empty()) ctx.err << "VRN: " << repaired << "\n";
-    // Work files of a restore or an init that was stopped, never needed once the repair is done.
-    history::ClearRestoreLeftovers();
-    RemoveLinkLeftover("LAYAWAY.EXE");
   } catch (const Failure& f) {
     ctx.err << "VRN: the interrupted step kept in " << kJournalFile
             << " cannot be finished (" << f.what() << "); nothing was changed\n";
     return nullptr;
+  }
+  // Work files of a restore or an init that was stopped, never needed once the repair is done;
+  // one that cannot be removed now is tried again by the next command.
+  try {
+    history::ClearRestoreLeftovers();
+    RemoveLinkLeftover("LAYAWAY.EXE");
+  } catch (const Failure&) {
   }
   return held;
 }
