@@ -340,6 +340,12 @@ void ReplaceWithLink(const std::string& path, const std::string& target) {
   }
 }
 
+void RemoveLinkLeftover(const std::string& path) {
+  const std::string temp = path + ".NEW";
+  struct stat st;
+  if (::lstat(temp.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) RemoveFile(temp);
+}
+
 std::string CurrentDirectory() {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::current_path(ec);

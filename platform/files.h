@@ -109,6 +109,9 @@ std::string DirectoryOf(const std::string& path);
 // Makes path a symbolic link to target (which need not exist yet), replacing what was there: the
 // link is made under a temporary name and renamed into place.
 void ReplaceWithLink(const std::string& path, const std::string& target);
+// Removes the temporary link a ReplaceWithLink of path left beside it when it was stopped before
+// its rename (a symbolic link of that name only; anything else there is left alone).
+void RemoveLinkLeftover(const std::string& path);
 
 // The current directory (the data directory of a program); empty when it cannot be told.
 std::string CurrentDirectory();

@@ -5,6 +5,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "toolkit/screens.h"
 #include "vrn/history/history_screen.h"
 #include "vrn/maint/screens.h"
@@ -36,6 +37,10 @@ std::string Maintain(Session& s, const LockTaker& lock) {
   if (!held) return "ANOTHER PROGRAM OF THE SYSTEM IS RUNNING IN THIS DIRECTORY; LEAVE IT FIRST.";
   maint::RunMaintenance(s);
   ReadColorFile(s);  // the settings screen may have changed the colour answer
+  // A step the screens could not finish after a failure stays in the journal; the menu says so
+  // rather than leave the user to think it stored.
+  if (FileExists(kJournalFile))
+    return "THE LAST CHANGE IS NOT STORED YET; M OR ANY PROGRAM FINISHES IT FIRST.";
   return "";
 }
 

@@ -117,10 +117,21 @@ TEST_F(BackupTest, BackupThenDamageThenRestoreGivesEveryFileBack) {
   EXPECT_FALSE(fs::exists("VRN-RESTORE.TMP"));
   EXPECT_TRUE(fs::is_symlink("LAYAWAY.EXE"));  // the link to the program stays as it was
 
-  // A second backup in the same second is never written over the first.
-  shop::testing::CommandRun again = Run({"backup", bk});
-  EXPECT_EQ(again.code, 1);
-  EXPECT_NE(again.err.find("is there already"), std::string::npos);
+  // A second and a third backup in the same second are never written over the first: each
+  // takes the next free name, and --list shows them in the order they were made.
+  const std::string first = Read(kArchive);
+  for (const char* n : {"2", "3"}) {
+    shop::testing::CommandRun again = Run({"backup", bk});
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, "Backed up the shop to " + bk + "/VRN-20240315-143005-" + n + ".tar.gz.\n");
+  }
+  EXPECT_EQ(Read(kArchive), first);
+  shop::testing::CommandRun l = Run({"backup", "--list", bk});
+  EXPECT_EQ(l.code, 0) << l.err;
+  const size_t one = l.out.find("VRN-20240315-143005.tar.gz"),
+               two = l.out.find("VRN-20240315-143005-2.tar.gz"),
+               three = l.out.find("VRN-20240315-143005-3.tar.gz");
+  EXPECT_TRUE(one < two && two < three && three != std::string::npos) << l.out;
 }
 
 // A restore stopped at each file call in turn (unpacking, the journal, each move), then the next
@@ -159,6 +170,8 @@ TEST_F(BackupTest, ARestoreStoppedAtAnyFileCallLeavesOneShopWhole) {
     shop::testing::CommandRun next = Run({"backup", "--list", bk});
     ASSERT_EQ(next.code, 0) << next.err;
     EXPECT_FALSE(fs::exists(kJournalFile)) << "call " << n;
+    // The next command clears the restore's own work files: the part copies, an empty folder.
+    EXPECT_FALSE(fs::exists("VRN-RESTORE.TMP")) << "call " << n;
     const std::map<std::string, std::string> now = ShopFiles(".");
     if (now == backed_up) {
       ++restored;
@@ -166,6 +179,7 @@ TEST_F(BackupTest, ARestoreStoppedAtAnyFileCallLeavesOneShopWhole) {
     } else {
       ++untouched;
       EXPECT_TRUE(now == damaged) << "a mixture after a stop at call " << n;
+      EXPECT_FALSE(fs::exists(aside)) << "call " << n;
     }
   }
   EXPECT_GT(restored, 0);
@@ -274,6 +288,19 @@ TEST_F(BackupTest, RefusedArchivesChangeNothing) {
       {"a file that is not the shop's", hand({{"VRN.CMP", cmp}, {"EVIL.SH", "x"}}), "not one of the shop's files"},
       {"a file twice", hand({{"VRN.CMP", cmp}, {"VRN.CMP", "x"}}), "twice"},
       {"no company file", hand({{"VRN.DAT", "x"}}), "holds no VRN.CMP"},
+      // Whole archives whose files are no sound records: nothing of them is put in place.
+      {"a company file of one line", hand({{"VRN.CMP", "SHOP\r\n"}}), "VRN.CMP holds 1 lines, not its 456"},
+      {"a company file a line long", hand({{"VRN.CMP", cmp + "EXTRA\r\n"}}), "VRN.CMP holds 457 lines"},
+      {"a company file cut by a line", hand({{"VRN.CMP", cmp.substr(0, cmp.rfind('\n', cmp.size() - 2) + 1)}}),
+       "VRN.CMP holds 455 lines"},
+      {"items cut in a record", hand({{"VRN.CMP", cmp}, {"VRN.DAT", std::string(250, ' ')}}),
+       "VRN.DAT is 250 bytes, not a whole number of its 240-byte records"},
+      {"an index cut in a record", hand({{"VRN.CMP", cmp}, {"VRN.ISM", std::string(31, ' ')}}),
+       "VRN.ISM is 31 bytes"},
+      {"clients cut in a record", hand({{"VRN.CMP", cmp}, {"VRN.CLI", std::string(159, ' ')}}),
+       "VRN.CLI is 159 bytes"},
+      {"layaway entries cut in a record", hand({{"VRN.CMP", cmp}, {"LAYAWAY.TMP", "12345"}}),
+       "LAYAWAY.TMP is 5 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -292,6 +319,68 @@ TEST_F(BackupTest, RefusedArchivesChangeNothing) {
   EXPECT_EQ(l.code, 0);
   EXPECT_NE(l.out.find("VRN-20240315-143005.tar.gz  10 files, "), std::string::npos) << l.out;
   EXPECT_NE(l.out.find("bytes: whole\n"), std::string::npos) << l.out;
+}
+
+// backup --list exits 1 when any archive it lists cannot be restored, damaged or unsound, and
+// names each one; 0 when every one is whole, or there is none.
+TEST_F(BackupTest, ListFailsWhenAnyArchiveIsDamaged) {
+  ASSERT_EQ(Run({"backup", bk}).code, 0);
+  const std::string whole = Read(kArchive);
+  const std::string unsound = bk + "/VRN-20240102-000000.tar.gz";
+  struct Case {
+    const char* name;
+    std::function<void()> make;  // the backup folder's archives
+    int code;
+    std::vector<const char*> lines;  // in the listing
+  };
+  auto only = [&](std::vector<std::pair<std::string, std::string>> files) {
+    return [this, files] {
+      std::error_code ec;
+      fs::remove_all(bk, ec);
+      fs::create_directory(bk);
+      for (const auto& [name, bytes] : files) Write(bk + "/" + name, bytes);
+    };
+  };
+  const Case cases[] = {
+      {"none", only({}), 0, {"No backups in "}},
+      {"all whole", only({{"VRN-20240315-143005.tar.gz", whole}}), 0, {"10 files, "}},
+      {"one cut among whole ones", only({{"VRN-20240315-143005.tar.gz", whole},
+                                         {"VRN-20240101-000000.tar.gz", whole.substr(0, 100)}}),
+       1, {"VRN-20240101-000000.tar.gz  DAMAGED: ", "bytes: whole", "1 of the 2 backups listed are damaged"}},
+      {"all damaged", only({{"VRN-20240101-000000.tar.gz", "x"}, {"VRN-20240102-000000.tar.gz", "y"}}), 1,
+       {"2 of the 2 backups listed are damaged"}},
+      {"unsound records",
+       [&] {
+         only({})();
+         HandArchive(unsound, {{"VRN.CMP", "SHOP\r\n"}});
+       },
+       1, {"VRN-20240102-000000.tar.gz  1 files, 6 bytes: DAMAGED: VRN.CMP holds 1 lines, not its 456"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    shop::testing::CommandRun l = Run({"backup", "--list", bk});
+    EXPECT_EQ(l.code, c.code) << l.out << l.err;
+    for (const char* line : c.lines)
+      EXPECT_NE((l.out + l.err).find(line), std::string::npos) << line << "\n" << l.out << l.err;
+  }
+}
+
+// A shop whose own files are unsound is still backed up, with a note that the archive cannot be
+// restored as it is.
+TEST_F(BackupTest, ABackupOfUnsoundFilesIsWrittenWithANote) {
+  Write("LAYAWAY.DAT", std::string(301, 'L'));
+  shop::testing::CommandRun b = Run({"backup", bk});
+  ASSERT_EQ(b.code, 0) << b.err;
+  EXPECT_EQ(b.out, "Backed up the shop to " + kArchive + ".\n");
+  EXPECT_NE(
+      b.err.find("note: the shop's LAYAWAY.DAT is 301 bytes, not a whole number of its 30-byte records"),
+      std::string::npos)
+      << b.err;
+  shop::testing::CommandRun r = Run({"restore", kArchive});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("cannot be restored: LAYAWAY.DAT is 301 bytes"), std::string::npos) << r.err;
+  EXPECT_EQ(Read("LAYAWAY.DAT"), std::string(301, 'L'));
 }
 
 TEST_F(BackupTest, NeitherWhileAnotherProgramRuns) {
@@ -316,10 +405,12 @@ TEST_F(BackupTest, ACloseBacksUpFirst) {
   WriteCompanyTotals(t);
   const std::string open_day = Read("VRN.CMP");
 
-  // A backup that cannot be written stops the close: nothing is cleared.
+  // A backup that cannot be written stops the close: nothing is cleared, and no part of the
+  // line of a backup made is written.
   Write(bk, "a file where the folder should be");
   shop::testing::CommandRun failed = Run({"close-day", "--backup", bk});
   EXPECT_EQ(failed.code, 1);
+  EXPECT_EQ(failed.out, "");
   EXPECT_NE(failed.err.find("nothing was closed"), std::string::npos) << failed.err;
   EXPECT_EQ(Read("VRN.CMP"), open_day);
   EXPECT_EQ(dev.printer.bytes, "");
@@ -332,6 +423,15 @@ TEST_F(BackupTest, ACloseBacksUpFirst) {
   fs::create_directory(bk + "/x");
   ASSERT_EQ(std::system(("tar -xzf " + kArchive + " -C " + bk + "/x VRN.CMP").c_str()), 0);
   EXPECT_EQ(Read(bk + "/x/VRN.CMP"), open_day);
+
+  // The month end of the README in one second: the week's backup takes the next name.
+  const std::string closed_day = Read("VRN.CMP");
+  shop::testing::CommandRun week = Run({"close-week", "--backup", bk});
+  ASSERT_EQ(week.code, 0) << week.err;
+  const std::string second = bk + "/VRN-20240315-143005-2.tar.gz";
+  EXPECT_EQ(week.out.rfind("Backed up the shop to " + second + ".\n", 0), 0u) << week.out;
+  ASSERT_EQ(std::system(("tar -xzf " + second + " -C " + bk + "/x VRN.CMP").c_str()), 0);
+  EXPECT_EQ(Read(bk + "/x/VRN.CMP"), closed_day);
 }
 
 }  // namespace

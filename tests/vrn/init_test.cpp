@@ -156,6 +156,32 @@ TEST_F(InitTest, ExistingShopIsKeptUnlessForced) {
   EXPECT_EQ(Read("VRN.DAT").size(), 0u);
 }
 
+// An init killed between making its temporary layaway link and renaming it over LAYAWAY.EXE
+// leaves "LAYAWAY.EXE.NEW": the next command clears it. A file of that name that is no link is
+// no leftover of init and stays.
+TEST_F(InitTest, TheNextCommandClearsTheLinkAStoppedInitLeft) {
+  struct Case {
+    const char* name;
+    bool link;  // LAYAWAY.EXE.NEW is a symbolic link (as init makes it), else a plain file
+  };
+  for (const Case& c : {Case{"link", true}, Case{"plain file", false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Run({"init", "--name", "FIRST", "--force"}).code, 0);
+    if (c.link) {
+      ASSERT_EQ(::symlink((program_dir_ + "/LAYAWAY").c_str(), "LAYAWAY.EXE.NEW"), 0);
+    } else {
+      Write("LAYAWAY.EXE.NEW", "A FILE OF THE SHOP'S OWNER");
+    }
+    CommandRun next = Run({"settings"});
+    EXPECT_EQ(next.code, 0) << next.err;
+    struct stat st;
+    EXPECT_EQ(::lstat("LAYAWAY.EXE.NEW", &st) == 0, !c.link);
+    if (!c.link) EXPECT_EQ(Read("LAYAWAY.EXE.NEW"), "A FILE OF THE SHOP'S OWNER");
+    EXPECT_EQ(::lstat("LAYAWAY.EXE", &st), 0);  // the link itself stays
+    std::remove("LAYAWAY.EXE.NEW");
+  }
+}
+
 // A new shop over an old one goes on from the old ticket numbers, which the history and the
 // layaway files it keeps still carry: from VRN.CMP when it can be read, else from those files.
 TEST_F(InitTest, ForcedInitKeepsTheTicketNumbersGoing) {

@@ -315,6 +315,104 @@ TEST_F(MaintTest, TheScreensFinishAStepLeftInTheJournalFirst) {
   EXPECT_FALSE(FileExists(kJournalFile));
 }
 
+// A change that fails on a file call (a full disk), then a second change in the same session.
+// After the error screen the screens finish or drop the first step before the next one is
+// worked out: a step whose journal was complete is stored whole, one whose journal was not is
+// not stored at all, and the second change is made on the files as they then are.
+struct FailedStepCase {
+  const char* name;
+  FileOp op;
+  int nth;                       // the nth call of op after arming fails with DISK FULL
+  bool first_stored;             // item 150 is in the files at the end
+  const char* shown;             // what the menu said after the error screen
+};
+void PrintTo(const FailedStepCase& c, std::ostream* os) { *os << c.name; }
+
+const FailedStepCase kFailedSteps[] = {
+    // The journal itself cannot be written: the step never began.
+    {"journal_write", FileOp::kWrite, 1, false, "ADDED ITEM 160"},
+    // The record written, the index not: an item in VRN.DAT with no index entry unless the
+    // step is finished before the next change reads the index.
+    {"record_write", FileOp::kWrite, 2, true, "REPAIRED: INTERRUPTED NEW ITEM NOW STORED IN FULL."},
+    {"index_write", FileOp::kWrite, 3, true, "REPAIRED: INTERRUPTED NEW ITEM NOW STORED IN FULL."},
+    {"index_rename", FileOp::kRename, 1, true, "REPAIRED: INTERRUPTED NEW ITEM NOW STORED IN FULL."},
+};
+
+class FailedStep : public MaintTest, public ::testing::WithParamInterface<FailedStepCase> {
+ protected:
+  void TearDown() override { faults::Disarm(); }  // a test stopped early leaves none armed
+};
+
+TEST_P(FailedStep, IsFinishedOrDroppedBeforeTheNextChange) {
+  const FailedStepCase& c = GetParam();
+  faults::Arm(c.op, c.nth, FailureKind::kDiskFull);
+  const ScreensRun run =
+      RunScreens(dev, Keys({"A", "150", kEnter, "FILE", kEnter, kEnterN(8), "C", F(6),  // fails
+                            kEnter,                                                        // error screen
+                            "A", "160", kEnter, "RASP", kEnter, kEnterN(8), "C", F(6)}));
+  EXPECT_TRUE(faults::Fired());
+  faults::Disarm();
+  EXPECT_EQ(run.keys_left, 0u);
+  EXPECT_TRUE(run.Showed("DISK FULL"));
+  EXPECT_TRUE(run.Showed(c.shown)) << c.shown << "\n" << run.Last();
+  EXPECT_FALSE(FileExists(kJournalFile));
+  Model m;
+  if (c.first_stored) {
+    m.items.push_back(NewItem("150", "FILE", "C"));
+    m.items.push_back(NewItem("160", "RASP", "C"));
+    m.index = {{"050", 2}, {"100", 1}, {"150", 4}, {"160", 5}, {"200", 3}};
+  } else {
+    m.items.push_back(NewItem("160", "RASP", "C"));
+    m.index = {{"050", 2}, {"100", 1}, {"160", 4}, {"200", 3}};
+  }
+  ExpectFiles(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(Maint, FailedStep, ::testing::ValuesIn(kFailedSteps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A step that cannot be finished after the error screen (the disk still full) is not passed
+// over: no other change is worked out while it waits, the menu says so, and once the disk has
+// room the next choice finishes it first.
+TEST_F(FailedStep, AStepThatCannotBeFinishedHoldsBackTheNextChange) {
+  faults::Arm(FileOp::kRename, 1, FailureKind::kDiskFull);
+  vrn::testing::ScriptedDisplay display(
+      Keys({"A", "150", kEnter, "FILE", kEnter, kEnterN(8), "C", F(6),
+            kEnter,             // the error screen of the change
+            kEnter,             // the error screen of the repair after it: the disk is still full
+            "D",                // a deletion: the step left is finished first, and said
+            "D", "050", kEnter, "Y", F(1), F(1)}));
+  std::vector<std::string> shown;
+  bool armed_again = false;
+  display.on_key = [&](const Screen& sc, const std::string&) {
+    shown.push_back(sc.Dump());
+    if (!armed_again && shown.back().find("DISK FULL") != std::string::npos) {
+      faults::Arm(FileOp::kRename, 1, FailureKind::kDiskFull);
+      armed_again = true;
+    }
+  };
+  Console con(display);
+  Session s(con, dev.devices());
+  RunMaintenance(s);
+  faults::Disarm();
+  EXPECT_EQ(display.KeysLeft(), 0u);
+  auto at = [&](const std::string& text) {
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (shown[i].find(text) != std::string::npos) return int(i);
+    return -1;
+  };
+  const int held = at("THE LAST CHANGE IS NOT STORED YET"), repaired = at("NEW ITEM NOW STORED IN FULL");
+  EXPECT_GE(held, 0) << (shown.empty() ? "" : shown.back());
+  EXPECT_GT(repaired, held);
+  EXPECT_GT(at("DELETED ITEM 050"), repaired);
+  EXPECT_FALSE(FileExists(kJournalFile));
+  Model m;
+  m.items.push_back(NewItem("150", "FILE", "C"));
+  m.items[1] = InventoryRecord::Decode(std::string(240, ' '));
+  m.index = {{"100", 1}, {"150", 4}, {"200", 3}};
+  ExpectFiles(m);
+}
+
 // A printer that is not ready at F6: the bell, the reason, nothing saved; F1 then leaves.
 TEST_F(MaintTest, ReceivingWithThePrinterNotReadySavesNothing) {
   dev.printer.fail_on_write = 1;

@@ -3,6 +3,8 @@
 // started.
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
+#include "platform/journal.h"
 #include "tests/toolkit/rig.h"
 #include "vrn/menu.h"
 
@@ -148,6 +150,31 @@ TEST(MenuScreen, MaintenanceNeedsTheLockAndAShop) {
       EXPECT_EQ(locks, c.shop ? 1 : 0);
     }
   }
+}
+
+// A step left in the journal that the maintenance screens cannot finish (the disk still full):
+// the menu says it is not stored; the next "M", with room on the disk, finishes it first.
+TEST(MenuScreen, AStepMaintenanceCouldNotFinishIsNamed) {
+  TempShopDir shop;
+  shop.Write("VRN.CMP", "SHOP\r\n");
+  shop.Write("VRN.TKT", "OLD FOOTER\r\n");
+  ChangeSet left("CHANGE OF THE FOOTER");
+  left.Replace("VRN.TKT", "NEW FOOTER\r\n");
+  shop.Write(kJournalFile, left.JournalText());
+  Rig rig(Keys({"m", kEnter, "m", F(1), "q"}));
+  std::vector<std::string> seen;
+  rig.display.on_key = [&](const Screen& shown, const std::string&) { seen.push_back(shown.Dump()); };
+  faults::Arm(FileOp::kRename, 1, FailureKind::kDiskFull);
+  EXPECT_EQ(menu::RunMenu(rig.s), 0);
+  faults::Disarm();
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_NE(seen[1].find("DISK FULL"), std::string::npos) << seen[1];
+  EXPECT_NE(seen[2].find("THE LAST CHANGE IS NOT STORED YET"), std::string::npos) << seen[2];
+  EXPECT_NE(seen[3].find("REPAIRED: INTERRUPTED CHANGE OF THE FOOTER NOW STORED IN FULL."), std::string::npos)
+      << seen[3];
+  EXPECT_EQ(seen[4].find("NOT STORED YET"), std::string::npos) << seen[4];
+  EXPECT_EQ(shop.Read("VRN.TKT"), "NEW FOOTER\r\n");
+  EXPECT_FALSE(FileExists(kJournalFile));
 }
 
 }  // namespace

@@ -16,9 +16,12 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <tuple>
 
 #include "platform/files.h"
 #include "platform/journal.h"
+#include "vrninc/company.h"
+#include "vrninc/records.h"
 
 namespace vrn::history {
 
@@ -38,6 +41,7 @@ namespace {
 
 constexpr size_t kChunk = 1 << 16;  // bytes copied at a time
 constexpr const char* kStaging = "VRN-RESTORE.TMP";
+const std::string kAsidePrefix = "VRN-OLD-";  // the folders of the files a restore replaced
 
 struct ArchiveFree {
   void operator()(archive* a) const { archive_free(a); }
@@ -81,6 +85,39 @@ void CheckGzipWhole(const std::string& path) {
     throw BackupError(path + " is not a whole backup (" + problem + ")");
 }
 
+// The record files of kBackupFiles and their record lengths; the other files are text.
+struct RecordFile {
+  const char* name;
+  int length;
+};
+constexpr RecordFile kRecordFiles[] = {
+    {"VRN.DAT", InventoryRecord::kLength},    {"VRN.ISM", InventoryIndexEntry::kLength},
+    {"VRN.CLI", ClientRecord::kLength},       {"LAYAWAY.DAT", LayawayEntry::kLength},
+    {"LAYAWAY.TMP", LayawayEntry::kLength},   {"LAYAWAY.CLI", LayawayClientRecord::kLength}};
+
+// More text than a whole "VRN.CMP" ever holds: 456 lines of at most a few dozen characters.
+constexpr size_t kCompanyTextLimit = 1 << 20;
+
+// Why a record file of size bytes is not whole records, or "".
+std::string UnsoundRecords(const std::string& name, int64_t size) {
+  for (const RecordFile& f : kRecordFiles)
+    if (name == f.name && size % f.length != 0)
+      return name + " is " + std::to_string(size) + " bytes, not a whole number of its " +
+             std::to_string(f.length) + "-byte records";
+  return "";
+}
+
+// Why a "VRN.CMP" text is not the whole file of CompanyTotals::kLines lines, or "". Its lines
+// are counted as the programs read them: each ends at a line feed, and a last one without counts.
+std::string UnsoundCompanyText(const std::string& text) {
+  if (text.size() >= kCompanyTextLimit) return "VRN.CMP is far larger than the shop's company file";
+  size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
+  if (!text.empty() && text.back() != '\n') ++lines;
+  if (lines == size_t(CompanyTotals::kLines)) return "";
+  return "VRN.CMP holds " + std::to_string(lines) + " lines, not its " +
+         std::to_string(CompanyTotals::kLines);
+}
+
 void SyncPath(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
@@ -90,16 +127,19 @@ void SyncPath(const std::string& path) {
 
 }  // namespace
 
-std::string ArchiveName(Clock& clock) { return "VRN-" + Stamp(clock) + ".tar.gz"; }
+std::string ArchiveName(Clock& clock, int n) {
+  return "VRN-" + Stamp(clock) + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".tar.gz";
+}
 
-std::string WriteBackup(const std::string& dir, Clock& clock) {
+std::string WriteBackup(const std::string& dir, Clock& clock, std::string* unsound) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) throw BackupError("the backup folder " + dir + " cannot be made: " + ec.message());
-  const std::string path = (fs::path(dir) / ArchiveName(clock)).string();
-  if (fs::exists(path, ec))
-    throw BackupError(path + " is there already; a backup is never written over");
-  const std::string part = path + ".part";
+  // The first name of this second not taken yet; a later one if another backup takes it first.
+  int n = 1;
+  auto name = [&] { return (fs::path(dir) / ArchiveName(clock, n)).string(); };
+  while (PathExists(name()) || PathExists(name() + ".part")) ++n;
+  const std::string part = name() + ".part";
 
   ArchivePtr a(archive_write_new());
   if (archive_write_add_filter_gzip(a.get()) != ARCHIVE_OK ||
@@ -141,19 +181,24 @@ std::string WriteBackup(const std::string& dir, Clock& clock) {
   SyncPath(part);
   // The finished archive is read back whole before it takes its name.
   try {
-    ReadArchive(part);
+    ArchiveContents read = ReadArchive(part);
+    if (unsound) *unsound = read.unsound;
   } catch (const BackupError& x) {
     ::unlink(part.c_str());
     throw;
   }
+  // Named without replacing anything: a name taken meanwhile moves the archive on to the next.
   try {
-    RenameFile(part, path);
+    while (!MoveFileNoReplace(part, name())) {
+      if (!PathExists(part)) throw BackupError(part + " went missing before it was named");
+      ++n;
+    }
     SyncDirectory(dir);
   } catch (const Failure& f) {
     RemoveFile(part);
-    throw BackupError(path + " cannot be named: " + f.what());
+    throw BackupError(name() + " cannot be named: " + f.what());
   }
-  return path;
+  return name();
 }
 
 ArchiveContents ReadArchive(const std::string& path, const std::string& unpack_to) {
@@ -180,12 +225,14 @@ ArchiveContents ReadArchive(const std::string& path, const std::string& unpack_t
     if (!seen.insert(name).second) throw BackupError(path + " holds " + name + " twice");
     int64_t got = 0;
     la_ssize_t n;
+    std::string company;  // VRN.CMP's text, to count its lines
     try {
       DiskFile out_file;
       if (!unpack_to.empty())
         out_file = DiskFile::Open((fs::path(unpack_to) / name).string(), DiskFile::Mode::kCreateTruncate);
       while ((n = archive_read_data(a.get(), buf.data(), buf.size())) > 0) {
         if (out_file.IsOpen()) out_file.Append(std::string_view(buf.data(), size_t(n)));
+        if (name == "VRN.CMP" && company.size() < kCompanyTextLimit) company.append(buf.data(), size_t(n));
         got += n;
       }
       if (out_file.IsOpen()) out_file.Sync();
@@ -196,6 +243,8 @@ ArchiveContents ReadArchive(const std::string& path, const std::string& unpack_t
     if (archive_entry_size_is_set(e) && got != archive_entry_size(e))
       throw BackupError(path + " is not a whole backup: " + name + " is cut short");
     out.members.push_back({name, got});
+    if (out.unsound.empty())
+      out.unsound = name == "VRN.CMP" ? UnsoundCompanyText(company) : UnsoundRecords(name, got);
   }
   if (r != ARCHIVE_EOF)
     throw BackupError(path + " is not a whole backup: " + ArchiveMessage(a.get()));
@@ -212,12 +261,14 @@ std::string RestoreBackup(const std::string& path, Clock& clock) {
   ArchiveContents contents;
   try {
     contents = ReadArchive(path, kStaging);
+    if (!contents.unsound.empty())
+      throw BackupError(path + " cannot be restored: " + contents.unsound);
   } catch (const BackupError&) {
     fs::remove_all(kStaging, ec);
     throw;
   }
-  std::string aside = "VRN-OLD-" + Stamp(clock);
-  for (int n = 2; fs::exists(aside, ec); ++n) aside = "VRN-OLD-" + Stamp(clock) + "-" + std::to_string(n);
+  std::string aside = kAsidePrefix + Stamp(clock);
+  for (int n = 2; fs::exists(aside, ec); ++n) aside = kAsidePrefix + Stamp(clock) + "-" + std::to_string(n);
   if (!fs::create_directory(aside, ec) || ec) {
     fs::remove_all(kStaging, ec);
     throw BackupError("the folder " + aside + " for the present files cannot be made");
@@ -241,6 +292,19 @@ std::string RestoreBackup(const std::string& path, Clock& clock) {
   return aside;
 }
 
+void ClearRestoreLeftovers() {
+  if (PathExists(kJournalFile)) return;  // a restore's moves may still need the staged files
+  std::error_code ec;
+  fs::remove_all(kStaging, ec);  // a link of that name is removed, never followed
+  for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // rmdir removes a folder only when it is empty: one holding a shop's files is kept.
+    std::error_code kind;
+    if (name.rfind(kAsidePrefix, 0) == 0 && it->is_directory(kind) && !it->is_symlink(kind))
+      ::rmdir(name.c_str());
+  }
+}
+
 std::vector<std::string> ListArchives(const std::string& dir) {
   std::vector<std::string> out;
   std::error_code ec;
@@ -251,7 +315,18 @@ std::vector<std::string> ListArchives(const std::string& dir) {
       out.push_back(name);
   }
   if (ec) throw BackupError("the backup folder " + dir + " cannot be read: " + ec.message());
-  std::sort(out.begin(), out.end());
+  // "VRN-20240315-143005-2.tar.gz" comes after "VRN-20240315-143005.tar.gz" and before "-10".
+  auto order = [](const std::string& name) {
+    std::string base = name.substr(0, name.size() - 7);
+    const size_t dash = base.rfind('-');
+    const std::string tail = dash == std::string::npos ? "" : base.substr(dash + 1);
+    if (dash == 19 && !tail.empty() && tail.size() < 9 &&
+        tail.find_first_not_of("0123456789") == std::string::npos)
+      return std::make_tuple(base.substr(0, dash), std::stol(tail), name);
+    return std::make_tuple(base, 1L, name);
+  };
+  std::sort(out.begin(), out.end(),
+            [&](const std::string& a, const std::string& b) { return order(a) < order(b); });
   return out;
 }
 

@@ -28,12 +28,15 @@ struct BackupError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// "VRN-YYYYMMDD-HHMMSS.tar.gz" for the clock's date and time.
-std::string ArchiveName(Clock& clock);
+// "VRN-YYYYMMDD-HHMMSS.tar.gz" for the clock's date and time; the nth backup of one second
+// (n from 2) "VRN-YYYYMMDD-HHMMSS-n.tar.gz".
+std::string ArchiveName(Clock& clock, int n = 1);
 
-// Writes the archive of the current directory's shop files into dir (made when missing).
-// Returns the archive's path. An archive of that name already there is never replaced.
-std::string WriteBackup(const std::string& dir, Clock& clock);
+// Writes the archive of the current directory's shop files into dir (made when missing), under
+// the first name of the second that no file there has. Returns the archive's path. An archive
+// already there is never replaced. A shop whose files are not sound records is archived as it
+// is, unsound (when given) set to why (see ArchiveContents), so that the caller can warn.
+std::string WriteBackup(const std::string& dir, Clock& clock, std::string* unsound = nullptr);
 
 // What reading an archive whole found.
 struct ArchiveContents {
@@ -42,21 +45,31 @@ struct ArchiveContents {
     int64_t size = 0;  // bytes
   };
   std::vector<Member> members;
+  // Why the files are not sound records, "" when they are: a VRN.CMP of other than its 456
+  // lines, or a record file (VRN.DAT, VRN.ISM, VRN.CLI, the layaway files) whose length is no
+  // whole number of its records. Such an archive is no backup that can be restored.
+  std::string unsound;
 };
 // Reads the archive to its end: the compressed stream checked whole (its length and check sum),
 // every member a plain file of kBackupFiles, named once, read to its last byte, VRN.CMP among
-// them. Throws BackupError saying what is wrong. With unpack_to given, each member is written
-// into that folder too.
+// them. Throws BackupError saying what is wrong; tells in unsound whether its files are sound
+// records. With unpack_to given, each member is written into that folder too.
 ArchiveContents ReadArchive(const std::string& path, const std::string& unpack_to = "");
 
 // Puts the shop of the archive in place of the current directory's: the archive read whole into
-// a staging folder, then, as one step of the crash journal, the present shop files moved into a
+// a staging folder and its files checked to be sound records, then, as one step of the crash journal, the present shop files moved into a
 // dated folder "VRN-OLD-YYYYMMDD-HHMMSS" and the archive's files moved into place. Returns the
 // dated folder's name. Throws BackupError (nothing changed) when the archive is refused or the
 // step cannot begin; a Failure after the step's journal is complete leaves it to the next start.
 std::string RestoreBackup(const std::string& path, Clock& clock);
 
-// The archives in dir ("VRN-*.tar.gz"), by name.
+// What a stopped restore leaves of its own, removed once no step of the journal is pending: the
+// staging folder "VRN-RESTORE.TMP" (part copies of an archive's files) and any "VRN-OLD-..."
+// folder left empty. Called by every command after its repair; nothing else is touched.
+void ClearRestoreLeftovers();
+
+// The archives in dir ("VRN-*.tar.gz"), oldest first: by name, the backups of one second in the
+// order they were made.
 std::vector<std::string> ListArchives(const std::string& dir);
 
 }  // namespace vrn::history

@@ -285,32 +285,49 @@ int BackupCommand(const std::vector<std::string>& args, shop::ShopContext& ctx) 
   std::string dir = args.size() == first + 1 ? args[first] : kDefaultBackupDir;
   try {
     if (list) {
+      // Exit code 1 when any archive listed cannot be restored, so a script checking the
+      // backups learns of the bad one among good ones.
       std::vector<std::string> names = ListArchives(dir);
       if (names.empty()) ctx.out << "No backups in " << dir << ".\n";
+      int damaged = 0;
       for (const auto& name : names) {
         std::string path = (std::filesystem::path(dir) / name).string();
         try {
           ArchiveContents c = ReadArchive(path);
           int64_t bytes = 0;
           for (const auto& m : c.members) bytes += m.size;
-          ctx.out << name << "  " << c.members.size() << " files, " << bytes << " bytes: whole\n";
+          ctx.out << name << "  " << c.members.size() << " files, " << bytes << " bytes: "
+                  << (c.unsound.empty() ? "whole" : "DAMAGED: " + c.unsound) << "\n";
+          if (!c.unsound.empty()) ++damaged;
         } catch (const BackupError& x) {
           ctx.out << name << "  DAMAGED: " << x.what() << "\n";
+          ++damaged;
         }
       }
-      return 0;
+      if (damaged > 0)
+        ctx.err << "VRN backup: " << damaged << " of the " << names.size()
+                << " backups listed are damaged and cannot be restored\n";
+      return damaged > 0 ? 1 : 0;
     }
     if (!shop::NeedShop(ctx)) return 1;
     auto lock = shop::TakeLock(ctx);
     if (!lock) return 1;
     Devices dev = ctx.devices();
-    std::string path = WriteBackup(dir, *dev.clock);
+    std::string unsound;
+    std::string path = WriteBackup(dir, *dev.clock, &unsound);
     ctx.out << "Backed up the shop to " << path << ".\n";
+    WarnUnsoundBackup("backup", unsound, ctx);
     return 0;
   } catch (const BackupError& x) {
     ctx.err << "VRN backup: " << x.what() << "\n";
     return 1;
   }
+}
+
+void WarnUnsoundBackup(const std::string& command, const std::string& unsound, shop::ShopContext& ctx) {
+  if (unsound.empty()) return;
+  ctx.err << "VRN " << command << ": note: the shop's " << unsound
+          << "; VRN restore refuses this backup until the file is mended and backed up again\n";
 }
 
 int RestoreCommand(const std::vector<std::string>& args, shop::ShopContext& ctx) {
@@ -358,7 +375,8 @@ std::string HistoryHelpText() {
          "  VRN backup [DIR]             the shop's files as one archive\n"
          "                               DIR/VRN-YYYYMMDD-HHMMSS.tar.gz (DIR defaults to\n"
          "                               ../VRN-BACKUP)\n"
-         "  VRN backup --list [DIR]      the backups in DIR, each checked whole\n"
+         "  VRN backup --list [DIR]      the backups in DIR, each checked whole (exit\n"
+         "                               code 1 when any of them is damaged)\n"
          "  VRN restore ARCHIVE          put a backup back; the present files are moved\n"
          "                               into a folder VRN-OLD-YYYYMMDD-HHMMSS first\n"
          "  close-day, close-week, close-month and close-year take --backup [DIR]: a\n"

@@ -18,6 +18,9 @@ int RestoreCommand(const std::vector<std::string>& args, shop::ShopContext& ctx)
 // The "--backup [DIR]" of the closes, taken out of args from position first on: true when it was
 // there (dir is then its folder, the default one when none was named).
 bool TakeBackupOption(std::vector<std::string>& args, size_t first, std::string& dir);
+// After a backup (of "VRN backup" or a close's --backup): a note on the error stream when the
+// shop's files were archived unsound (WriteBackup's unsound), so the archive cannot be restored.
+void WarnUnsoundBackup(const std::string& command, const std::string& unsound, shop::ShopContext& ctx);
 
 // The help text of these commands, for "VRN --help".
 std::string HistoryHelpText();

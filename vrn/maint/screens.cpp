@@ -886,6 +886,26 @@ void DrawMaintMenu(Session& s, const std::string& note) {
   Message(s, note);
 }
 
+// The restart point of the screens, run after a failure's error screen and before each job: the
+// files closed and a step a failure left in the journal finished (or, when its journal was torn,
+// dropped) before the next change is worked out from the files, as the counter programs do at
+// theirs; a change planned over a half-made step would undo the rest of it. note is set to the
+// line saying what was repaired. False when the step cannot be finished yet (the error screen has
+// said why; note says the step waits): no job may run then.
+bool FinishPendingStep(Session& s, std::string& note) {
+  s.CloseAllFiles();
+  try {
+    std::string repaired = RecoverJournal();
+    if (!repaired.empty()) note = repaired;
+    return true;
+  } catch (const Failure& f) {
+    ErrorScreen(s, f);
+    s.CloseAllFiles();
+    note = "the last change is not stored yet; it is tried again at your next choice";
+    return false;
+  }
+}
+
 }  // namespace
 
 void RunMaintenance(Session& s) {
@@ -936,11 +956,15 @@ void RunMaintenance(Session& s) {
       case 'T': job = Settings; break;
       default: s.scr.Bell(); continue;
     }
+    // A step left by the last failure is finished first; one finished now is said on the menu
+    // before any job runs, so the user sees it and chooses again.
+    if (!FinishPendingStep(s, note) || !note.empty()) continue;
     try {
       note = job(s);
     } catch (const Failure& f) {
       ErrorScreen(s, f);
-      s.CloseAllFiles();
+      note.clear();
+      FinishPendingStep(s, note);
     }
   }
 }

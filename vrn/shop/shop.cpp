@@ -165,7 +165,10 @@ int Close(std::vector<std::string> args, ShopContext& ctx, Period period) {
   Devices dev = ctx.devices();
   if (backup) {
     try {
-      ctx.out << "Backed up the shop to " << history::WriteBackup(backup_dir, *dev.clock) << ".\n";
+      std::string unsound;
+      const std::string archive = history::WriteBackup(backup_dir, *dev.clock, &unsound);
+      ctx.out << "Backed up the shop to " << archive << ".\n";
+      history::WarnUnsoundBackup(args[1], unsound, ctx);
     } catch (const history::BackupError& x) {
       ctx.err << "VRN " << args[1] << ": the backup failed (" << x.what()
               << "); nothing was closed\n";
@@ -250,7 +253,8 @@ bool NeedShop(ShopContext& ctx) {
 
 // Every command that reads or writes the shop's files holds the lock while it runs, and first
 // finishes or throws away a step that a stopped program left in the journal, saying so on the
-// error stream. Empty when another program holds the lock or the journal cannot be applied.
+// error stream, then removes the work files a stopped restore or init left. Empty when another
+// program holds the lock or the journal cannot be applied.
 std::shared_ptr<void> TakeLock(ShopContext& ctx) {
   std::shared_ptr<void> held = ctx.lock ? ctx.lock() : std::make_shared<int>(0);
   if (!held) {
@@ -265,6 +269,13 @@ std::shared_ptr<void> TakeLock(ShopContext& ctx) {
     ctx.err << "VRN: the interrupted step kept in " << kJournalFile
             << " cannot be finished (" << f.what() << "); nothing was changed\n";
     return nullptr;
+  }
+  // Work files of a restore or an init that was stopped, never needed once the repair is done;
+  // one that cannot be removed now is tried again by the next command.
+  try {
+    history::ClearRestoreLeftovers();
+    RemoveLinkLeftover("LAYAWAY.EXE");
+  } catch (const Failure&) {
   }
   return held;
 }
