@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "shop_fixture.h"
@@ -108,6 +109,27 @@ TEST_F(BinaryTest, FailuresExitWithOneAndSayWhy) {
   Result usage = Vrn("import-items");
   EXPECT_EQ(usage.code, 1);
   EXPECT_NE(usage.err.find("name one CSV file"), std::string::npos) << usage.err;
+}
+
+// Standard output that takes nothing (a full disk, here /dev/full): every command ended with 0
+// and wrote nothing. Each now says so and ends with 1; the same commands to a file that takes
+// their output still succeed.
+TEST_F(BinaryTest, OutputThatCannotBeWrittenEndsWithOne) {
+  ASSERT_EQ(Vrn("demo shop").code, 0);  // a shop with items, clients and a ticket footer
+  std::filesystem::current_path("shop");
+  for (const char* args : {"export-items", "export-clients", "settings", "--help", "footer"}) {
+    SCOPED_TRACE(args);
+    std::string cmd = "'" + std::string(VRN_BINARY) + "' " + args + " >/dev/full 2>err.txt </dev/null";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::string err = Read("err.txt");
+    EXPECT_NE(err.find("its output could not be written"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;  // told once
+    Result ok = Vrn(args);
+    EXPECT_EQ(ok.code, 0) << ok.err;
+  }
+  std::filesystem::current_path("..");
 }
 
 TEST_F(BinaryTest, AProgramRunningInTheShopStopsAChange) {
