@@ -3,6 +3,7 @@
 // program beside it, and the single-program lock.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,6 +129,24 @@ TEST_F(BinaryTest, OutputThatCannotBeWrittenEndsWithOne) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;  // told once
     Result ok = Vrn(args);
     EXPECT_EQ(ok.code, 0) << ok.err;
+  }
+  std::filesystem::current_path("..");
+}
+
+// A printer nobody reads (a FIFO without a reader): receive waited for ever, silently, holding the
+// shop. It is "not ready" at once; the command says so, exits 1 and changes nothing.
+TEST_F(BinaryTest, APrinterNobodyReadsIsNotReadyAndNothingChanges) {
+  ASSERT_EQ(Vrn("demo shop").code, 0);
+  std::filesystem::current_path("shop");
+  ASSERT_EQ(::mkfifo("PRINTER.FIFO", 0666), 0);
+  const std::string dat = Read("VRN.DAT"), cmp = Read("VRN.CMP");
+  for (const char* args : {"receive A0101 2", "close-day"}) {
+    SCOPED_TRACE(args);
+    Result r = Vrn(args, "VRN_PRINTER=PRINTER.FIFO");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("nothing reads from it"), std::string::npos) << r.err;
+    EXPECT_EQ(Read("VRN.DAT"), dat);
+    EXPECT_EQ(Read("VRN.CMP"), cmp);
   }
   std::filesystem::current_path("..");
 }
