@@ -125,6 +125,7 @@ DiskFile DiskFile::Open(const std::string& path, Mode mode) {
     case Mode::kRead: flags |= O_RDONLY; break;
     case Mode::kCreateTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case Mode::kAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case Mode::kWriteDirect: flags |= O_WRONLY | O_NOCTTY | O_NOFOLLOW; break;
   }
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
@@ -273,6 +274,55 @@ void ReplaceFileAtomically(const std::string& path, std::string_view content) {
     ::unlink(temp.c_str());
     throw;
   }
+}
+
+std::string OutputRefusal(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return "";  // nothing there yet (or a fault the open tells)
+  if (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) return "";
+  if (S_ISLNK(st.st_mode)) return "a symbolic link";
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (S_ISBLK(st.st_mode)) return "a block device (a disk)";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "not a plain file";
+}
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+  std::string refusal = OutputRefusal(path);
+  if (!refusal.empty()) throw Failure(FailureKind::kBadFileName, path + " is " + refusal);
+  struct stat st;
+  direct_ = ::lstat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+  if (direct_) {
+    file_ = DiskFile::Open(path, DiskFile::Mode::kWriteDirect);
+    return;
+  }
+  // A work file left by an earlier run that was stopped is made afresh, never written through.
+  RemoveFile(path + ".NEW");
+  file_ = DiskFile::Open(path + ".NEW", DiskFile::Mode::kCreateTruncate);
+}
+
+OutputFile::~OutputFile() {
+  if (done_ || direct_) return;
+  file_.Close();
+  ::unlink((path_ + ".NEW").c_str());
+}
+
+void OutputFile::Append(std::string_view bytes) { file_.Append(bytes); }
+
+void OutputFile::Commit() {
+  if (!direct_) file_.Sync();
+  file_.Close();
+  if (!direct_) RenameFile(path_ + ".NEW", path_);
+  done_ = true;
+}
+
+int CloseStandardOutput() {
+  int err = 0;
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) err = errno ? errno : EIO;
+  errno = 0;
+  if (std::fclose(stdout) != 0 && err == 0) err = errno ? errno : EIO;
+  return err;
 }
 
 void RenameFile(const std::string& from, const std::string& to) {

@@ -57,6 +57,7 @@ class DiskFile {
     kRead,             // text files read whole; missing is kFileNotFound
     kCreateTruncate,   // a new file replacing any old content
     kAppend,           // text files that grow (history, printer file)
+    kWriteDirect,      // a FIFO or device written as it is: never created, cut or followed as a link
   };
   static DiskFile Open(const std::string& path, Mode mode);
 
@@ -94,6 +95,39 @@ std::vector<std::string> ReadTextLines(const std::string& path);
 // Writes a file beside the old one, flushes it to the disk and renames it into place, so an
 // interruption leaves either the old file or the new one whole.
 void ReplaceFileAtomically(const std::string& path, std::string_view content);
+// A file a command writes for the user, named on its command line (an export). A regular file,
+// or a name where nothing is yet, is written beside itself under the name PATH.NEW and renamed
+// into place by Commit, so it holds either what it held or the whole new text; a FIFO or a
+// character device (a pipe to another program, /dev/null, a terminal) is written directly, as
+// standard output would be, and is never replaced. Anything else under the name is refused
+// (OutputRefusal says why): a symbolic link (its target would be replaced or written through),
+// a directory, a block device (a disk), a socket. Every call passes the file fault points.
+class OutputFile {
+ public:
+  // Opens it; throws Failure kBadFileName for a name OutputRefusal refuses, or the failure of
+  // the open.
+  explicit OutputFile(const std::string& path);
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();  // not committed: the work file is removed, the named file left as it was
+  void Append(std::string_view bytes);
+  // Everything appended is in place under the file's name.
+  void Commit();
+  bool Direct() const { return direct_; }  // a FIFO or device, written as it goes
+
+ private:
+  std::string path_;     // the name given
+  DiskFile file_;        // the work file PATH.NEW, or the FIFO or device itself
+  bool direct_ = false;
+  bool done_ = false;    // committed
+};
+// "" when path may be written by OutputFile, else what is under the name ("a symbolic link",
+// "a directory", "a block device (a disk)", "a socket").
+std::string OutputRefusal(const std::string& path);
+// Flushes and closes the program's standard output; 0, or the errno value of the write or close
+// that failed (a full disk, a closed pipe, an output error), so that a command whose output was
+// lost does not end as if it had been written.
+int CloseStandardOutput();
 void RenameFile(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);  // a missing file is not a failure
 // Renames from to to only when from is there and nothing is at to yet (renameat2 with

@@ -8,6 +8,7 @@
 #include "platform/devices.h"
 #include "platform/posix/environment.h"
 #include "platform/posix/run.h"
+#include "vrn/history/output.h"
 #include "vrn/maint/commands.h"
 #include "vrn/menu.h"
 #include "vrn/shop/shop.h"
@@ -31,10 +32,14 @@ int main(int argc, char** argv) {
     if (!lock->Acquire()) return nullptr;
     return lock;
   };
-  if (vrn::maint::IsMaintCommand(args)) return vrn::maint::RunMaintCommand(args, ctx);
-  vrn::shop::ShopOutcome outcome = vrn::shop::RunShopCommand(args, ctx);
+  vrn::shop::ShopOutcome outcome;
+  if (vrn::maint::IsMaintCommand(args))
+    outcome.exit_code = vrn::maint::RunMaintCommand(args, ctx);
+  else
+    outcome = vrn::shop::RunShopCommand(args, ctx);
   // A command that opens a shop (demo) shows its menu only on a terminal: run from a script,
   // the shop is made and the command has done its work.
   if (outcome.run_menu && outcome.exit_code == 0 && vrn::OnTerminal()) return vrn::menu::RunMenuOnTerminal();
-  return outcome.exit_code;
+  // What the command wrote must have reached its standard output (a full disk, a closed pipe).
+  return vrn::history::FinishStandardOutput(outcome.exit_code, args[1], std::cout, std::cerr);
 }

@@ -1,5 +1,6 @@
 // The real devices of a shop on Linux, configured from the environment: the printer stream
-// (VRN_PRINTER: a file appended to, or "|command" run once per print job), the serial ports of
+// (VRN_PRINTER: a file appended to, or "|command" run once per print job; VRN_PRINTER_WAIT the
+// longest wait for a printer that takes no bytes), the serial ports of
 // the cash drawer (VRN_COM1, VRN_COM2), the clock (VRN_CLOCK fixes it), and starting the main
 // system program (VRN_MAIN), a program beside this one, or the pager (VRN_PAGER).
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -56,9 +58,14 @@ class SigpipeIgnored {
 // failure closes it too, so the next job starts afresh.
 class EnvPrinterPort : public PrinterPort {
  public:
-  explicit EnvPrinterPort(std::string target) : target_(std::move(target)) {}
-  ~EnvPrinterPort() override { Abandon(); }
+  EnvPrinterPort(std::string target, int wait_ms) : target_(std::move(target)), wait_ms_(wait_ms) {}
+  ~EnvPrinterPort() override { Abandon(false); }
 
+  // The target is open without blocking: a write the printer does not take at once is waited
+  // for, but never longer than the wait limit without a byte taken, so a printer that is off
+  // line, a FIFO whose reader has stopped or a command that reads nothing is "not ready" within
+  // seconds instead of holding the program (and the shop) for good. A slow printer that keeps
+  // taking bytes is waited for as long as it keeps taking them.
   void Write(std::string_view bytes) override {
     if (bytes.empty()) return;
     if (fd_ < 0) Open();
@@ -67,6 +74,11 @@ class EnvPrinterPort : public PrinterPort {
     while (put < bytes.size()) {
       ssize_t n = ::write(fd_, bytes.data() + put, bytes.size() - put);
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (WaitToWrite()) continue;
+        Abandon();
+        NotReady(target_, "it took nothing for " + WaitText() + "; is it on line, with paper?");
+      }
       if (n <= 0) {
         int err = n < 0 ? errno : EIO;
         Abandon();
@@ -110,8 +122,14 @@ class EnvPrinterPort : public PrinterPort {
     if (!target_.empty() && target_[0] == '|') {
       StartCommand(target_.substr(1));
     } else {
-      fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-      if (fd_ < 0) NotReady(target_, std::strerror(errno));
+      fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                   0666);
+      if (fd_ < 0) {
+        int err = errno;
+        // A FIFO that no program reads (a print spooler that is not running).
+        if (err == ENXIO) NotReady(target_, "nothing reads from it; is the printer's program running?");
+        NotReady(target_, std::strerror(err));
+      }
       struct stat st;
       may_block_ = ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode);
     }
@@ -143,9 +161,25 @@ class EnvPrinterPort : public PrinterPort {
       ::_exit(127);
     }
     ::close(p[0]);
+    ::fcntl(p[1], F_SETFL, ::fcntl(p[1], F_GETFL) | O_NONBLOCK);  // our end only: the command's is its own
     fd_ = p[1];
     may_block_ = true;
     child_ = pid;
+  }
+
+  // Waits until the target takes bytes again; false when the wait limit passed first.
+  bool WaitToWrite() {
+    struct pollfd p = {fd_, POLLOUT, 0};
+    int rc;
+    while ((rc = ::poll(&p, 1, wait_ms_)) < 0 && errno == EINTR) {
+    }
+    return rc > 0;
+  }
+
+  std::string WaitText() const {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g seconds", wait_ms_ / 1000.0);
+    return text;
   }
 
   // Waits for the printer command; its wait status, -1 when it could not be had.
@@ -158,18 +192,36 @@ class EnvPrinterPort : public PrinterPort {
     return got < 0 ? -1 : status;
   }
 
-  // Closes the target without caring how (after a failure, or at the end of the program).
-  void Abandon() {
+  // Closes the target without caring how (after a failure, or at the end of the program). A
+  // printer command still running after a failure is stopped first: it may be the one that took
+  // nothing, and waiting for it would hold the program.
+  void Abandon(bool failed = true) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (child_ > 0) Reap();
+    if (child_ > 0) {
+      if (failed) ::kill(child_, SIGKILL);
+      Reap();
+    }
   }
 
   std::string target_;    // VRN_PRINTER as given, or the default file
   int fd_ = -1;      // open target of the job in progress (file, or pipe to the command)
   bool may_block_ = false;  // the open target is no regular file: a write may wait
   pid_t child_ = -1;  // the printer command of the job in progress, when the target is one
+  int wait_ms_;       // longest wait for a target that takes no bytes, in milliseconds
 };
+
+// VRN_PRINTER_WAIT: the seconds a printer may take no bytes before it is not ready.
+int PrinterWaitMs() {
+  constexpr int kDefaultMs = 5000;
+  std::string v = Env("VRN_PRINTER_WAIT");
+  if (v.empty()) return kDefaultMs;
+  char* end = nullptr;
+  double seconds = std::strtod(v.c_str(), &end);
+  if (end == v.c_str() || *end != '\0' || !(seconds > 0) || seconds > 3600)
+    throw std::invalid_argument("VRN_PRINTER_WAIT must be a number of seconds (for example 5 or 0.5), not \"" + v + "\"");
+  return std::max(1, int(seconds * 1000 + 0.5));
+}
 
 // The serial ports: each send opens the device, writes and closes it again. The device is opened
 // without waiting for a carrier and its line settings are left as they are.
@@ -347,7 +399,8 @@ std::string ProgramDirectory() {
 
 struct RealDevices::Impl {
   explicit Impl(Display* display)
-      : printer(Env("VRN_PRINTER").empty() ? "LPT1.PRN" : Env("VRN_PRINTER")), programs(display) {}
+      : printer(Env("VRN_PRINTER").empty() ? "LPT1.PRN" : Env("VRN_PRINTER"), PrinterWaitMs()),
+        programs(display) {}
   EnvPrinterPort printer;
   PosixSerialPorts serial;
   EnvClock clock;

@@ -107,9 +107,17 @@ TerminalDisplay::TerminalDisplay() {
   ChooseUtf8Locale();
   term::GuardTerminal();  // before the terminal library, so that our signal handlers are kept
   g_screen = ::newterm(nullptr, stdout, stdin);
-  if (g_screen == nullptr) {
-    const char* t = std::getenv("TERM");
-    throw std::runtime_error(std::string("cannot use the terminal type \"") + (t ? t : "") + "\"");
+  const char* t = std::getenv("TERM");
+  const std::string refused = std::string("cannot use the terminal type \"") + (t ? t : "") + "\"";
+  if (g_screen == nullptr) throw std::runtime_error(refused);
+  // A terminal that cannot put the cursor at a row and column ("dumb") would show the screens as
+  // one run of text: the clerk would work blind. It is refused like one that is not known.
+  if (Capability("cup").empty()) {
+    ::endwin();
+    ::delscreen(g_screen);
+    g_screen = nullptr;
+    throw std::runtime_error(refused + ": it cannot place the cursor; set TERM to the terminal's "
+                             "type (for example xterm-256color)");
   }
   g_display_exists = true;
   term::SetOrderlyRestore(&EndTerminal);

@@ -1,7 +1,7 @@
 // The report program on a real terminal (tmux): the printed inventory master report chosen at the
 // menu ("F", "D", F4, ENTER for all departments), its total line read back from the printer file,
-// then F1 at the menu leaving through the main system program; and the company report on a
-// printer that keeps the program waiting.
+// then F1 at the menu leaving through the main system program; the company report on a
+// printer that keeps the program waiting, and on one that never takes the bytes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -35,6 +35,17 @@ void MakeShop(Shop& shop) {
                                  {"100", "ITEM 100", " 10", " 1.5", "", "", "", "", "", "A", ""},
                                  {"", "ITEM BLANK", " 1", " 100", "", "", "", "", "", "A", ""}});
   testing::WriteClients(shop.dir);
+}
+
+// Fills the buffer of the FIFO whose reader is given, so that the next write to it waits; the
+// bytes it put there.
+std::string FillFifo(const std::string& fifo, int reader) {
+  int filler = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  std::string bytes(size_t(::fcntl(reader, F_GETPIPE_SZ)), '#');
+  ssize_t put = filler >= 0 ? ::write(filler, bytes.data(), bytes.size()) : -1;
+  if (filler >= 0) ::close(filler);
+  bytes.resize(put > 0 ? size_t(put) : 0);
+  return bytes;
 }
 
 TEST(ReportOnTerminal, PrintsTheInventoryMasterReport) {
@@ -74,16 +85,22 @@ TEST(ReportOnTerminal, PrintsTheInventoryMasterReport) {
   EXPECT_TRUE(shop.MainRan());
 }
 
-// A printer that keeps the program waiting (a FIFO nobody reads yet): the terminal shows the
-// progress line of the company report while the program waits, not the menu it came from. Once
-// the FIFO is read, the report's lines arrive and the salesman question follows.
+// A printer that keeps the program waiting (a FIFO whose buffer is full, its reader not taking
+// bytes yet): the terminal shows the progress line of the company report while the program
+// waits, not the menu it came from. Once the FIFO is read, the report's lines arrive and the
+// salesman question follows.
 TEST(ReportOnTerminal, TheScreenIsShownWhileThePrinterKeepsItWaiting) {
   VRN_NEED("VRNREPT");
   Shop shop;
   MakeShop(shop);
   const std::string fifo = shop.path() + "/PRINTER.FIFO";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
-  TmuxRun run(shop.path(), Program("VRNREPT"), ShopEnv(shop, "03-15-2024 14:30:05", {{"VRN_PRINTER", "PRINTER.FIFO"}}));
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::string full = FillFifo(fifo, reader);
+  Env env = ShopEnv(shop, "03-15-2024 14:30:05", {{"VRN_PRINTER", "PRINTER.FIFO"}});
+  env.emplace_back("VRN_PRINTER_WAIT", "60");
+  TmuxRun run(shop.path(), Program("VRNREPT"), env);
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();
   run.Keys({"I"});
@@ -94,22 +111,67 @@ TEST(ReportOnTerminal, TheScreenIsShownWhileThePrinterKeepsItWaiting) {
   ASSERT_TRUE(run.WaitFor("PRINTING COMPANY INFORMATION...")) << run.Screen();
 
   std::string printed;  // what the FIFO gave until the program ended the print job
-  std::thread reader([&] {
-    int fd = ::open(fifo.c_str(), O_RDONLY);
-    if (fd < 0) return;
+  std::thread read_all([&] {
+    ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
     char buf[4096];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) printed.append(buf, size_t(n));
-    ::close(fd);
+    for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;) printed.append(buf, size_t(n));
+    ::close(reader);
   });
   const bool asked = run.WaitFor("Do you wish to print a salesman report?");
   run.Keys({"F1"});  // back to the menu, which ends the print job
-  reader.join();
+  read_all.join();
   ASSERT_TRUE(asked) << run.Screen();
+  ASSERT_EQ(printed.rfind(full, 0), 0u);
+  printed.erase(0, full.size());
   EXPECT_EQ(printed.rfind("COMPANY INFORMATION REPORT     03-15-2024   14:30:05\r\n", 0), 0u) << printed;
   ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();
   run.Keys({"F1"});
   ASSERT_TRUE(run.WaitFor("EXIT=0")) << run.Screen();
 }
+
+// A printer that never takes the bytes: the program waited for ever, F1 and Escape doing nothing.
+// A FIFO nobody reads is PRINTER NOT READY at once; one whose reader has stopped reading (its
+// buffer full) once the wait limit has passed. A key on the error screen goes back to the menu,
+// and the program can be left.
+struct StalledPrinterCase {
+  const char* name;
+  bool reader;  // a reader holds the FIFO open, reading nothing
+};
+class ReportOnStalledPrinter : public ::testing::TestWithParam<StalledPrinterCase> {};
+
+TEST_P(ReportOnStalledPrinter, IsPrinterNotReadyAndTheProgramGoesOn) {
+  VRN_NEED("VRNREPT");
+  Shop shop;
+  MakeShop(shop);
+  const std::string fifo = shop.path() + "/PRINTER.FIFO";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  int reader = GetParam().reader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+  if (GetParam().reader) {
+    ASSERT_GE(reader, 0);
+    FillFifo(fifo, reader);
+  }
+  Env env = ShopEnv(shop, "03-15-2024 14:30:05", {{"VRN_PRINTER", "PRINTER.FIFO"}});
+  env.emplace_back("VRN_PRINTER_WAIT", "1");
+  TmuxRun run(shop.path(), Program("VRNREPT"), env);
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();
+  run.Keys({"I"});
+  ASSERT_TRUE(run.WaitFor("DETAILED OR SUMMARY (D/S):")) << run.Screen();
+  run.Keys({"D"});
+  ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, OR PRINT")) << run.Screen();
+  run.Keys({"F4"});
+  ASSERT_TRUE(run.WaitFor("PRINTER NOT READY")) << run.Screen();
+  run.Keys({"Enter"});
+  ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();
+  run.Keys({"F1"});
+  ASSERT_TRUE(run.WaitFor("EXIT=0")) << run.Screen();
+  if (reader >= 0) ::close(reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReportOnStalledPrinter,
+                         ::testing::Values(StalledPrinterCase{"nobody_reads", false},
+                                           StalledPrinterCase{"reader_stopped", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vrn::e2e

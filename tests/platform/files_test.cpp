@@ -46,6 +46,19 @@ const FaultCase kFaultCases[] = {
     {"rename", FileOp::kRename, [] { RenameFile("DATA.DAT", "NEW.DAT"); }, "1234"},
     {"move", FileOp::kRename, [] { MoveFileNoReplace("DATA.DAT", "NEW.DAT"); }, "1234"},
     {"remove", FileOp::kRemove, [] { RemoveFile("DATA.DAT"); }, "1234"},
+    // An export's output file: its open, its writes and its rename into place.
+    {"output_open", FileOp::kOpen, [] { OutputFile f("NEW.DAT"); }, "1234"},
+    {"output_write", FileOp::kWrite, [] { OutputFile("DATA.DAT").Append("ABCD"); }, "1234"},
+    {"output_sync", FileOp::kSync, [] {
+       OutputFile f("DATA.DAT");
+       f.Append("ABCD");
+       f.Commit();
+     }, "1234"},
+    {"output_rename", FileOp::kRename, [] {
+       OutputFile f("DATA.DAT");
+       f.Append("ABCD");
+       f.Commit();
+     }, "1234"},
 };
 
 TEST_F(FaultPoints, EveryFileCallFailsWithTheArmedKindAndChangesNothing) {
@@ -61,6 +74,7 @@ TEST_F(FaultPoints, EveryFileCallFailsWithTheArmedKindAndChangesNothing) {
     faults::Disarm();
     EXPECT_EQ(dir_.Read("DATA.DAT"), c.data_after) << c.name;
     EXPECT_FALSE(FileExists("NEW.DAT")) << c.name;
+    EXPECT_FALSE(PathExists("DATA.DAT.NEW")) << c.name;  // no work file left behind
   }
 }
 

@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/devices.h"
@@ -212,6 +215,92 @@ TEST(PrinterTarget, AFullFifoIsNotReady) {
   EXPECT_TRUE(port.Ready());
   port.EndJob();
   ::close(reader);
+}
+
+// Printers that take no bytes: each is "printer not ready" within the wait limit (VRN_PRINTER_WAIT,
+// shortened here) instead of holding the program for good; one that keeps taking bytes, however
+// slowly, is waited for. The open and the writes never block.
+struct StalledCase {
+  const char* name;
+  bool reader;       // a reader has the FIFO open
+  int read_every_ms; // how often it takes a block of bytes; 0 never
+  bool prints;       // the whole job goes through
+};
+const StalledCase kStalledCases[] = {
+    // Opening a FIFO nobody reads waited for a reader for ever (a spooler that is not running).
+    {"fifo_nobody_reads", false, 0, false},
+    // Once the FIFO's buffer was full the write waited for ever for a reader that had stopped.
+    {"reader_stopped_reading", true, 0, false},
+    // A slow printer still prints: the limit counts only a wait in which nothing was taken.
+    {"slow_reader_keeps_taking", true, 20, true},
+};
+
+TEST(PrinterTarget, APrinterThatTakesNothingIsNotReadyWithinTheWaitLimit) {
+  for (const StalledCase& c : kStalledCases) {
+    TempShopDir dir;
+    const std::string fifo = dir.path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    int reader = c.reader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    ASSERT_TRUE(!c.reader || reader >= 0);
+    const size_t capacity = reader >= 0 ? size_t(::fcntl(reader, F_GETPIPE_SZ)) : 65536;
+    const std::string job(capacity * 4, 'J');
+    size_t taken = 0;  // bytes the slow reader took
+    std::atomic<bool> stop{false};
+    std::thread slow;
+    if (c.read_every_ms > 0)
+      slow = std::thread([&] {
+        char buf[16384];
+        while (!stop && taken < job.size()) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(c.read_every_ms));
+          ssize_t n = ::read(reader, buf, sizeof buf);
+          if (n > 0) taken += size_t(n);
+        }
+      });
+    ScopedEnv env("VRN_PRINTER", fifo);
+    ScopedEnv wait("VRN_PRINTER_WAIT", "0.3");
+    RealDevices real(nullptr);
+    PrinterPort& port = *real.devices().printer_port;
+    bool printed = false;
+    try {
+      port.Write(job);
+      port.EndJob();
+      printed = true;
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.kind, FailureKind::kDeviceNotReady) << c.name << ": " << f.what();
+    }
+    stop = !printed;  // a printed job is read to its end
+    if (slow.joinable()) slow.join();
+    EXPECT_EQ(printed, c.prints) << c.name;
+    if (c.prints) EXPECT_EQ(taken, job.size()) << c.name;
+    port.EndJob();  // after a failure the job is over: ending it again is quiet
+    if (reader >= 0) ::close(reader);
+  }
+}
+
+// A printer command that reads nothing fills its pipe and is not ready within the limit; it is
+// stopped, not waited for (it would hold the program as long as it ran).
+TEST(PrinterTarget, APrinterCommandThatReadsNothingIsNotReadyAndStopped) {
+  ScopedEnv env("VRN_PRINTER", "|sleep 60");
+  ScopedEnv wait("VRN_PRINTER_WAIT", "0.3");
+  RealDevices real(nullptr);
+  PrinterPort& port = *real.devices().printer_port;
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    port.Write(std::string(1 << 20, 'J'));
+    FAIL() << "a megabyte went into a command that reads nothing";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.kind, FailureKind::kDeviceNotReady) << f.what();
+  }
+  // Well under the command's own 60 seconds: it was stopped, not waited for.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+// A wait limit that is no number of seconds is refused when the devices are set up.
+TEST(PrinterTarget, AWaitLimitThatIsNoNumberIsRefused) {
+  for (const char* bad : {"soon", "0", "-1", "5s"}) {
+    ScopedEnv wait("VRN_PRINTER_WAIT", bad);
+    EXPECT_THROW(RealDevices(nullptr), std::invalid_argument) << bad;
+  }
 }
 
 // Targets that cannot take the bytes: the "printer not ready" failure, at the write or at the

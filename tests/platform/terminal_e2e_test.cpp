@@ -392,6 +392,35 @@ TEST_F(TerminalE2e, PagerTakesTheTerminalAndGivesItBack) {
   ExpectTerminalGivenBack(t);
 }
 
+// ---- Refused by the terminal type: one line, the terminal as it was
+
+// A terminal the screens cannot be drawn on is refused before anything is shown: one that is not
+// known, and one that cannot place the cursor ("dumb"), which started the program blind.
+struct TermTypeCase {
+  const char* name;
+  const char* term;
+  const char* line;  // the message, after the probe's name
+};
+class TerminalRefused : public TerminalE2e, public ::testing::WithParamInterface<TermTypeCase> {};
+
+TEST_P(TerminalRefused, SaysSoInOneLineAndEnds) {
+  TmuxSession t(80, 25, dir_.path(), ProbeCommand(std::string("TERM=") + GetParam().term));
+  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.WaitFor(Ended)) << t.Capture();
+  const std::string shown = Trimmed(t.Capture());
+  EXPECT_NE(shown.find(GetParam().line), std::string::npos) << shown;
+  EXPECT_NE(shown.find(AfterExit(1)), std::string::npos) << shown;
+  ExpectTerminalGivenBack(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TerminalRefused,
+    ::testing::Values(TermTypeCase{"unknown", "no-such-terminal",
+                                   "cannot use the terminal type \"no-such-terminal\""},
+                      TermTypeCase{"dumb", "dumb",
+                                   "cannot use the terminal type \"dumb\": it cannot place the cursor"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Refused by the lock: one line, a key, and no file touched
 
 TEST_F(TerminalE2e, LockHeldByAnotherProgramGivesOneLineAndWaitsForAKey) {

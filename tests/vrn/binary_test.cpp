@@ -3,9 +3,11 @@
 // program beside it, and the single-program lock.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "shop_fixture.h"
@@ -108,6 +110,45 @@ TEST_F(BinaryTest, FailuresExitWithOneAndSayWhy) {
   Result usage = Vrn("import-items");
   EXPECT_EQ(usage.code, 1);
   EXPECT_NE(usage.err.find("name one CSV file"), std::string::npos) << usage.err;
+}
+
+// Standard output that takes nothing (a full disk, here /dev/full): every command ended with 0
+// and wrote nothing. Each now says so and ends with 1; the same commands to a file that takes
+// their output still succeed.
+TEST_F(BinaryTest, OutputThatCannotBeWrittenEndsWithOne) {
+  ASSERT_EQ(Vrn("demo shop").code, 0);  // a shop with items, clients and a ticket footer
+  std::filesystem::current_path("shop");
+  for (const char* args : {"export-items", "export-clients", "settings", "--help", "footer"}) {
+    SCOPED_TRACE(args);
+    std::string cmd = "'" + std::string(VRN_BINARY) + "' " + args + " >/dev/full 2>err.txt </dev/null";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::string err = Read("err.txt");
+    EXPECT_NE(err.find("its output could not be written"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;  // told once
+    Result ok = Vrn(args);
+    EXPECT_EQ(ok.code, 0) << ok.err;
+  }
+  std::filesystem::current_path("..");
+}
+
+// A printer nobody reads (a FIFO without a reader): receive waited for ever, silently, holding the
+// shop. It is "not ready" at once; the command says so, exits 1 and changes nothing.
+TEST_F(BinaryTest, APrinterNobodyReadsIsNotReadyAndNothingChanges) {
+  ASSERT_EQ(Vrn("demo shop").code, 0);
+  std::filesystem::current_path("shop");
+  ASSERT_EQ(::mkfifo("PRINTER.FIFO", 0666), 0);
+  const std::string dat = Read("VRN.DAT"), cmp = Read("VRN.CMP");
+  for (const char* args : {"receive A0101 2", "close-day"}) {
+    SCOPED_TRACE(args);
+    Result r = Vrn(args, "VRN_PRINTER=PRINTER.FIFO");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("nothing reads from it"), std::string::npos) << r.err;
+    EXPECT_EQ(Read("VRN.DAT"), dat);
+    EXPECT_EQ(Read("VRN.CMP"), cmp);
+  }
+  std::filesystem::current_path("..");
 }
 
 TEST_F(BinaryTest, AProgramRunningInTheShopStopsAChange) {

@@ -2,6 +2,12 @@
 // stored records', the printed copy is marked COPY, the CSV is checked cell by cell, damaged
 // parts are named on the error stream, and bad options are refused with a message.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 
 #include "tests/vrn/history_fixture.h"
 #include "tests/vrn/shop_fixture.h"
@@ -104,6 +110,10 @@ TEST_F(HistoryCommandTest, RefusesBadOptionsAndSaysWhenNothingMatches) {
       {{"export-history", "a.csv", "b.csv"}, "extra argument"},
       {{"history", "--ticket", "999"}, "no entry of VRN.HST matches"},
       {{"export-history", "VRN.CMP"}, "one of the shop's own files"},
+      // An option given twice was taken silently (the last one won) by history alone.
+      {{"history", "--ticket", "1001", "--ticket", "1002"}, "--ticket is given twice"},
+      {{"history", "--print", "--print"}, "--print is given twice"},
+      {{"export-history", "--from", "03-01-2024", "--from", "03-02-2024"}, "--from is given twice"},
   };
   const std::string cmp = Read("VRN.CMP");
   for (const Case& c : cases) {
@@ -161,6 +171,129 @@ TEST_F(HistoryCommandTest, TheSalesJournalCellByCell) {
   // Quoted where needed: the comma and the quotes of the client's name.
   EXPECT_NE(csv.find(",\"SMITH, JOHN \"\"JJ\"\"\","), std::string::npos);
   EXPECT_TRUE(LeftoverTemps().empty());
+}
+
+// Where an export may write. A regular file (or a new name) is replaced whole; a FIFO or a device
+// is written directly and stays what it was (the export wrote NAME.NEW and renamed it over them,
+// so a FIFO became a file, and as root /dev/null did); a symbolic link, a directory and other
+// names are refused and left alone (a link was replaced by the file). A failure is told in words,
+// naming the file given, never the work file or an error number.
+struct TargetCase {
+  const char* name;
+  std::function<void()> make;  // makes what is under the name "out" before the export
+  bool written;                // the export goes through
+  const char* message;         // part of the message when it does not
+};
+
+TEST_F(HistoryCommandTest, EachExportWritesOnlyWhereItMay) {
+  Write("target.csv", "KEEP\n");
+  const TargetCase cases[] = {
+      {"new_file", [] {}, true, ""},
+      {"old_file", [] { Write("out", "OLD\n"); }, true, ""},
+      {"link_to_a_file", [] { std::filesystem::create_symlink("target.csv", "out"); }, false,
+       "out is a symbolic link, which an export never writes"},
+      {"link_leading_nowhere", [] { std::filesystem::create_symlink("none.csv", "out"); }, false,
+       "out is a symbolic link"},
+      {"directory", [] { std::filesystem::create_directory("out"); }, false, "out is a directory"},
+      {"fifo", [] { ASSERT_EQ(::mkfifo("out", 0666), 0); }, true, ""},
+  };
+  for (const char* cmd : {"export-items", "export-clients", "export-history"}) {
+    for (const TargetCase& c : cases) {
+      SCOPED_TRACE(std::string(cmd) + " " + c.name);
+      std::filesystem::remove_all("out");
+      c.make();
+      const bool fifo = std::string(c.name) == "fifo";
+      // A reader that is there before the export and takes what it finds (the exports are far
+      // smaller than the FIFO's buffer).
+      int reader = fifo ? ::open("out", O_RDONLY | O_NONBLOCK) : -1;
+      ASSERT_EQ(fifo, reader >= 0);
+      shop::testing::CommandRun r = Run({cmd, "out"});
+      std::string read;  // what the reader of the FIFO got
+      char buf[65536];
+      for (ssize_t n; reader >= 0 && (n = ::read(reader, buf, sizeof buf)) > 0;) read.append(buf, size_t(n));
+      if (reader >= 0) ::close(reader);
+      EXPECT_EQ(r.code, c.written ? 0 : 1) << r.err;
+      if (!c.written) EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+      struct stat st;
+      ASSERT_EQ(::lstat("out", &st) == 0, std::string(c.name) != "new_file" || c.written);
+      if (fifo) {
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        const std::string header = std::string(cmd) == "export-items"     ? "stock_no,"
+                                   : std::string(cmd) == "export-clients" ? "name,"
+                                                                          : "date,";
+        EXPECT_EQ(read.rfind(header, 0), 0u) << read;
+      } else if (c.written) {
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_NE(Read("out"), "OLD\n");
+      }
+      EXPECT_EQ(Read("target.csv"), "KEEP\n");
+      EXPECT_FALSE(std::filesystem::exists("out.NEW"));
+    }
+  }
+  // A device is written as it is: /dev/null takes the export and stays a device.
+  EXPECT_EQ(Run({"export-items", "/dev/null"}).code, 0);
+  struct stat null;
+  ASSERT_EQ(::stat("/dev/null", &null), 0);
+  EXPECT_TRUE(S_ISCHR(null.st_mode));
+}
+
+// A failed write of an export, in the shop's words: what happened and what to do, the file as the
+// user named it (the message was "x.csv.NEW (error 76, PATH NOT FOUND)").
+TEST_F(HistoryCommandTest, AFailedExportIsToldInWords) {
+  struct Case {
+    std::vector<std::string> args;
+    std::function<void()> arm;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"export-items", "nodir/x.csv"}, [] {},
+       "VRN export-items: nodir/x.csv could not be written: the folder it names does not exist."},
+      {{"export-history", "x.csv"}, [] { faults::Arm(FileOp::kWrite, 1, FailureKind::kDiskFull); },
+       "VRN export-history: x.csv could not be written: the disk is full. Nothing of it was written"},
+      {{"export-clients", "x.csv"}, [] { faults::Arm(FileOp::kRename, 1, FailureKind::kPermissionDenied); },
+       "VRN export-clients: x.csv could not be written: it may not be written there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    Write("x.csv", "OLD\n");
+    c.arm();
+    shop::testing::CommandRun r = Run(c.args);
+    faults::Disarm();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(".NEW"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("error "), std::string::npos) << r.err;
+    EXPECT_EQ(Read("x.csv"), "OLD\n");
+    EXPECT_FALSE(std::filesystem::exists("x.csv.NEW"));
+  }
+}
+
+// Standard output that takes nothing (a full disk): the listing and the journal ended with 0.
+class FullOutput : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override {
+    errno = ENOSPC;
+    return traits_type::eof();
+  }
+  std::streamsize xsputn(const char*, std::streamsize) override {
+    errno = ENOSPC;
+    return 0;
+  }
+};
+
+TEST_F(HistoryCommandTest, OutputThatCannotBeWrittenIsAFailure) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"VRN", "history"}, {"VRN", "export-history"}}) {
+    SCOPED_TRACE(args[1]);
+    FullOutput full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    shop::ShopContext ctx{out, err, ".", [] { return Devices{}; }, [] { return std::make_shared<int>(0); }};
+    EXPECT_EQ(shop::RunShopCommand(args, ctx).exit_code, 1);
+    EXPECT_NE(err.str().find("VRN " + args[1] + ": its output could not be written: the disk is full"),
+              std::string::npos)
+        << err.str();
+  }
 }
 
 TEST_F(HistoryCommandTest, TheTicketJournalOfADateRange) {

@@ -337,19 +337,22 @@ TEST_F(ImportTest, IndexIsSortedAndPointsAtEachItem) {
 
 // A shop to export: quotes, accents, leading blanks, and records that deletions may blank.
 // Leading blanks in quotes are the text's own (the export writes them so; they were dropped,
-// and the item was no longer found under " 5").
+// and the item was no longer found under " 5"). Texts beginning with a formula's sign are
+// written guarded by an apostrophe and taken back without it; "''=QUOTED" is the guarded form of
+// the text "'=QUOTED", and -5 a number, never guarded.
 const std::string kRoundTripItems =
     std::string(kItemHeader) +
     "HM-16,\"HAMMER, CLAW\",12,9.8,17.99,17,16.5,12.25,TOOLMART,EA,A,AISLE 1,3,10\r\n"
     "B-1,CAF\xC3\x89 MUG,.5,,3,,,,,,1,,,\r\n"
     "\" 5\",\"  INDENTED\",1,,2,,,,,,A,,,\r\n"
-    "GONE-1,FIRST TO GO,4,1,2,,,,,,B,,,\r\n"
+    "@AT-1,''=QUOTED,-5,,1,,,,+VENDOR,,D,-AISLE,,\r\n"
+    "GONE-1,=SUM(A1:A9),4,1,2,,,,,,B,,,\r\n"
     "GONE-2,SECOND TO GO,5,1,2,,,,,,C,,,\r\n";
 const std::string kRoundTripClients =
     "name,address,city_st_zip,phone,purchases_ytd\r\n"
     "\"SMITH, MARY\",12 OAK ST,\"SPRINGFIELD, IL\",(217)555-0101,-.25\r\n"
     "\"  LEADING CO\",\" 9 ELM\",,,1\r\n"
-    "GONE CLIENT,,,,\r\n";
+    "GONE CLIENT,+1 MAIN ST,,@HOME,\r\n";
 
 struct RoundTrip {
   const char* name;
@@ -380,13 +383,15 @@ TEST_P(ExportRoundTrip, ImportsBackToTheSameFiles) {
   ASSERT_EQ(Import("import-clients", kRoundTripClients).code, 0);
   EXPECT_EQ(Read("VRN.DAT").substr(480, 50), FieldText(" 5", 20) + FieldText("  INDENTED", 30));
   EXPECT_EQ(Read("VRN.CLI").substr(160, 60), FieldText("  LEADING CO", 30) + FieldText(" 9 ELM", 30));
+  EXPECT_EQ(Read("VRN.DAT").substr(720, 50), FieldText("@AT-1", 20) + FieldText("'=QUOTED", 30));
+  EXPECT_EQ(Read("VRN.DAT").substr(960 + 20, 30), FieldText("=SUM(A1:A9)", 30));
   for (const auto& d : GetParam().deletions) ASSERT_EQ(Run(d).code, 0) << d[0] << " " << d[1];
   ASSERT_EQ(Run({"export-items", "items.csv"}).code, 0);
   CommandRun clients = Run({"export-clients"});
   ASSERT_EQ(clients.code, 0) << clients.err;
   Write("clients.csv", clients.out);
   const std::string dat = Read("VRN.DAT"), ism = Read("VRN.ISM"), cli = Read("VRN.CLI");
-  ASSERT_EQ(dat.size(), 5u * 240);  // a deletion blanks, it never shortens the file
+  ASSERT_EQ(dat.size(), 6u * 240);  // a deletion blanks, it never shortens the file
   ASSERT_EQ(cli.size(), 3u * 160);
 
   std::filesystem::create_directory("new");
@@ -419,10 +424,14 @@ TEST_F(ImportTest, ExportsWriteWhatASpreadsheetReads) {
   EXPECT_NE(items.out.find("CAF\xC3\x89 MUG"), std::string::npos);  // back in UTF-8
   EXPECT_NE(items.out.find(",0.5,"), std::string::npos);            // a number a spreadsheet reads
   EXPECT_NE(items.out.find("\r\n,,,,,,,,,,,,,,,,,\r\nGONE-2,"), std::string::npos) << items.out;
+  // Texts a spreadsheet would run as formulas are guarded; the numbers are not (-5 is a quantity).
+  EXPECT_NE(items.out.find("\r\n'@AT-1,''=QUOTED,-5,0,1,0,0,0,'+VENDOR,,D,'-AISLE,"), std::string::npos)
+      << items.out;
   ASSERT_EQ(Run({"export-clients", "clients.csv"}).code, 0);
   std::string clients = Read("clients.csv");
   EXPECT_EQ(clients.substr(0, clients.find("  LEADING")),
             "name,address,city_st_zip,phone,purchases_ytd\r\n,,,,\r\n\"");
+  EXPECT_NE(clients.find("\r\nGONE CLIENT,'+1 MAIN ST,,'@HOME,0\r\n"), std::string::npos) << clients;
 }
 
 // A row of empty fields in a shop that has records already: a blank record after them, in the

@@ -11,6 +11,7 @@
 #include "platform/screen.h"
 #include "vrn/history/backup.h"
 #include "vrn/history/history_file.h"
+#include "vrn/history/output.h"
 #include "vrn/history/reprint.h"
 #include "vrn/shop/csv.h"
 #include "vrn/shop/shop_text.h"
@@ -18,8 +19,6 @@
 namespace vrn::history {
 
 namespace {
-
-constexpr size_t kFlushBytes = 1 << 20;  // output collected before it is written out
 
 // Options of "history" and "export-history". Returns "" or what is wrong.
 struct SearchOptions {
@@ -37,8 +36,15 @@ std::string DateOption(const std::string& name, const std::string& value, int& k
 
 std::string ParseSearch(const std::vector<std::string>& args, bool history, SearchOptions& o) {
   bool date = false, range = false;
+  std::vector<std::string> seen;  // the options given so far
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a.rfind("--", 0) == 0) {
+      // An option given twice is refused, as by every command: which one was meant is not known.
+      for (const auto& s : seen)
+        if (s == a) return a + " is given twice";
+      seen.push_back(a);
+    }
     auto value = [&](std::string& v) {
       if (i + 1 >= args.size()) return a + " needs a value";
       v = args[++i];
@@ -112,63 +118,23 @@ std::function<void(const DamagedRun&)> ReportDamage(const std::string& cmd, shop
 // "YYYY-MM-DD" of "MM-DD-YYYY": the form every spreadsheet reads as a date.
 std::string IsoDate(const std::string& d) { return d.substr(6, 4) + "-" + d.substr(0, 2) + "-" + d.substr(3, 2); }
 
-// A text cell of the sales journal as a spreadsheet must take it: a text beginning with "=", "+",
-// "-", "@", a tab or a carriage return would be run as a formula (a client's name typed at the
-// counter could then fetch or change what the accountant's sheet holds), so it is written after
-// an apostrophe, which spreadsheets show as text. The number cells are written as they are.
-std::string SpreadsheetText(const std::string& text) {
-  if (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos)
-    return "'" + text;
-  return text;
-}
-
-// Where the CSV goes: standard output, or a new file beside the named one renamed into place
-// when the export is complete.
-class CsvSink {
- public:
-  CsvSink(const std::string& file, std::ostream& out) : file_(file), out_(out) {
-    if (!file_.empty()) f_ = DiskFile::Open(file_ + ".NEW", DiskFile::Mode::kCreateTruncate);
-  }
-  ~CsvSink() {
-    if (!done_ && !file_.empty()) {
-      f_.Close();
-      RemoveFile(file_ + ".NEW");
-    }
-  }
-  std::string& Buffer() { return held_; }
-  void MaybeFlush() {
-    if (held_.size() >= kFlushBytes) Flush();
-  }
-  void Finish() {
-    Flush();
-    if (!file_.empty()) {
-      f_.Sync();
-      f_.Close();
-      RenameFile(file_ + ".NEW", file_);
-    }
-    done_ = true;
-  }
-
- private:
-  void Flush() {
-    if (file_.empty())
-      out_.write(held_.data(), std::streamsize(held_.size()));
-    else
-      f_.Append(held_);
-    held_.clear();
-  }
-  std::string file_;
-  std::ostream& out_;
-  DiskFile f_;
-  std::string held_;  // rows not yet written
-  bool done_ = false;
-};
-
 }  // namespace
 
-int HistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx) {
-  SearchOptions o;
-  if (!StartSearch(args, true, ctx, o)) return 1;
+int WithOutputChecked(const std::string& cmd, const std::string& file, shop::ShopContext& ctx,
+                      const std::function<int()>& work) {
+  try {
+    return work();
+  } catch (const OutputFailed& f) {
+    ctx.err << OutputFailureMessage(cmd, file, f) << "\n";
+  } catch (const Failure& f) {
+    ctx.err << ReadFailureMessage(cmd, f) << "\n";
+  }
+  return 1;
+}
+
+namespace {
+// "history" once its options are read: the matching entries to standard output, or printed.
+int ListHistory(const SearchOptions& o, shop::ShopContext& ctx) {
   std::unique_ptr<Printer> printer;
   std::unique_ptr<CopyPrinter> copies;
   Devices dev{};
@@ -178,7 +144,7 @@ int HistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx)
     copies = std::make_unique<CopyPrinter>(*printer);
   }
   int found = 0, damaged = 0;
-  std::string held;             // entries not yet written to standard output
+  CommandOutput out("", ctx.out);
   std::string printer_failure;  // what the printer said when it failed
   ScanHistory(
       kHistoryFile,
@@ -193,16 +159,13 @@ int HistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx)
             return false;  // nothing more is printed
           }
         } else {
-          held += entry.text;
-          if (held.size() >= kFlushBytes) {
-            ctx.out.write(held.data(), std::streamsize(held.size()));
-            held.clear();
-          }
+          out.Buffer() += entry.text;
+          out.MaybeFlush();
         }
         return true;
       },
       ReportDamage("history", ctx, damaged));
-  ctx.out.write(held.data(), std::streamsize(held.size()));
+  out.Finish();
   if (found == 0) {
     ctx.err << "VRN history: no entry of " << kHistoryFile << " matches\n";
     return 1;
@@ -225,14 +188,9 @@ int HistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx)
   return 0;
 }
 
-int ExportHistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx) {
-  SearchOptions o;
-  if (!StartSearch(args, false, ctx, o)) return 1;
-  if (!o.file.empty() && IsShopFile(o.file)) {
-    ctx.err << "VRN export-history: " << o.file << " is one of the shop's own files; name another\n";
-    return 1;
-  }
-  CsvSink sink(o.file, ctx.out);
+// "export-history" once its options are read: the CSV to the file or standard output.
+int ExportHistory(const SearchOptions& o, shop::ShopContext& ctx) {
+  CommandOutput sink(o.file, ctx.out);
   std::string& out = sink.Buffer();
   if (o.tickets)
     out += shop::CsvLine({"date", "time", "ticket", "client_name", "salesman", "subtotal",
@@ -248,8 +206,8 @@ int ExportHistoryCommand(const std::vector<std::string>& args, shop::ShopContext
         if (t.kind != HistoryEntry::Kind::kTicket || !filter.Matches(t)) return true;
         ++tickets;
         const std::string date = IsoDate(t.date),
-                          client = SpreadsheetText(Cp437ToUtf8(t.client_name)),
-                          salesman = SpreadsheetText(Cp437ToUtf8(t.salesman));
+                          client = shop::SpreadsheetText(Cp437ToUtf8(t.client_name)),
+                          salesman = shop::SpreadsheetText(Cp437ToUtf8(t.salesman));
         if (o.tickets) {
           out += shop::CsvLine({date, t.time, t.ticket, client, salesman, t.subtotal, t.sales_tax,
                                 t.gst, t.total});
@@ -257,8 +215,8 @@ int ExportHistoryCommand(const std::vector<std::string>& args, shop::ShopContext
         } else {
           for (const HistoryItem& i : t.items) {
             out += shop::CsvLine({date, t.time, t.ticket, client, salesman, i.qty,
-                                  SpreadsheetText(Cp437ToUtf8(i.stock_no)), i.unit_price,
-                                  SpreadsheetText(Cp437ToUtf8(i.tax_flag)), i.line_total});
+                                  shop::SpreadsheetText(Cp437ToUtf8(i.stock_no)), i.unit_price,
+                                  shop::SpreadsheetText(Cp437ToUtf8(i.tax_flag)), i.line_total});
             ++rows;
           }
         }
@@ -273,6 +231,32 @@ int ExportHistoryCommand(const std::vector<std::string>& args, shop::ShopContext
     ctx.err << "VRN export-history: " << damaged
             << " damaged or cut-off parts of the history were left out (see above)\n";
   return 0;
+}
+}  // namespace
+
+int HistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx) {
+  SearchOptions o;
+  if (!StartSearch(args, true, ctx, o)) return 1;
+  return WithOutputChecked("history", "", ctx, [&] { return ListHistory(o, ctx); });
+}
+
+int ExportHistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx) {
+  SearchOptions o;
+  if (!StartSearch(args, false, ctx, o)) return 1;
+  if (!CheckOutputName("export-history", o.file, ctx)) return 1;
+  return WithOutputChecked("export-history", o.file, ctx, [&] { return ExportHistory(o, ctx); });
+}
+
+bool CheckOutputName(const std::string& cmd, const std::string& file, shop::ShopContext& ctx) {
+  if (file.empty()) return true;
+  if (IsShopFile(file)) {
+    ctx.err << "VRN " << cmd << ": " << file << " is one of the shop's own files; name another\n";
+    return false;
+  }
+  std::string refusal = Refusal(cmd, file);
+  if (refusal.empty()) return true;
+  ctx.err << refusal << "\n";
+  return false;
 }
 
 int BackupCommand(const std::vector<std::string>& args, shop::ShopContext& ctx) {

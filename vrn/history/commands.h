@@ -3,6 +3,7 @@
 // their command line; each returns its exit code (0 done, 1 failed, with a message saying why).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,15 @@ namespace vrn::history {
 
 int HistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx);
 int ExportHistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx);
+// The checks and messages the exports share (export-items, export-clients, export-history).
+// CheckOutputName: false, with the message, when file ("" standard output) is one of the shop's
+// own files or no file an export may write (a symbolic link, a directory, ...).
+bool CheckOutputName(const std::string& cmd, const std::string& file, shop::ShopContext& ctx);
+// Runs a command's work and returns its exit code; a failed write of its output (to file, ""
+// standard output) or a failed read of the shop's files is told in words and ends it with 1.
+int WithOutputChecked(const std::string& cmd, const std::string& file, shop::ShopContext& ctx,
+                      const std::function<int()>& work);
+
 int BackupCommand(const std::vector<std::string>& args, shop::ShopContext& ctx);
 int RestoreCommand(const std::vector<std::string>& args, shop::ShopContext& ctx);
 

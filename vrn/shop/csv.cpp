@@ -91,4 +91,22 @@ std::string CsvLine(const std::vector<std::string>& fields) {
   return out;
 }
 
+namespace {
+// Whether a spreadsheet would read the text as a formula, apostrophes before the sign included.
+bool GuardedSign(std::string_view text) {
+  size_t at = text.find_first_not_of('\'');
+  return at != std::string_view::npos && std::string_view("=+-@\t\r").find(text[at]) != std::string_view::npos;
+}
+}  // namespace
+
+std::string SpreadsheetText(std::string_view text) {
+  if (GuardedSign(text)) return "'" + std::string(text);
+  return std::string(text);
+}
+
+std::string FromSpreadsheetText(std::string_view cell) {
+  if (!cell.empty() && cell[0] == '\'' && GuardedSign(cell)) return std::string(cell.substr(1));
+  return std::string(cell);
+}
+
 }  // namespace vrn::shop

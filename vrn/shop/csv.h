@@ -25,4 +25,15 @@ std::string CsvField(std::string_view text);
 // A row of fields joined by commas, ended by CR LF.
 std::string CsvLine(const std::vector<std::string>& fields);
 
+// A text cell as a spreadsheet must take it. A text beginning with "=", "+", "-", "@", a tab or a
+// carriage return would be run as a formula (a name typed at the counter could then fetch or
+// change what the sheet holds), so it is written after an apostrophe, which spreadsheets show as
+// text and do not count as part of the cell. A text that begins with apostrophes before one of
+// those signs gets one more, so that FromSpreadsheetText gives back every text as it was. Number
+// cells are never passed through it: "-5" is a quantity, not a formula.
+std::string SpreadsheetText(std::string_view text);
+// The text a cell written by SpreadsheetText stood for: one apostrophe is taken off a cell that
+// begins with apostrophes followed by one of the signs; every other cell is its own text.
+std::string FromSpreadsheetText(std::string_view cell);
+
 }  // namespace vrn::shop

@@ -172,6 +172,14 @@ std::string StoreValue(const Column<Rec>& col, const std::string& raw, bool quot
   return "";
 }
 
+// A cell of an imported row stored in the record: a text cell that the export guarded against
+// being run as a formula (an apostrophe before "=", "+", "-", "@") is stored as the text it was.
+template <typename Rec>
+std::string StoreCell(const Column<Rec>& col, const CsvRow& row, size_t i, Rec& rec) {
+  const std::string& raw = row.fields[i];
+  return StoreValue(col, col.kind == Kind::kNumber ? raw : FromSpreadsheetText(raw), row.quoted[i], rec);
+}
+
 // A record with every number field " 0" and every text blank, as a new record is written.
 InventoryRecord BlankItem() {
   InventoryRecord r = InventoryRecord::Decode("");
@@ -254,7 +262,7 @@ std::vector<std::string> ParseRows(const std::string& csv, const std::vector<Col
     const bool deleted = EmptyRow(row);
     Rec rec = deleted ? Rec::Decode("") : blank;
     for (size_t i = 0; i < mapped.size() && !deleted; ++i) {
-      std::string fault = StoreValue(*mapped[i], row.fields[i], row.quoted[i], rec);
+      std::string fault = StoreCell(*mapped[i], row, i, rec);
       if (!fault.empty()) faults.push_back(where + ", column " + mapped[i]->header + ": " + fault);
     }
     out.push_back(rec);
@@ -325,7 +333,7 @@ std::string ExportRows(const std::vector<Rec>& recs, const std::vector<Column<Re
     }
     for (const auto& c : cols)
       fields.push_back(c.kind == Kind::kNumber ? ExportNumber(r.*(c.field))
-                                               : FromCp437(Trimmed(r.*(c.field))));
+                                               : SpreadsheetText(FromCp437(Trimmed(r.*(c.field)))));
     out += CsvLine(fields);
   }
   return out;
@@ -472,7 +480,7 @@ std::vector<std::string> ParseItemUpdates(const std::string& csv,
     size_t stock_at = 0;
     for (size_t i = 0; i < mapped.size(); ++i)
       if (mapped[i]->field == &IR::StockNo) stock_at = i;
-    std::string fault = StoreValue(*mapped[stock_at], row.fields[stock_at], row.quoted[stock_at], probe);
+    std::string fault = StoreCell(*mapped[stock_at], row, stock_at, probe);
     if (!fault.empty()) {
       faults.push_back(where + ", column stock_no: " + fault);
       return;
@@ -494,7 +502,7 @@ std::vector<std::string> ParseItemUpdates(const std::string& csv,
       const Column<IR>& col = *mapped[i];
       bool sold = IsSoldColumn(col.header);
       IR target = u.rec;
-      fault = StoreValue(col, row.fields[i], row.quoted[i], target);
+      fault = StoreCell(col, row, i, target);
       if (fault.empty() && sold && u.rec_no != 0 &&
           NumValue(target.*(col.field)) != NumValue(u.rec.*(col.field)))
         fault = Quoted(row.fields[i]) + " differs from the item's " + Quoted(Trim(u.rec.*(col.field))) +

@@ -3,6 +3,7 @@
 #include "vrn/shop/shop.h"
 #include "vrn/history/backup.h"
 #include "vrn/history/commands.h"
+#include "vrn/history/output.h"
 #include "vrn/shop/instructions.h"
 
 #include <algorithm>
@@ -136,20 +137,17 @@ int Export(const std::vector<std::string>& args, ShopContext& ctx, bool items) {
     ctx.err << "VRN " << args[1] << ": at most one output file\n";
     return 1;
   }
-  if (args.size() == 3 && history::IsShopFile(args[2])) {
-    ctx.err << "VRN " << args[1] << ": " << args[2] << " is one of the shop's own files; name another\n";
-    return 1;
-  }
+  const std::string file = args.size() == 3 ? args[2] : "";
+  if (!history::CheckOutputName(args[1], file, ctx)) return 1;
   if (!NeedShop(ctx)) return 1;
   auto lock = TakeLock(ctx);
   if (!lock) return 1;
-  std::string text = items ? ExportItemsText() : ExportClientsText();
-  if (args.size() == 3) {
-    ReplaceFileAtomically(args[2], text);
-  } else {
-    ctx.out << text;
-  }
-  return 0;
+  return history::WithOutputChecked(args[1], file, ctx, [&] {
+    history::CommandOutput out(file, ctx.out);
+    out.Buffer() = items ? ExportItemsText() : ExportClientsText();
+    out.Finish();
+    return 0;
+  });
 }
 
 int Close(std::vector<std::string> args, ShopContext& ctx, Period period) {
