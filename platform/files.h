@@ -57,6 +57,8 @@ class DiskFile {
     kRead,             // text files read whole; missing is kFileNotFound
     kCreateTruncate,   // a new file replacing any old content
     kAppend,           // text files that grow (history, printer file)
+    kReadWriteNoFollow,  // as kReadWriteCreate, but a symbolic link at path is refused, never followed
+    kCreateNew,        // a new file where nothing is yet (O_EXCL): no link followed, nothing replaced
   };
   static DiskFile Open(const std::string& path, Mode mode);
 

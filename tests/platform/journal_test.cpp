@@ -15,8 +15,19 @@ namespace {
 
 using testing::TempShopDir;
 
+// The files of the steps of these tests, each changed only in the way its step changes it.
+void InstallTestFiles() {
+  InstallJournalFiles({{"REC.DAT", 4, 0, "W"},
+                       {"LOG.TXT", 0, 0, "A"},
+                       {"WHOLE.TXT", 0, 0, "R"},
+                       {"GONE.TMP", 0, 0, "D"},
+                       {"LINES.TXT", 0, 3, "R"},
+                       {kLedgerRole, 4, 0, "W"}});
+}
+
 class Journal : public ::testing::Test {
  protected:
+  void SetUp() override { InstallTestFiles(); }
   void TearDown() override { faults::Disarm(); }
   // The files before the step.
   void Before() {
