@@ -1,5 +1,6 @@
 // Manual layaway entry: a layaway typed in by hand (a ticket from before the system, or one not
-// registered at the counter), saved straight into "LAYAWAY.CLI" and "LAYAWAY.DAT".
+// registered at the counter), saved straight into "LAYAWAY.CLI" and "LAYAWAY.DAT". A ticket
+// waiting for registration ("LAYAWAY.PND") is taken off that list in the same step.
 #include <array>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
+#include "vrninc/pending_layaway.h"
 
 namespace vrn::layaway {
 
@@ -134,6 +136,8 @@ void Save(Session& s, const Texts& t) {
   s.files.WriteLayawayEntry(DataFiles::kLayawayEntries, s.files.LayawayEntryCount + 1, e);
   s.files.CloseAll();
   }
+  // A charge ticket whose registration at the counter never completed is registered now.
+  StagePendingRemoved(step, t[kTicket]);
   step.Commit();
 }
 

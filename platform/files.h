@@ -58,6 +58,8 @@ class DiskFile {
     kCreateTruncate,   // a new file replacing any old content
     kAppend,           // text files that grow (history, printer file)
     kWriteDirect,      // a FIFO or device written as it is: never created, cut or followed as a link
+    kReadWriteNoFollow,  // as kReadWriteCreate, but a symbolic link at path is refused, never followed
+    kCreateNew,        // a new file where nothing is yet (O_EXCL): no link followed, nothing replaced
   };
   static DiskFile Open(const std::string& path, Mode mode);
 

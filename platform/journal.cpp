@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -18,12 +20,17 @@ namespace {
 
 constexpr std::string_view kMagic = "VRN JOURNAL 1\r\n";
 
+std::vector<JournalFile>& InstalledFiles() {
+  static std::vector<JournalFile> files;
+  return files;
+}
+
 struct Parsed {
   bool complete = false;
   std::string step;  // empty when not even the step line could be read
   struct Change {
     char kind;
-    std::string path;
+    std::string path;  // as the journal names it
     int64_t offset;
     std::string bytes;
   };
@@ -33,6 +40,154 @@ struct Parsed {
 bool DirectoryExists(const std::string& dir) {
   struct stat st;
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Text taken from a journal, fit to be shown: printable characters only, at most 60 of them.
+std::string Shown(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text.substr(0, 60)) out += (c >= 32 && c < 127) ? char(c) : '?';
+  if (text.size() > 60) out += "...";
+  return out;
+}
+
+// The name a journal gives a path of a step: the ledger by its role, any other as it is.
+std::string JournalName(const std::string& path) { return path == LedgerPath() ? kLedgerRole : path; }
+
+// Where a path named by a journal is, and the table's entry of its file; error says why it is
+// none the journal may name.
+struct Target {
+  const JournalFile* file = nullptr;
+  std::string disk;    // the path to open
+  std::string folder;  // the shop's folder it is in ("" for the data directory itself)
+  bool ledger = false;
+  std::string error;
+};
+
+const JournalFile* InTable(const std::string& name) {
+  for (const JournalFile& f : InstalledFiles())
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+Target Resolve(const std::string& name, bool in_folder_allowed) {
+  Target t;
+  // A journal of an earlier version names the ledger by the path the programs find it at.
+  if (name == kLedgerRole || name == LedgerPath()) {
+    t.file = InTable(kLedgerRole);
+    t.disk = LedgerPath();
+    t.ledger = true;
+    if (!t.file) t.error = Shown(name) + ", WHICH IS NO FILE OF THE SHOP";
+    return t;
+  }
+  std::string file = name;
+  if (size_t slash = name.find('/'); slash != std::string::npos) {
+    t.folder = name.substr(0, slash);
+    file = name.substr(slash + 1);
+    if (!in_folder_allowed || t.folder.compare(0, 4, "VRN-") != 0 || t.folder.size() == 4) {
+      t.error = Shown(name) + ", WHICH IS NO FILE OF THE SHOP";
+      return t;
+    }
+  }
+  t.file = file == kLedgerRole ? nullptr : InTable(file);
+  if (!t.file) t.error = Shown(name) + ", WHICH IS NO FILE OF THE SHOP";
+  t.disk = name;
+  return t;
+}
+
+// Lines of a text as the programs read them: a last line without its line end counts.
+int64_t LineCount(std::string_view text) {
+  int64_t n = 0;
+  for (char c : text) n += c == '\n';
+  if (!text.empty() && text.back() != '\n') ++n;
+  return n;
+}
+
+// The checks of the file comment, over the changes in order: "" when every change is one a step
+// of the programs can make, else what is wrong with the first that is not. name(c) gives the
+// journal's name of c's path. Each file's length is followed through the changes from its length
+// on the disk (-1: not there).
+template <typename Changes, typename Name>
+std::string Check(const Changes& changes, Name name) {
+  std::map<std::string, int64_t> length;
+  std::string error;
+  // The file's length so far; sets error when something other than a plain file is there.
+  auto length_of = [&](const Target& t) -> int64_t {
+    if (auto it = length.find(t.disk); it != length.end()) return it->second;
+    if (!t.folder.empty()) {
+      struct stat st;
+      if (::lstat(t.folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        error = Shown(t.folder) + ", WHICH IS NO FOLDER";
+    }
+    struct stat st;
+    int64_t len = -1;
+    if (::lstat(t.disk.c_str(), &st) == 0) {
+      if (S_ISREG(st.st_mode))
+        len = st.st_size;
+      else
+        error = Shown(t.disk) + ", WHICH IS NOT A PLAIN FILE (A LINK, A FOLDER OR A DEVICE)";
+    }
+    return length[t.disk] = len;
+  };
+  for (const auto& c : changes) {
+    const std::string path = name(c);
+    const bool move = c.kind == 'M';
+    Target t = Resolve(path, move);
+    if (!t.error.empty()) return t.error;
+    if (t.file->kinds.find(c.kind) == std::string::npos)
+      return Shown(path) + " CHANGED IN A WAY NO STEP CHANGES IT (" + std::string(1, c.kind) + ")";
+    // A change of the ledger where the ledger program's folder is gone is left out.
+    if (t.ledger && !DirectoryExists(DirectoryOf(t.disk))) continue;
+    const int64_t now = length_of(t);
+    if (!error.empty()) return error;
+    const int64_t len = int64_t(c.bytes.size());
+    const int64_t end_now = now < 0 ? 0 : now;
+    if (c.kind != 'W' && c.kind != 'A' && c.offset != 0) return Shown(path) + " AT AN OFFSET";
+    switch (c.kind) {
+      case 'W': {
+        const int64_t rec = t.file->record_length;
+        if (rec <= 0 || len == 0 || c.offset % rec != 0 || len % rec != 0)
+          return Shown(path) + " WRITTEN OFF ITS RECORDS";
+        if (c.offset > end_now)
+          return Shown(path) + " AT BYTE " + std::to_string(c.offset) + ", PAST ITS END";
+        length[t.disk] = std::max(end_now, c.offset + len);
+        break;
+      }
+      case 'A': {
+        if (c.offset > end_now)
+          return Shown(path) + " AT BYTE " + std::to_string(c.offset) + ", PAST ITS END";
+        // An append made again cuts back at most what it writes itself.
+        if (end_now > c.offset + len) {
+          DiskFile f = DiskFile::Open(t.disk, DiskFile::Mode::kRead);
+          if (f.ReadAt(c.offset, size_t(len)) != c.bytes)
+            return Shown(path) + " CUT BACK AT BYTE " + std::to_string(c.offset);
+        }
+        length[t.disk] = std::max(end_now, c.offset + len);
+        break;
+      }
+      case 'R':
+        if (t.file->whole_lines > 0 && LineCount(c.bytes) != t.file->whole_lines)
+          return Shown(path) + " OF " + std::to_string(LineCount(c.bytes)) + " LINES, NOT " +
+                 std::to_string(t.file->whole_lines);
+        length[t.disk] = len;
+        break;
+      case 'D': length[t.disk] = -1; break;
+      case 'M': {
+        Target to = Resolve(c.bytes, true);
+        if (!to.error.empty()) return to.error;
+        // A file moves between the shop and one of its folders, keeping its name.
+        if (to.file != t.file || to.folder == t.folder)
+          return Shown(path) + " MOVED TO " + Shown(c.bytes);
+        const int64_t there = length_of(to);
+        if (!error.empty()) return error;
+        if (now >= 0 && there < 0) {
+          length[to.disk] = now;
+          length[t.disk] = -1;
+        }
+        break;
+      }
+    }
+  }
+  return "";
 }
 
 // Reads one line ending in CR LF from text at pos; false when there is none.
@@ -93,25 +248,27 @@ Parsed Parse(const std::string& text) {
   return p;
 }
 
-// Makes the changes in order and flushes every file and directory they touched. Writes to a
-// directory that is gone (the ledger program's, removed since) are left out.
-template <typename Changes>
-void Apply(const Changes& changes) {
+// Makes the changes in order and flushes every file and directory they touched. disk(c) gives
+// the path on the disk of c's path. Writes to a directory that is gone (the ledger program's,
+// removed since) are left out. No symbolic link is followed: Check has refused any.
+template <typename Changes, typename Disk>
+void Apply(const Changes& changes, Disk disk) {
   std::map<std::string, DiskFile> open;
   std::set<std::string> dirs;
   auto file = [&](const std::string& path) -> DiskFile& {
     auto it = open.find(path);
     if (it == open.end())
-      it = open.emplace(path, DiskFile::Open(path, DiskFile::Mode::kReadWriteCreate)).first;
+      it = open.emplace(path, DiskFile::Open(path, DiskFile::Mode::kReadWriteNoFollow)).first;
     return it->second;
   };
   for (const auto& c : changes) {
-    std::string dir = DirectoryOf(c.path);
+    const std::string path = disk(c);
+    std::string dir = DirectoryOf(path);
     if (!DirectoryExists(dir)) continue;
     switch (c.kind) {
-      case 'W': file(c.path).WriteAt(c.offset, c.bytes); break;
+      case 'W': file(path).WriteAt(c.offset, c.bytes); break;
       case 'A': {
-        DiskFile& f = file(c.path);
+        DiskFile& f = file(path);
         // Applied already (and perhaps appended to since): left as it is.
         if (f.Size() >= c.offset + int64_t(c.bytes.size()) &&
             f.ReadAt(c.offset, c.bytes.size()) == c.bytes)
@@ -121,27 +278,28 @@ void Apply(const Changes& changes) {
         break;
       }
       case 'R': {
-        open.erase(c.path);
-        std::string temp = c.path + ".NEW";
-        DiskFile f = DiskFile::Open(temp, DiskFile::Mode::kCreateTruncate);
+        open.erase(path);
+        std::string temp = path + ".NEW";
+        RemoveFile(temp);  // left by a replacement stopped before its rename, or put there
+        DiskFile f = DiskFile::Open(temp, DiskFile::Mode::kCreateNew);
         f.Append(c.bytes);
         f.Sync();
         f.Close();
-        RenameFile(temp, c.path);
+        RenameFile(temp, path);
         dirs.insert(dir);
         break;
       }
       case 'D':
-        open.erase(c.path);
-        RemoveFile(c.path);
+        open.erase(path);
+        RemoveFile(path);
         dirs.insert(dir);
         break;
       case 'M':
-        if (auto it = open.find(c.path); it != open.end()) {  // written by this step before
+        if (auto it = open.find(path); it != open.end()) {  // written by this step before
           it->second.Sync();
           open.erase(it);
         }
-        MoveFileNoReplace(c.path, c.bytes);
+        MoveFileNoReplace(path, c.bytes);
         dirs.insert(dir);
         dirs.insert(DirectoryOf(c.bytes));
         break;
@@ -157,7 +315,25 @@ void RemoveJournal() {
   SyncDirectory(".");
 }
 
+// What is at VRN.JNL when it is no regular file, in words; "" for a regular file or nothing.
+std::string NotAJournal() {
+  struct stat st;
+  if (::lstat(kJournalFile, &st) != 0) {
+    if (errno == ENOENT) return "";
+    ThrowErrno(errno, kJournalFile);
+  }
+  if (S_ISREG(st.st_mode)) return "";
+  if (S_ISDIR(st.st_mode)) return "A FOLDER";
+  if (S_ISFIFO(st.st_mode)) return "A FIFO";
+  if (S_ISLNK(st.st_mode)) return "A SYMBOLIC LINK";
+  return "A DEVICE";
+}
+
+constexpr const char* kSetAsideHint = "RUN VRN set-aside-journal IN THE SHOP'S FOLDER";
+
 }  // namespace
+
+void InstallJournalFiles(std::vector<JournalFile> files) { InstalledFiles() = std::move(files); }
 
 uint32_t Crc32(std::string_view bytes) {
   static const std::array<uint32_t, 256> table = [] {
@@ -223,8 +399,8 @@ std::string ChangeSet::JournalText() const {
   out += "STEP " + step_ + "\r\n";
   for (const auto& c : changes_) {
     out += c.kind;
-    out += ' ' + std::to_string(c.offset) + ' ' + std::to_string(c.bytes.size()) + ' ' + c.path +
-           "\r\n";
+    out += ' ' + std::to_string(c.offset) + ' ' + std::to_string(c.bytes.size()) + ' ' +
+           JournalName(c.path) + "\r\n";
     out += c.bytes;
     out += "\r\n";
   }
@@ -235,9 +411,13 @@ std::string ChangeSet::JournalText() const {
 }
 
 void ChangeSet::Commit() {
-  if (FileExists(kJournalFile)) RecoverJournal();
+  // A journal left by an earlier step is finished first; VRN.JNL is no regular file is refused.
+  RecoverJournal();
+  const std::string wrong = Check(changes_, [](const Change& c) { return JournalName(c.path); });
+  if (!wrong.empty())
+    throw Failure(FailureKind::kBadFileName, "the step " + step_ + " would change " + wrong);
   try {
-    DiskFile j = DiskFile::Open(kJournalFile, DiskFile::Mode::kCreateTruncate);
+    DiskFile j = DiskFile::Open(kJournalFile, DiskFile::Mode::kCreateNew);
     j.Append(JournalText());
     j.Sync();
     j.Close();
@@ -251,21 +431,51 @@ void ChangeSet::Commit() {
     }
     throw;
   }
-  Apply(changes_);
+  Apply(changes_, [](const Change& c) { return c.path; });
   RemoveJournal();
 }
 
 std::string RecoverJournal() {
-  if (!FileExists(kJournalFile)) return "";
+  if (std::string what = NotAJournal(); !what.empty())
+    throw JournalStuck(FailureKind::kBadFileName, std::string(kJournalFile) + " is " + what,
+                       std::string(kJournalFile) + " IS " + what +
+                           ", NOT A JOURNAL: NO STEP CAN BE STORED WHILE IT IS THERE. " +
+                           kSetAsideHint + ".");
+  if (!PathExists(kJournalFile)) return "";
   Parsed p = Parse(ReadWholeFile(kJournalFile));
-  std::string what = p.step.empty() ? "AN UNFINISHED STEP" : p.step;
-  if (p.complete) {
-    Apply(p.changes);
+  const std::string step = Shown(p.step);
+  if (!p.complete) {
     RemoveJournal();
-    return "REPAIRED: INTERRUPTED " + what + " NOW STORED IN FULL.";
+    if (p.step.empty())
+      return "REPAIRED: AN INTERRUPTED STEP WAS NOT STORED AT ALL (ITS JOURNAL WAS TORN BEFORE ITS "
+             "NAME).";
+    return "REPAIRED: INTERRUPTED " + step + " NOT STORED AT ALL.";
+  }
+  const std::string wrong = Check(p.changes, [](const Parsed::Change& c) { return c.path; });
+  if (!wrong.empty()) {
+    const std::string kept = SetJournalAside();
+    return "SET ASIDE: THE JOURNAL OF " + step + " WOULD CHANGE " + wrong +
+           "; NOTHING OF IT WAS APPLIED. IT IS KEPT AS " + kept + ".";
+  }
+  try {
+    Apply(p.changes, [](const Parsed::Change& c) { return Resolve(c.path, c.kind == 'M').disk; });
+  } catch (const Failure& f) {
+    throw JournalStuck(f.kind, f.what(),
+                       "THE INTERRUPTED " + step + " KEPT IN " + kJournalFile +
+                           " CANNOT BE FINISHED (" + FailureWords(f.kind) +
+                           "): MEND WHAT IS IN THE WAY, OR " + kSetAsideHint + ".");
   }
   RemoveJournal();
-  return "REPAIRED: INTERRUPTED " + what + " NOT STORED AT ALL.";
+  return "REPAIRED: INTERRUPTED " + step + " NOW STORED IN FULL.";
+}
+
+std::string SetJournalAside() {
+  if (!PathExists(kJournalFile)) return "";
+  std::string kept = std::string(kJournalFile) + ".KEPT";
+  for (int n = 2; PathExists(kept); ++n) kept = std::string(kJournalFile) + ".KEPT" + std::to_string(n);
+  RenameFile(kJournalFile, kept);
+  SyncDirectory(".");
+  return kept;
 }
 
 }  // namespace vrn

@@ -19,6 +19,21 @@
 //        carries names only, never the files' bytes.
 //   "END " the number of changes and the CRC-32 of every byte before "END", in hex, CR LF
 //
+// A path is a shop file's name in the data directory ("VRN.DAT"), a name in a folder of the shop
+// whose name begins "VRN-" (moves only: "VRN-RESTORE.TMP/VRN.DAT"), or the ledger's role
+// kLedgerRole, which stands for LedgerPath() as it is found when the journal is applied: a shop
+// copied or moved with its journal repairs its own files.
+//
+// The journal is outside input (a hand-made or damaged file can carry a good checksum), so a
+// complete journal is checked whole before anything of it is applied: only the files of the table
+// installed with InstallJournalFiles, in the ways the table allows; only regular files, never a
+// symbolic link (opened with O_NOFOLLOW); offsets no further than the file's end as the step has
+// left it so far (no gap, no sparse file), record images on record boundaries, an append cutting
+// back no more than it writes, a whole VRN.CMP. A journal failing a check is set aside (renamed
+// VRN.JNL.KEPT, .KEPT2, ...) with a line saying so, and nothing of it is applied. Commit checks
+// its own step the same way before it writes the journal, so the programs never write a journal
+// the repair would refuse.
+//
 // Use: make a ChangeSet, add the changes in the order they are to be made, Commit(). Reads made
 // while a step is being built can look at its own pending record images with Pending(). Only the
 // program holding the lock of the data directory may commit, and it calls RecoverJournal() once
@@ -30,9 +45,34 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure.h"
+
 namespace vrn {
 
 inline constexpr const char* kJournalFile = "VRN.JNL";
+// The ledger link file in a journal: resolved to LedgerPath() when the journal is applied.
+inline constexpr const char* kLedgerRole = "LEDGER:VRNLED.DAT";
+
+// A file the journal may change, and how. name: its name in the data directory, or kLedgerRole.
+struct JournalFile {
+  std::string name;
+  int record_length = 0;  // record images (W) lie on records of this length; 0: no W
+  int whole_lines = 0;    // a replacement (R) holds exactly this many lines; 0: any
+  std::string kinds;      // the changes allowed: letters of "WARDM"
+};
+// The shop's files, installed once by the layer that knows their formats (before any step is
+// committed or repaired). With none installed every journal is refused.
+void InstallJournalFiles(std::vector<JournalFile> files);
+
+// A journal that is there and cannot be dealt with: VRN.JNL is no regular file (a folder, a FIFO,
+// a link), or a complete journal cannot be applied (a file in the way, a full disk). The shop
+// stays locked to every step until it is mended or set aside (SetJournalAside). line: what to
+// tell the owner, in capitals, with what to do.
+struct JournalStuck : Failure {
+  JournalStuck(FailureKind k, const std::string& what, std::string l)
+      : Failure(k, what), line(std::move(l)) {}
+  std::string line;
+};
 
 class ChangeSet {
  public:
@@ -86,11 +126,18 @@ class ChangeSet {
 };
 
 // Called once by every program after it takes the lock, and by Commit. With no journal, returns
-// "". A complete journal is applied again and removed; an incomplete or damaged one is removed.
-// Returns the line saying so: "REPAIRED: INTERRUPTED <step> NOW STORED IN FULL." or "... NOT
-// STORED AT ALL.". Throws Failure when the journal cannot be
-// applied or removed (the journal then stays for the next try).
+// "". A complete journal is applied again and removed; a torn one (cut short, a byte changed) is
+// removed; one naming what no step may change is set aside. Returns the line saying so:
+// "REPAIRED: INTERRUPTED <step> NOW STORED IN FULL.", "REPAIRED: INTERRUPTED <step> NOT STORED AT
+// ALL.", "REPAIRED: AN INTERRUPTED STEP NOT NAMED IN ITS TORN JOURNAL WAS NOT STORED AT ALL." or
+// "SET ASIDE: ...". Throws JournalStuck when VRN.JNL is no regular file or the journal cannot be
+// applied (it then stays for the next try), Failure when it cannot be removed.
 std::string RecoverJournal();
+
+// Renames whatever is at VRN.JNL (a journal that cannot be finished, a folder, a FIFO) to the
+// first free name of VRN.JNL.KEPT, VRN.JNL.KEPT2, ... and returns that name; "" when nothing is
+// there. Nothing of the journal is applied.
+std::string SetJournalAside();
 
 // CRC-32 (the common polynomial 0xEDB88320) of bytes.
 uint32_t Crc32(std::string_view bytes);

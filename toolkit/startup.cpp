@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/journal.h"
 #include "vrninc/colors.h"
+#include "vrninc/pending_layaway.h"
 #include "toolkit/screens.h"
 
 namespace vrn {
@@ -31,11 +32,22 @@ int HandBackAfterRefusal(Session& s) {
   return kRefusedExit;
 }
 
+// Lines shown from row 10 down, each broken at 80 columns, with a pause.
+void ShowLines(Session& s, const std::vector<std::string>& lines) {
+  s.scr.Clear();
+  int row = 10;
+  for (const std::string& l : lines)
+    for (size_t at = 0; at < l.size() && row < 24; at += 80) s.scr.PrintAt(row++, 1, l.substr(at, 80));
+  PressEnter(s);
+  s.scr.Clear();
+}
+
 // The repair at start, before any other file is read: a step a stopped program left unfinished
 // is completed or thrown away (RecoverJournal), and the ticket and layaway programs, which write
 // the layaway files, keep aside any part record at the end of one. Each thing repaired is told on
-// the screen with a pause. False when the repair failed (the error screen has told why): the
-// program must not run on files in an unknown state.
+// the screen with a pause, and so is every charge ticket whose layaway registration was never
+// made. False when the repair failed (the screen has told why): the program must not run on
+// files in an unknown state.
 bool RepairAtStart(Session& s, ProgramKind kind) {
   std::vector<std::string> lines;
   try {
@@ -43,18 +55,18 @@ bool RepairAtStart(Session& s, ProgramKind kind) {
     if (!journal.empty()) lines.push_back(journal);
     if (kind != ProgramKind::kReport)
       for (std::string& l : SetAsidePartialRecords()) lines.push_back(std::move(l));
+    for (std::string& l : PendingLayawayLines()) lines.push_back(std::move(l));
+  } catch (const JournalStuck& f) {
+    s.files.CloseAll();
+    s.scr.Bell();
+    ShowLines(s, {f.line});
+    return false;
   } catch (const Failure& f) {
     s.files.CloseAll();
     ErrorScreen(s, f);
     return false;
   }
-  if (lines.empty()) return true;
-  s.scr.Clear();
-  int row = 10;
-  for (const std::string& l : lines)
-    for (size_t at = 0; at < l.size() && row < 24; at += 80) s.scr.PrintAt(row++, 1, l.substr(at, 80));
-  PressEnter(s);
-  s.scr.Clear();
+  if (!lines.empty()) ShowLines(s, lines);
   return true;
 }
 

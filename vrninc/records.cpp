@@ -1,11 +1,42 @@
-// Record layouts as tables of (offset, width, field), the record files and the index search.
+// Record layouts as tables of (offset, width, field), the record files and the index search,
+// and the table of the shop's files the crash journal may change.
 #include "vrninc/records.h"
 
 #include <initializer_list>
 
 #include "numtext/numtext.h"
+#include "vrninc/company.h"
+#include "vrninc/pending_layaway.h"
 
 namespace vrn {
+
+namespace {
+
+// The shop's own files, each with the changes a step of the programs makes to it (W record
+// images, A appends, R whole replacements, D removal, M the moves of a restore) and the record
+// length its images lie on. Installed before main: every program that changes files links this
+// module, so no journal is written or repaired without the table.
+[[maybe_unused]] const bool kJournalFilesInstalled = [] {
+  InstallJournalFiles({
+      {"VRN.CMP", 0, CompanyTotals::kLines, "RM"},
+      {"VRN.CLR", 0, 0, "RDM"},
+      {"VRN.TKT", 0, 0, "RDM"},
+      {"VRN.DAT", InventoryRecord::kLength, 0, "WRDM"},
+      {"VRN.ISM", InventoryIndexEntry::kLength, 0, "WRDM"},
+      {"VRN.CLI", ClientRecord::kLength, 0, "WRDM"},
+      {"VRN.HST", 0, 0, "ARDM"},
+      {"LAYAWAY.DAT", LayawayEntry::kLength, 0, "WRDM"},
+      {"LAYAWAY.TMP", LayawayEntry::kLength, 0, "WRDM"},
+      {"LAYAWAY.CLI", LayawayClientRecord::kLength, 0, "WRDM"},
+      {kPendingLayawayFile, 0, 0, "RDM"},
+      {"INSTRUCT.DOC", 0, 0, "RM"},
+      {"LAYAWAY.DOC", 0, 0, "RM"},
+      {kLedgerRole, LedgerLinkRecord::kLength, 0, "W"},
+  });
+  return true;
+}();
+
+}  // namespace
 
 std::string FieldText(std::string_view text, size_t width) {
   std::string out(text.substr(0, width));

@@ -95,6 +95,10 @@ void AppendToHistory(const std::string& text);
 
 // The layaway offer of a charge ticket; true when the ticket was registered as a layaway.
 bool OfferLayaway(TicketProgram& p);
+// Adds the sale to the tickets waiting for registration ("LAYAWAY.PND") as a change of its own
+// step, when the layaway offer follows its recording (a charge ticket, the layaway program
+// installed): stopped before the offer is answered, the ticket is named at the next start.
+void StageLayawayPending(const Sale& sale, const std::string& date, ChangeSet& step);
 
 // The tender screen of a cash ticket (other tickets go straight on). Returns NewTicket.
 Step Tender(TicketProgram& p);

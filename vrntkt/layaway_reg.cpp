@@ -2,9 +2,12 @@
 // ticket program: the layaway's client record goes into "LAYAWAY.CLI" (into the last free slot,
 // or after the last record) and its opening entry is appended to "LAYAWAY.TMP", which the layaway
 // program takes into "LAYAWAY.DAT" when it next starts. The ticket number and amount are the
-// sale's. The two records are one step of the crash journal. A failure before its journal is
-// complete ends the offer as not registered with "LAYAWAY NOT STORED" and the kind of failure;
-// one after it goes to the error screen, the layaway being stored by the next step or start.
+// sale's. The two records are one step of the crash journal, which also takes the ticket out of
+// the tickets waiting for registration ("LAYAWAY.PND", where the sale's own step put it); the
+// clerk's "N" takes it out in a step of its own. A failure before its journal is complete ends
+// the offer as not registered with "LAYAWAY NOT STORED" and the kind of failure, the ticket
+// staying named at every start; one after it goes to the error screen, the layaway being stored
+// by the next step or start.
 #include <cstdint>
 
 #include "platform/failure.h"
@@ -13,6 +16,7 @@
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
+#include "vrninc/pending_layaway.h"
 #include "vrntkt/completion_internal.h"
 
 namespace vrn::ticket {
@@ -92,19 +96,45 @@ void WriteLayaway(TicketProgram& p, const std::string& due_date, ChangeSet& step
     s.files.WriteLayawayEntry(DataFiles::kLayawayTemp, s.files.LayawayWorkCount + 1, e);
     s.files.CloseAll();
   }
+  StagePendingRemoved(step, sale.TicketNo);
   step.Commit();
+}
+
+std::string TicketNumber(const Sale& sale) {
+  std::string number = Trimmed(sale.TicketNo);
+  number.erase(0, number.find_first_not_of(' '));
+  return number;
+}
+
+std::string TotalText(const Sale& sale) {
+  std::string total = Using("#######.##", NumValue(sale.Total));
+  total.erase(0, total.find_first_not_of(' '));
+  return total;
 }
 
 // The name of the registration in the repair line: enough for the clerk to type it in by hand.
 std::string RegistrationName(const Sale& sale) {
-  std::string number = Trimmed(sale.TicketNo);
-  number.erase(0, number.find_first_not_of(' '));
-  std::string total = Using("#######.##", NumValue(sale.Total));
-  total.erase(0, total.find_first_not_of(' '));
-  return "LAYAWAY OF TICKET " + number + " FOR " + total;
+  return "LAYAWAY OF TICKET " + TicketNumber(sale) + " FOR " + TotalText(sale);
+}
+
+// "N" at the offer: the ticket no longer waits for registration. Failing before its journal is
+// complete, the ticket stays named at the next start, where it can still be dropped.
+void DeclineRegistration(const Sale& sale) {
+  ChangeSet step("NO LAYAWAY FOR TICKET " + TicketNumber(sale));
+  if (!StagePendingRemoved(step, sale.TicketNo)) return;
+  try {
+    step.Commit();
+  } catch (const Failure&) {
+    if (step.Journaled()) throw;
+  }
 }
 
 }  // namespace
+
+void StageLayawayPending(const Sale& sale, const std::string& date, ChangeSet& step) {
+  if (sale.PaymentType != "2" || !LayawayProgramPresent()) return;
+  StagePendingAdded(step, {TicketNumber(sale), TotalText(sale), date, Trimmed(sale.ClientName)});
+}
 
 bool OfferLayaway(TicketProgram& p) {
   Session& s = p.s;
@@ -121,7 +151,7 @@ bool OfferLayaway(TicketProgram& p) {
       std::string due_date;
       const Answer a = AskRegistration(s, due_date);
       if (a == Answer::kAskAgain) continue;
-      if (a == Answer::kNotRegistered) return false;
+      if (a == Answer::kNotRegistered) break;
       WriteLayaway(p, due_date, step);
       CenterText(s, 14, "LAYAWAY STORED.");
       return true;
@@ -135,10 +165,15 @@ bool OfferLayaway(TicketProgram& p) {
       s.scr.Bell();
       CenterText(s, 14, "LAYAWAY NOT STORED");
       CenterText(s, 15, FailureWords(f.kind));
+      CenterText(s, 16, "REGISTER IT LATER BY MANUAL ENTRY IN THE LAYAWAY PROGRAM.");
       PressEnter(s);
       return false;
     }
   }
+  // Out of the offer's handler: a failure of this step after its journal is complete goes to the
+  // error screen, not to "LAYAWAY NOT STORED".
+  DeclineRegistration(p.sale);
+  return false;
 }
 
 }  // namespace vrn::ticket

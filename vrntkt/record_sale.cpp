@@ -299,6 +299,7 @@ void WriteSaleRecords(TicketProgram& p, const SaleRecords& r) {
     StageClient(s, r);
     StageLedger(s, r);
   }
+  StageLayawayPending(p.sale, s.Date(), step);
   // The totals in memory follow the files: they hold the sale once its journal is complete.
   auto taken = [&] {
     s.cmp = r.Company;

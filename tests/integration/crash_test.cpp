@@ -1,7 +1,8 @@
 // The ticket program stopped at every file call of a charge sale that is registered as a layaway,
 // then started again, in the manner of an I/O-error test: for N = 1, 2, ... the Nth file call kills
 // the program, the next start repairs, and the files must be in one of the three states a run can
-// leave: before the sale, the sale recorded in full, or the sale and its layaway. Across the files:
+// leave: before the sale, the sale recorded in full and waiting for its layaway registration
+// (named at every start until it is made), or the sale and its layaway. Across the files:
 // the history's tickets match LastTicketNo, no ticket number is used twice (the next sale after the
 // restart takes the next free number), the stock and sold counters, the client's purchases, the
 // sales totals and the ledger agree, and no layaway stands without its entry.
@@ -19,7 +20,10 @@ namespace {
 using vrn::testing::Keys;
 
 const char* const kBooks[] = {"VRN.HST", "VRN.CMP", "VRN.DAT", "VRN.CLI",
-                              "LAYAWAY.CLI", "LAYAWAY.TMP", "LEDGER/VRNLED.DAT"};
+                              "LAYAWAY.CLI", "LAYAWAY.TMP", "LAYAWAY.PND", "LEDGER/VRNLED.DAT"};
+
+// The line naming the charge ticket of ChargeSale while its registration waits.
+const char* const kPendingLine = "LAYAWAY NOT REGISTERED: TICKET 1001, ANN LEE, 21.30 (SOLD";
 
 // A charge ticket for a new client, two of item 100, registered with its first payment due.
 std::vector<std::string> ChargeSale(bool register_it) {
@@ -55,9 +59,16 @@ struct CrashShop {
 };
 
 // Runs the whole ticket program on the shop's files with these keys; true when it was killed.
-bool RunTicket(const std::vector<std::string>& keys, int kill_at) {
+// first_screen: what the first screen waiting for a key showed.
+bool RunTicket(const std::vector<std::string>& keys, int kill_at, std::string* first_screen = nullptr) {
   ShopDisplay display;
   display.Add(keys);
+  if (first_screen) {
+    first_screen->clear();
+    display.on_key = [first_screen](const Screen& scr, const std::string&) {
+      if (first_screen->empty()) *first_screen = scr.Dump();
+    };
+  }
   Console con(display);
   vrn::testing::FakeDevices fakes;
   Session s(con, fakes.devices());
@@ -125,6 +136,15 @@ TEST(SaleCrashLoop, ASaleAndItsLayawayAreStoredWholeOrNotAtAll) {
   }
   ASSERT_NE(before, recorded);
   ASSERT_NE(recorded, registered);
+  // "N" at the offer leaves no ticket waiting; the sale stopped before it is answered leaves the
+  // recorded books and the ticket waiting.
+  EXPECT_EQ(recorded.at("LAYAWAY.PND"), "");
+  EXPECT_EQ(registered.at("LAYAWAY.PND"), "");
+  auto waiting = [&](std::map<std::string, std::string> now) {
+    if (now.at("LAYAWAY.PND").empty()) return false;
+    now["LAYAWAY.PND"] = "";
+    return now == recorded;
+  };
   std::map<std::string, int> seen;  // how many stops left each state
   for (int n = 1;; ++n) {
     ASSERT_LT(n, 2000) << "the sale never ran to its end";
@@ -133,20 +153,58 @@ TEST(SaleCrashLoop, ASaleAndItsLayawayAreStoredWholeOrNotAtAll) {
       EXPECT_EQ(c.Books(), registered);
       break;
     }
-    // The next start repairs; then the next sale is written.
-    RunTicket(Keys({kEnter, "Q"}), 0);
+    // The next start repairs and names a ticket left waiting; then the next sale is written.
+    std::string shown;
+    RunTicket(Keys({kEnter, "Q"}), 0, &shown);
     auto now = c.Books();
-    std::string state = now == before ? "before" : now == recorded ? "recorded" : now == registered ? "registered" : "";
+    std::string state = now == before       ? "before"
+                        : now == registered ? "registered"
+                        : waiting(now)      ? "waiting"
+                                            : "";
     ASSERT_NE(state, "") << "stopped at call " << n << ": the files are a mixture";
     ++seen[state];
+    EXPECT_EQ(shown.find(kPendingLine) != std::string::npos, state == "waiting")
+        << "stopped at call " << n << "\n" << shown;
     CheckAcrossFiles(c, "stopped at call " + std::to_string(n));
-    ASSERT_FALSE(RunTicket(kCashSale, 0));
+    ASSERT_FALSE(RunTicket((state == "waiting" ? Keys({kEnter}) : Keys({})) + kCashSale, 0, &shown));
     CheckAcrossFiles(c, "the next sale after a stop at call " + std::to_string(n));
+    // Still named at the next start, until it is registered or dropped.
+    EXPECT_EQ(shown.find(kPendingLine) != std::string::npos, state == "waiting") << shown;
   }
   // The stops fell on every side of the two journals.
   EXPECT_GT(seen["before"], 0);
-  EXPECT_GT(seen["recorded"], 0);
+  EXPECT_GT(seen["waiting"], 0);
   EXPECT_GT(seen["registered"], 0);
+}
+
+// "N" at the offer stopped at each file call: the ticket waits (named at the next start) or is
+// dropped, never half of either.
+TEST(SaleCrashLoop, TheClerksNoIsStoredWholeOrTheTicketStaysNamed) {
+  std::map<std::string, std::string> recorded;
+  {
+    CrashShop c;
+    ASSERT_FALSE(RunTicket(ChargeSale(false), 0));
+    recorded = c.Books();
+  }
+  int waiting = 0, dropped = 0;
+  for (int n = 1;; ++n) {
+    ASSERT_LT(n, 2000) << "the sale never ran to its end";
+    CrashShop c;
+    if (!RunTicket(ChargeSale(false), n)) break;
+    std::string shown;
+    RunTicket(Keys({kEnter, "Q"}), 0, &shown);
+    auto now = c.Books();
+    if (now.at("LAYAWAY.PND").empty()) {
+      if (now == recorded) ++dropped;
+      continue;  // before the sale, or the sale with its "N"
+    }
+    ++waiting;
+    EXPECT_NE(shown.find(kPendingLine), std::string::npos) << shown;
+    now["LAYAWAY.PND"] = "";
+    EXPECT_EQ(now, recorded) << "stopped at call " << n;
+  }
+  EXPECT_GT(waiting, 0);
+  EXPECT_GT(dropped, 0);
 }
 
 // A full disk while a sale's files are put in place (its journal complete): the error screen, and

@@ -1,7 +1,8 @@
 // The layaway program stopped at every file call of each step that changes the books (a payment,
 // a payoff, a deletion, a manual entry): after the restart the layaway files, "VRN.CMP" and the
 // ledger link are all as they were before the step or all as a run without a stop leaves them,
-// never a mixture, and no file holds a part record.
+// never a mixture, and no file holds a part record. The shop has a charge ticket waiting for its
+// layaway registration (501): the manual entry of that ticket registers it in the same step.
 #include "fixture.h"
 
 #include <map>
@@ -29,7 +30,7 @@ const StepCase kSteps[] = {
 };
 
 const char* const kBooks[] = {"LAYAWAY.CLI", "LAYAWAY.DAT", "LAYAWAY.TMP", "VRN.CMP",
-                              "LEDGER/VRNLED.DAT"};
+                              "LEDGER/VRNLED.DAT", "LAYAWAY.PND"};
 
 void Prepare(LayawayShop& shop) {
   shop.WriteClients({Layaway(" 900", "OTHER"), Layaway(" 1001")});
@@ -37,6 +38,7 @@ void Prepare(LayawayShop& shop) {
                      {"1001", "-40", "03-05-2024"}});
   shop.WriteLedger({{"TAX", " 1"}, {"TAXABLE", " 2"}, {"CHARGE", " 300"}, {"CASH", " 400"},
                     {"CARD", " 5"}, {"NONTAX", " 6"}});
+  shop.dir.Write("LAYAWAY.PND", "900,12.00,02-01-2024,OTHER\r\n501,150.00,04-01-2024,JANE DOE\r\n");
 }
 
 std::map<std::string, std::string> Books(const LayawayShop& shop) {
@@ -58,6 +60,7 @@ std::string Differing(const std::map<std::string, std::string>& a,
 // Runs the layaway program on the shop's files until the step's keys are used up and it quits,
 // stopped at file call `stop` of the step (0: not stopped). True when it was stopped.
 bool RunStep(LayawayShop& shop, const StepCase& c, int stop) {
+  shop.display.Add(Keys({kEnter}));  // the start names the tickets waiting for registration
   shop.display.Add(c.keys);
   shop.Type({"Q"});
   int waits = 0;
@@ -106,6 +109,10 @@ TEST(CrashLoop, EveryLayawayStepIsStoredWholeOrNotAtAll) {
       ASSERT_FALSE(RunStep(shop, c, 0));
       after = Books(shop);
       ASSERT_NE(before, after);
+      // Only the manual entry of ticket 501 takes it off the tickets waiting.
+      EXPECT_EQ(after.at("LAYAWAY.PND"), std::string(c.name) == "manual entry"
+                                             ? "900,12.00,02-01-2024,OTHER\r\n"
+                                             : before.at("LAYAWAY.PND"));
     }
     int completed = 0, discarded = 0;
     for (int n = 1;; ++n) {

@@ -39,6 +39,7 @@ TEST_F(BinaryTest, HelpListsEveryCommand) {
                         "VRN export-items", "VRN export-clients", "VRN close-day", "VRN close-week",
                         "VRN close-month", "VRN close-year", "VRN demo DIR", "VRN history",
                         "VRN export-history", "VRN backup", "VRN restore", "--backup [DIR]",
+                        "VRN layaway-pending", "VRN set-aside-journal",
                         "stock_no", "--gst-reg"})
     EXPECT_NE(r.out.find(c), std::string::npos) << c;
   EXPECT_EQ(r.err, "");

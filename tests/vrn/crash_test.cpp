@@ -1,5 +1,8 @@
 // The shop commands stopped at every file call: after the next command's repair every file of
-// the shop is as it was before the command or as a run without a stop leaves it, never a mixture.
+// the shop is as it was before the command or as a run without a stop leaves it, never a mixture;
+// the tickets waiting for their layaway registration, and a journal that cannot be finished.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 
@@ -97,6 +100,108 @@ TEST_F(CrashLoop, ReadOnlyCommandsRepairFirstAndWaitForTheLock) {
   EXPECT_EQ(RunShopCommand({"VRN", "export-clients"}, ctx).exit_code, 1);
   EXPECT_NE(err.str().find("another program of the system is running"), std::string::npos);
   EXPECT_EQ(out.str(), "");
+}
+
+// A charge ticket whose layaway registration never completed is named by every command until
+// the clerk drops it (or registers it in the layaway program); the drop is one step of the
+// journal, stored whole or not at all wherever it is stopped.
+TEST_F(CrashLoop, TicketsWaitingForRegistrationAreNamedUntilDropped) {
+  const std::string waiting = "1001,21.30,03-15-2024,ANN LEE\r\n1002,5.00,03-15-2024,BOB\r\n";
+  Write("LAYAWAY.PND", waiting);
+  CommandRun r = Run({"export-items"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err,
+            "VRN: LAYAWAY NOT REGISTERED: TICKET 1001, ANN LEE, 21.30 (SOLD 03-15-2024).\n"
+            "VRN: LAYAWAY NOT REGISTERED: TICKET 1002, BOB, 5.00 (SOLD 03-15-2024).\n"
+            "VRN: REGISTER IT BY MANUAL ENTRY (M) IN THE LAYAWAY PROGRAM, OR DROP IT WITH VRN "
+            "layaway-pending --drop TICKET.\n");
+  r = Run({"layaway-pending"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("  ticket 1001  21.30  sold 03-15-2024  ANN LEE\n"), std::string::npos) << r.out;
+
+  struct Refused {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Refused refused[] = {
+      {{"layaway-pending", "--drop", "1003"}, "ticket \"1003\" is not waiting"},
+      {{"layaway-pending", "--drop", "10x"}, "ticket \"10x\" is not waiting"},
+      {{"layaway-pending", "--drop"}, "give nothing (the list) or --drop TICKET"},
+  };
+  for (const Refused& c : refused) {
+    r = Run(c.args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(Read("LAYAWAY.PND"), waiting);
+  }
+
+  const std::string after = "1002,5.00,03-15-2024,BOB\r\n";
+  int completed = 0, discarded = 0;
+  for (int n = 1;; ++n) {
+    ASSERT_LT(n, 100);
+    Write("LAYAWAY.PND", waiting);
+    faults::ArmCrash(n);
+    bool killed = false;
+    try {
+      r = Run({"layaway-pending", "--drop", "1001"});
+    } catch (const faults::Killed&) {
+      killed = true;
+    }
+    faults::Disarm();
+    if (!killed) {
+      EXPECT_EQ(r.code, 0) << r.err;
+      EXPECT_EQ(r.out, "Ticket 1001 will not be registered as a layaway; it is no longer named.\n");
+      EXPECT_EQ(Read("LAYAWAY.PND"), after);
+      break;
+    }
+    ASSERT_EQ(Run({"settings"}).code, 0);
+    const std::string now = Read("LAYAWAY.PND");
+    if (now == after) {
+      ++completed;
+    } else {
+      ++discarded;
+      EXPECT_EQ(now, waiting) << "stopped at call " << n;
+    }
+  }
+  EXPECT_GT(completed, 0);
+  EXPECT_GT(discarded, 0);
+  ASSERT_EQ(Run({"layaway-pending", "--drop", "1002"}).code, 0);
+  EXPECT_FALSE(std::filesystem::exists("LAYAWAY.PND"));  // none left: the file goes
+  EXPECT_EQ(Run({"layaway-pending"}).out, "No charge ticket is waiting for its layaway registration.\n");
+}
+
+// A journal the repair cannot finish (VRN.JNL a folder, or a FIFO that made every step hang)
+// keeps every command out with a message saying what to do; VRN set-aside-journal keeps it
+// under another name and the shop works again.
+TEST_F(CrashLoop, AJournalThatCannotBeFinishedIsSetAsideByTheOwner) {
+  for (bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
+    std::filesystem::remove_all("VRN.JNL.KEPT");
+    ASSERT_EQ(fifo ? ::mkfifo(kJournalFile, 0666) : ::mkdir(kJournalFile, 0777), 0);
+    CommandRun r = Run({"item-add", "--stock-no", "Z-9", "--description", "NEW", "--dept", "A"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(std::string("VRN.JNL IS ") + (fifo ? "A FIFO" : "A FOLDER") +
+                         ", NOT A JOURNAL: NO STEP CAN BE STORED WHILE IT IS THERE. RUN VRN "
+                         "set-aside-journal IN THE SHOP'S FOLDER."),
+              std::string::npos)
+        << r.err;
+    r = Run({"set-aside-journal"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Set VRN.JNL aside as VRN.JNL.KEPT; nothing more of it will be applied.", 0), 0u)
+        << r.out;
+    EXPECT_FALSE(PathExists(kJournalFile));
+    EXPECT_EQ(Run({"item-add", "--stock-no", fifo ? "Z-8" : "Z-9", "--description", "NEW", "--dept", "A"}).code, 0);
+  }
+  // A journal that names its step says which step will not be finished.
+  ChangeSet step("CLOSE OF THE DAY");
+  step.Replace("VRN.CLR", "N\r\n");
+  Write(kJournalFile, step.JournalText());
+  CommandRun r = Run({"set-aside-journal"});
+  EXPECT_NE(r.out.find("as VRN.JNL.KEPT2; nothing more of its step (CLOSE OF THE DAY) will be applied."),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(Run({"set-aside-journal"}).out, "There is no VRN.JNL here; nothing was changed.\n");
 }
 
 }  // namespace

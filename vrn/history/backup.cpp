@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kBackupFiles = {
     "VRN.CMP",     "VRN.CLR",     "VRN.TKT",     "VRN.DAT",      "VRN.ISM",    "VRN.CLI",
-    "VRN.HST",     "LAYAWAY.DAT", "LAYAWAY.TMP", "LAYAWAY.CLI",  "INSTRUCT.DOC", "LAYAWAY.DOC"};
+    "VRN.HST",     "LAYAWAY.DAT", "LAYAWAY.TMP", "LAYAWAY.CLI",  "INSTRUCT.DOC", "LAYAWAY.DOC",
+    "LAYAWAY.PND"};
 
 bool IsShopFile(const std::string& path) {
   for (const auto& name : kBackupFiles)

@@ -17,6 +17,7 @@
 #include "vrn/shop/close.h"
 #include "vrn/shop/demo.h"
 #include "vrn/shop/import.h"
+#include "vrn/shop/journal_commands.h"
 #include "vrn/shop/settings.h"
 #include "vrn/shop/shop_files.h"
 #include "vrn/shop/shop_text.h"
@@ -29,7 +30,8 @@ const char* const kCommands[] = {"init",         "settings",     "import-items",
                                  "export-items", "export-clients", "close-day",  "close-week",
                                  "close-month",  "close-year",   "demo",         "--help",
                                  "-h",           "help",         "history",      "export-history",
-                                 "backup",       "restore"};
+                                 "backup",       "restore",      "layaway-pending",
+                                 "set-aside-journal"};
 
 std::string CurrentDir() {
   std::string dir = CurrentDirectory();
@@ -263,6 +265,10 @@ std::shared_ptr<void> TakeLock(ShopContext& ctx) {
   try {
     std::string repaired = RecoverJournal();
     if (!repaired.empty()) ctx.err << "VRN: " << repaired << "\n";
+    TellPendingLayaways(ctx);
+  } catch (const JournalStuck& f) {
+    ctx.err << "VRN: " << f.line << " (" << f.what() << "; nothing was changed)\n";
+    return nullptr;
   } catch (const Failure& f) {
     ctx.err << "VRN: the interrupted step kept in " << kJournalFile
             << " cannot be finished (" << f.what() << "); nothing was changed\n";
@@ -350,6 +356,10 @@ ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ct
     if (!held) held = take ? take() : std::make_shared<int>(0);
     return held;
   };
+  // Setting the journal aside is what the owner does when the repair cannot be made: it takes
+  // the lock without repairing.
+  if (cmd == "set-aside-journal") return {SetAsideJournalCommand(args, ctx), false};
+  if (cmd == "layaway-pending") ctx.pending_told = true;  // the command lists them itself
   const bool help = cmd == "--help" || cmd == "-h" || cmd == "help";
   if (!help && cmd != "demo" && (IsShop() || FileExists(kJournalFile)) && !TakeLock(ctx))
     return {1, false};
@@ -381,6 +391,7 @@ ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ct
     if (cmd == "export-history") return {history::ExportHistoryCommand(args, ctx), false};
     if (cmd == "backup") return {history::BackupCommand(args, ctx), false};
     if (cmd == "restore") return {history::RestoreCommand(args, ctx), false};
+    if (cmd == "layaway-pending") return {LayawayPendingCommand(args, ctx), false};
   } catch (const Failure& f) {
     ctx.err << "VRN " << cmd << ": " << f.what() << " (error " << int(f.kind) << ", "
             << FailureWords(f.kind) << "); "
@@ -426,7 +437,12 @@ std::string HelpText() {
        "  VRN close-month              ... the month\n"
        "  VRN close-year               ... the year\n"
        "  VRN demo DIR                 make a demonstration shop in DIR (or open the\n"
-       "                               shop there) and start the menu in it\n" +
+       "                               shop there) and start the menu in it\n"
+       "  VRN layaway-pending          the charge tickets whose layaway registration\n"
+       "                               was never made\n"
+       "  VRN layaway-pending --drop TICKET  that ticket is not to be a layaway\n"
+       "  VRN set-aside-journal        keep a VRN.JNL that cannot be finished as\n"
+       "                               VRN.JNL.KEPT, so the shop can be used again\n" +
        history::HistoryHelpText() +
        "  VRN --help                   this text\n"
        "\n"

@@ -25,6 +25,9 @@ struct ShopContext {
   // released when the last copy goes); empty when another program of the system holds it.
   // Commands that change files take it first and let it go before they return.
   std::function<std::shared_ptr<void>()> lock;
+  // Set once the charge tickets waiting for their layaway registration have been named on err,
+  // so that a command taking the lock more than once names them once.
+  bool pending_told = false;
 };
 
 struct ShopOutcome {
