@@ -61,14 +61,20 @@ int64_t FindLayaway(Session& s, double number) {
   return 0;
 }
 
-double AmountDue(Session& s, double number) {
+double DueSum::Add(std::string_view entry_amount) {
+  const double amount = NumValue(entry_amount);
+  Add(amount);
+  return amount;
+}
+
+double DueSum::Amount() const { return RoundCentsValue(sum_); }
+
+DueSum AmountDue(Session& s, double number) {
   s.files.OpenLayawayEntries();
-  double due = 0;
+  DueSum due;
   for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
     LayawayEntry e = s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
-    if (TicketValue(e.EntryTicketNo) != number) continue;
-    double amount = NumValue(e.EntryAmount);
-    due += amount;
+    if (TicketValue(e.EntryTicketNo) == number) due.Add(e.EntryAmount);
   }
   return due;
 }

@@ -30,9 +30,29 @@ double TicketValue(std::string_view text);
 // never a layaway, so it is never found.
 int64_t FindLayaway(Session& s, double number);
 
-// Opens "LAYAWAY.DAT" (file 2, left open) and adds up the amounts of the entries of `number` in
-// double precision: what the layaway still owes.
-double AmountDue(Session& s, double number);
+// The amount due of a layaway: the sum of its entries' amounts in file order (the opening amount
+// less the payments, stored negative), added up in double precision as stored and then rounded
+// to cents by the money rule (RoundCents), once. That one figure is the amount due shown by the
+// payment entry and the deletion, the amount remaining of the listings and the amount due of the
+// payment record, and the paid-off decision of a payment takes the same sum with the payment
+// added: the amount shown due settles the layaway, one cent less leaves that cent due.
+class DueSum {
+ public:
+  // Adds an entry by its stored text; returns its amount as stored.
+  double Add(std::string_view entry_amount);
+  // Adds an amount (a payment about to be stored).
+  void Add(double amount) { sum_ += amount; }
+  // What is still owed, rounded to cents: negative after an overpayment.
+  double Amount() const;
+  // Nothing is left to pay: the amount due is 0.00 or less.
+  bool Settled() const { return Amount() < 0.005; }
+
+ private:
+  double sum_ = 0;  // the amounts as stored
+};
+
+// Opens "LAYAWAY.DAT" (file 2, left open) and adds up the entries of `number`.
+DueSum AmountDue(Session& s, double number);
 
 // Removes the "LAYAWAY.CLI" record at `position`, every entry of `number` and every entry whose
 // number reads as 0. Both compacted files replace the old ones in one step of the crash journal:

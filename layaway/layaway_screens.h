@@ -19,7 +19,7 @@ struct FoundLayaway {
   std::string typed;     // the ticket number as typed
   double number = 0;     // its value
   int64_t position = 0;  // record of "LAYAWAY.CLI"
-  double due = 0;        // what its entries add up to
+  DueSum due;            // what its entries add up to: the amount due shown
 };
 
 enum class Lookup {

@@ -42,7 +42,7 @@ class LayawayListing {
   // After a line that may fill the page: a pause on the screen, a form feed on the printer.
   void PageRule();
   void ClientLine(const LayawayClientRecord& r);
-  void Closing(float remaining);
+  void Closing(double remaining);
   // The keyboard looked at without waiting: true for the stop key.
   bool StopKeyPressed() { return listing_.Between() != vrn::Listing::Turn::kGo; }
 
@@ -112,7 +112,7 @@ void LayawayListing::ClientLine(const LayawayClientRecord& r) {
   if (!Full() || OnScreen()) listing_.Count();
 }
 
-void LayawayListing::Closing(float remaining) {
+void LayawayListing::Closing(double remaining) {
   if (Full() && OnScreen())
     Line(Using("    AMOUNT REMAINING:###,###.##", remaining));
   else
@@ -141,13 +141,12 @@ void LayawayListing::Run() {
 
     SetStep(3440);
     s_.files.OpenLayawayEntries();
-    float remaining = 0;
+    DueSum remaining;
     for (int64_t n = 1; n <= s_.files.LayawayEntryCount; ++n) {
       if (StopKeyPressed()) last = true;
       LayawayEntry e = s_.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
       if (TicketValue(e.EntryTicketNo) == number) {
-        double amount = NumValue(e.EntryAmount);
-        remaining += float(amount);
+        const double amount = remaining.Add(e.EntryAmount);
         if (Full()) {
           Line("    " + e.EntryDate + "       " + Using("###,###.##", amount));
           if (OnScreen()) {
@@ -162,7 +161,7 @@ void LayawayListing::Run() {
     }
     s_.files.CloseAll();
     SetStep(3450);
-    Closing(remaining);
+    Closing(remaining.Amount());
   }
 
   SetStep(3460);

@@ -1,7 +1,6 @@
 // Payment entry: the clerk types a layaway's ticket number, the amount paid and the next due date;
 // the payment is stored in the layaway files, a payment record is printed for the customer, the
 // daily cash total grows by the amount and the ledger link moves it from charge to cash.
-#include <cmath>
 #include <exception>
 
 #include "layaway/layaway.h"
@@ -39,12 +38,13 @@ Step AskLookup(Session& s, Payment& p) {
   return Step::Menu;
 }
 
-// Whether what is left after the payment is less than one cent. The sum is taken from the
-// stored amounts in double precision and freed of binary noise below a hundredth of a cent, so
-// exactly one cent left is never taken for less (as 60 - 59.99 would be in single precision).
+// Whether the payment leaves nothing to pay: the layaway's entries with the payment as it is
+// stored, added up and rounded as the payment record then prints them, come to 0.00 or less.
+// Exactly the amount shown due settles the layaway; one cent less leaves that cent due.
 bool PaidOff(const Payment& p) {
-  double left = p.layaway.due + NumValue(p.payment_text);
-  return std::nearbyint(left * 10000) / 10000 < 0.01;
+  DueSum left = p.layaway.due;
+  left.Add(p.payment_text);
+  return left.Settled();
 }
 
 // Whether every figure the payment changes still fits its field: the entry's amount, the daily
@@ -139,13 +139,12 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
 
   SetStep(3245);
   s.files.OpenLayawayEntries();
-  double due = 0;
+  DueSum due;
   bool first = true;  // the first entry of a layaway is its ticket amount
   for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
     LayawayEntry e = s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
     if (TicketValue(e.EntryTicketNo) != p.layaway.number) continue;
-    double amount = NumValue(e.EntryAmount);
-    due += amount;
+    const double amount = due.Add(e.EntryAmount);
     if (first)
       pr.PrintLine("ORIGINAL TICKET AMOUNT: " + Using("###,###.##", amount));
     else
@@ -153,7 +152,7 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
     first = false;
   }
   s.files.CloseAll();
-  pr.PrintLine(Using("AMOUNT DUE: ###,###.##", due));
+  pr.PrintLine(Using("AMOUNT DUE: ###,###.##", due.Amount()));
   pr.PrintLine("\f");
 }
 
