@@ -21,6 +21,12 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// A whole number of that many digits ("1000...").
+std::string Digits(size_t n) { return "1" + std::string(n - 1, '0'); }
+// A stock number of 21 characters whose first 20 are "100" and blanks: cut to the index's 20
+// characters, it named item 100.
+const std::string kLongStockNo = "100" + std::string(17, ' ') + "X";
+
 const Case kCases[] = {
     // Showing an item changes nothing; the sold counters are marked read-only.
     {"item_show", {"item", "100"}, {}, 0, "sold_ytd:      40   (sales and closes only)", nullptr},
@@ -43,6 +49,42 @@ const Case kCases[] = {
     {"item_bad_dept", {"item", "100", "--dept", "AB"}, {}, 1, "not a department", nullptr},
     {"item_bad_number", {"item", "100", "--price1", "12,99"}, {}, 1, "--price1: \"12,99\" is not a number", nullptr},
     {"item_number_too_wide", {"item", "100", "--cost", "123456789012"}, {}, 1, "too large", nullptr},
+    // Numbers of 307 digits and of 308 or more (which rounding turned into 0) are both too large,
+    // on every path a number is typed or read.
+    {"item_307_digits", {"item", "100", "--price1", Digits(307)}, {}, 1, "too large", nullptr},
+    {"item_308_digits", {"item", "100", "--price1", Digits(308)}, {}, 1, "too large", nullptr},
+    {"item_400_digits", {"item", "100", "--qty-on-hand", Digits(400)}, {}, 1, "too large", nullptr},
+    {"receive_308_digits", {"receive", "100", Digits(308)}, {}, 1, "quantity \"1000", nullptr},
+    {"receive_cost_308_digits", {"receive", "100", "1", "--cost", Digits(308)}, {}, 1, "too large", nullptr},
+    {"price_change_308_digits", {"price-change", "--all", "--percent", Digits(308), "--yes"}, {}, 1, "too large",
+     nullptr},
+    {"stock_take_308_digits", {"stock-take", "in.csv"}, {{"in.csv", "stock_no,counted\n100," + Digits(308) + "\n"}}, 1,
+     "too large", nullptr},
+    {"import_update_308_digits", {"import-items", "--update", "in.csv"},
+     {{"in.csv", "stock_no,cost\n100," + Digits(308) + "\n"}}, 1, "too large", nullptr},
+    // A cost or a price is never below zero, and an empty option is no 0.
+    {"item_negative_cost", {"item", "100", "--cost", "-1"}, {}, 1, "--cost: \"-1\" is below zero", nullptr},
+    {"item_negative_price", {"item", "100", "--price1", "-5"}, {}, 1, "--price1: \"-5\" is below zero", nullptr},
+    {"item_add_negative_price", {"item-add", "--stock-no", "150", "--description", "X", "--dept", "A", "--price4=-.01"},
+     {}, 1, "below zero", nullptr},
+    {"item_empty_price", {"item", "100", "--price1", ""}, {}, 1, "--price1: no number given (type 0 for none)", nullptr},
+    // A quantity on hand may be below zero (sold before it was received).
+    {"item_negative_qty", {"item", "100", "--qty-on-hand", "-2"}, {}, 0, "qty_on_hand: \"12\" -> \"-2\"",
+     [](Model& m) { m.items[0].QtyOnHand = "-2"; }},
+    // A stock number longer than the index's 20 characters is refused, not cut to another item's.
+    {"item_long_stock_no", {"item", kLongStockNo, "--price1", "1"}, {}, 1, "21 characters long", nullptr},
+    {"item_delete_long_stock_no", {"item-delete", kLongStockNo}, {}, 1, "21 characters long", nullptr},
+    {"receive_long_stock_no", {"receive", kLongStockNo, "5"}, {}, 1, "21 characters long", nullptr},
+    {"receive_file_long_stock_no", {"receive", "in.csv"}, {{"in.csv", "stock_no,qty\n200,1\n\"" + kLongStockNo + "\",5\n"}},
+     1, "in.csv: line 3: the stock number", nullptr},
+    {"stock_take_long_stock_no", {"stock-take", "in.csv"}, {{"in.csv", "stock_no,counted\n" + kLongStockNo + ",5\n"}},
+     1, "21 characters long", nullptr},
+    {"price_change_long_stock_no", {"price-change", "--stock-no", kLongStockNo, "--percent", "5", "--yes"}, {}, 1,
+     "--stock-no: the stock number", nullptr},
+    // "receive 100" is a quantity left out, not a file of that name.
+    {"receive_no_quantity", {"receive", "100"}, {}, 1, "the quantity received of item 100 is missing", nullptr},
+    {"receive_no_quantity_cost", {"receive", "100", "--cost", "2"}, {}, 1, "quantity received of item 100 is missing",
+     nullptr},
     // The sold counters are no options.
     {"item_sold_counter", {"item", "100", "--sold-ytd", "0"}, {}, 1, "unknown option --sold-ytd", nullptr},
     {"item_missing", {"item", "999"}, {}, 1, "\"999\" is not in the inventory", nullptr},
@@ -188,6 +230,31 @@ const Case kCases[] = {
     {"import_update_twice", {"import-items", "--update", "in.csv"}, {{"in.csv", "stock_no,price1\n100,1\n100,2\n"}}, 1,
      "is on line 2 too", nullptr},
 };
+
+// A client name that begins with a number is saved with the warning the import gives: the ticket
+// program takes it as a client number.
+TEST_F(MaintTest, AClientNameBeginningWithANumberIsSavedWithAWarning) {
+  const struct {
+    std::vector<std::string> args;
+    const char* warning;  // "" none
+  } runs[] = {
+      {{"client-add", "--name", "3M COMPANY"}, "\"3M COMPANY\" begins with a number, which the ticket program takes as a "
+                                             "client number; type 3 at the client question"},
+      {{"client", "2", "--name", "7 ELEVEN"}, "type 2 at the client question"},
+      {{"client", "2", "--phone", "(217)555-0199"}, ""},  // the name stands: said once, when it was given
+      {{"client-add", "--name", "ACME 3"}, ""},
+  };
+  for (const auto& r : runs) {
+    CommandRun run = Run(r.args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    if (*r.warning) {
+      EXPECT_NE(run.err.find(std::string("warning: the client name ")), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(r.warning), std::string::npos) << run.err;
+    } else {
+      EXPECT_EQ(run.err, "");
+    }
+  }
+}
 
 class Commands : public MaintTest, public ::testing::WithParamInterface<Case> {};
 

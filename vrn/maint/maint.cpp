@@ -10,6 +10,7 @@
 #include "platform/journal.h"
 #include "numtext/numtext.h"
 #include "vrn/maint/fields.h"
+#include "vrn/shop/import.h"
 #include "vrn/shop/shop_files.h"
 #include "vrn/shop/shop_text.h"
 
@@ -56,8 +57,7 @@ std::string CheckItem(const InventoryRecord& r) {
 
 // A number as a 10-byte field stores it, or "" when it does not fit.
 std::string Stored(double value) {
-  std::string t = RoundCents(value);
-  return t.size() > 10 ? "" : t;
+  return shop::NumberFieldFault(value, kNumberFieldWidth).empty() ? RoundCents(value) : "";
 }
 
 std::string ItemName(const InventoryRecord& r) { return "item " + FromCp437(Trimmed(r.StockNo)); }
@@ -77,6 +77,8 @@ void Apply(const PlannedChange& change) {
 }
 
 std::optional<ItemAt> FindItem(std::string_view stock_no) {
+  // A longer number would be cut to the index's 20 characters and find another item.
+  if (Trimmed(stock_no).size() > 20) return std::nullopt;
   DataFiles files;
   files.OpenInventoryFiles();
   StockSearch found;
@@ -218,7 +220,30 @@ std::string PlanItemDelete(std::string_view stock_no, PlannedChange& change) {
 std::string ReadAmount(const std::string& text, const char* what, double& value) {
   auto n = shop::StrictNumber(text);
   if (!n) return std::string("the ") + what + " \"" + text + "\" is not a number (write digits with at most one point, e.g. 12.50)";
+  std::string e = shop::NumberFieldFault(*n, kTextLineWidth);
+  if (!e.empty()) return std::string("the ") + what + " \"" + shop::Trim(text) + "\" is too large";
   value = *n;
+  return "";
+}
+
+std::string ReadCost(const std::string& text, double& value) {
+  std::string e = ReadAmount(text, "cost", value);
+  if (!e.empty()) return e;
+  const std::string t = shop::Trim(text);
+  if (value < 0) return "the cost " + t + " is below zero; a cost is 0 or more";
+  e = shop::NumberFieldFault(value, kNumberFieldWidth);
+  if (!e.empty()) return "the cost " + t + " " + e;
+  return "";
+}
+
+std::string ReadStockNo(const std::string& typed, std::string& stock_no) {
+  InventoryRecord probe;
+  std::string e = shop::SetItemColumn("stock_no", typed, probe);
+  if (!e.empty()) {
+    if (e.rfind("the stock number", 0) == 0) return e;
+    return (e[0] == '"' ? "the stock number " : "the stock number: ") + e;
+  }
+  stock_no = Trimmed(probe.StockNo);
   return "";
 }
 
@@ -254,10 +279,7 @@ std::string PlanReceive(const std::vector<Receipt>& receipts, PlannedChange& cha
     if (!item) return Where(rc.line) + "the stock number " + Quoted(Trim(rc.stock_no)) + " is not in the inventory";
     double qty = 0, cost = 0;
     std::string e = ReadAmount(rc.qty, "quantity", qty);
-    if (e.empty() && !Trim(rc.cost).empty()) {
-      e = ReadAmount(rc.cost, "cost", cost);
-      if (e.empty() && cost < 0) e = "the cost " + rc.cost + " is below zero";
-    }
+    if (e.empty() && !Trim(rc.cost).empty()) e = ReadCost(rc.cost, cost);
     if (!e.empty()) return Where(rc.line) + e;
     InventoryRecord& r = w.Get(*item);
     double before = NumValue(r.QtyOnHand);
@@ -265,7 +287,6 @@ std::string PlanReceive(const std::vector<Receipt>& receipts, PlannedChange& cha
     if (on_hand.empty()) return Where(rc.line) + "the quantity on hand of " + ItemName(r) + " would not fit its field";
     r.QtyOnHand = on_hand;
     if (!Trim(rc.cost).empty()) r.Cost = Stored(cost);
-    if (r.Cost.empty()) return Where(rc.line) + "the cost " + rc.cost + " does not fit its field";
     lines.push_back({r.StockNo, r.Description, before, NumValue(RoundCents(qty)), NumValue(r.Cost), {}, {}});
     change.done.push_back("Received" + NumText(NumValue(RoundCents(qty))) + " of " + ItemName(r) +
                           ": on hand" + NumText(before) + " ->" + r.QtyOnHand +
@@ -381,6 +402,11 @@ std::vector<int64_t> SearchClients(std::string_view piece) {
 
 namespace {
 std::string ClientName(int64_t number) { return "client " + std::to_string(number); }
+// A name the ticket program would take as a client number, as the import warns of it.
+void WarnOfName(const ClientRecord& r, int64_t number, PlannedChange& change) {
+  change.warning = shop::ClientNameWarning(r.ClientName, number);
+  change.screen_warning = shop::ClientNameScreenWarning(r.ClientName, number);
+}
 }  // namespace
 
 std::string PlanClientChange(int64_t number, const ClientRecord& changed, PlannedChange& change) {
@@ -396,6 +422,7 @@ std::string PlanClientChange(int64_t number, const ClientRecord& changed, Planne
   for (const auto& line : ClientFieldChanges(*disk, r)) change.done.push_back(ClientName(number) + ": " + line);
   if (change.done.empty()) return "";
   change.writes.push_back(ClientWrite(number, r));
+  if (Trimmed(r.ClientName) != Trimmed(disk->ClientName)) WarnOfName(r, number, change);
   return "";
 }
 
@@ -410,6 +437,7 @@ std::string PlanClientAdd(const ClientRecord& client, PlannedChange& change, int
   change.writes.push_back(ClientWrite(number, client));
   change.done.push_back("Added client number " + std::to_string(number) + ", \"" +
                         FromCp437(Trimmed(client.ClientName)) + "\".");
+  WarnOfName(client, number, change);
   return "";
 }
 

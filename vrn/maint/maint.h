@@ -30,6 +30,8 @@ struct PlannedChange {
   std::string step;                // what the change is, in capitals ("RECEIVING")
   std::vector<FileWrite> writes;   // in the order they are made
   std::vector<std::string> done;   // what changed, one line each (code page 437 text)
+  std::string warning;             // what the user should know of the change once saved, or ""
+  std::string screen_warning;      // the same for a screen's message line (78 characters)
   bool Empty() const { return writes.empty(); }
 };
 
@@ -129,7 +131,17 @@ std::vector<std::string> FooterLines();
 // "VRN.TKT" replaced by these lines (code page 437 text), each ended by CR LF.
 std::string PlanFooter(const std::vector<std::string>& lines, PlannedChange& change);
 
-// A quantity or money amount as typed: a plain number, or what is wrong with it.
+// A quantity or money amount as typed: a plain number, or what is wrong with it (not a number,
+// or too large for any field).
 std::string ReadAmount(const std::string& text, const char* what, double& value);
+
+// A new unit cost as typed: a number from 0 that fits the item's cost field, or what is wrong.
+std::string ReadCost(const std::string& text, double& value);
+
+// A stock number as typed or read from a file, in the form the index holds it (capitals, code
+// page 437, no trailing blanks): "" with stock_no set, or what is wrong with it, by the checks
+// of the import (empty, longer than the index's 20 characters, a character the counter's prompt
+// cannot type). FindItem finds nothing for a number longer than 20 characters.
+std::string ReadStockNo(const std::string& typed, std::string& stock_no);
 
 }  // namespace vrn::maint

@@ -3,6 +3,7 @@
 // maintenance job. Every change is worked out and saved by the operations of maint.h.
 #include "vrn/maint/screens.h"
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <tuple>
@@ -278,6 +279,7 @@ std::optional<int64_t> AskClient(Session& s, std::string_view title, const std::
 
 // What a saved change says on the next screen: its first line, and how many more.
 std::string Saved(const PlannedChange& c) {
+  if (!c.screen_warning.empty()) return c.screen_warning;
   if (c.done.empty()) return "nothing was changed";
   std::string text = "saved: " + c.done[0];
   if (c.done.size() > 1) text += " (+" + std::to_string(c.done.size() - 1) + " more)";
@@ -480,13 +482,29 @@ LineStep AskLineQty(Session& s, LineEntry& le) {
   }
 }
 
+// The cost ENTER keeps: the one an earlier line of this delivery gave the item, else the file's.
+std::string KeptCost(const LineEntry& le) {
+  std::string cost = ShownText(le.item->rec.Cost, true);
+  for (const auto& l : le.lines)
+    if (FieldText(l.stock_no, 20) == FieldText(le.item->rec.StockNo, 20)) cost = shop::Trim(NumText(l.cost));
+  return cost;
+}
+
 LineStep AskLineCost(Session& s, LineEntry& le) {
-  std::string typed = FieldEditor(s, std::string(10, '9'), ShownText(le.item->rec.Cost, true), 8, 20);
+  std::string typed = FieldEditor(s, std::string(10, '9'), KeptCost(le), 8, 20);
   switch (s.EditStatus) {
     case EditExit: return LineStep::Leave;
     case EditBack: return LineStep::Qty;
     case EditEmpty: return AddLine(s, le, "");  // the cost stays
-    case EditEnter: return AddLine(s, le, typed);
+    case EditEnter: {
+      double cost = 0;
+      std::string e = ReadCost(typed, cost);
+      if (!e.empty()) {  // the quantity stands; the cost is asked again
+        Refuse(s, e);
+        return LineStep::Cost;
+      }
+      return AddLine(s, le, typed);
+    }
     default: s.scr.Bell(); return LineStep::Cost;
   }
 }
@@ -697,6 +715,22 @@ const SettingField kSettingFields[] = {
     {"gst-reg", "GST REG. NO", 30, false},  {"color", "COLOUR Y/N", 1, false},
 };
 
+// A message of the checks of VRN settings in the screen's words: the option it begins with
+// ("--sales-tax: ...") becomes the field's label ("SALES TAX %: ..."), and the table's rows are
+// changed by their codes, not by options.
+std::string SettingWords(std::string e) {
+  const std::string remove = "; remove one with --remove-state";
+  if (size_t at = e.find(remove); at != std::string::npos) e.replace(at, remove.size(), "; blank the code of one first");
+  auto begins = [&](const std::string& opt) {
+    return e.rfind(opt, 0) == 0 && e.size() > opt.size() && (e[opt.size()] == ':' || e[opt.size()] == ' ');
+  };
+  for (const auto& f : kSettingFields)
+    if (begins(std::string("--") + f.option)) return f.label + e.substr(std::string("--").size() + std::strlen(f.option));
+  for (const char* opt : {"--remove-state", "--state"})
+    if (begins(opt)) return "TAX STATE" + e.substr(std::strlen(opt));
+  return e;
+}
+
 std::string SettingText(const CompanyTotals& t, const std::string& color, std::string_view option) {
   if (option == "name") return t.CompanyName;
   if (option == "address") return t.CompanyAddress;
@@ -845,12 +879,12 @@ std::string Settings(Session& s) {
   FormEnd end = EditForm(
       s, form,
       [&](size_t i, const std::string& typed) {
-        if (IsStateField(i)) return CheckStateField(form, i, typed);
+        if (IsStateField(i)) return SettingWords(CheckStateField(form, i, typed));
         std::vector<FormField> probe = form;
         probe[i].text = typed;
         shop::SettingsOptions o;
         CompanyTotals copy = t;
-        return ApplyArgs(SettingArgs(probe, before), o, copy);
+        return SettingWords(ApplyArgs(SettingArgs(probe, before), o, copy));
       },
       [&]() -> std::string {
         std::vector<std::string> args = SettingArgs(form, before);
@@ -858,7 +892,7 @@ std::string Settings(Session& s) {
         shop::SettingsOptions o;
         CompanyTotals changed = t;
         if (e.empty()) e = ApplyArgs(args, o, changed);
-        if (!e.empty()) return e;
+        if (!e.empty()) return SettingWords(e);
         if (!o.ChangesAnything()) {
           note = "nothing was changed";
           return "";

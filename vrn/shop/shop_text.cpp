@@ -2,6 +2,7 @@
 #include "vrn/shop/shop_text.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +76,14 @@ std::string ToCp437(std::string_view in, std::string& out) {
 std::string FromCp437(std::string_view cp437) { return Cp437ToUtf8(cp437); }
 
 std::optional<double> StrictNumber(std::string_view text) { return WholeNumber(text); }
+
+std::string NumberFieldFault(double value, size_t width) {
+  if (FitsField(value, width)) return "";
+  std::string e = "is too large for its " + std::to_string(width) + "-character field";
+  // Below 1E13 the cents text is what would have been stored; beyond, rounding loses the number.
+  if (std::isfinite(value) && std::fabs(value) < 1e13) e += " (stored as \"" + RoundCents(value) + "\")";
+  return e;
+}
 
 std::string Trim(std::string_view text) {
   size_t a = 0, b = text.size();

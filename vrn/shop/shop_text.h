@@ -24,6 +24,11 @@ std::string FromCp437(std::string_view cp437);
 // Returns no value for anything else ("12a", "1,5", "$3", "1e5", "").
 std::optional<double> StrictNumber(std::string_view text);
 
+// What keeps a number out of a number field of width characters, or "" when it fits: the one
+// check of every amount typed or imported ("is too large for its 10-character field"). A value
+// of 308 digits or more, or any that rounding to cents would not keep, is too large as well.
+std::string NumberFieldFault(double value, size_t width);
+
 // The text without blanks at either end.
 std::string Trim(std::string_view text);
 // The text in upper case (ASCII letters only; code page 437 letters stay as they are).
