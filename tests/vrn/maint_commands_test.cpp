@@ -135,6 +135,11 @@ const Case kCases[] = {
     // One bad line and nothing is received, the line named.
     {"receive_file_bad_line", {"receive", "in.csv"}, {{"in.csv", "stock_no,qty\n100,5\n200,x\n"}}, 1,
      "in.csv: line 3: the quantity \"x\" is not a number", nullptr},
+    // Empty columns a spreadsheet kept after the last one are no columns.
+    {"receive_file_trailing_columns", {"receive", "in.csv"}, {{"in.csv", "stock_no,qty,,\r\n100,5,,\r\n"}}, 0, "",
+     [](Model& m) { m.items[0].QtyOnHand = " 17"; }},
+    {"receive_file_semicolons", {"receive", "in.csv"}, {{"in.csv", "stock_no;qty;cost\r\n100;5;\"1\"\r\n"}}, 1,
+     "in.csv: line 1: the fields are separated by semicolons; the file must be separated by commas", nullptr},
     {"receive_file_unknown_column", {"receive", "in.csv"}, {{"in.csv", "stock_no,qty,price\n100,5,1\n"}}, 1,
      "unknown column \"price\"", nullptr},
     // Stock take: counted items get the count, the others are untouched.
