@@ -122,6 +122,13 @@ const Case kCases[] = {
        m.items[0].QtyOnHand = " 14.5";
        m.items[0].Cost = " 6.25";
      }},
+    // A quantity below zero (goods sent back) reads with its blank: "Received -2" (was "Received-2").
+    {"receive_negative", {"receive", "100", "-2"}, {}, 0, "Received -2 of item 100: on hand 12 -> 10.",
+     [](Model& m) { m.items[0].QtyOnHand = " 10"; }},
+    // Stored letters are written as UTF-8, once: "É" came out as two other letters (its UTF-8
+    // bytes turned again as if they were code page 437).
+    {"client_accented_name", {"client", "2", "--name", "jos\xC3\xA9"}, {}, 0,
+     "client 2: name: \"JONES CO\" -> \"JOS\xC3\x89\"", [](Model& m) { m.clients[1].ClientName = "JOS\x90"; }},
     {"receive_missing", {"receive", "999", "5"}, {}, 1, "not in the inventory", nullptr},
     {"receive_bad_qty", {"receive", "100", "five"}, {}, 1, "quantity \"five\" is not a number", nullptr},
     {"receive_negative_cost", {"receive", "100", "1", "--cost", "-1"}, {}, 1, "below zero", nullptr},

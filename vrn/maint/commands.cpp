@@ -115,7 +115,7 @@ struct Command {
       return 0;
     }
     Apply(change);
-    for (const auto& l : change.done) ctx.out << FromCp437(l) << "\n";
+    for (const auto& l : change.done) ctx.out << l << "\n";
     if (!change.warning.empty()) ctx.err << "VRN " << name() << ": " << change.warning << "\n";
     return 0;
   }

@@ -288,9 +288,9 @@ std::string PlanReceive(const std::vector<Receipt>& receipts, PlannedChange& cha
     r.QtyOnHand = on_hand;
     if (!Trim(rc.cost).empty()) r.Cost = Stored(cost);
     lines.push_back({r.StockNo, r.Description, before, NumValue(RoundCents(qty)), NumValue(r.Cost), {}, {}});
-    change.done.push_back("Received" + NumText(NumValue(RoundCents(qty))) + " of " + ItemName(r) +
-                          ": on hand" + NumText(before) + " ->" + r.QtyOnHand +
-                          (Trim(rc.cost).empty() ? "" : ", cost" + r.Cost) + ".");
+    change.done.push_back("Received " + Trim(RoundCents(qty)) + " of " + ItemName(r) + ": on hand " +
+                          Trim(NumText(before)) + " -> " + Trim(r.QtyOnHand) +
+                          (Trim(rc.cost).empty() ? "" : ", cost " + Trim(r.Cost)) + ".");
   }
   w.Write(change);
   return "";
@@ -322,7 +322,7 @@ std::string PlanStockTake(const std::vector<Count>& counts, PlannedChange& chang
     lines.push_back({r.StockNo, r.Description, before, NumValue(stored), NumValue(r.Cost), {}, {}});
     if (NumValue(stored) == before) continue;  // the count agrees: the record stays as it is
     w.Get(*item).QtyOnHand = stored;
-    change.done.push_back("Counted " + ItemName(r) + ": on hand" + NumText(before) + " ->" + stored + ".");
+    change.done.push_back("Counted " + ItemName(r) + ": on hand " + Trim(NumText(before)) + " -> " + Trim(stored) + ".");
   }
   w.Write(change);
   return "";

@@ -29,7 +29,7 @@ struct FileWrite {
 struct PlannedChange {
   std::string step;                // what the change is, in capitals ("RECEIVING")
   std::vector<FileWrite> writes;   // in the order they are made
-  std::vector<std::string> done;   // what changed, one line each (code page 437 text)
+  std::vector<std::string> done;   // what changed, one line each (UTF-8, as every message)
   std::string warning;             // what the user should know of the change once saved, or ""
   std::string screen_warning;      // the same for a screen's message line (78 characters)
   bool Empty() const { return writes.empty(); }
@@ -53,6 +53,8 @@ std::optional<ItemAt> FindItem(std::string_view stock_no);
 std::vector<ItemAt> SearchItems(std::string_view piece);
 
 // The changes below return "" and fill change, or return what is wrong and leave change empty.
+// Messages are UTF-8 text, a stored text in them turned from code page 437 as it is put in; the
+// screens turn them back for their message line.
 
 // The item at old.rec_no becomes changed. A new stock number must be free; the index is
 // rewritten only when the stock number changes (its entry moved to keep the order). The sold

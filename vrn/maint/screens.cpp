@@ -42,8 +42,12 @@ void Frame(Session& s, std::string_view title) {
   CenterText(s, 2, title);
 }
 
+// A message (UTF-8, as the operations and checks word them) in capitals on the message line. A
+// text the screen typed itself is code page 437 already and is shown as it is.
 void Message(Session& s, std::string_view text) {
-  s.scr.PrintAt(kMessageRow, 2, FieldText(shop::Upper(text), 78));
+  std::string shown;
+  if (!shop::ToCp437(text, shown).empty()) shown = std::string(text);
+  s.scr.PrintAt(kMessageRow, 2, FieldText(shop::UpperCp437(shown), 78));
 }
 
 // A wrong answer: the bell, and what is wrong on the message line.
