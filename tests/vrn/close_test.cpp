@@ -201,8 +201,10 @@ TEST_F(CloseTest, AFailureWhilePuttingFilesInPlaceIsFinishedByTheNextCommand) {
   CommandRun r = Run({"close-year"});
   faults::Disarm();
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("DISK FULL"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("VRN close-year: the disk is full"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("make room on the disk"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("kept in VRN.JNL"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("error "), std::string::npos) << r.err;
   EXPECT_EQ(Read("VRN.CMP"), cmp);
   CommandRun next = Run({"settings"});
   EXPECT_EQ(next.code, 0);

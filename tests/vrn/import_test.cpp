@@ -282,8 +282,24 @@ TEST_F(ImportTest, EveryFaultOfAFileIsListed) {
 TEST_F(ImportTest, AMissingFileIsToldAndNothingWritten) {
   CommandRun r = Run({"import-items", "no-such.csv"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("no-such.csv: cannot be read"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("no-such.csv: cannot be read: the file no-such.csv is not there: check its name and folder; "
+                       "nothing was imported"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(Read("VRN.DAT"), "");
+}
+
+// A failure names the file the user gave, not its work file, and no error number (it said
+// "x.csv.NEW (error 76, PATH NOT FOUND)").
+TEST_F(ImportTest, AnExportIntoAFolderThatIsNotThereSaysSo) {
+  CommandRun r = Run({"export-items", "no-such-folder/x.csv"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("VRN export-items: the folder of no-such-folder/x.csv does not exist: name a folder that "
+                       "exists, or make it first"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find(".NEW"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("error "), std::string::npos) << r.err;
 }
 
 // An export never writes over a file of the shop (it replaced VRN.DAT with CSV text when named as

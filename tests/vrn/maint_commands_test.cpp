@@ -209,9 +209,13 @@ const Case kCases[] = {
     {"footer_show", {"footer"}, {}, 0, "THANK YOU\nNO REFUNDS\n", nullptr},
     // An input file that is not there: named, and nothing changes (a file of lines, a footer and
     // an update).
-    {"stock_take_no_file", {"stock-take", "none.csv"}, {}, 1, "VRN stock-take: none.csv cannot be read (", nullptr},
-    {"footer_no_file", {"footer", "none.txt"}, {}, 1, "VRN footer: none.txt cannot be read (", nullptr},
-    {"import_update_no_file", {"import-items", "--update", "none.csv"}, {}, 1, "none.csv cannot be read (", nullptr},
+    {"stock_take_no_file", {"stock-take", "none.csv"}, {}, 1,
+     "VRN stock-take: none.csv cannot be read: the file none.csv is not there: check its name and folder; nothing was "
+     "changed", nullptr},
+    {"footer_no_file", {"footer", "none.txt"}, {}, 1, "VRN footer: none.txt cannot be read: the file none.txt is not there",
+     nullptr},
+    {"import_update_no_file", {"import-items", "--update", "none.csv"}, {}, 1, "none.csv cannot be read: the file", nullptr},
+    {"receive_no_file", {"receive", "none.csv"}, {}, 1, "none.csv cannot be read: the file none.csv is not there", nullptr},
     {"footer_control_character", {"footer", "f.txt"}, {{"f.txt", "A\tB\n"}}, 1, "line 1", nullptr},
     // An update changes only the named columns of existing items and adds the others.
     {"import_update", {"import-items", "--update", "in.csv"},
@@ -306,6 +310,34 @@ TEST_F(MaintTest, APrinterNotReadySavesNothing) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("could not be printed"), std::string::npos) << r.err;
   ExpectFiles(Model{});
+}
+
+// A disk that fails says what happened in the shop's words, whether anything was changed and what
+// to do, with no error number or work-file name.
+TEST_F(MaintTest, AFailureOfTheDiskIsToldInTheShopsWords) {
+  const struct {
+    std::vector<std::string> args;
+    FileOp op;
+    const char* says;
+  } runs[] = {
+      // The journal cannot be written: nothing was changed.
+      {{"item", "100", "--price1", "1"}, FileOp::kWrite,
+       "VRN item: the disk is full (VRN.JNL): make room on the disk (or use another one) and run the command again; "
+       "nothing was changed\n"},
+      // The journal is whole; the index cannot be put in place: the next command finishes it.
+      {{"item-delete", "050"}, FileOp::kRename,
+       "VRN item-delete: the disk is full (VRN.ISM): make room on the disk (or use another one); the changes are kept "
+       "in VRN.JNL and are finished by the next VRN command or program run here\n"},
+  };
+  for (const auto& r : runs) {
+    SetUp();
+    faults::Arm(r.op, 1, FailureKind::kDiskFull);
+    CommandRun run = Run(r.args);
+    faults::Disarm();
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, r.says);
+    Run({"item", "100"});  // finishes a journal left
+  }
 }
 
 // A change goes through the index: a changed stock number is found by its new number at once.

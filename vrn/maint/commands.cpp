@@ -6,6 +6,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "vrn/maint/fields.h"
 #include "vrn/maint/lists.h"
 #include "vrn/maint/maint.h"
@@ -140,7 +141,8 @@ bool PrintFirst(const Command& c, ListKind kind, const std::vector<ListLine>& li
     PrintList(printer, kind, lines, CompanyName(), dev.clock->Date(), dev.clock->Time());
     return true;
   } catch (const Failure& f) {
-    c.Fail(std::string("the list could not be printed (") + f.what() + "): make the printer ready and run it again");
+    shop::FailureText t = shop::DescribeFailure(f);
+    c.Fail("the list could not be printed: " + t.what + ": " + t.todo + " and run the command again");
     return false;
   }
 }
@@ -215,7 +217,8 @@ std::string ReadInputFile(const std::string& path, std::string& text) {
     text = ReadWholeFile(path);
     return "";
   } catch (const Failure& f) {
-    return path + " cannot be read (" + f.what() + ")";
+    shop::FailureText t = shop::DescribeFailure(f);
+    return path + " cannot be read: " + t.what + ": " + t.todo;
   }
 }
 
@@ -507,7 +510,7 @@ int RunMaintCommand(const std::vector<std::string>& args, ShopContext& ctx) {
     if (cmd == "footer") return FooterCommand(c);
     if (cmd == "import-items") return ImportUpdateCommand(c);
   } catch (const Failure& f) {
-    ctx.err << "VRN " << cmd << ": " << f.what() << " (error " << int(f.kind) << ")\n";
+    ctx.err << shop::CommandFailure(cmd, f, FileExists(kJournalFile)) << "\n";
     return 1;
   }
   return 1;

@@ -256,8 +256,9 @@ int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostre
     report.Line("\x0c");
     printer.EndJob();
   } catch (const Failure& f) {
-    err << "the closing report could not be printed (" << f.what()
-        << "); nothing was cleared: make the printer ready and close again\n";
+    FailureText why = DescribeFailure(f);
+    err << "the closing report could not be printed: " << why.what << "; nothing was cleared: " << why.todo
+        << " and close again\n";
     return 1;
   }
 

@@ -274,7 +274,8 @@ bool ReadInput(const std::string& path, std::string& text, std::ostream& err) {
     text = ReadWholeFile(path);
     return true;
   } catch (const Failure& f) {
-    err << path << ": cannot be read (" << f.what() << ")\n";
+    FailureText t = DescribeFailure(f);
+    err << path << ": cannot be read: " << t.what << ": " << t.todo << "; nothing was imported\n";
     return false;
   }
 }
