@@ -161,7 +161,8 @@ const Case kCases[] = {
     {"stock_take_negative", {"stock-take", "in.csv"}, {{"in.csv", "stock_no,counted\n100,-1\n"}}, 1, "below zero",
      nullptr},
     // Price change of a department, each level rounded to cents; a zero or blank price stays.
-    {"price_change_dept", {"price-change", "--dept", "a", "--percent", "10", "--yes"}, {}, 0, "item 100: prices",
+    {"price_change_dept", {"price-change", "--dept", "a", "--percent", "10", "--yes"}, {}, 0,
+     "Changed the prices of 2 of 2 items by 10 percent.",
      [](Model& m) {
        m.items[0].Price1 = m.items[0].Price2 = " 14.29";  // 12.99 * 1.1 = 14.289
        m.items[2].Price1 = m.items[2].Price2 = " 37.95";

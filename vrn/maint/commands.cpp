@@ -110,7 +110,7 @@ struct Command {
     return 1;
   }
   // Applies the change and prints what changed.
-  int Done(const PlannedChange& change) const {
+  int Done(PlannedChange& change) const {
     if (change.Empty()) {
       ctx.out << "Nothing to change: the shop's files are as they were.\n";
       return 0;
@@ -121,7 +121,7 @@ struct Command {
     return 0;
   }
   // The end of a command that planned a change: the fault e, or else the change applied.
-  int Finish(const std::string& e, const PlannedChange& change) const { return e.empty() ? Done(change) : Fail(e); }
+  int Finish(const std::string& e, PlannedChange& change) const { return e.empty() ? Done(change) : Fail(e); }
 };
 
 std::string CompanyName() {
@@ -355,12 +355,13 @@ int PriceChangeCommand(const Command& c) {
   e = PlanPriceChange(scope, line.Value("percent"), change, lines);
   if (!e.empty()) return c.Fail(e);
   if (!line.Has("yes")) {
-    for (const auto& l : ListText(ListKind::kPriceChange, lines, CompanyName(), "", ""))
-      c.ctx.out << FromCp437(l) << "\n";
+    EachListLine(ListKind::kPriceChange, lines, CompanyName(), "", "",
+                 [&](const std::string& l) { c.ctx.out << FromCp437(l) << "\n"; });
     c.ctx.out << "Nothing was saved: run the same command with --yes to save these prices.\n";
     return 0;
   }
   if (!PrintFirst(c, ListKind::kPriceChange, lines)) return 1;
+  std::vector<ListLine>().swap(lines);  // printed: not held while the change is written
   c.Done(change);
   c.ctx.out << "The price list went to the printer.\n";
   return 0;

@@ -7,6 +7,7 @@
 // written here, and the sold counters of an item are carried over byte for byte.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,14 +33,17 @@ struct PlannedChange {
   std::vector<std::string> done;   // what changed, one line each (UTF-8, as every message)
   std::string warning;             // what the user should know of the change once saved, or ""
   std::string screen_warning;      // the same for a screen's message line (78 characters)
+  size_t items = 0;                // items whose record a price change rewrites
   bool Empty() const { return writes.empty(); }
 };
 
 // Writes a planned change as one step of the crash journal: record images in place, whole files
 // replaced. Interrupted anywhere, the shop holds the files as they were before or, once the next
 // program or command has finished the journal, as they are after. The writes keep an order that
-// is safe even without the journal (see each Plan function).
-void Apply(const PlannedChange& change);
+// is safe even without the journal (see each Plan function). The bytes of each write are handed
+// to the journal and let go of (change.writes is empty after), so a large change is not held
+// twice.
+void Apply(PlannedChange& change);
 
 // An item with its record number in "VRN.DAT".
 struct ItemAt {
@@ -79,7 +83,7 @@ struct ListLine {
   double before = 0;                  // on hand before (receive, stock take)
   double qty = 0;                     // received, or counted
   double cost = 0;                    // unit cost after the change
-  std::vector<std::string> old_prices, new_prices;  // price change: levels 1 to 4 as stored
+  std::array<double, 4> old_prices{}, new_prices{};  // price change: levels 1 to 4
 };
 
 // A delivery line: a stock number, the quantity received and perhaps a new unit cost.
@@ -111,7 +115,9 @@ struct PriceScope {
   std::string value;  // the stock number or the department code
 };
 // Every price level of the items in scope multiplied by 1 + percent / 100 and rounded to cents
-// with RoundCents. A price that would fall below zero or not fit its field is refused.
+// with RoundCents. A price that would fall below zero or not fit its field is refused. The
+// inventory is read a block at a time and the changed records are written in runs of record
+// order (a change of every item is a few large writes); lines are in stock-number order.
 std::string PlanPriceChange(const PriceScope& scope, const std::string& percent, PlannedChange& change,
                             std::vector<ListLine>& lines);
 

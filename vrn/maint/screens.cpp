@@ -625,7 +625,7 @@ PriceStep ConfirmPrices(Session& s, PriceEntry& pe) {
     return PriceStep::Percent;
   }
   s.scr.PrintAt(11, 3, "ITEMS:" + Using("######", double(lines.size())) + "   PRICES CHANGED ON" +
-                           Using("######", double(c.writes.size())) + " ITEMS");
+                           Using("######", double(c.items)) + " ITEMS");
   try {
     PrintList(s.printer, ListKind::kPriceChange, lines, s.cmp.CompanyName, s.Date(), s.Time());
   } catch (const Failure& f) {
@@ -644,8 +644,9 @@ PriceStep ConfirmPrices(Session& s, PriceEntry& pe) {
     pe.note = "nothing was saved";
     return PriceStep::Scope;
   }
+  const size_t items = c.items;
   Apply(c);
-  pe.note = "saved the new prices of " + std::to_string(c.writes.size()) + " items";
+  pe.note = "saved the new prices of " + std::to_string(items) + " items";
   return PriceStep::Scope;
 }
 
