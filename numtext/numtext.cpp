@@ -273,13 +273,16 @@ std::string Using(std::string_view tmpl, double value) {
   return out;
 }
 
-bool FitsField(double value, size_t width) {
+std::optional<std::string> FieldStored(double value, size_t width) {
   // Cents rounding passes a value through 16 digits of text, so from 13 digits before the point
   // on a cent is no longer kept exactly (10000000000000.99 rounds to 10000000000001).
-  if (!std::isfinite(value) || std::fabs(value) >= 1e13) return false;
-  const std::string stored = RoundCents(value);
-  return stored.size() <= width && stored.find_first_of("DE") == std::string::npos;
+  if (!std::isfinite(value) || std::fabs(value) >= 1e13) return std::nullopt;
+  std::string stored = RoundCents(value);
+  if (stored.size() > width || stored.find_first_of("DE") != std::string::npos) return std::nullopt;
+  return stored;
 }
+
+bool FitsField(double value, size_t width) { return FieldStored(value, width).has_value(); }
 
 bool FitsTemplate(std::string_view tmpl, double value) {
   return std::isfinite(value) && Using(tmpl, value).size() == tmpl.size();

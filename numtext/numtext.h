@@ -52,6 +52,9 @@ std::string Using(std::string_view tmpl, double value);
 // ever cut, so a value that does not fit is refused where it is typed (" 999999999" and
 // "-99999999" fit a 10-character field; " 9999999999" and " 1234567.89" do not).
 bool FitsField(double value, size_t width);
+// The text a number field of `width` characters stores for the value (RoundCents), or none when
+// it does not fit as FitsField says.
+std::optional<std::string> FieldStored(double value, size_t width);
 // The field of a record file's number ("VRN.DAT", "VRN.CLI", the ledger link, layaway entries).
 constexpr size_t kNumberFieldWidth = 10;
 // The field of a money line of a text file ("VRN.CMP"): 15 digits and the point after the sign,

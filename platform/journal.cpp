@@ -395,7 +395,12 @@ int64_t ChangeSet::LengthAfter(const std::string& path, int64_t now) const {
 }
 
 std::string ChangeSet::JournalText() const {
-  std::string out(kMagic);
+  // Made at its whole size at once: a step of many records is not copied over as the text grows.
+  size_t size = 64 + step_.size();
+  for (const auto& c : changes_) size += 64 + c.path.size() + c.bytes.size();
+  std::string out;
+  out.reserve(size);
+  out += kMagic;
   out += "STEP " + step_ + "\r\n";
   for (const auto& c : changes_) {
     out += c.kind;

@@ -144,6 +144,22 @@ TEST_F(CloseTest, EachCloseClearsExactlyItsPeriod) {
   }
 }
 
+// A deleted item or client (its record blanked) stays blank through every close: a " 0" written
+// into it made the export a row such as ",,0,0,..." that no import takes back.
+TEST_F(CloseTest, ADeletedRecordStaysBlank) {
+  ASSERT_EQ(Run({"item-delete", "B-2"}).code, 0);
+  ASSERT_EQ(Run({"client-delete", "1"}).code, 0);
+  for (const auto& c : kCloses) {
+    ASSERT_EQ(Run({c.command}).code, 0) << c.command;
+    EXPECT_EQ(Read("VRN.DAT").substr(240, 240), std::string(240, ' ')) << c.command;
+    EXPECT_EQ(Read("VRN.CLI").substr(0, 160), std::string(160, ' ')) << c.command;
+    // The records beside them are cleared as before.
+    EXPECT_EQ(Read("VRN.DAT").substr(c.counter_offset, 10), " 0        ") << c.command;
+  }
+  ASSERT_EQ(Run({"export-items", "items.csv"}).code, 0);
+  EXPECT_NE(Read("items.csv").find("\r\n,,,,,,,,,,,,,,,,,\r\n"), std::string::npos) << Read("items.csv");
+}
+
 TEST_F(CloseTest, TheReportShowsTheValuesBeingCleared) {
   CompanyTotals t;
   ReadCompanyTotals(t);
@@ -185,8 +201,10 @@ TEST_F(CloseTest, AFailureWhilePuttingFilesInPlaceIsFinishedByTheNextCommand) {
   CommandRun r = Run({"close-year"});
   faults::Disarm();
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("DISK FULL"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("VRN close-year: the disk is full"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("make room on the disk"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("kept in VRN.JNL"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("error "), std::string::npos) << r.err;
   EXPECT_EQ(Read("VRN.CMP"), cmp);
   CommandRun next = Run({"settings"});
   EXPECT_EQ(next.code, 0);

@@ -19,7 +19,7 @@ class CrashLoop : public ShopTest {
  protected:
   void SetUp() override {
     ASSERT_EQ(Run({"init", "--state", "IL=6.25"}).code, 0);
-    Write("in.csv", "stock_no,description,dept,sold_dtd,sold_ytd\r\nA-1,ONE,A,1,4\r\nB-2,TWO,B,5,8\r\n");
+    Write("in.csv", "stock_no,description,dept,price1,sold_dtd,sold_ytd\r\nA-1,ONE,A,2.5,1,4\r\nB-2,TWO,B,10,5,8\r\n");
     ASSERT_EQ(Run({"import-items", "in.csv"}).code, 0);
     Write("in.csv", "name,purchases_ytd\r\nONE,10.5\r\n");
     ASSERT_EQ(Run({"import-clients", "in.csv"}).code, 0);
@@ -41,7 +41,9 @@ TEST_F(CrashLoop, EveryCommandChangesTheShopWholeOrNotAtAll) {
   const std::vector<std::vector<std::string>> commands = {
       {"import-items", "items.csv"}, {"import-clients", "clients.csv"}, {"close-day"},
       {"close-year"},                {"settings", "--name", "NEW NAME", "--color", "N"},
-      {"init", "--force", "--name", "FRESH"}};
+      {"init", "--force", "--name", "FRESH"},
+      // Every record of a price change in one step (its records written in runs).
+      {"price-change", "--all", "--percent", "5", "--yes"}};
   const auto before = Files();
   for (const auto& command : commands) {
     SCOPED_TRACE(command[0]);

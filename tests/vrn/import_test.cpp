@@ -82,6 +82,18 @@ TEST_F(ImportTest, HeaderNamesMayComeInAnyOrderAndCase) {
   EXPECT_EQ(Trimmed(rec.QtyOnHand), " 0");  // a column not given: 0
 }
 
+// Empty cells at the end of the header and of the rows (columns a spreadsheet kept) are no
+// columns: each was refused as unknown column "".
+TEST_F(ImportTest, EmptyTrailingColumnsAreNoColumns) {
+  CommandRun r = Import("import-items", "stock_no,description,dept,,\r\nT-1,TRAILING,A,,\r\nT-2,ROW,B\r\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Read("VRN.DAT").size(), 2u * 240);
+  // A cell with text beyond the header's columns is still a fault.
+  r = Import("import-items", "stock_no,description,dept,,\r\nT-3,TRAILING,A,,X\r\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("line 2: 5 fields, but the header names 3 columns"), std::string::npos) << r.err;
+}
+
 TEST_F(ImportTest, ClientsAreAppendedAsTheNextClientNumbers) {
   ASSERT_EQ(Import("import-clients", "name,address,city_st_zip,phone,purchases_ytd\r\n"
                                      "MARY SMITH,12 OAK ST,\"SPRINGFIELD, IL 62701\",(217)555-0101,10.5\r\n")
@@ -136,6 +148,20 @@ const BadCsv kBadFiles[] = {
     {"import-items", kItems2 + "X-1,X,A,1,1e5,EA\r\n", "line 3, column cost: \"1e5\" is not a number"},
     {"import-items", kItems2 + "X-1,X,A,123456789.5,1,EA\r\n",
      "line 3, column qty_on_hand: \"123456789.5\" is too large for its 10-character field"},
+    // 308 digits and more were rounded to 0 and imported as 0.
+    {"import-items", kItems2 + "X-1,X,A,1" + std::string(307, '0') + ",1,EA\r\n",
+     "line 3, column qty_on_hand: \"1000000000"},
+    {"import-clients", kClients2 + "X,1,9" + std::string(320, '9') + "\r\n", "line 3, column purchases_ytd: \"999"},
+    // A cost or a price is never below zero (a quantity on hand may be).
+    {"import-items", kItems2 + "X-1,X,A,-1,-1,EA\r\n", "line 3, column cost: \"-1\" is below zero"},
+    {"import-items", std::string(kItemHeader) + "X-1,X,1,1,1,1,1,-0.5,V,EA,A,L,1,1\r\n",
+     "line 2, column price4: \"-0.5\" is below zero"},
+    // A file saved another way than as CSV text of commas: said so, with what to do.
+    {"import-items", "stock_no;description;dept\r\nX-1;\"5\"\" NAIL\";A\r\n",
+     "line 1: the fields are separated by semicolons; the file must be separated by commas"},
+    {"import-clients", std::string("\xFF\xFEn\0a\0m\0e\0\r\0\n\0X\0\r\0\n\0", 20),
+     "the file is UTF-16 text (two bytes a letter, a spreadsheet's \"Unicode text\"); save it as \"CSV UTF-8\""},
+    {"import-clients", std::string("n\0a\0m\0e\0\r\0\n\0X\0\r\0\n\0", 18), "the file is UTF-16 text"},
     {"import-items", kItems2 + "X-1," + std::string(31, 'D') + ",A,1,1,EA\r\n",
      "line 3, column description: \"DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD\" is 31 characters long; the field holds 30"},
     {"import-items", kItems2 + "X-1,X,A,1,1,BOXES\r\n", "line 3, column unit: \"BOXES\" is 5 characters long; the field holds 3"},
@@ -256,8 +282,24 @@ TEST_F(ImportTest, EveryFaultOfAFileIsListed) {
 TEST_F(ImportTest, AMissingFileIsToldAndNothingWritten) {
   CommandRun r = Run({"import-items", "no-such.csv"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("no-such.csv: cannot be read"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("no-such.csv: cannot be read: the file no-such.csv is not there: check its name and folder; "
+                       "nothing was imported"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(Read("VRN.DAT"), "");
+}
+
+// A failure names the file the user gave, not its work file, and no error number (it said
+// "x.csv.NEW (error 76, PATH NOT FOUND)").
+TEST_F(ImportTest, AnExportIntoAFolderThatIsNotThereSaysSo) {
+  CommandRun r = Run({"export-items", "no-such-folder/x.csv"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("VRN export-items: the folder of no-such-folder/x.csv does not exist: name a folder that "
+                       "exists, or make it first"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find(".NEW"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("error "), std::string::npos) << r.err;
 }
 
 // An export never writes over a file of the shop (it replaced VRN.DAT with CSV text when named as

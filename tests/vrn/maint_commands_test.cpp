@@ -21,6 +21,12 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// A whole number of that many digits ("1000...").
+std::string Digits(size_t n) { return "1" + std::string(n - 1, '0'); }
+// A stock number of 21 characters whose first 20 are "100" and blanks: cut to the index's 20
+// characters, it named item 100.
+const std::string kLongStockNo = "100" + std::string(17, ' ') + "X";
+
 const Case kCases[] = {
     // Showing an item changes nothing; the sold counters are marked read-only.
     {"item_show", {"item", "100"}, {}, 0, "sold_ytd:      40   (sales and closes only)", nullptr},
@@ -43,6 +49,42 @@ const Case kCases[] = {
     {"item_bad_dept", {"item", "100", "--dept", "AB"}, {}, 1, "not a department", nullptr},
     {"item_bad_number", {"item", "100", "--price1", "12,99"}, {}, 1, "--price1: \"12,99\" is not a number", nullptr},
     {"item_number_too_wide", {"item", "100", "--cost", "123456789012"}, {}, 1, "too large", nullptr},
+    // Numbers of 307 digits and of 308 or more (which rounding turned into 0) are both too large,
+    // on every path a number is typed or read.
+    {"item_307_digits", {"item", "100", "--price1", Digits(307)}, {}, 1, "too large", nullptr},
+    {"item_308_digits", {"item", "100", "--price1", Digits(308)}, {}, 1, "too large", nullptr},
+    {"item_400_digits", {"item", "100", "--qty-on-hand", Digits(400)}, {}, 1, "too large", nullptr},
+    {"receive_308_digits", {"receive", "100", Digits(308)}, {}, 1, "quantity \"1000", nullptr},
+    {"receive_cost_308_digits", {"receive", "100", "1", "--cost", Digits(308)}, {}, 1, "too large", nullptr},
+    {"price_change_308_digits", {"price-change", "--all", "--percent", Digits(308), "--yes"}, {}, 1, "too large",
+     nullptr},
+    {"stock_take_308_digits", {"stock-take", "in.csv"}, {{"in.csv", "stock_no,counted\n100," + Digits(308) + "\n"}}, 1,
+     "too large", nullptr},
+    {"import_update_308_digits", {"import-items", "--update", "in.csv"},
+     {{"in.csv", "stock_no,cost\n100," + Digits(308) + "\n"}}, 1, "too large", nullptr},
+    // A cost or a price is never below zero, and an empty option is no 0.
+    {"item_negative_cost", {"item", "100", "--cost", "-1"}, {}, 1, "--cost: \"-1\" is below zero", nullptr},
+    {"item_negative_price", {"item", "100", "--price1", "-5"}, {}, 1, "--price1: \"-5\" is below zero", nullptr},
+    {"item_add_negative_price", {"item-add", "--stock-no", "150", "--description", "X", "--dept", "A", "--price4=-.01"},
+     {}, 1, "below zero", nullptr},
+    {"item_empty_price", {"item", "100", "--price1", ""}, {}, 1, "--price1: no number given (type 0 for none)", nullptr},
+    // A quantity on hand may be below zero (sold before it was received).
+    {"item_negative_qty", {"item", "100", "--qty-on-hand", "-2"}, {}, 0, "qty_on_hand: \"12\" -> \"-2\"",
+     [](Model& m) { m.items[0].QtyOnHand = "-2"; }},
+    // A stock number longer than the index's 20 characters is refused, not cut to another item's.
+    {"item_long_stock_no", {"item", kLongStockNo, "--price1", "1"}, {}, 1, "21 characters long", nullptr},
+    {"item_delete_long_stock_no", {"item-delete", kLongStockNo}, {}, 1, "21 characters long", nullptr},
+    {"receive_long_stock_no", {"receive", kLongStockNo, "5"}, {}, 1, "21 characters long", nullptr},
+    {"receive_file_long_stock_no", {"receive", "in.csv"}, {{"in.csv", "stock_no,qty\n200,1\n\"" + kLongStockNo + "\",5\n"}},
+     1, "in.csv: line 3: the stock number", nullptr},
+    {"stock_take_long_stock_no", {"stock-take", "in.csv"}, {{"in.csv", "stock_no,counted\n" + kLongStockNo + ",5\n"}},
+     1, "21 characters long", nullptr},
+    {"price_change_long_stock_no", {"price-change", "--stock-no", kLongStockNo, "--percent", "5", "--yes"}, {}, 1,
+     "--stock-no: the stock number", nullptr},
+    // "receive 100" is a quantity left out, not a file of that name.
+    {"receive_no_quantity", {"receive", "100"}, {}, 1, "the quantity received of item 100 is missing", nullptr},
+    {"receive_no_quantity_cost", {"receive", "100", "--cost", "2"}, {}, 1, "quantity received of item 100 is missing",
+     nullptr},
     // The sold counters are no options.
     {"item_sold_counter", {"item", "100", "--sold-ytd", "0"}, {}, 1, "unknown option --sold-ytd", nullptr},
     {"item_missing", {"item", "999"}, {}, 1, "\"999\" is not in the inventory", nullptr},
@@ -80,6 +122,13 @@ const Case kCases[] = {
        m.items[0].QtyOnHand = " 14.5";
        m.items[0].Cost = " 6.25";
      }},
+    // A quantity below zero (goods sent back) reads with its blank: "Received -2" (was "Received-2").
+    {"receive_negative", {"receive", "100", "-2"}, {}, 0, "Received -2 of item 100: on hand 12 -> 10.",
+     [](Model& m) { m.items[0].QtyOnHand = " 10"; }},
+    // Stored letters are written as UTF-8, once: "É" came out as two other letters (its UTF-8
+    // bytes turned again as if they were code page 437).
+    {"client_accented_name", {"client", "2", "--name", "jos\xC3\xA9"}, {}, 0,
+     "client 2: name: \"JONES CO\" -> \"JOS\xC3\x89\"", [](Model& m) { m.clients[1].ClientName = "JOS\x90"; }},
     {"receive_missing", {"receive", "999", "5"}, {}, 1, "not in the inventory", nullptr},
     {"receive_bad_qty", {"receive", "100", "five"}, {}, 1, "quantity \"five\" is not a number", nullptr},
     {"receive_negative_cost", {"receive", "100", "1", "--cost", "-1"}, {}, 1, "below zero", nullptr},
@@ -93,6 +142,11 @@ const Case kCases[] = {
     // One bad line and nothing is received, the line named.
     {"receive_file_bad_line", {"receive", "in.csv"}, {{"in.csv", "stock_no,qty\n100,5\n200,x\n"}}, 1,
      "in.csv: line 3: the quantity \"x\" is not a number", nullptr},
+    // Empty columns a spreadsheet kept after the last one are no columns.
+    {"receive_file_trailing_columns", {"receive", "in.csv"}, {{"in.csv", "stock_no,qty,,\r\n100,5,,\r\n"}}, 0, "",
+     [](Model& m) { m.items[0].QtyOnHand = " 17"; }},
+    {"receive_file_semicolons", {"receive", "in.csv"}, {{"in.csv", "stock_no;qty;cost\r\n100;5;\"1\"\r\n"}}, 1,
+     "in.csv: line 1: the fields are separated by semicolons; the file must be separated by commas", nullptr},
     {"receive_file_unknown_column", {"receive", "in.csv"}, {{"in.csv", "stock_no,qty,price\n100,5,1\n"}}, 1,
      "unknown column \"price\"", nullptr},
     // Stock take: counted items get the count, the others are untouched.
@@ -107,7 +161,8 @@ const Case kCases[] = {
     {"stock_take_negative", {"stock-take", "in.csv"}, {{"in.csv", "stock_no,counted\n100,-1\n"}}, 1, "below zero",
      nullptr},
     // Price change of a department, each level rounded to cents; a zero or blank price stays.
-    {"price_change_dept", {"price-change", "--dept", "a", "--percent", "10", "--yes"}, {}, 0, "item 100: prices",
+    {"price_change_dept", {"price-change", "--dept", "a", "--percent", "10", "--yes"}, {}, 0,
+     "Changed the prices of 2 of 2 items by 10 percent.",
      [](Model& m) {
        m.items[0].Price1 = m.items[0].Price2 = " 14.29";  // 12.99 * 1.1 = 14.289
        m.items[2].Price1 = m.items[2].Price2 = " 37.95";
@@ -155,9 +210,13 @@ const Case kCases[] = {
     {"footer_show", {"footer"}, {}, 0, "THANK YOU\nNO REFUNDS\n", nullptr},
     // An input file that is not there: named, and nothing changes (a file of lines, a footer and
     // an update).
-    {"stock_take_no_file", {"stock-take", "none.csv"}, {}, 1, "VRN stock-take: none.csv cannot be read (", nullptr},
-    {"footer_no_file", {"footer", "none.txt"}, {}, 1, "VRN footer: none.txt cannot be read (", nullptr},
-    {"import_update_no_file", {"import-items", "--update", "none.csv"}, {}, 1, "none.csv cannot be read (", nullptr},
+    {"stock_take_no_file", {"stock-take", "none.csv"}, {}, 1,
+     "VRN stock-take: none.csv cannot be read: the file none.csv is not there: check its name and folder; nothing was "
+     "changed", nullptr},
+    {"footer_no_file", {"footer", "none.txt"}, {}, 1, "VRN footer: none.txt cannot be read: the file none.txt is not there",
+     nullptr},
+    {"import_update_no_file", {"import-items", "--update", "none.csv"}, {}, 1, "none.csv cannot be read: the file", nullptr},
+    {"receive_no_file", {"receive", "none.csv"}, {}, 1, "none.csv cannot be read: the file none.csv is not there", nullptr},
     {"footer_control_character", {"footer", "f.txt"}, {{"f.txt", "A\tB\n"}}, 1, "line 1", nullptr},
     // An update changes only the named columns of existing items and adds the others.
     {"import_update", {"import-items", "--update", "in.csv"},
@@ -188,6 +247,31 @@ const Case kCases[] = {
     {"import_update_twice", {"import-items", "--update", "in.csv"}, {{"in.csv", "stock_no,price1\n100,1\n100,2\n"}}, 1,
      "is on line 2 too", nullptr},
 };
+
+// A client name that begins with a number is saved with the warning the import gives: the ticket
+// program takes it as a client number.
+TEST_F(MaintTest, AClientNameBeginningWithANumberIsSavedWithAWarning) {
+  const struct {
+    std::vector<std::string> args;
+    const char* warning;  // "" none
+  } runs[] = {
+      {{"client-add", "--name", "3M COMPANY"}, "\"3M COMPANY\" begins with a number, which the ticket program takes as a "
+                                             "client number; type 3 at the client question"},
+      {{"client", "2", "--name", "7 ELEVEN"}, "type 2 at the client question"},
+      {{"client", "2", "--phone", "(217)555-0199"}, ""},  // the name stands: said once, when it was given
+      {{"client-add", "--name", "ACME 3"}, ""},
+  };
+  for (const auto& r : runs) {
+    CommandRun run = Run(r.args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    if (*r.warning) {
+      EXPECT_NE(run.err.find(std::string("warning: the client name ")), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(r.warning), std::string::npos) << run.err;
+    } else {
+      EXPECT_EQ(run.err, "");
+    }
+  }
+}
 
 class Commands : public MaintTest, public ::testing::WithParamInterface<Case> {};
 
@@ -227,6 +311,34 @@ TEST_F(MaintTest, APrinterNotReadySavesNothing) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("could not be printed"), std::string::npos) << r.err;
   ExpectFiles(Model{});
+}
+
+// A disk that fails says what happened in the shop's words, whether anything was changed and what
+// to do, with no error number or work-file name.
+TEST_F(MaintTest, AFailureOfTheDiskIsToldInTheShopsWords) {
+  const struct {
+    std::vector<std::string> args;
+    FileOp op;
+    const char* says;
+  } runs[] = {
+      // The journal cannot be written: nothing was changed.
+      {{"item", "100", "--price1", "1"}, FileOp::kWrite,
+       "VRN item: the disk is full (VRN.JNL): make room on the disk (or use another one) and run the command again; "
+       "nothing was changed\n"},
+      // The journal is whole; the index cannot be put in place: the next command finishes it.
+      {{"item-delete", "050"}, FileOp::kRename,
+       "VRN item-delete: the disk is full (VRN.ISM): make room on the disk (or use another one); the changes are kept "
+       "in VRN.JNL and are finished by the next VRN command or program run here\n"},
+  };
+  for (const auto& r : runs) {
+    SetUp();
+    faults::Arm(r.op, 1, FailureKind::kDiskFull);
+    CommandRun run = Run(r.args);
+    faults::Disarm();
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, r.says);
+    Run({"item", "100"});  // finishes a journal left
+  }
 }
 
 // A change goes through the index: a changed stock number is found by its new number at once.

@@ -74,6 +74,21 @@ const ScreenCase kScreens[] = {
     // and nothing is saved.
     {"receive_refused", Keys({"R", "999", kEnter, "100", kEnter, "5/", kEnter, "5", kEnter, F(1)}), nullptr, 2,
      "STOCK NUMBER 999 IS NOT IN THE INVENTORY", ""},
+    // A refused cost is asked again, the quantity standing (it went back to QUANTITY, where the
+    // "7" became a quantity).
+    {"receive_cost_refused", Keys({"R", "100", kEnter, "5", kEnter, "-1", kEnter, "7", kEnter, F(6)}),
+     [](Model& m) {
+       m.items[0].QtyOnHand = " 17";
+       m.items[0].Cost = " 7";
+     },
+     1, "THE COST -1 IS BELOW ZERO", "RECEIVING LIST"},
+    // ENTER at the cost of an item on the list already keeps the cost its earlier line gave.
+    {"receive_cost_kept", Keys({"R", "100", kEnter, "2", kEnter, "7", kEnter, "100", kEnter, "1", kEnter, kEnter, F(6)}),
+     [](Model& m) {
+       m.items[0].QtyOnHand = " 15";
+       m.items[0].Cost = " 7";
+     },
+     0, "RECEIVED 2 LINES", "RECEIVING LIST"},
     // F2 at the quantity goes back to the stock number; F6 with no line saves nothing.
     {"receive_back", Keys({"R", "100", kEnter, F(2), F(6)}), nullptr, 0, "", ""},
     // Stock take: counting an item again corrects its count; items not counted are untouched.
@@ -106,6 +121,9 @@ const ScreenCase kScreens[] = {
        m.index = {{"050", 2}, {"100", 1}, {"150", 4}, {"200", 3}};
      },
      0, "ADDED ITEM 150", ""},
+    // A cost or a price below zero rings and is not kept.
+    {"item_negative_cost", Keys({"I", "100", kEnter, kEnterN(3), "-1", kEnter, F(6), F(1)}), nullptr, 1,
+     "\"-1\" IS BELOW ZERO", ""},
     // A new item needs a department.
     {"item_add_no_dept", Keys({"A", "150", kEnter, F(6), F(1)}), nullptr, 1, "NEEDS A DEPARTMENT", ""},
     {"item_delete", Keys({"D", "050", kEnter, "Y", F(1)}),
@@ -151,6 +169,15 @@ const ScreenCase kScreens[] = {
        m.clients.push_back(c);
      },
      0, "ADDED CLIENT NUMBER 3", ""},
+    // A name that begins with a number is saved with the import's warning.
+    {"client_add_number_name", Keys({"N", "3M COMPANY", kEnter, F(6)}),
+     [](Model& m) {
+       ClientRecord c = ClientRecord::Decode("");
+       c.ClientName = "3M COMPANY";
+       c.ClientPurchasesYTD = " 0";
+       m.clients.push_back(c);
+     },
+     0, "CLIENT 3 SAVED; ITS NAME BEGINS WITH A NUMBER: TYPE 3 AT THE CLIENT QUESTION", ""},
     {"client_add_no_name", Keys({"N", F(6), F(1)}), nullptr, 1, "THE CLIENT NAME IS EMPTY", ""},
     {"client_delete", Keys({"X", "1", kEnter, "Y", F(1)}),
      [](Model& m) { m.clients[0] = ClientRecord::Decode(std::string(160, ' ')); }, 0, "DELETED CLIENT NUMBER 1", ""},
@@ -263,12 +290,15 @@ const StateCase kStateCases[] = {
     {"duplicate_code", Keys({"T", kStates, kEnterN(6), "IL", F(1)}), nullptr, 1, "TAX STATE IL IS ON ROW 1 ALREADY"},
     {"percent_not_a_number", Keys({"T", kStates, kEnter, "6/5", kEnter, F(1)}), nullptr, 1, "IS NOT A NUMBER"},
     {"percent_too_big", Keys({"T", kStates, kEnter, "100", kEnter, F(6)}), nullptr, 1, "NOTHING WAS CHANGED"},
+    // A refusal names the field in the screen's words, not the option of VRN settings.
+    {"sales_tax_words", Keys({"T", kEnterN(4), "100", kEnter, F(1)}), nullptr, 1,
+     "SALES TAX %: \"100\" IS NOT A PERCENT FROM 0 TO 99.99"},
     {"percent_without_code", Keys({"T", kStates, kEnterN(6), kEnter, "5", kEnter, F(1)}), nullptr, 1,
      "TYPE THE STATE CODE OF THIS ROW FIRST"},
     // Refused at F6 by the checks of VRN settings, nothing saved: a new state without a
     // percent, removing a state that has collected tax this year, a first state without tax.
     {"code_without_percent", Keys({"T", kStates, kEnterN(6), "MI", F(6), F(1)}), nullptr, 1,
-     "--STATE MI: \"\" IS NOT A NUMBER"},
+     "TAX STATE MI: \"\" IS NOT A NUMBER"},
     {"remove_with_tax", Keys({"T", kStates, " ", kEnter, F(6), F(1)}), nullptr, 1, "TAX STATE IL HAS COLLECTED     10.50 OF TAX THIS YEAR"},
     {"first_state_without_tax", Keys({"T", kStates, kEnter, "0", kEnter, F(6), F(1)}), nullptr, 1,
      "MUST HAVE A PERCENT ABOVE 0"},
@@ -411,6 +441,21 @@ TEST_F(FailedStep, AStepThatCannotBeFinishedHoldsBackTheNextChange) {
   m.items[1] = InventoryRecord::Decode(std::string(240, ' '));
   m.index = {{"100", 1}, {"150", 4}, {"200", 3}};
   ExpectFiles(m);
+}
+
+// The cost field of a second line for an item shows the cost ENTER keeps: the one the first line
+// typed, not the file's.
+TEST_F(MaintTest, TheReceivingCostShownIsTheOneEnterKeeps) {
+  vrn::testing::ScriptedDisplay display(
+      Keys({"R", "100", kEnter, "2", kEnter, "7", kEnter, "100", kEnter, "1", kEnter, kEnter, F(6), F(1)}));
+  std::vector<std::string> cost_field;  // before each key
+  display.on_key = [&](const Screen& sc, const std::string&) { cost_field.push_back(sc.Text(8, 20, 10)); };
+  Console con(display);
+  Session s(con, dev.devices());
+  RunMaintenance(s);
+  ASSERT_GT(cost_field.size(), 15u);
+  EXPECT_EQ(cost_field[7], "6.1" + std::string(7, '\xB0'));   // the first line: the file's cost
+  EXPECT_EQ(cost_field[15], "7" + std::string(9, '\xB0'));  // the second: the cost of the first line
 }
 
 // A printer that is not ready at F6: the bell, the reason, nothing saved; F1 then leaves.

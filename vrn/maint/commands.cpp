@@ -6,6 +6,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "vrn/maint/fields.h"
 #include "vrn/maint/lists.h"
 #include "vrn/maint/maint.h"
@@ -109,17 +110,18 @@ struct Command {
     return 1;
   }
   // Applies the change and prints what changed.
-  int Done(const PlannedChange& change) const {
+  int Done(PlannedChange& change) const {
     if (change.Empty()) {
       ctx.out << "Nothing to change: the shop's files are as they were.\n";
       return 0;
     }
     Apply(change);
-    for (const auto& l : change.done) ctx.out << FromCp437(l) << "\n";
+    for (const auto& l : change.done) ctx.out << l << "\n";
+    if (!change.warning.empty()) ctx.err << "VRN " << name() << ": " << change.warning << "\n";
     return 0;
   }
   // The end of a command that planned a change: the fault e, or else the change applied.
-  int Finish(const std::string& e, const PlannedChange& change) const { return e.empty() ? Done(change) : Fail(e); }
+  int Finish(const std::string& e, PlannedChange& change) const { return e.empty() ? Done(change) : Fail(e); }
 };
 
 std::string CompanyName() {
@@ -139,17 +141,12 @@ bool PrintFirst(const Command& c, ListKind kind, const std::vector<ListLine>& li
     PrintList(printer, kind, lines, CompanyName(), dev.clock->Date(), dev.clock->Time());
     return true;
   } catch (const Failure& f) {
-    c.Fail(std::string("the list could not be printed (") + f.what() + "): make the printer ready and run it again");
+    shop::FailureText t = shop::DescribeFailure(f);
+    c.Fail("the list could not be printed: " + t.what + ": " + t.todo + " and run the command again");
     return false;
   }
 }
 
-// A stock number from a file or the command line in the form the index holds it.
-std::string StockNoOf(const std::string& raw) {
-  std::string cp;
-  if (!shop::ToCp437(shop::Trim(raw), cp).empty()) return raw;
-  return shop::Upper(cp);
-}
 
 // Every field of a record, one a line, the read-only ones marked.
 template <typename Rec>
@@ -168,7 +165,10 @@ int ItemCommand(const Command& c) {
   std::string e = ParseLine(c.args, allowed, line);
   if (!e.empty()) return c.Fail(e);
   if (line.positional.size() != 1) return c.Fail("name one stock number (VRN item STOCK_NO [--price1 12.99 ...])");
-  auto item = FindItem(StockNoOf(line.positional[0]));
+  std::string stock_no;
+  e = ReadStockNo(line.positional[0], stock_no);
+  if (!e.empty()) return c.Fail(e);
+  auto item = FindItem(stock_no);
   if (!item) return c.Fail("the stock number \"" + line.positional[0] + "\" is not in the inventory");
   if (line.options.empty()) {
     c.ctx.out << "Record " << item->rec_no << " of VRN.DAT:\n";
@@ -203,8 +203,11 @@ int ItemDeleteCommand(const Command& c) {
   std::string e = ParseLine(c.args, {}, line);
   if (!e.empty()) return c.Fail(e);
   if (line.positional.size() != 1) return c.Fail("name one stock number (VRN item-delete STOCK_NO)");
+  std::string stock_no;
+  e = ReadStockNo(line.positional[0], stock_no);
+  if (!e.empty()) return c.Fail(e);
   PlannedChange change;
-  e = PlanItemDelete(StockNoOf(line.positional[0]), change);
+  e = PlanItemDelete(stock_no, change);
   return c.Finish(e, change);
 }
 
@@ -214,7 +217,8 @@ std::string ReadInputFile(const std::string& path, std::string& text) {
     text = ReadWholeFile(path);
     return "";
   } catch (const Failure& f) {
-    return path + " cannot be read (" + f.what() + ")";
+    shop::FailureText t = shop::DescribeFailure(f);
+    return path + " cannot be read: " + t.what + ": " + t.todo;
   }
 }
 
@@ -267,13 +271,26 @@ int ReceiveCommand(const Command& c) {
   std::string e = ParseLine(c.args, {{"cost", true}}, line);
   if (!e.empty()) return c.Fail(e);
   std::vector<Receipt> receipts;
+  std::string stock_no;
+  // One word that is no file but a stock number: the quantity was left out.
+  if (line.positional.size() == 1 && (line.Has("cost") || !FileExists(line.positional[0])) &&
+      ReadStockNo(line.positional[0], stock_no).empty() && FindItem(stock_no))
+    return c.Fail("the quantity received of item " + FromCp437(stock_no) +
+                  " is missing: give it after the stock number (VRN receive " + line.positional[0] +
+                  " QTY [--cost C])");
   if (line.positional.size() == 2) {
-    receipts.push_back({StockNoOf(line.positional[0]), line.positional[1], line.Value("cost"), 0});
+    e = ReadStockNo(line.positional[0], stock_no);
+    if (!e.empty()) return c.Fail(e);
+    receipts.push_back({stock_no, line.positional[1], line.Value("cost"), 0});
   } else if (line.positional.size() == 1 && !line.Has("cost")) {
     std::vector<ColumnRow> rows;
     e = ReadColumnFile(line.positional[0], {"stock_no", "qty"}, {"cost"}, rows);
     if (!e.empty()) return c.Fail(e);
-    for (auto& r : rows) receipts.push_back({StockNoOf(r.values["stock_no"]), r.values["qty"], r.values["cost"], r.line});
+    for (auto& r : rows) {
+      e = ReadStockNo(r.values["stock_no"], stock_no);
+      if (!e.empty()) return c.Fail(line.positional[0] + ": line " + std::to_string(r.line) + ": " + e);
+      receipts.push_back({stock_no, r.values["qty"], r.values["cost"], r.line});
+    }
     if (receipts.empty()) return c.Fail(line.positional[0] + " holds no lines after its header row");
   } else {
     return c.Fail("name a stock number and a quantity (VRN receive STOCK_NO QTY [--cost C]) or one CSV "
@@ -298,7 +315,12 @@ int StockTakeCommand(const Command& c) {
   e = ReadColumnFile(line.positional[0], {"stock_no", "counted"}, {}, rows);
   if (!e.empty()) return c.Fail(e);
   std::vector<Count> counts;
-  for (auto& r : rows) counts.push_back({StockNoOf(r.values["stock_no"]), r.values["counted"], r.line});
+  for (auto& r : rows) {
+    std::string stock_no;
+    e = ReadStockNo(r.values["stock_no"], stock_no);
+    if (!e.empty()) return c.Fail(line.positional[0] + ": line " + std::to_string(r.line) + ": " + e);
+    counts.push_back({stock_no, r.values["counted"], r.line});
+  }
   if (counts.empty()) return c.Fail(line.positional[0] + " holds no lines after its header row");
   PlannedChange change;
   std::vector<ListLine> lines;
@@ -322,18 +344,24 @@ int PriceChangeCommand(const Command& c) {
   PriceScope scope;
   if (line.Has("dept")) scope = {PriceScope::kDept, shop::Upper(line.Value("dept"))};
   if (line.Has("all")) scope = {PriceScope::kAll, ""};
-  if (line.Has("stock-no")) scope = {PriceScope::kItem, StockNoOf(line.Value("stock-no"))};
+  if (line.Has("stock-no")) {
+    std::string stock_no;
+    e = ReadStockNo(line.Value("stock-no"), stock_no);
+    if (!e.empty()) return c.Fail("--stock-no: " + e);
+    scope = {PriceScope::kItem, stock_no};
+  }
   PlannedChange change;
   std::vector<ListLine> lines;
   e = PlanPriceChange(scope, line.Value("percent"), change, lines);
   if (!e.empty()) return c.Fail(e);
   if (!line.Has("yes")) {
-    for (const auto& l : ListText(ListKind::kPriceChange, lines, CompanyName(), "", ""))
-      c.ctx.out << FromCp437(l) << "\n";
+    EachListLine(ListKind::kPriceChange, lines, CompanyName(), "", "",
+                 [&](const std::string& l) { c.ctx.out << FromCp437(l) << "\n"; });
     c.ctx.out << "Nothing was saved: run the same command with --yes to save these prices.\n";
     return 0;
   }
   if (!PrintFirst(c, ListKind::kPriceChange, lines)) return 1;
+  std::vector<ListLine>().swap(lines);  // printed: not held while the change is written
   c.Done(change);
   c.ctx.out << "The price list went to the printer.\n";
   return 0;
@@ -483,7 +511,7 @@ int RunMaintCommand(const std::vector<std::string>& args, ShopContext& ctx) {
     if (cmd == "footer") return FooterCommand(c);
     if (cmd == "import-items") return ImportUpdateCommand(c);
   } catch (const Failure& f) {
-    ctx.err << "VRN " << cmd << ": " << f.what() << " (error " << int(f.kind) << ")\n";
+    ctx.err << shop::CommandFailure(cmd, f, FileExists(kJournalFile)) << "\n";
     return 1;
   }
   return 1;

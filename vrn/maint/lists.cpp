@@ -13,13 +13,16 @@ std::string Item(const ListLine& l) { return FieldText(l.stock_no, 20) + " " + F
 
 }  // namespace
 
-std::vector<std::string> ListText(ListKind kind, const std::vector<ListLine>& lines,
-                                  const std::string& company, const std::string& date,
-                                  const std::string& time) {
+void EachListLine(ListKind kind, const std::vector<ListLine>& lines, const std::string& company,
+                  const std::string& date, const std::string& time,
+                  const std::function<void(const std::string&)>& emit) {
+  struct Out {
+    const std::function<void(const std::string&)>& emit;
+    void push_back(const std::string& line) const { emit(line); }
+  } out{emit};
   const char* title = kind == ListKind::kReceiving   ? "  RECEIVING LIST  "
                       : kind == ListKind::kStockTake ? "  STOCK TAKE DIFFERENCES  "
                                                      : "  PRICE CHANGES  ";
-  std::vector<std::string> out;
   out.push_back(Trimmed(company + title + date + "  " + time));  // a preview has no date
   out.push_back("");
   std::string head = FieldText("STOCK NUMBER", 21) + FieldText("DESCRIPTION", 30);
@@ -46,8 +49,8 @@ std::vector<std::string> ListText(ListKind kind, const std::vector<ListLine>& li
     } else {
       std::string old_line = Item(l) + " OLD", new_line = std::string(51, ' ') + " NEW";
       for (size_t i = 0; i < l.old_prices.size(); ++i) {
-        old_line += Using(kMoney, NumValue(l.old_prices[i]));
-        new_line += Using(kMoney, NumValue(l.new_prices[i]));
+        old_line += Using(kMoney, l.old_prices[i]);
+        new_line += Using(kMoney, l.new_prices[i]);
       }
       out.push_back(old_line);
       out.push_back(new_line);
@@ -60,14 +63,29 @@ std::vector<std::string> ListText(ListKind kind, const std::vector<ListLine>& li
     std::string label = FieldText("TOTAL", 51);
     out.push_back(label + std::string(head.size() - label.size() - 12, ' ') + Using(kMoney, total));
   }
+}
+
+std::vector<std::string> ListText(ListKind kind, const std::vector<ListLine>& lines,
+                                  const std::string& company, const std::string& date,
+                                  const std::string& time) {
+  std::vector<std::string> out;
+  EachListLine(kind, lines, company, date, time, [&](const std::string& l) { out.push_back(l); });
   return out;
 }
 
 void PrintList(Printer& printer, ListKind kind, const std::vector<ListLine>& lines,
                const std::string& company, const std::string& date, const std::string& time) {
-  std::vector<std::string> text = ListText(kind, lines, company, date, time);
-  printer.Print("\x0f");
-  for (const auto& l : text) printer.PrintLine(l);
+  // The lines go to the printer some kilobytes at a time: a list of every item is no write a line.
+  std::string batch = "\x0f";
+  EachListLine(kind, lines, company, date, time, [&](const std::string& l) {
+    batch += l;
+    batch += "\r\n";
+    if (batch.size() >= 16384) {
+      printer.Print(batch);
+      batch.clear();
+    }
+  });
+  printer.Print(batch);
   printer.PrintLine("\x12\x0c");
   printer.EndJob();
 }

@@ -4,6 +4,7 @@
 // a line per item; a total), printed in condensed print and ended by a form feed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,11 @@ namespace vrn::maint {
 
 enum class ListKind { kReceiving, kStockTake, kPriceChange };
 
-// The lines of a list, without the printer's control bytes (code page 437 text).
+// The lines of a list, without the printer's control bytes (code page 437 text), one at a time
+// to emit (a list of every item is never held as text whole), or all together.
+void EachListLine(ListKind kind, const std::vector<ListLine>& lines, const std::string& company,
+                  const std::string& date, const std::string& time,
+                  const std::function<void(const std::string&)>& emit);
 std::vector<std::string> ListText(ListKind kind, const std::vector<ListLine>& lines,
                                   const std::string& company, const std::string& date,
                                   const std::string& time);

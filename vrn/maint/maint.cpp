@@ -10,6 +10,7 @@
 #include "platform/journal.h"
 #include "numtext/numtext.h"
 #include "vrn/maint/fields.h"
+#include "vrn/shop/import.h"
 #include "vrn/shop/shop_files.h"
 #include "vrn/shop/shop_text.h"
 
@@ -55,28 +56,30 @@ std::string CheckItem(const InventoryRecord& r) {
 }
 
 // A number as a 10-byte field stores it, or "" when it does not fit.
-std::string Stored(double value) {
-  std::string t = RoundCents(value);
-  return t.size() > 10 ? "" : t;
-}
+std::string Stored(double value) { return FieldStored(value, kNumberFieldWidth).value_or(""); }
 
 std::string ItemName(const InventoryRecord& r) { return "item " + FromCp437(Trimmed(r.StockNo)); }
 
 }  // namespace
 
-void Apply(const PlannedChange& change) {
+void Apply(PlannedChange& change) {
   ChangeSet step(change.step.empty() ? "MAINTENANCE" : change.step);  // the journal's step
-  for (const auto& w : change.writes) {
+  for (auto& w : change.writes) {
     if (w.record == 0) {
       step.Replace(w.path, w.bytes);
     } else {
       step.Write(w.path, (w.record - 1) * w.record_length, w.bytes);
     }
+    std::string().swap(w.bytes);
   }
+  change.writes.clear();
+  change.writes.shrink_to_fit();
   step.Commit();
 }
 
 std::optional<ItemAt> FindItem(std::string_view stock_no) {
+  // A longer number would be cut to the index's 20 characters and find another item.
+  if (Trimmed(stock_no).size() > 20) return std::nullopt;
   DataFiles files;
   files.OpenInventoryFiles();
   StockSearch found;
@@ -218,7 +221,30 @@ std::string PlanItemDelete(std::string_view stock_no, PlannedChange& change) {
 std::string ReadAmount(const std::string& text, const char* what, double& value) {
   auto n = shop::StrictNumber(text);
   if (!n) return std::string("the ") + what + " \"" + text + "\" is not a number (write digits with at most one point, e.g. 12.50)";
+  std::string e = shop::NumberFieldFault(*n, kTextLineWidth);
+  if (!e.empty()) return std::string("the ") + what + " \"" + shop::Trim(text) + "\" is too large";
   value = *n;
+  return "";
+}
+
+std::string ReadCost(const std::string& text, double& value) {
+  std::string e = ReadAmount(text, "cost", value);
+  if (!e.empty()) return e;
+  const std::string t = shop::Trim(text);
+  if (value < 0) return "the cost " + t + " is below zero; a cost is 0 or more";
+  e = shop::NumberFieldFault(value, kNumberFieldWidth);
+  if (!e.empty()) return "the cost " + t + " " + e;
+  return "";
+}
+
+std::string ReadStockNo(const std::string& typed, std::string& stock_no) {
+  InventoryRecord probe;
+  std::string e = shop::SetItemColumn("stock_no", typed, probe);
+  if (!e.empty()) {
+    if (e.rfind("the stock number", 0) == 0) return e;
+    return (e[0] == '"' ? "the stock number " : "the stock number: ") + e;
+  }
+  stock_no = Trimmed(probe.StockNo);
   return "";
 }
 
@@ -254,10 +280,7 @@ std::string PlanReceive(const std::vector<Receipt>& receipts, PlannedChange& cha
     if (!item) return Where(rc.line) + "the stock number " + Quoted(Trim(rc.stock_no)) + " is not in the inventory";
     double qty = 0, cost = 0;
     std::string e = ReadAmount(rc.qty, "quantity", qty);
-    if (e.empty() && !Trim(rc.cost).empty()) {
-      e = ReadAmount(rc.cost, "cost", cost);
-      if (e.empty() && cost < 0) e = "the cost " + rc.cost + " is below zero";
-    }
+    if (e.empty() && !Trim(rc.cost).empty()) e = ReadCost(rc.cost, cost);
     if (!e.empty()) return Where(rc.line) + e;
     InventoryRecord& r = w.Get(*item);
     double before = NumValue(r.QtyOnHand);
@@ -265,11 +288,10 @@ std::string PlanReceive(const std::vector<Receipt>& receipts, PlannedChange& cha
     if (on_hand.empty()) return Where(rc.line) + "the quantity on hand of " + ItemName(r) + " would not fit its field";
     r.QtyOnHand = on_hand;
     if (!Trim(rc.cost).empty()) r.Cost = Stored(cost);
-    if (r.Cost.empty()) return Where(rc.line) + "the cost " + rc.cost + " does not fit its field";
     lines.push_back({r.StockNo, r.Description, before, NumValue(RoundCents(qty)), NumValue(r.Cost), {}, {}});
-    change.done.push_back("Received" + NumText(NumValue(RoundCents(qty))) + " of " + ItemName(r) +
-                          ": on hand" + NumText(before) + " ->" + r.QtyOnHand +
-                          (Trim(rc.cost).empty() ? "" : ", cost" + r.Cost) + ".");
+    change.done.push_back("Received " + Trim(RoundCents(qty)) + " of " + ItemName(r) + ": on hand " +
+                          Trim(NumText(before)) + " -> " + Trim(r.QtyOnHand) +
+                          (Trim(rc.cost).empty() ? "" : ", cost " + Trim(r.Cost)) + ".");
   }
   w.Write(change);
   return "";
@@ -301,11 +323,30 @@ std::string PlanStockTake(const std::vector<Count>& counts, PlannedChange& chang
     lines.push_back({r.StockNo, r.Description, before, NumValue(stored), NumValue(r.Cost), {}, {}});
     if (NumValue(stored) == before) continue;  // the count agrees: the record stays as it is
     w.Get(*item).QtyOnHand = stored;
-    change.done.push_back("Counted " + ItemName(r) + ": on hand" + NumText(before) + " ->" + stored + ".");
+    change.done.push_back("Counted " + ItemName(r) + ": on hand " + Trim(NumText(before)) + " -> " + Trim(stored) + ".");
   }
   w.Write(change);
   return "";
 }
+
+namespace {
+
+// The changed records of a block of "VRN.DAT" (bytes, its first record first) as runs of record
+// writes: records a few apart are joined with the unchanged ones between them (written back as
+// they are), so that a change of many records is a few large writes.
+void AddRuns(const std::string& bytes, int64_t first, const std::vector<size_t>& changed, PlannedChange& change) {
+  constexpr size_t kJoin = 16;  // unchanged records between two changed ones that still join them
+  const size_t len = InventoryRecord::kLength;
+  for (size_t i = 0; i < changed.size();) {
+    size_t j = i;
+    while (j + 1 < changed.size() && changed[j + 1] - changed[j] <= kJoin + 1) ++j;
+    change.writes.push_back({"VRN.DAT", first + int64_t(changed[i]), int(len),
+                             bytes.substr(changed[i] * len, (changed[j] - changed[i] + 1) * len)});
+    i = j + 1;
+  }
+}
+
+}  // namespace
 
 std::string PlanPriceChange(const PriceScope& scope, const std::string& percent, PlannedChange& change,
                             std::vector<ListLine>& lines) {
@@ -316,47 +357,91 @@ std::string PlanPriceChange(const PriceScope& scope, const std::string& percent,
   std::string e = ReadAmount(percent, "percent", p);
   if (!e.empty()) return e;
   if (p < -100) return "the percent " + percent + " would make the prices negative";
-  std::vector<ItemAt> items;
+  if (scope.kind == PriceScope::kDept && (scope.value.size() != 1 || DeptNumber(scope.value[0]) == 0))
+    return "\"" + scope.value + "\" is not a department (one of A to Z or 0 to 9)";
+  // The items in scope in stock-number order (the list's), by their records.
+  std::vector<int64_t> order;
+  int64_t count = 0;
   if (scope.kind == PriceScope::kItem) {
     auto item = FindItem(scope.value);
     if (!item) return "the stock number " + Quoted(Trim(scope.value)) + " is not in the inventory";
-    items.push_back(*item);
+    order.push_back(item->rec_no);
+    count = item->rec_no;
   } else {
-    if (scope.kind == PriceScope::kDept &&
-        (scope.value.size() != 1 || DeptNumber(scope.value[0]) == 0))
-      return "\"" + scope.value + "\" is not a department (one of A to Z or 0 to 9)";
-    for (auto& it : SearchItems(""))
-      if (scope.kind == PriceScope::kAll || it.rec.Dept == scope.value) items.push_back(it);
-  }
-  Working w;
-  for (const auto& item : items) {
-    InventoryRecord r = item.rec;
-    ListLine line{r.StockNo, r.Description, 0, 0, NumValue(r.Cost), {}, {}};
-    bool any = false;
-    for (auto f : kPriceFields) {
-      std::string old = r.*f;
-      double v = NumValue(old);
-      std::string now = old;
-      if (v != 0) {
-        now = Stored(v * (1 + p / 100));
-        if (now.empty()) return ItemName(r) + ": the new price of" + NumText(v) + " would not fit its field";
-      }
-      line.old_prices.push_back(old);
-      line.new_prices.push_back(now);
-      if (FieldText(now, 10) != FieldText(old, 10)) {
-        r.*f = now;
-        any = true;
-      }
+    DataFiles files;
+    files.OpenInventoryFiles();
+    count = files.InventoryCount;
+    order.reserve(size_t(files.IndexCount));
+    for (int64_t n = 1; n <= files.IndexCount; ++n) {
+      int64_t rec = RecordNumber(files.ReadIndex(n).IndexRecNo);
+      if (rec >= 1 && rec <= count) order.push_back(rec);
     }
-    lines.push_back(line);
-    if (!any) continue;
-    w.Get({item.rec_no, r});
-    std::string text = ItemName(r) + ": prices";
-    for (size_t i = 0; i < 4; ++i)
-      text += " " + Trim(line.old_prices[i]) + "->" + Trim(line.new_prices[i]);
-    change.done.push_back(text);
+    files.CloseAll();
   }
-  w.Write(change);
+  std::vector<int32_t> line_of(size_t(count + 1), -1);  // record -> its line in record order
+  for (int64_t rec : order) line_of[size_t(rec)] = 0;
+  // The records are read and changed a block at a time in record order, and the new records go
+  // into the writes at once, so that no record is held twice.
+  const size_t len = InventoryRecord::kLength, block = 4096;
+  std::vector<ListLine> by_record;
+  DiskFile dat = DiskFile::Open("VRN.DAT", DiskFile::Mode::kRead);
+  for (int64_t at = 1; at <= count; at += int64_t(block)) {
+    std::string bytes = dat.ReadAt((at - 1) * int64_t(len), block * len);
+    std::vector<size_t> changed;  // records of the block, from 0
+    for (size_t i = 0; (i + 1) * len <= bytes.size() && at + int64_t(i) <= count; ++i) {
+      const int64_t rec_no = at + int64_t(i);
+      if (line_of[size_t(rec_no)] < 0) continue;
+      InventoryRecord r = InventoryRecord::Decode(std::string_view(bytes).substr(i * len, len));
+      if (scope.kind == PriceScope::kDept && r.Dept != scope.value) {
+        line_of[size_t(rec_no)] = -1;
+        continue;
+      }
+      ListLine line{Trimmed(r.StockNo), Trimmed(r.Description), 0, 0, NumValue(r.Cost), {}, {}};
+      bool any = false;
+      for (size_t k = 0; k < 4; ++k) {
+        std::string& field = r.*kPriceFields[k];
+        const std::string old = field;
+        const double v = NumValue(old);
+        std::string now = old;
+        if (v != 0) {
+          now = Stored(v * (1 + p / 100));
+          if (now.empty()) return ItemName(r) + ": the new price of " + Trim(NumText(v)) + " would not fit its field";
+        }
+        line.old_prices[k] = v;
+        line.new_prices[k] = NumValue(now);
+        if (FieldText(now, 10) != FieldText(old, 10)) {
+          field = now;
+          any = true;
+        }
+      }
+      line_of[size_t(rec_no)] = int32_t(by_record.size());
+      by_record.push_back(std::move(line));
+      if (!any) continue;
+      bytes.replace(i * len, len, r.Encode());
+      changed.push_back(i);
+    }
+    AddRuns(bytes, at, changed, change);
+    change.items += changed.size();
+  }
+  // Into stock-number order in place: each line is moved to its rank along the cycles of the
+  // permutation, so the list is never held twice.
+  std::vector<uint32_t> rank(by_record.size());
+  uint32_t next = 0;
+  for (int64_t rec : order)
+    if (int32_t at = line_of[size_t(rec)]; at >= 0) {
+      rank[size_t(at)] = next++;
+      line_of[size_t(rec)] = -1;  // an index that names a record twice lists it once
+    }
+  for (size_t i = 0; i < by_record.size(); ++i)
+    while (rank[i] != i) {
+      std::swap(by_record[i], by_record[rank[i]]);
+      std::swap(rank[i], rank[rank[i]]);
+    }
+  lines = std::move(by_record);
+  // The list of old and new prices says what changed item by item; the change says it once.
+  if (change.items > 0)
+    change.done.push_back("Changed the prices of " + std::to_string(change.items) + " of " +
+                          std::to_string(lines.size()) + " items by " + Trim(NumText(p)) + " percent.");
   return "";
 }
 
@@ -381,6 +466,11 @@ std::vector<int64_t> SearchClients(std::string_view piece) {
 
 namespace {
 std::string ClientName(int64_t number) { return "client " + std::to_string(number); }
+// A name the ticket program would take as a client number, as the import warns of it.
+void WarnOfName(const ClientRecord& r, int64_t number, PlannedChange& change) {
+  change.warning = shop::ClientNameWarning(r.ClientName, number);
+  change.screen_warning = shop::ClientNameScreenWarning(r.ClientName, number);
+}
 }  // namespace
 
 std::string PlanClientChange(int64_t number, const ClientRecord& changed, PlannedChange& change) {
@@ -396,6 +486,7 @@ std::string PlanClientChange(int64_t number, const ClientRecord& changed, Planne
   for (const auto& line : ClientFieldChanges(*disk, r)) change.done.push_back(ClientName(number) + ": " + line);
   if (change.done.empty()) return "";
   change.writes.push_back(ClientWrite(number, r));
+  if (Trimmed(r.ClientName) != Trimmed(disk->ClientName)) WarnOfName(r, number, change);
   return "";
 }
 
@@ -410,6 +501,7 @@ std::string PlanClientAdd(const ClientRecord& client, PlannedChange& change, int
   change.writes.push_back(ClientWrite(number, client));
   change.done.push_back("Added client number " + std::to_string(number) + ", \"" +
                         FromCp437(Trimmed(client.ClientName)) + "\".");
+  WarnOfName(client, number, change);
   return "";
 }
 

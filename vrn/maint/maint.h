@@ -7,6 +7,7 @@
 // written here, and the sold counters of an item are carried over byte for byte.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,15 +30,20 @@ struct FileWrite {
 struct PlannedChange {
   std::string step;                // what the change is, in capitals ("RECEIVING")
   std::vector<FileWrite> writes;   // in the order they are made
-  std::vector<std::string> done;   // what changed, one line each (code page 437 text)
+  std::vector<std::string> done;   // what changed, one line each (UTF-8, as every message)
+  std::string warning;             // what the user should know of the change once saved, or ""
+  std::string screen_warning;      // the same for a screen's message line (78 characters)
+  size_t items = 0;                // items whose record a price change rewrites
   bool Empty() const { return writes.empty(); }
 };
 
 // Writes a planned change as one step of the crash journal: record images in place, whole files
 // replaced. Interrupted anywhere, the shop holds the files as they were before or, once the next
 // program or command has finished the journal, as they are after. The writes keep an order that
-// is safe even without the journal (see each Plan function).
-void Apply(const PlannedChange& change);
+// is safe even without the journal (see each Plan function). The bytes of each write are handed
+// to the journal and let go of (change.writes is empty after), so a large change is not held
+// twice.
+void Apply(PlannedChange& change);
 
 // An item with its record number in "VRN.DAT".
 struct ItemAt {
@@ -51,6 +57,8 @@ std::optional<ItemAt> FindItem(std::string_view stock_no);
 std::vector<ItemAt> SearchItems(std::string_view piece);
 
 // The changes below return "" and fill change, or return what is wrong and leave change empty.
+// Messages are UTF-8 text, a stored text in them turned from code page 437 as it is put in; the
+// screens turn them back for their message line.
 
 // The item at old.rec_no becomes changed. A new stock number must be free; the index is
 // rewritten only when the stock number changes (its entry moved to keep the order). The sold
@@ -75,7 +83,7 @@ struct ListLine {
   double before = 0;                  // on hand before (receive, stock take)
   double qty = 0;                     // received, or counted
   double cost = 0;                    // unit cost after the change
-  std::vector<std::string> old_prices, new_prices;  // price change: levels 1 to 4 as stored
+  std::array<double, 4> old_prices{}, new_prices{};  // price change: levels 1 to 4
 };
 
 // A delivery line: a stock number, the quantity received and perhaps a new unit cost.
@@ -107,7 +115,9 @@ struct PriceScope {
   std::string value;  // the stock number or the department code
 };
 // Every price level of the items in scope multiplied by 1 + percent / 100 and rounded to cents
-// with RoundCents. A price that would fall below zero or not fit its field is refused.
+// with RoundCents. A price that would fall below zero or not fit its field is refused. The
+// inventory is read a block at a time and the changed records are written in runs of record
+// order (a change of every item is a few large writes); lines are in stock-number order.
 std::string PlanPriceChange(const PriceScope& scope, const std::string& percent, PlannedChange& change,
                             std::vector<ListLine>& lines);
 
@@ -129,7 +139,17 @@ std::vector<std::string> FooterLines();
 // "VRN.TKT" replaced by these lines (code page 437 text), each ended by CR LF.
 std::string PlanFooter(const std::vector<std::string>& lines, PlannedChange& change);
 
-// A quantity or money amount as typed: a plain number, or what is wrong with it.
+// A quantity or money amount as typed: a plain number, or what is wrong with it (not a number,
+// or too large for any field).
 std::string ReadAmount(const std::string& text, const char* what, double& value);
+
+// A new unit cost as typed: a number from 0 that fits the item's cost field, or what is wrong.
+std::string ReadCost(const std::string& text, double& value);
+
+// A stock number as typed or read from a file, in the form the index holds it (capitals, code
+// page 437, no trailing blanks): "" with stock_no set, or what is wrong with it, by the checks
+// of the import (empty, longer than the index's 20 characters, a character the counter's prompt
+// cannot type). FindItem finds nothing for a number longer than 20 characters.
+std::string ReadStockNo(const std::string& typed, std::string& stock_no);
 
 }  // namespace vrn::maint

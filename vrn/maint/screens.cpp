@@ -3,6 +3,7 @@
 // maintenance job. Every change is worked out and saved by the operations of maint.h.
 #include "vrn/maint/screens.h"
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <tuple>
@@ -41,8 +42,12 @@ void Frame(Session& s, std::string_view title) {
   CenterText(s, 2, title);
 }
 
+// A message (UTF-8, as the operations and checks word them) in capitals on the message line. A
+// text the screen typed itself is code page 437 already and is shown as it is.
 void Message(Session& s, std::string_view text) {
-  s.scr.PrintAt(kMessageRow, 2, FieldText(shop::Upper(text), 78));
+  std::string shown;
+  if (!shop::ToCp437(text, shown).empty()) shown = std::string(text);
+  s.scr.PrintAt(kMessageRow, 2, FieldText(shop::UpperCp437(shown), 78));
 }
 
 // A wrong answer: the bell, and what is wrong on the message line.
@@ -278,6 +283,7 @@ std::optional<int64_t> AskClient(Session& s, std::string_view title, const std::
 
 // What a saved change says on the next screen: its first line, and how many more.
 std::string Saved(const PlannedChange& c) {
+  if (!c.screen_warning.empty()) return c.screen_warning;
   if (c.done.empty()) return "nothing was changed";
   std::string text = "saved: " + c.done[0];
   if (c.done.size() > 1) text += " (+" + std::to_string(c.done.size() - 1) + " more)";
@@ -480,13 +486,29 @@ LineStep AskLineQty(Session& s, LineEntry& le) {
   }
 }
 
+// The cost ENTER keeps: the one an earlier line of this delivery gave the item, else the file's.
+std::string KeptCost(const LineEntry& le) {
+  std::string cost = ShownText(le.item->rec.Cost, true);
+  for (const auto& l : le.lines)
+    if (FieldText(l.stock_no, 20) == FieldText(le.item->rec.StockNo, 20)) cost = shop::Trim(NumText(l.cost));
+  return cost;
+}
+
 LineStep AskLineCost(Session& s, LineEntry& le) {
-  std::string typed = FieldEditor(s, std::string(10, '9'), ShownText(le.item->rec.Cost, true), 8, 20);
+  std::string typed = FieldEditor(s, std::string(10, '9'), KeptCost(le), 8, 20);
   switch (s.EditStatus) {
     case EditExit: return LineStep::Leave;
     case EditBack: return LineStep::Qty;
     case EditEmpty: return AddLine(s, le, "");  // the cost stays
-    case EditEnter: return AddLine(s, le, typed);
+    case EditEnter: {
+      double cost = 0;
+      std::string e = ReadCost(typed, cost);
+      if (!e.empty()) {  // the quantity stands; the cost is asked again
+        Refuse(s, e);
+        return LineStep::Cost;
+      }
+      return AddLine(s, le, typed);
+    }
     default: s.scr.Bell(); return LineStep::Cost;
   }
 }
@@ -603,7 +625,7 @@ PriceStep ConfirmPrices(Session& s, PriceEntry& pe) {
     return PriceStep::Percent;
   }
   s.scr.PrintAt(11, 3, "ITEMS:" + Using("######", double(lines.size())) + "   PRICES CHANGED ON" +
-                           Using("######", double(c.writes.size())) + " ITEMS");
+                           Using("######", double(c.items)) + " ITEMS");
   try {
     PrintList(s.printer, ListKind::kPriceChange, lines, s.cmp.CompanyName, s.Date(), s.Time());
   } catch (const Failure& f) {
@@ -622,8 +644,9 @@ PriceStep ConfirmPrices(Session& s, PriceEntry& pe) {
     pe.note = "nothing was saved";
     return PriceStep::Scope;
   }
+  const size_t items = c.items;
   Apply(c);
-  pe.note = "saved the new prices of " + std::to_string(c.writes.size()) + " items";
+  pe.note = "saved the new prices of " + std::to_string(items) + " items";
   return PriceStep::Scope;
 }
 
@@ -696,6 +719,22 @@ const SettingField kSettingFields[] = {
     {"ticket-format", "TICKET FORMAT", 1, true}, {"gst", "GST %", 10, true},
     {"gst-reg", "GST REG. NO", 30, false},  {"color", "COLOUR Y/N", 1, false},
 };
+
+// A message of the checks of VRN settings in the screen's words: the option it begins with
+// ("--sales-tax: ...") becomes the field's label ("SALES TAX %: ..."), and the table's rows are
+// changed by their codes, not by options.
+std::string SettingWords(std::string e) {
+  const std::string remove = "; remove one with --remove-state";
+  if (size_t at = e.find(remove); at != std::string::npos) e.replace(at, remove.size(), "; blank the code of one first");
+  auto begins = [&](const std::string& opt) {
+    return e.rfind(opt, 0) == 0 && e.size() > opt.size() && (e[opt.size()] == ':' || e[opt.size()] == ' ');
+  };
+  for (const auto& f : kSettingFields)
+    if (begins(std::string("--") + f.option)) return f.label + e.substr(std::string("--").size() + std::strlen(f.option));
+  for (const char* opt : {"--remove-state", "--state"})
+    if (begins(opt)) return "TAX STATE" + e.substr(std::strlen(opt));
+  return e;
+}
 
 std::string SettingText(const CompanyTotals& t, const std::string& color, std::string_view option) {
   if (option == "name") return t.CompanyName;
@@ -845,12 +884,12 @@ std::string Settings(Session& s) {
   FormEnd end = EditForm(
       s, form,
       [&](size_t i, const std::string& typed) {
-        if (IsStateField(i)) return CheckStateField(form, i, typed);
+        if (IsStateField(i)) return SettingWords(CheckStateField(form, i, typed));
         std::vector<FormField> probe = form;
         probe[i].text = typed;
         shop::SettingsOptions o;
         CompanyTotals copy = t;
-        return ApplyArgs(SettingArgs(probe, before), o, copy);
+        return SettingWords(ApplyArgs(SettingArgs(probe, before), o, copy));
       },
       [&]() -> std::string {
         std::vector<std::string> args = SettingArgs(form, before);
@@ -858,7 +897,7 @@ std::string Settings(Session& s) {
         shop::SettingsOptions o;
         CompanyTotals changed = t;
         if (e.empty()) e = ApplyArgs(args, o, changed);
-        if (!e.empty()) return e;
+        if (!e.empty()) return SettingWords(e);
         if (!o.ChangesAnything()) {
           note = "nothing was changed";
           return "";

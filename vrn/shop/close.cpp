@@ -212,13 +212,15 @@ Lines ReportLines(const PeriodInfo& info, const CompanyTotals& t, const std::vec
 }
 
 // The file's bytes with the given field of each whole record replaced; any tail shorter than a
-// record stays as it is.
+// record stays as it is, and so does a deleted record (every byte a blank), which an export
+// writes as a row of empty fields only while it is blank.
 template <typename Rec>
 std::string ClearField(const std::string& bytes, std::string Rec::*field) {
   std::string out = bytes;
   const size_t len = Rec::kLength;
   const std::string zero = RoundCents(0.0);
   for (size_t at = 0; at + len <= out.size(); at += len) {
+    if (std::string_view(out).substr(at, len).find_first_not_of(' ') == std::string_view::npos) continue;
     Rec r = Rec::Decode(std::string_view(out).substr(at, len));
     r.*field = zero;
     out.replace(at, len, r.Encode());
@@ -254,8 +256,9 @@ int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostre
     report.Line("\x0c");
     printer.EndJob();
   } catch (const Failure& f) {
-    err << "the closing report could not be printed (" << f.what()
-        << "); nothing was cleared: make the printer ready and close again\n";
+    FailureText why = DescribeFailure(f);
+    err << "the closing report could not be printed: " << why.what << "; nothing was cleared: " << why.todo
+        << " and close again\n";
     return 1;
   }
 

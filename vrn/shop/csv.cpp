@@ -3,9 +3,48 @@
 
 namespace vrn::shop {
 
+namespace {
+
+// What the text is when it is no comma-separated text of UTF-8 or plain letters: "" when it may
+// be, else the message.
+std::string ForeignForm(std::string_view text) {
+  // A spreadsheet's "Unicode text" is UTF-16: a byte-order mark, and a zero byte beside every
+  // plain letter.
+  if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF" ||
+      text.find('\0') != std::string_view::npos)
+    return "the file is UTF-16 text (two bytes a letter, a spreadsheet's \"Unicode text\"); save it "
+           "as \"CSV UTF-8\" or as plain CSV text and run the command again";
+  // Spreadsheets set to a decimal comma separate the fields by semicolons.
+  std::string_view first = text.substr(0, text.find('\n'));
+  if (first.find(',') == std::string_view::npos && first.find(';') != std::string_view::npos)
+    return "line 1: the fields are separated by semicolons; the file must be separated by commas "
+           "(save it as CSV with commas, or with the decimal point a point) and run the command again";
+  return "";
+}
+
+// Empty cells at the end of the header (columns a spreadsheet kept after the last one used) name
+// no column: they are dropped, and so is an empty cell beyond the header's width at the end of
+// any other row.
+void DropEmptyTrailingColumns(std::vector<CsvRow>& rows) {
+  if (rows.empty()) return;
+  auto empty = [](const std::string& f) { return f.find_first_not_of(' ') == std::string::npos; };
+  CsvRow& header = rows[0];
+  size_t width = header.fields.size();
+  while (width > 1 && empty(header.fields[width - 1])) --width;
+  if (width == header.fields.size()) return;
+  for (auto& row : rows)
+    while (row.fields.size() > width && empty(row.fields.back())) {
+      row.fields.pop_back();
+      row.quoted.pop_back();
+    }
+}
+
+}  // namespace
+
 std::string ParseCsv(std::string_view text, std::vector<CsvRow>& rows) {
   rows.clear();
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (std::string e = ForeignForm(text); !e.empty()) return e;
   size_t i = 0;
   int line = 1;
   while (i < text.size()) {
@@ -65,6 +104,7 @@ std::string ParseCsv(std::string_view text, std::vector<CsvRow>& rows) {
     bool empty = row.fields.size() == 1 && row.fields[0].find_first_not_of(' ') == std::string::npos;
     if (!empty) rows.push_back(std::move(row));
   }
+  DropEmptyTrailingColumns(rows);
   return "";
 }
 

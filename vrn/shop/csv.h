@@ -15,9 +15,12 @@ struct CsvRow {
   std::vector<bool> quoted;         // for each field: written in quotes (its blanks are its own)
 };
 
-// Splits text into rows. Empty lines are skipped; a UTF-8 byte-order mark at the start is
-// dropped. Returns "" or a message naming the line (a quote left open, text after a closing
-// quote, a line break inside a quoted field).
+// Splits text into rows; the first is the header that names the columns. Empty lines are
+// skipped; a UTF-8 byte-order mark at the start is dropped; empty cells at the end of the header
+// are no columns, so they are dropped, with the empty cells beyond the header's width at the end
+// of the other rows. Returns "" or a message naming the line (a quote left open, text after a
+// closing quote, a line break inside a quoted field), or saying that the file is UTF-16 text or
+// separated by semicolons, and how to save it.
 std::string ParseCsv(std::string_view text, std::vector<CsvRow>& rows);
 
 // One field as CSV: quoted when it holds a comma, a quote or blanks at either end.

@@ -17,6 +17,7 @@ namespace {
 enum class Kind {
   kText,     // text, cut nowhere: too long is a fault
   kNumber,   // a plain number, stored as its cents-rounded number text
+  kPrice,    // a number as kNumber that may not be below zero (the cost and the prices)
   kStockNo,  // up to 20 characters, upper case, not empty, not already in use
   kDept,     // one of A to Z or 0 to 9
   kName,     // text that may not be empty
@@ -36,11 +37,11 @@ const std::vector<Column<IR>> kItemColumns = {
     {"stock_no", &IR::StockNo, Kind::kStockNo, 20, true},
     {"description", &IR::Description, Kind::kText, 30, true},
     {"qty_on_hand", &IR::QtyOnHand, Kind::kNumber, 10, false},
-    {"cost", &IR::Cost, Kind::kNumber, 10, false},
-    {"price1", &IR::Price1, Kind::kNumber, 10, false},
-    {"price2", &IR::Price2, Kind::kNumber, 10, false},
-    {"price3", &IR::Price3, Kind::kNumber, 10, false},
-    {"price4", &IR::Price4, Kind::kNumber, 10, false},
+    {"cost", &IR::Cost, Kind::kPrice, 10, false},
+    {"price1", &IR::Price1, Kind::kPrice, 10, false},
+    {"price2", &IR::Price2, Kind::kPrice, 10, false},
+    {"price3", &IR::Price3, Kind::kPrice, 10, false},
+    {"price4", &IR::Price4, Kind::kPrice, 10, false},
     {"vendor", &IR::Vendor, Kind::kText, 10, false},
     {"unit", &IR::Unit, Kind::kText, 3, false},
     {"dept", &IR::Dept, Kind::kDept, 1, true},
@@ -63,6 +64,8 @@ const std::vector<Column<CR>> kClientColumns = {
 };
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+bool IsNumber(Kind k) { return k == Kind::kNumber || k == Kind::kPrice; }
 
 // A header name as written ("Stock No", "stock-no") in the form of the table ("stock_no").
 std::string HeaderKey(const std::string& h) {
@@ -120,23 +123,25 @@ std::vector<std::string> MapHeader(const CsvRow& header, const std::vector<Colum
 
 // Checks one value and stores it in the record; "" or what is wrong with it. A text written in
 // quotes keeps its leading blanks (an exported " 5" is the stock number " 5"); blanks after it
-// are the field's padding either way.
+// are the field's padding either way. An empty number is 0 in a file (an empty cell of a
+// spreadsheet); typed as an option or on a screen (empty_is_zero false) it is refused.
 template <typename Rec>
-std::string StoreValue(const Column<Rec>& col, const std::string& raw, bool quoted, Rec& rec) {
+std::string StoreValue(const Column<Rec>& col, const std::string& raw, bool quoted, Rec& rec,
+                       bool empty_is_zero = true) {
   std::string value;
-  if (col.kind == Kind::kNumber) {
+  if (IsNumber(col.kind)) {
     std::string t = Trim(raw);
     double v = 0;
+    if (t.empty() && !empty_is_zero) return "no number given (type 0 for none)";
     if (!t.empty()) {
       auto n = StrictNumber(t);
       if (!n) return Quoted(raw) + " is not a number (write digits with at most one point, e.g. 12.50)";
       v = *n;
     }
-    std::string stored = RoundCents(v);
-    if (stored.size() > col.width)
-      return Quoted(raw) + " is too large for its " + std::to_string(col.width) +
-             "-character field (stored as " + Quoted(stored) + ")";
-    rec.*(col.field) = stored;
+    if (col.kind == Kind::kPrice && v < 0) return Quoted(raw) + " is below zero; a cost or a price is 0 or more";
+    std::string e = NumberFieldFault(v, col.width);
+    if (!e.empty()) return Quoted(raw) + " " + e;
+    rec.*(col.field) = RoundCents(v);
     return "";
   }
   std::string text = quoted ? raw.substr(0, raw.find_last_not_of(' ') + 1) : Trim(raw);
@@ -177,14 +182,14 @@ std::string StoreValue(const Column<Rec>& col, const std::string& raw, bool quot
 template <typename Rec>
 std::string StoreCell(const Column<Rec>& col, const CsvRow& row, size_t i, Rec& rec) {
   const std::string& raw = row.fields[i];
-  return StoreValue(col, col.kind == Kind::kNumber ? raw : FromSpreadsheetText(raw), row.quoted[i], rec);
+  return StoreValue(col, IsNumber(col.kind) ? raw : FromSpreadsheetText(raw), row.quoted[i], rec);
 }
 
 // A record with every number field " 0" and every text blank, as a new record is written.
 InventoryRecord BlankItem() {
   InventoryRecord r = InventoryRecord::Decode("");
   for (const auto& c : kItemColumns)
-    if (c.kind == Kind::kNumber) r.*(c.field) = RoundCents(0.0);
+    if (IsNumber(c.kind)) r.*(c.field) = RoundCents(0.0);
   return r;
 }
 
@@ -277,7 +282,8 @@ bool ReadInput(const std::string& path, std::string& text, std::ostream& err) {
     text = ReadWholeFile(path);
     return true;
   } catch (const Failure& f) {
-    err << path << ": cannot be read (" << f.what() << ")\n";
+    FailureText t = DescribeFailure(f);
+    err << path << ": cannot be read: " << t.what << ": " << t.todo << "; nothing was imported\n";
     return false;
   }
 }
@@ -332,8 +338,8 @@ std::string ExportRows(const std::vector<Rec>& recs, const std::vector<Column<Re
       continue;
     }
     for (const auto& c : cols)
-      fields.push_back(c.kind == Kind::kNumber ? ExportNumber(r.*(c.field))
-                                               : SpreadsheetText(FromCp437(Trimmed(r.*(c.field)))));
+      fields.push_back(IsNumber(c.kind) ? ExportNumber(r.*(c.field))
+                                        : SpreadsheetText(FromCp437(Trimmed(r.*(c.field)))));
     out += CsvLine(fields);
   }
   return out;
@@ -436,16 +442,30 @@ int ImportClientsCommand(const std::string& path, std::ostream& out, std::ostrea
   out << "Imported " << Imported(clients.size(), BlankedCount(clients), "client") << " from " << path
       << " as client numbers " << before + 1 << " to " << before + clients.size() << ": VRN.CLI holds "
       << before + clients.size() << (BlankedCount(clients) ? " records" : " clients") << ".\n";
-  // The counter reads a client text that begins with a number as a client number, so such a
-  // name can only be reached by its number.
   for (size_t i = 0; i < clients.size(); ++i) {
-    const std::string name = Trimmed(clients[i].ClientName);
-    if (NumValue(name) == 0) continue;
-    err << path << ": line " << lines[i] << ": warning: the client name " << Quoted(FromCp437(name))
-        << " begins with a number, which the ticket program takes as a client number; type "
-        << before + i + 1 << " at the client question to reach this client\n";
+    std::string warning = ClientNameWarning(clients[i].ClientName, int64_t(before + i + 1));
+    if (!warning.empty()) err << path << ": line " << lines[i] << ": " << warning << "\n";
   }
   return 0;
+}
+
+namespace {
+// The counter reads a client text that begins with a number as a client number, so such a name
+// can only be reached by its number.
+bool NameBeginsWithNumber(const std::string& name) { return NumValue(Trimmed(name)) != 0; }
+}  // namespace
+
+std::string ClientNameWarning(const std::string& name, int64_t number) {
+  if (!NameBeginsWithNumber(name)) return "";
+  return "warning: the client name " + Quoted(FromCp437(Trimmed(name))) +
+         " begins with a number, which the ticket program takes as a client number; type " +
+         std::to_string(number) + " at the client question to reach this client";
+}
+
+std::string ClientNameScreenWarning(const std::string& name, int64_t number) {
+  if (!NameBeginsWithNumber(name)) return "";
+  const std::string n = std::to_string(number);
+  return "client " + n + " saved; its name begins with a number: type " + n + " at the client question";
 }
 
 std::vector<std::string> ParseItemUpdates(const std::string& csv,
@@ -526,7 +546,7 @@ std::string SetColumn(const std::vector<Column<Rec>>& cols, const std::string& c
                       const std::string& raw, Rec& rec) {
   std::string key = HeaderKey(column);
   for (const auto& c : cols)
-    if (key == c.header) return StoreValue(c, raw, false, rec);
+    if (key == c.header) return StoreValue(c, raw, false, rec, false);
   return "unknown column " + Quoted(column) + " (columns: " + KnownColumns(cols) + ")";
 }
 }  // namespace

@@ -39,6 +39,13 @@ int ImportClientsCommand(const std::string& path, std::ostream& out, std::ostrea
 // nothing was imported.
 void ReportImportFaults(const std::vector<std::string>& faults, const std::string& file, std::ostream& err);
 
+// A client name that begins with a number is taken by the ticket program's client question as a
+// client number, so the client is reached only by typing its number. The warning saying so (with
+// the client's number), or "" for any other name (code page 437); the screen's form fits the
+// 78 characters of a message line.
+std::string ClientNameWarning(const std::string& name, int64_t number);
+std::string ClientNameScreenWarning(const std::string& name, int64_t number);
+
 // "import-items --update": one row of the file, an existing item changed or a new one.
 struct ItemUpdate {
   int line = 0;         // line of the file

@@ -393,13 +393,7 @@ ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ct
     if (cmd == "restore") return {history::RestoreCommand(args, ctx), false};
     if (cmd == "layaway-pending") return {LayawayPendingCommand(args, ctx), false};
   } catch (const Failure& f) {
-    ctx.err << "VRN " << cmd << ": " << f.what() << " (error " << int(f.kind) << ", "
-            << FailureWords(f.kind) << "); "
-            << (FileExists(kJournalFile)
-                    ? "its changes are kept in VRN.JNL and are finished by the next VRN command "
-                      "or program run here"
-                    : "the files it was writing were left as they were")
-            << "\n";
+    ctx.err << CommandFailure(cmd, f, FileExists(kJournalFile)) << "\n";
     return {1, false};
   } catch (const std::exception& x) {
     ctx.err << "VRN " << cmd << ": " << x.what() << "\n";

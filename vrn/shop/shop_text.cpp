@@ -2,11 +2,13 @@
 #include "vrn/shop/shop_text.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 
+#include "platform/failure.h"
 #include "platform/screen.h"
 #include "numtext/numtext.h"
 
@@ -75,6 +77,74 @@ std::string ToCp437(std::string_view in, std::string& out) {
 std::string FromCp437(std::string_view cp437) { return Cp437ToUtf8(cp437); }
 
 std::optional<double> StrictNumber(std::string_view text) { return WholeNumber(text); }
+
+std::string NumberFieldFault(double value, size_t width) {
+  if (FitsField(value, width)) return "";
+  std::string e = "is too large for its " + std::to_string(width) + "-character field";
+  // Below 1E13 the cents text is what would have been stored; beyond, rounding loses the number.
+  if (std::isfinite(value) && std::fabs(value) < 1e13) e += " (stored as \"" + RoundCents(value) + "\")";
+  return e;
+}
+
+namespace {
+
+// The file a failure names, as the user knows it: "x.csv.NEW: No such file or directory" is
+// x.csv, "A -> B: ..." is A; "" when it names none.
+std::string FailedFile(const Failure& f) {
+  std::string what = f.what();
+  if (size_t colon = what.find(": "); colon != std::string::npos) what.resize(colon);
+  if (size_t arrow = what.find(" -> "); arrow != std::string::npos) what.resize(arrow);
+  const std::string work = ".NEW";
+  if (what.size() > work.size() && what.compare(what.size() - work.size(), work.size(), work) == 0)
+    what.resize(what.size() - work.size());
+  if (what.find("failure injected") != std::string::npos) return "";
+  return what;
+}
+
+}  // namespace
+
+FailureText DescribeFailure(const Failure& f) {
+  const std::string file = FailedFile(f);
+  const std::string named = file.empty() ? "" : " " + file;
+  const std::string of = file.empty() ? "" : " (" + file + ")";
+  switch (f.kind) {
+    case FailureKind::kDiskFull:
+      return {"the disk is full" + of, "make room on the disk (or use another one)"};
+    case FailureKind::kFileNotFound:
+      return {"the file" + named + " is not there", "check its name and folder"};
+    case FailureKind::kPathNotFound:
+      return {"the folder of" + (file.empty() ? std::string(" a file") : named) + " does not exist",
+              "name a folder that exists, or make it first"};
+    case FailureKind::kPermissionDenied:
+      return {"this user may not change or read" + (file.empty() ? std::string(" a file") : named),
+              "give this user the right to it, or name another file"};
+    case FailureKind::kBadFileName:
+      return {"the name" + (file.empty() ? std::string(" of a file") : named) + " cannot be used for a file",
+              "give a shorter name of letters, digits and dots"};
+    case FailureKind::kInputPastEnd:
+      return {"the file" + named + " ends before all that it must hold", "restore it from a backup of the shop"};
+    case FailureKind::kDeviceTimeout:
+    case FailureKind::kDeviceNotReady:
+    case FailureKind::kOutOfPaper:
+      return {f.kind == FailureKind::kOutOfPaper ? "the printer is out of paper" : "the printer is not ready",
+              "make the printer ready"};
+    case FailureKind::kDeviceUnavailable:
+      return {"the device" + named + " cannot be opened", "check that it is there and not in use,"};
+    case FailureKind::kProgramNotStarted:
+      return {"a program of the system cannot be started" + of, "check that the programs are installed"};
+    default:
+      return {"the disk or a device failed" + (file.empty() ? std::string() : " on " + file),
+              "check the disk (or the device)"};
+  }
+}
+
+std::string CommandFailure(const std::string& command, const Failure& f, bool changes_pending) {
+  FailureText t = DescribeFailure(f);
+  return "VRN " + command + ": " + t.what + ": " + t.todo +
+         (changes_pending ? "; the changes are kept in VRN.JNL and are finished by the next VRN command or "
+                            "program run here"
+                          : " and run the command again; nothing was changed");
+}
 
 std::string Trim(std::string_view text) {
   size_t a = 0, b = text.size();

@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+namespace vrn {
+struct Failure;
+}
+
 namespace vrn::shop {
 
 // UTF-8 text as code page 437 bytes. Plain ASCII passes unchanged; a character with a code page
@@ -23,6 +27,25 @@ std::string FromCp437(std::string_view cp437);
 // optional sign, digits with at most one decimal point (at least one digit), optional blanks.
 // Returns no value for anything else ("12a", "1,5", "$3", "1e5", "").
 std::optional<double> StrictNumber(std::string_view text);
+
+// What keeps a number out of a number field of width characters, or "" when it fits: the one
+// check of every amount typed or imported ("is too large for its 10-character field"). A value
+// of 308 digits or more, or any that rounding to cents would not keep, is too large as well.
+std::string NumberFieldFault(double value, size_t width);
+
+// A failure of a file or a device in the shop's words: what happened, naming the file as the
+// user knows it (a work file "X.NEW" as X) and never by an error number, and what to do.
+struct FailureText {
+  std::string what;  // "the disk is full (VRN.DAT)"
+  std::string todo;  // "make room on the disk (or use another one)"
+};
+FailureText DescribeFailure(const Failure& f);
+
+// The one message of a command stopped by a failure, worded as every refusal of a command is:
+// "VRN CMD: what: what to do and run the command again; nothing was changed". changes_pending:
+// the step's journal is complete and waits in VRN.JNL, so its changes are finished by the next
+// command or program run in the folder, which is said instead.
+std::string CommandFailure(const std::string& command, const Failure& f, bool changes_pending);
 
 // The text without blanks at either end.
 std::string Trim(std::string_view text);
