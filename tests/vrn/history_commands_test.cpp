@@ -247,11 +247,12 @@ TEST_F(HistoryCommandTest, AFailedExportIsToldInWords) {
   };
   const Case cases[] = {
       {{"export-items", "nodir/x.csv"}, [] {},
-       "VRN export-items: nodir/x.csv could not be written: the folder it names does not exist."},
+       "VRN export-items: the folder of nodir/x.csv does not exist: name a folder that exists, or make it "
+       "first and run the command again; nothing was changed"},
       {{"export-history", "x.csv"}, [] { faults::Arm(FileOp::kWrite, 1, FailureKind::kDiskFull); },
-       "VRN export-history: x.csv could not be written: the disk is full. Nothing of it was written"},
+       "VRN export-history: the disk is full (x.csv): make room on the disk"},
       {{"export-clients", "x.csv"}, [] { faults::Arm(FileOp::kRename, 1, FailureKind::kPermissionDenied); },
-       "VRN export-clients: x.csv could not be written: it may not be written there"},
+       "VRN export-clients: this user may not change or read x.csv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -290,7 +291,7 @@ TEST_F(HistoryCommandTest, OutputThatCannotBeWrittenIsAFailure) {
     std::ostringstream err;
     shop::ShopContext ctx{out, err, ".", [] { return Devices{}; }, [] { return std::make_shared<int>(0); }};
     EXPECT_EQ(shop::RunShopCommand(args, ctx).exit_code, 1);
-    EXPECT_NE(err.str().find("VRN " + args[1] + ": its output could not be written: the disk is full"),
+    EXPECT_NE(err.str().find("VRN " + args[1] + ": its output could not be written whole: the disk is full"),
               std::string::npos)
         << err.str();
   }

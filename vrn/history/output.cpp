@@ -6,39 +6,13 @@
 #include <iostream>
 
 #include "platform/files.h"
+#include "vrn/shop/shop_text.h"
 
 namespace vrn::history {
 
 namespace {
 
 constexpr size_t kFlushBytes = 1 << 20;  // output held before it is written out
-
-// What went wrong with a write, in words, and what the user can do about it.
-struct Words {
-  const char* happened;
-  const char* to_do;
-};
-
-Words WordsOf(FailureKind kind, bool file) {
-  switch (kind) {
-    case FailureKind::kDiskFull:
-      return {"the disk is full",
-              file ? "free some room on the disk, or name a file on another disk, and run the command again"
-                   : "free some room on the disk, or send the output elsewhere, and run the command again"};
-    case FailureKind::kPathNotFound:
-    case FailureKind::kFileNotFound:
-      return {"the folder it names does not exist", "name a file in a folder that exists"};
-    case FailureKind::kPermissionDenied:
-      return {"it may not be written there (permission denied)",
-              "name a file in a folder you may write to"};
-    case FailureKind::kBadFileName:
-      return {"the name cannot be used for a file", "name another file"};
-    case FailureKind::kDeviceUnavailable:
-      return {"the device is not there or not ready", "check the device, or name a file"};
-    default:
-      return {"the disk or device reported an error", "check the disk and run the command again"};
-  }
-}
 
 // The kind of a failed write of a stream, from errno as the write left it.
 FailureKind StreamFailure() { return KindFromErrno(errno ? errno : EIO); }
@@ -96,18 +70,16 @@ std::string Refusal(const std::string& cmd, const std::string& file) {
 }
 
 std::string OutputFailureMessage(const std::string& cmd, const std::string& file, const OutputFailed& f) {
-  Words w = WordsOf(f.kind, !file.empty());
-  if (file.empty() || f.direct)
-    return "VRN " + cmd + ": " + (file.empty() ? std::string("its output") : file) +
-           " could not be written: " + w.happened + "; what it received is not whole. " +
-           char(w.to_do[0] - 'a' + 'A') + std::string(w.to_do + 1) + ".";
-  return "VRN " + cmd + ": " + file + " could not be written: " + w.happened +
-         ". Nothing of it was written (a file of that name is as it was); " + w.to_do + ".";
+  const Failure failure(f.kind, file.empty() ? std::string() : file + ": write");
+  if (!file.empty() && !f.direct) return shop::CommandFailure(cmd, failure, false);
+  // Written straight to standard output, a FIFO or a device: what went there may be cut short.
+  const shop::FailureText t = shop::DescribeFailure(failure);
+  return "VRN " + cmd + ": " + (file.empty() ? std::string("its output") : file) +
+         " could not be written whole: " + t.what + ": " + t.todo + " and run the command again";
 }
 
 std::string ReadFailureMessage(const std::string& cmd, const Failure& f) {
-  return "VRN " + cmd + ": the shop's files could not be read (" + std::string(f.what()) +
-         "). Nothing was changed; check the disk and run the command again.";
+  return shop::CommandFailure(cmd, f, false);
 }
 
 int FinishStandardOutput(int code, const std::string& cmd, std::ostream& out, std::ostream& err) {

@@ -101,6 +101,16 @@ std::string FailedFile(const Failure& f) {
   return what;
 }
 
+// Why the printer is not ready, as the printer layer found it ("printer P: nothing reads from
+// it; ..."), in brackets; "" when it gives no reason.
+std::string PrinterReason(const Failure& f) {
+  const std::string what = f.what();
+  const std::string mark = "printer ";
+  const size_t colon = what.find(": ");
+  if (what.compare(0, mark.size(), mark) != 0 || colon == std::string::npos) return "";
+  return " (" + what.substr(colon + 2) + ")";
+}
+
 }  // namespace
 
 FailureText DescribeFailure(const Failure& f) {
@@ -126,7 +136,9 @@ FailureText DescribeFailure(const Failure& f) {
     case FailureKind::kDeviceTimeout:
     case FailureKind::kDeviceNotReady:
     case FailureKind::kOutOfPaper:
-      return {f.kind == FailureKind::kOutOfPaper ? "the printer is out of paper" : "the printer is not ready",
+      return {std::string(f.kind == FailureKind::kOutOfPaper ? "the printer is out of paper"
+                                                             : "the printer is not ready") +
+                  PrinterReason(f),
               "make the printer ready"};
     case FailureKind::kDeviceUnavailable:
       return {"the device" + named + " cannot be opened", "check that it is there and not in use,"};
