@@ -35,28 +35,25 @@ void WriteRecordsTo(const std::string& path, int length, Each&& each) {
 
 // Builds "LAYAWAY.NEW": every record of "LAYAWAY.DAT", then every record of `pending`.
 void BuildMerged(Session& s, const char* pending) {
-  s.files.CloseAll();
-  s.files.OpenLayawayEntries();
-  RecordFile& more = s.files.File(DataFiles::kLayawayTemp);
-  more.Open(pending, LayawayEntry::kLength);
-  const int64_t more_count = more.Records();
+  OpenFiles entries = s.files.OpenLayawayEntries();
+  OpenFiles more = s.files.OpenLayawayTemp(pending);
+  const int64_t more_count = s.files.LayawayTempCount;
   WriteRecordsTo(kMergedFile, LayawayEntry::kLength, [&](auto put) {
     for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n)
       put(s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n).Encode());
     for (int64_t n = 1; n <= more_count; ++n)
       put(s.files.ReadLayawayEntry(DataFiles::kLayawayTemp, n).Encode());
   });
-  s.files.CloseAll();
 }
 
 }  // namespace
 
 double TicketValue(std::string_view text) { return NumValue(text); }
 
-int64_t FindLayaway(Session& s, double number) {
-  s.files.OpenLayawayClients();
+int64_t FindLayaway(Session& s, double number, OpenFiles& clients) {
+  clients = s.files.OpenLayawayClients();
   if (number == 0) return 0;
-  for (int64_t n = 1; n <= s.files.LayawayWorkCount; ++n)
+  for (int64_t n = 1; n <= s.files.LayawayClientCount; ++n)
     if (TicketValue(s.files.ReadLayawayClient(n).LayTicketNo) == number) return n;
   return 0;
 }
@@ -70,7 +67,7 @@ double DueSum::Add(std::string_view entry_amount) {
 double DueSum::Amount() const { return RoundCentsValue(sum_); }
 
 DueSum AmountDue(Session& s, double number) {
-  s.files.OpenLayawayEntries();
+  OpenFiles entries = s.files.OpenLayawayEntries();
   DueSum due;
   for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
     LayawayEntry e = s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
@@ -89,7 +86,6 @@ DueSum AmountDue(Session& s, double number) {
 // means step 3 did happen; "LAYAWAY.NEW" alone is a file half built before step 2.
 void MergePendingEntries(Session& s) {
   SetStep(3010);
-  s.files.CloseAll();
   if (FileExists(kTakenFile)) {
     SetStep(3011);
     if (FileExists(kMergedFile)) {
@@ -102,10 +98,12 @@ void MergePendingEntries(Session& s) {
   }
 
   SetStep(3012);
-  s.files.OpenLayawayTemp();
-  s.files.OpenLayawayEntries();
-  const int64_t pending = s.files.LayawayWorkCount;
-  s.files.CloseAll();
+  int64_t pending = 0;
+  {
+    OpenFiles temp = s.files.OpenLayawayTemp();
+    OpenFiles entries = s.files.OpenLayawayEntries();
+    pending = s.files.LayawayTempCount;
+  }
   if (pending == 0) return;  // the empty "LAYAWAY.TMP" made by opening it stays
 
   SetStep(3013);
@@ -120,27 +118,27 @@ void MergePendingEntries(Session& s) {
 // leaves the layaway whole or gone, never its record without its entries or the other way round.
 void RemoveLayaway(Session& s, int64_t position, double number) {
   SetStep(3350);
-  s.files.CloseAll();
-  RecordFile& clients = s.files.File(DataFiles::kLayawayClients);
-  clients.Open(kClientsFile, LayawayClientRecord::kLength);
-  const int64_t client_count = clients.Records();
   std::string kept_clients;
-  for (int64_t n = 1; n <= client_count; ++n) {
-    std::string record = clients.Read(n);  // whole 160-byte records
-    if (n != position) kept_clients += record;
+  {
+    OpenFiles held = s.files.OpenLayawayClients();
+    const RecordFile& clients = s.files.File(DataFiles::kLayawayClients);
+    for (int64_t n = 1; n <= s.files.LayawayClientCount; ++n) {
+      std::string record = clients.Read(n);  // whole 160-byte records
+      if (n != position) kept_clients += record;
+    }
   }
-  s.files.CloseAll();
 
   SetStep(3360);
-  s.files.OpenLayawayEntries();
   std::string kept_entries;
-  for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
-    LayawayEntry e = s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
-    double value = TicketValue(e.EntryTicketNo);
-    if (value == 0 || value == number) continue;
-    kept_entries += e.Encode();
+  {
+    OpenFiles entries = s.files.OpenLayawayEntries();
+    for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
+      LayawayEntry e = s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
+      double value = TicketValue(e.EntryTicketNo);
+      if (value == 0 || value == number) continue;
+      kept_entries += e.Encode();
+    }
   }
-  s.files.CloseAll();
 
   SetStep(3370);
   ChangeSet step("DELETION OF LAYAWAY " + Trimmed(NumberForm(number).substr(1)));

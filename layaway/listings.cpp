@@ -125,22 +125,23 @@ void LayawayListing::Closing(double remaining) {
 void LayawayListing::Run() {
   SetStep(3420);
   Heading();
-  s_.files.OpenLayawayClients();
-  const int64_t layaways = s_.files.LayawayWorkCount;  // taken once, at the start
-  s_.files.CloseAll();
+  const int64_t layaways = [&] {
+    OpenFiles clients = s_.files.OpenLayawayClients();
+    return s_.files.LayawayClientCount;  // taken once, at the start
+  }();
 
   bool last = false;  // the stop key was seen: the current layaway is the last one
   for (int64_t pos = 1; pos <= layaways && !last; ++pos) {
     SetStep(3430);
     if (!Full() && StopKeyPressed()) last = true;
-    s_.files.OpenLayawayClients();
+    OpenFiles clients = s_.files.OpenLayawayClients();
     LayawayClientRecord r = s_.files.ReadLayawayClient(pos);
     const double number = TicketValue(r.LayTicketNo);
     ClientLine(r);
-    s_.files.CloseAll();
+    clients.Close();
 
     SetStep(3440);
-    s_.files.OpenLayawayEntries();
+    OpenFiles entries = s_.files.OpenLayawayEntries();
     DueSum remaining;
     for (int64_t n = 1; n <= s_.files.LayawayEntryCount; ++n) {
       if (StopKeyPressed()) last = true;
@@ -159,7 +160,7 @@ void LayawayListing::Run() {
       // layaway so that its amount remaining is whole.
       if (last && Full()) break;
     }
-    s_.files.CloseAll();
+    entries.Close();
     SetStep(3450);
     Closing(remaining.Amount());
   }
@@ -241,19 +242,19 @@ StatusStep AskCheckDate(Session& s, std::string& check) {
 StatusStep PrintDue(Session& s, const std::string& check) {
   s.scr.PrintAt(6, 1, "PRINTING....");
   SetStep(3510);
-  s.files.OpenLayawayClients();
+  OpenFiles clients = s.files.OpenLayawayClients();
   const float check_day = DayNumber(check);
   PrintedLines pr(s.printer);  // line by line
   pr.Line("PAYMENTS DUE AS OF " + check);
   pr.Line(kDashes);
-  for (int64_t n = 1; n <= s.files.LayawayWorkCount; ++n) {
+  for (int64_t n = 1; n <= s.files.LayawayClientCount; ++n) {
     LayawayClientRecord r = s.files.ReadLayawayClient(n);
     if (r.LayDueDate[0] == 'X') continue;  // paid off, or no payment due
     if (DayNumber(r.LayDueDate) > check_day) continue;
     pr.Line(r.LayTicketNo + "  " + r.LayClientName + "  " + r.LayPhone);
     pr.Line("     DUE DATE: " + r.LayDueDate + "    LAST PAYMENT: " + r.LayLastPayment);
   }
-  s.files.CloseAll();
+  clients.Close();
   PressEnter(s);
   s.printer.Print("\f");
   return StatusStep::Menu;

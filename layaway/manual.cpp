@@ -114,8 +114,7 @@ void Save(Session& s, const Texts& t) {
   ChangeSet step("MANUAL ENTRY OF LAYAWAY " + Trimmed(t[kTicket]));
   {
   CollectWrites collect(s.files, step);
-  s.files.CloseAll();
-  s.files.OpenLayawayClients();
+  OpenFiles clients = s.files.OpenLayawayClients();
   LayawayClientRecord r;
   r.LayTicketNo = t[kTicket];
   r.LaySalesman = t[kSalesman];
@@ -127,14 +126,12 @@ void Save(Session& s, const Texts& t) {
   r.LayPhone = t[kPhone];
   r.LayDueDate = t[kDue];
   // LayLastPayment and LayReserved stay empty: blanks in the record.
-  s.files.WriteLayawayClient(s.files.LayawayWorkCount + 1, r);
-  s.files.CloseAll();
+  s.files.WriteLayawayClient(s.files.LayawayClientCount + 1, r);
 
   SetStep(3640);
-  s.files.OpenLayawayEntries();
+  OpenFiles entries = s.files.OpenLayawayEntries();
   LayawayEntry e{t[kTicket], t[kAmount], t[kDate]};
   s.files.WriteLayawayEntry(DataFiles::kLayawayEntries, s.files.LayawayEntryCount + 1, e);
-  s.files.CloseAll();
   }
   // A charge ticket whose registration at the counter never completed is registered now.
   StagePendingRemoved(step, t[kTicket]);

@@ -115,7 +115,6 @@ ProgramHooks LayawayHooks() {
       MergePendingEntries(s);
     } catch (const Failure& f) {
       // The files are left so that the next start finishes the merge; this run goes on.
-      s.files.CloseAll();
       ErrorScreen(s, f);
     }
   };

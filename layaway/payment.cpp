@@ -69,7 +69,7 @@ Step AskAmount(Session& s, Payment& p) {
   std::string typed = FieldEditorHere(s, "9999999999", "");
   switch (s.EditStatus) {
     case EditExit: return Step::Menu;
-    case EditBack: s.files.CloseAll(); return Step::Lookup;
+    case EditBack: return Step::Lookup;
     case EditEnter: break;
     default: s.scr.Bell(); return Step::Amount;
   }
@@ -121,8 +121,7 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
   pr.PrintLine();
   pr.PrintLine("LAYAWAY PAYMENT RECORD          " + s.Date() + "   " + s.Time());
 
-  s.files.CloseAll();
-  s.files.OpenLayawayClients();
+  OpenFiles clients = s.files.OpenLayawayClients();
   LayawayClientRecord r = s.files.ReadLayawayClient(p.layaway.position);
   pr.PrintLine();
   pr.PrintLine();
@@ -138,7 +137,7 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
   pr.PrintLine();
 
   SetStep(3245);
-  s.files.OpenLayawayEntries();
+  OpenFiles entries = s.files.OpenLayawayEntries();
   DueSum due;
   bool first = true;  // the first entry of a layaway is its ticket amount
   for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
@@ -151,7 +150,6 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
       pr.PrintLine(Using("PAYMENT:    ###,###.##    ", amount) + e.EntryDate);
     first = false;
   }
-  s.files.CloseAll();
   pr.PrintLine(Using("AMOUNT DUE: ###,###.##", due.Amount()));
   pr.PrintLine("\f");
 }
@@ -168,16 +166,10 @@ void AddToCashTotal(Session& s, ChangeSet& step, const Payment& p) {
 // program is in use.
 void MoveInLedger(Session& s, const Payment& p) {
   SetStep(3260);
-  s.files.CloseAll();
-  try {
-    DiskFile probe = DiskFile::Open(LedgerPath(), DiskFile::Mode::kRead);
-  } catch (const Failure&) {
-    return;  // no ledger program in use: the payment is complete without it
-  }
-  s.files.File(DataFiles::kLedger).Open(LedgerPath(), LedgerLinkRecord::kLength);
+  OpenFiles ledger = s.files.OpenExistingLedgerFile();
+  if (!ledger) return;  // no ledger program in use: the payment is complete without it
   s.files.AddToLedger(kLedgerCharge, p.payment);
   s.files.AddToLedger(kLedgerCash, -p.payment);
-  s.files.CloseAll();
 }
 
 // The payment is one step over the books: the layaway's record, its new entry, the daily cash
@@ -190,17 +182,15 @@ Step Store(Session& s, Payment& p) {
   ChangeSet step("PAYMENT OF " + amount + " ON LAYAWAY " + Trimmed(p.layaway.typed));
   {
     CollectWrites collect(s.files, step);
-    s.files.CloseAll();
-    s.files.OpenLayawayClients();
+    OpenFiles clients = s.files.OpenLayawayClients();
     LayawayClientRecord r = s.files.ReadLayawayClient(p.layaway.position);
     r.LayDueDate = p.next_due;
     r.LayLastPayment = s.Date();
     s.files.WriteLayawayClient(p.layaway.position, r);
 
-    s.files.OpenLayawayEntries();
+    OpenFiles entries = s.files.OpenLayawayEntries();
     LayawayEntry e{p.layaway.typed, p.payment_text, s.Date()};
     s.files.WriteLayawayEntry(DataFiles::kLayawayEntries, s.files.LayawayEntryCount + 1, e);
-    s.files.CloseAll();
 
     AddToCashTotal(s, step, p);
     MoveInLedger(s, p);

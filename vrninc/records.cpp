@@ -175,49 +175,105 @@ double LedgerAmountNow(int64_t n) {
   return NumValue(LedgerLinkRecord::Decode(bytes.substr(at, LedgerLinkRecord::kLength)).LedgerAmount);
 }
 
-void DataFiles::OpenInventoryFiles() {
-  file_[kInventory].Open("VRN.DAT", InventoryRecord::kLength);
-  file_[kIndex].Open("VRN.ISM", InventoryIndexEntry::kLength);
-  InventoryCount = file_[kInventory].Records();
-  IndexCount = file_[kIndex].Records();
+OpenFiles::OpenFiles(OpenFiles&& other) noexcept
+    : files_(other.files_), held_(other.held_), count_(other.count_) {
+  other.count_ = 0;
 }
 
-void DataFiles::OpenClientFile() {
-  file_[kClients].Open("VRN.CLI", ClientRecord::kLength);
-  ClientCount = file_[kClients].Records();
+OpenFiles& OpenFiles::operator=(OpenFiles&& other) noexcept {
+  if (this != &other) {
+    Close();
+    files_ = other.files_;
+    held_ = other.held_;
+    count_ = other.count_;
+    other.count_ = 0;
+  }
+  return *this;
 }
 
-void DataFiles::OpenLayawayEntries() {
-  file_[kLayawayEntries].Open("LAYAWAY.DAT", LayawayEntry::kLength);
-  LayawayEntryCount = file_[kLayawayEntries].Records();
+void OpenFiles::Close() {
+  for (int i = 0; i < count_; ++i) {
+    const size_t at = DataFiles::Index(held_[size_t(i)].number);
+    if (files_->opening_[at] == held_[size_t(i)].opening) files_->file_[at].Close();
+  }
+  count_ = 0;
 }
 
-void DataFiles::OpenLayawayTemp() {
-  file_[kLayawayTemp].Open("LAYAWAY.TMP", LayawayEntry::kLength);
-  LayawayWorkCount = file_[kLayawayTemp].Records();
+void OpenFiles::Take(OpenFiles&& other) {
+  for (int i = 0; i < other.count_; ++i) held_[size_t(count_++)] = other.held_[size_t(i)];
+  other.count_ = 0;
 }
 
-void DataFiles::OpenLayawayClients() {
-  file_[kLayawayClients].Open("LAYAWAY.CLI", LayawayClientRecord::kLength);
-  LayawayWorkCount = file_[kLayawayClients].Records();
+OpenFiles DataFiles::Opening(FileNumber number, const std::string& path, int record_length) {
+  file_[Index(number)].Open(path, record_length);
+  opening_[Index(number)] = ++openings_;
+  OpenFiles held;
+  held.files_ = this;
+  held.held_[0] = {number, openings_};
+  held.count_ = 1;
+  return held;
 }
 
-void DataFiles::OpenLedgerFile() {
+OpenFiles DataFiles::OpenInventoryFiles() {
+  OpenFiles open = Opening(kInventory, "VRN.DAT", InventoryRecord::kLength);
+  open.Take(Opening(kIndex, "VRN.ISM", InventoryIndexEntry::kLength));
+  InventoryCount = file_[Index(kInventory)].Records();
+  IndexCount = file_[Index(kIndex)].Records();
+  return open;
+}
+
+OpenFiles DataFiles::OpenClientFile() {
+  OpenFiles open = Opening(kClients, "VRN.CLI", ClientRecord::kLength);
+  ClientCount = file_[Index(kClients)].Records();
+  return open;
+}
+
+OpenFiles DataFiles::OpenLayawayEntries() {
+  OpenFiles open = Opening(kLayawayEntries, "LAYAWAY.DAT", LayawayEntry::kLength);
+  LayawayEntryCount = file_[Index(kLayawayEntries)].Records();
+  return open;
+}
+
+OpenFiles DataFiles::OpenLayawayTemp() { return OpenLayawayTemp("LAYAWAY.TMP"); }
+
+OpenFiles DataFiles::OpenLayawayTemp(const std::string& path) {
+  OpenFiles open = Opening(kLayawayTemp, path, LayawayEntry::kLength);
+  LayawayTempCount = file_[Index(kLayawayTemp)].Records();
+  return open;
+}
+
+OpenFiles DataFiles::OpenLayawayClients() {
+  OpenFiles open = Opening(kLayawayClients, "LAYAWAY.CLI", LayawayClientRecord::kLength);
+  LayawayClientCount = file_[Index(kLayawayClients)].Records();
+  return open;
+}
+
+OpenFiles DataFiles::OpenLedgerFile() {
   try {
-    file_[kLedger].Open(LedgerPath(), LedgerLinkRecord::kLength);
+    return Opening(kLedger, LedgerPath(), LedgerLinkRecord::kLength);
   } catch (const Failure&) {
     // No ledger program here: the caller skips the ledger update.
     CloseAll();
     LedgerMissing = 1;
+    return OpenFiles{};
   }
+}
+
+OpenFiles DataFiles::OpenExistingLedgerFile() {
+  try {
+    DiskFile probe = DiskFile::Open(LedgerPath(), DiskFile::Mode::kRead);
+  } catch (const Failure&) {
+    return OpenFiles{};  // no ledger program in use
+  }
+  return Opening(kLedger, LedgerPath(), LedgerLinkRecord::kLength);
 }
 
 void DataFiles::CloseAll() {
   for (auto& f : file_) f.Close();
 }
 
-std::string DataFiles::Get(int number, int64_t n) {
-  RecordFile& f = file_[number];
+std::string DataFiles::Get(FileNumber number, int64_t n) {
+  RecordFile& f = file_[Index(number)];
   if (step && n >= 1) {
     if (const std::string* p = step->Pending(f.Path(), (n - 1) * f.Length(), size_t(f.Length())))
       return *p;
@@ -225,8 +281,8 @@ std::string DataFiles::Get(int number, int64_t n) {
   return f.Read(n);
 }
 
-void DataFiles::Put(int number, int64_t n, std::string_view bytes) {
-  RecordFile& f = file_[number];
+void DataFiles::Put(FileNumber number, int64_t n, std::string_view bytes) {
+  RecordFile& f = file_[Index(number)];
   if (!step) return f.Write(n, bytes);
   if (!f.IsOpen()) throw Failure(FailureKind::kBadFileNumber, "write of a file that is not open");
   if (n < 1) throw Failure(FailureKind::kBadRecordNumber, f.Path());

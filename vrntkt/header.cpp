@@ -119,10 +119,9 @@ Step AskClient(TicketProgram& p) {
   }
 
   t.ClientName = text;
-  s.files.OpenClientFile();
+  OpenFiles clients = s.files.OpenClientFile();
   if (s.files.ClientCount == 0) {
-    s.files.Close(DataFiles::kClients);
-    return Step::Address;
+      return Step::Address;
   }
 
   // A text that reads as a number (digits first, whatever follows) is a client number.
@@ -135,13 +134,11 @@ Step AskClient(TicketProgram& p) {
       // Not a client of the file ("-1", ".4", a number beyond the last, a client deleted by
       // blanking its record): the text typed stays the name of a new client.
       t.ClientRecordNo = 0;
-      s.files.Close(DataFiles::kClients);
-      return Step::Address;
+          return Step::Address;
     }
     t.ClientRecordNo = record;
     TakeClient(p, c);
-    s.files.Close(DataFiles::kClients);
-    return Step::TaxState;
+      return Step::TaxState;
   }
 
   // Otherwise every client whose name holds the text is offered in record order.
@@ -155,7 +152,6 @@ Step AskClient(TicketProgram& p) {
       break;
     }
   }
-  s.files.Close(DataFiles::kClients);
   if (t.ClientRecordNo > 0) return Step::TaxState;
   // Every match answered "N" (or none found): the clerk said "not this client", so the text
   // typed is a new client's name, with nothing of the clients shown.

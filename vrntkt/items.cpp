@@ -61,7 +61,7 @@ Step ItemHeader(TicketProgram& p) {
   s.Normal();
   s.scr.PrintAt(11, 1, kItemCaptions);
   s.scr.PrintAt(12, 1, std::string(70, '-'));
-  s.files.OpenInventoryFiles();
+  p.item_files = s.files.OpenInventoryFiles();
   return Step::StockNo;
 }
 

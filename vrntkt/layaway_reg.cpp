@@ -66,8 +66,8 @@ void WriteLayaway(TicketProgram& p, const std::string& due_date, ChangeSet& step
   {
     CollectWrites collect(s.files, step);
     // The last free slot of "LAYAWAY.CLI" is taken; with none the record goes after the last.
-    s.files.OpenLayawayClients();
-    const int64_t count = s.files.LayawayWorkCount;
+    OpenFiles clients = s.files.OpenLayawayClients();
+    const int64_t count = s.files.LayawayClientCount;
     int64_t slot = count + 1;
     for (int64_t n = 1; n <= count; ++n) {
       if (NumValue(s.files.ReadLayawayClient(n).LayTicketNo) == 0) slot = n;
@@ -86,15 +86,13 @@ void WriteLayaway(TicketProgram& p, const std::string& due_date, ChangeSet& step
     r.LayLastPayment = "";
     r.LayReserved = "";
     s.files.WriteLayawayClient(slot, r);
-    s.files.CloseAll();
 
-    s.files.OpenLayawayTemp();
+    OpenFiles entries = s.files.OpenLayawayTemp();
     LayawayEntry e;
     e.EntryTicketNo = sale.TicketNo;
     e.EntryAmount = NumText(NumValue(sale.Total));
     e.EntryDate = s.Date();
-    s.files.WriteLayawayEntry(DataFiles::kLayawayTemp, s.files.LayawayWorkCount + 1, e);
-    s.files.CloseAll();
+    s.files.WriteLayawayEntry(DataFiles::kLayawayTemp, s.files.LayawayTempCount + 1, e);
   }
   StagePendingRemoved(step, sale.TicketNo);
   step.Commit();
@@ -140,13 +138,9 @@ bool OfferLayaway(TicketProgram& p) {
   Session& s = p.s;
   SetStep(kStepLayaway);
   while (true) {
-    if (!LayawayProgramPresent()) {
-      s.files.CloseAll();
-      return false;
-    }
+    if (!LayawayProgramPresent()) return false;
     ChangeSet step(RegistrationName(p.sale));
     try {
-      s.files.CloseAll();
       if (p.sale.PaymentType != "2") return false;
       std::string due_date;
       const Answer a = AskRegistration(s, due_date);
@@ -156,7 +150,6 @@ bool OfferLayaway(TicketProgram& p) {
       CenterText(s, 14, "LAYAWAY STORED.");
       return true;
     } catch (const Failure& f) {
-      s.files.CloseAll();
       // Its journal complete, the layaway is stored by the next step or start: the error screen
       // tells what failed.
       if (step.Journaled()) throw;
