@@ -85,9 +85,9 @@ DueSum AmountDue(Session& s, double number) {
 // are added to "LAYAWAY.DAT" as it is now (which keeps anything stored since); "LAYAWAY.MRG" alone
 // means step 3 did happen; "LAYAWAY.NEW" alone is a file half built before step 2.
 void MergePendingEntries(Session& s) {
-  SetStep(3010);
+  SetStep(kStepMerge);
   if (FileExists(kTakenFile)) {
-    SetStep(3011);
+    SetStep(kStepMergeTaken);
     if (FileExists(kMergedFile)) {
       BuildMerged(s, kTakenFile);
       RenameFile(kMergedFile, kEntriesFile);
@@ -97,7 +97,7 @@ void MergePendingEntries(Session& s) {
     RemoveFile(kMergedFile);
   }
 
-  SetStep(3012);
+  SetStep(kStepMergeCount);
   int64_t pending = 0;
   {
     OpenFiles temp = s.files.OpenLayawayTemp();
@@ -106,9 +106,9 @@ void MergePendingEntries(Session& s) {
   }
   if (pending == 0) return;  // the empty "LAYAWAY.TMP" made by opening it stays
 
-  SetStep(3013);
+  SetStep(kStepMergeBuild);
   BuildMerged(s, kPendingFile);
-  SetStep(3014);
+  SetStep(kStepMergeRename);
   RenameFile(kPendingFile, kTakenFile);
   RenameFile(kMergedFile, kEntriesFile);
   RemoveFile(kTakenFile);
@@ -117,7 +117,7 @@ void MergePendingEntries(Session& s) {
 // Both files are compacted in memory and replaced in one step of the journal, so an interruption
 // leaves the layaway whole or gone, never its record without its entries or the other way round.
 void RemoveLayaway(Session& s, int64_t position, double number) {
-  SetStep(3350);
+  SetStep(kStepDeleteClients);
   std::string kept_clients;
   {
     OpenFiles held = s.files.OpenLayawayClients();
@@ -128,7 +128,7 @@ void RemoveLayaway(Session& s, int64_t position, double number) {
     }
   }
 
-  SetStep(3360);
+  SetStep(kStepDeleteEntries);
   std::string kept_entries;
   {
     OpenFiles entries = s.files.OpenLayawayEntries();
@@ -140,7 +140,7 @@ void RemoveLayaway(Session& s, int64_t position, double number) {
     }
   }
 
-  SetStep(3370);
+  SetStep(kStepDeleteStore);
   ChangeSet step("DELETION OF LAYAWAY " + Trimmed(NumberForm(number).substr(1)));
   step.Replace(kEntriesFile, kept_entries);
   step.Replace(kClientsFile, kept_clients);

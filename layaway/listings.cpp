@@ -123,7 +123,7 @@ void LayawayListing::Closing(double remaining) {
 }
 
 void LayawayListing::Run() {
-  SetStep(3420);
+  SetStep(kStepListingStart);
   Heading();
   const int64_t layaways = [&] {
     OpenFiles clients = s_.files.OpenLayawayClients();
@@ -132,7 +132,7 @@ void LayawayListing::Run() {
 
   bool last = false;  // the stop key was seen: the current layaway is the last one
   for (int64_t pos = 1; pos <= layaways && !last; ++pos) {
-    SetStep(3430);
+    SetStep(kStepListingClient);
     if (!Full() && StopKeyPressed()) last = true;
     OpenFiles clients = s_.files.OpenLayawayClients();
     LayawayClientRecord r = s_.files.ReadLayawayClient(pos);
@@ -140,7 +140,7 @@ void LayawayListing::Run() {
     ClientLine(r);
     clients.Close();
 
-    SetStep(3440);
+    SetStep(kStepListingEntries);
     OpenFiles entries = s_.files.OpenLayawayEntries();
     DueSum remaining;
     for (int64_t n = 1; n <= s_.files.LayawayEntryCount; ++n) {
@@ -161,11 +161,11 @@ void LayawayListing::Run() {
       if (last && Full()) break;
     }
     entries.Close();
-    SetStep(3450);
+    SetStep(kStepListingClosing);
     Closing(remaining.Amount());
   }
 
-  SetStep(3460);
+  SetStep(kStepListingEnd);
   if (OnScreen()) {
     s_.scr.ResetWindow();
     PressEnter(s_);
@@ -183,7 +183,7 @@ struct ViewChoice {
 };
 
 Step AskForm(Session& s, ViewChoice& v) {
-  SetStep(3400);
+  SetStep(kStepListingForm);
   TitleScreen(s, "VIEW LAYAWAYS");
   CenterText(s, 5, "S-summary or F-full");
   std::string typed = FieldEditorHere(s, "X", "");
@@ -197,7 +197,7 @@ Step AskForm(Session& s, ViewChoice& v) {
 }
 
 Step AskOutput(Session& s, ViewChoice& v) {
-  SetStep(3410);
+  SetStep(kStepListingOutput);
   ShowKeyHint(s, hints::kExitScreenPrinter);
   FieldEditorHere(s, "X", "");
   switch (s.EditStatus) {
@@ -228,7 +228,7 @@ enum class StatusStep { Date, Print, Menu };
 // The date question. Any function key but F1, or ENTER with nothing typed, sounds the bell and
 // starts it afresh; the typed date is taken as typed, even when shorter than 10 characters.
 StatusStep AskCheckDate(Session& s, std::string& check) {
-  SetStep(3500);
+  SetStep(kStepStatusDate);
   TitleScreen(s, "LAYAWAY STATUS");
   CenterText(s, 5, "Enter date to check (MM-DD-YYYY): ");
   check = FieldEditorHere(s, "99-99-9999", "");
@@ -241,7 +241,7 @@ StatusStep AskCheckDate(Session& s, std::string& check) {
 // The layaways due on or before the check date, then the pause and the form feed.
 StatusStep PrintDue(Session& s, const std::string& check) {
   s.scr.PrintAt(6, 1, "PRINTING....");
-  SetStep(3510);
+  SetStep(kStepStatusPrint);
   OpenFiles clients = s.files.OpenLayawayClients();
   const float check_day = DayNumber(check);
   PrintedLines pr(s.printer);  // line by line

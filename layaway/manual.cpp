@@ -57,7 +57,7 @@ void DrawForm(Session& s) {
 // The field at index i. Returns the index that follows: i + 1 after an answer, i - 1 for F2,
 // i again after the bell, or -1 for F1.
 int AskField(Session& s, Texts& texts, int i) {
-  SetStep(3600 + i);
+  SetStep(kStepManualField + i);
   const Field& f = kFields[size_t(i)];
   s.scr.Locate(f.row, 40);
   std::string typed = FieldEditorHere(s, f.mask, texts[size_t(i)]);
@@ -94,7 +94,7 @@ enum class Choice { kMenu, kBack, kSave };
 
 Choice AskSave(Session& s) {
   while (true) {
-    SetStep(3620);
+    SetStep(kStepManualSave);
     CenterText(s, 20, "EXIT, BACK or SAVE");
     FieldEditorHere(s, "X", "");
     switch (s.EditStatus) {
@@ -110,7 +110,7 @@ Choice AskSave(Session& s) {
 // The layaway's client record and its opening entry are stored as one step: a layaway never
 // stands without its entry.
 void Save(Session& s, const Texts& t) {
-  SetStep(3630);
+  SetStep(kStepManualClients);
   ChangeSet step("MANUAL ENTRY OF LAYAWAY " + Trimmed(t[kTicket]));
   {
   CollectWrites collect(s.files, step);
@@ -128,7 +128,7 @@ void Save(Session& s, const Texts& t) {
   // LayLastPayment and LayReserved stay empty: blanks in the record.
   s.files.WriteLayawayClient(s.files.LayawayClientCount + 1, r);
 
-  SetStep(3640);
+  SetStep(kStepManualEntry);
   OpenFiles entries = s.files.OpenLayawayEntries();
   LayawayEntry e{t[kTicket], t[kAmount], t[kDate]};
   s.files.WriteLayawayEntry(DataFiles::kLayawayEntries, s.files.LayawayEntryCount + 1, e);

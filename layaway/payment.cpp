@@ -29,7 +29,7 @@ struct Payment {
 enum class Step { Lookup, Amount, DueDate, Store, Menu };
 
 Step AskLookup(Session& s, Payment& p) {
-  SetStep(3200);
+  SetStep(kStepPaymentLookup);
   switch (LookUpLayaway(s, "ENTER LAYAWAY", p.layaway)) {
     case Lookup::kMenu: return Step::Menu;
     case Lookup::kAgain: return Step::Lookup;
@@ -64,7 +64,7 @@ bool PaymentFits(const Payment& p) {
 }
 
 Step AskAmount(Session& s, Payment& p) {
-  SetStep(3210);
+  SetStep(kStepPaymentAmount);
   CenterText(s, 15, "Enter amount paid: ");
   std::string typed = FieldEditorHere(s, "9999999999", "");
   switch (s.EditStatus) {
@@ -95,7 +95,7 @@ Step AskAmount(Session& s, Payment& p) {
 }
 
 Step AskDueDate(Session& s, Payment& p) {
-  SetStep(3220);
+  SetStep(kStepPaymentDueDate);
   CenterText(s, 17, "Enter next due date (MM-DD-YYYY)");
   std::string typed = FieldEditorHere(s, "X9-99-9999", "");
   switch (s.EditStatus) {
@@ -113,7 +113,7 @@ Step AskDueDate(Session& s, Payment& p) {
 }
 
 void PrintPaymentRecord(Session& s, const Payment& p) {
-  SetStep(3240);
+  SetStep(kStepPaymentRecord);
   Printer& pr = s.printer;
   for (int i = 0; i < 4; ++i) pr.PrintLine();
   pr.PrintLine(s.cmp.CompanyName + "   " + s.cmp.CompanyAddress);
@@ -136,7 +136,7 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
   pr.PrintLine();
   pr.PrintLine();
 
-  SetStep(3245);
+  SetStep(kStepPaymentRecordEntries);
   OpenFiles entries = s.files.OpenLayawayEntries();
   DueSum due;
   bool first = true;  // the first entry of a layaway is its ticket amount
@@ -156,7 +156,7 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
 
 // The daily cash total grows by the amount paid.
 void AddToCashTotal(Session& s, ChangeSet& step, const Payment& p) {
-  SetStep(3250);
+  SetStep(kStepPaymentCash);
   ReadCompanyTotals(s.cmp);
   s.cmp.CashDaily = RoundCents(NumValue(s.cmp.CashDaily) - p.payment);
   StageCompanyTotals(step, s.cmp);
@@ -165,7 +165,7 @@ void AddToCashTotal(Session& s, ChangeSet& step, const Payment& p) {
 // The ledger link moves the amount from the charge record to the cash record, when the ledger
 // program is in use.
 void MoveInLedger(Session& s, const Payment& p) {
-  SetStep(3260);
+  SetStep(kStepPaymentLedger);
   OpenFiles ledger = s.files.OpenExistingLedgerFile();
   if (!ledger) return;  // no ledger program in use: the payment is complete without it
   s.files.AddToLedger(kLedgerCharge, p.payment);
@@ -176,7 +176,7 @@ void MoveInLedger(Session& s, const Payment& p) {
 // total and the ledger link are stored together (or, after a stop, not at all) before the payment
 // record prints, so a printer failure or a stop while printing leaves them whole.
 Step Store(Session& s, Payment& p) {
-  SetStep(3230);
+  SetStep(kStepPaymentStore);
   std::string amount = Using("#######.##", -double(p.payment));
   amount.erase(0, amount.find_first_not_of(' '));
   ChangeSet step("PAYMENT OF " + amount + " ON LAYAWAY " + Trimmed(p.layaway.typed));
@@ -195,7 +195,7 @@ Step Store(Session& s, Payment& p) {
     AddToCashTotal(s, step, p);
     MoveInLedger(s, p);
   }
-  SetStep(3230);
+  SetStep(kStepPaymentStore);
   step.Commit();
   PrintPaymentRecord(s, p);
   return Step::Menu;

@@ -51,7 +51,7 @@ bool StateTableInUse(const CompanyTotals& cmp) {
 }  // namespace
 
 Step AskPaymentType(TicketProgram& p) {
-  SetStep(1010);
+  SetStep(kStepPaymentType);
   Session& s = p.s;
   std::string text = FieldEditor(s, "X", p.t.PaymentType, 4, 33);
   switch (s.EditStatus) {
@@ -75,7 +75,7 @@ Step AskPaymentType(TicketProgram& p) {
 }
 
 Step AskSalesman(TicketProgram& p) {
-  SetStep(1020);
+  SetStep(kStepSalesmanQuestion);
   Session& s = p.s;
   std::string text = FieldEditor(s, "999", "", 5, 40);
   switch (s.EditStatus) {
@@ -99,7 +99,7 @@ Step AskSalesman(TicketProgram& p) {
 }
 
 Step AskClient(TicketProgram& p) {
-  SetStep(1030);
+  SetStep(kStepClientQuestion);
   Session& s = p.s;
   Ticket& t = p.t;
   std::string text = FieldEditor(s, kClientMask, t.ClientName, 6, 40);
@@ -167,7 +167,7 @@ Step AskClient(TicketProgram& p) {
 }
 
 Step AskAddress(TicketProgram& p) {
-  SetStep(1040);
+  SetStep(kStepAddressQuestion);
   Session& s = p.s;
   std::string text = FieldEditor(s, kClientMask, "", 7, 40);
   switch (s.EditStatus) {
@@ -185,7 +185,7 @@ Step AskAddress(TicketProgram& p) {
 }
 
 Step AskCity(TicketProgram& p) {
-  SetStep(1050);
+  SetStep(kStepCityQuestion);
   Session& s = p.s;
   std::string text = FieldEditor(s, kClientMask, "", 8, 40);
   switch (s.EditStatus) {
@@ -203,7 +203,7 @@ Step AskCity(TicketProgram& p) {
 }
 
 Step AskPhone(TicketProgram& p) {
-  SetStep(1060);
+  SetStep(kStepPhoneQuestion);
   Session& s = p.s;
   std::string text = FieldEditor(s, "(999)999-9999", "", 9, 30);
   switch (s.EditStatus) {
@@ -221,7 +221,7 @@ Step AskPhone(TicketProgram& p) {
 }
 
 Step AskTaxState(TicketProgram& p) {
-  SetStep(1070);
+  SetStep(kStepTaxStateQuestion);
   Session& s = p.s;
   Ticket& t = p.t;
   if (t.ClientName == kClientHint) t.ClientName.clear();  // the ticket has no client

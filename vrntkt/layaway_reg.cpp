@@ -25,8 +25,6 @@ namespace {
 
 constexpr const char* kRegisterPrompt = "Do you wish to register to layaway file (Y/N)? ";
 constexpr const char* kDuePrompt = "Enter date first payment due (MM-DD-YYYY): ";
-constexpr const char* kClientsFile = "LAYAWAY.CLI";
-constexpr const char* kTempFile = "LAYAWAY.TMP";
 
 // The layaway program is present when its program file can be opened for reading.
 bool LayawayProgramPresent() { return FileOpensForReading("LAYAWAY.EXE"); }

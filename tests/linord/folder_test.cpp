@@ -331,7 +331,7 @@ TEST(LinordFolder, InputCutShortWhileMappedStopsWithOneMessage) {
       mapped = text.find(path) != std::string::npos;
       if (mapped) break;
     }
-    if (mapped) ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(input.size() / 4)), 0);
+    if (mapped) { ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(input.size() / 4)), 0); }
     const int status = run.Wait();
     ASSERT_TRUE(WIFEXITED(status)) << run.Err();
     if (WEXITSTATUS(status) == 0) continue;  // through with the lost pages before the cut

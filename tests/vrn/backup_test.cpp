@@ -16,6 +16,7 @@
 #include "tests/vrn/shop_fixture.h"
 #include "vrn/history/backup.h"
 #include "vrninc/company.h"
+#include "tests/support/shop_files.h"
 
 namespace vrn::history::testing {
 namespace {

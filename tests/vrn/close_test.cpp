@@ -8,6 +8,7 @@
 #include "numtext/numtext.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
+#include "tests/support/shop_files.h"
 
 namespace vrn::shop::testing {
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/testing/fakes.h"
 #include "numtext/numtext.h"
 #include "vrninc/company.h"
+#include "tests/support/shop_files.h"
 
 namespace vrn {
 namespace {

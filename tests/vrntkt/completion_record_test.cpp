@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/vrntkt/completion_fixture.h"
+#include "tests/support/shop_files.h"
 
 namespace vrn::ticket::testing {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "tests/vrntkt/completion_fixture.h"
 #include "vrninc/colors.h"
+#include "tests/support/shop_files.h"
 
 namespace vrn::ticket::testing {
 namespace {

@@ -35,11 +35,6 @@ struct ShopOutcome {
   bool run_menu = false;  // "VRN demo": the current directory is now the shop; open the menu
 };
 
-// The checks every command that changes a shop makes first: a shop in the current directory
-// (else a message and false), and the single-program lock (else a message and an empty holder).
-bool NeedShop(ShopContext& ctx);
-std::shared_ptr<void> TakeLock(ShopContext& ctx);
-
 // Runs the command of args (args[0] the program name, args[1] the command); an unknown command
 // gets its message and exit code 1.
 ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ctx);
