@@ -41,7 +41,10 @@ void InsertEntry(std::vector<InventoryIndexEntry>& entries, const std::string& k
 }
 
 // A change begun afresh, named as its journal step.
-void Begin(PlannedChange& change, const char* step) { change = PlannedChange{ChangeSet(step)}; }
+void Begin(PlannedChange& change, const char* step) {
+  change = {};
+  change.step = ChangeSet(step);
+}
 
 void ItemWrite(PlannedChange& change, int64_t rec_no, const InventoryRecord& r) {
   StageRecord(change.step, "VRN.DAT", rec_no, r);
