@@ -451,6 +451,39 @@ TEST_F(FailedStep, AStepThatCannotBeFinishedHoldsBackTheNextChange) {
   ExpectFiles(m);
 }
 
+// Accented letters in a record (code page 437, as the files hold them: "CAFÉ" of an import) kept by
+// ENTER while another field changes: the screen's text was handed to the import's check of CSV
+// text and refused as "not UTF-8 text", so the record could no longer be changed on the screen.
+TEST_F(MaintTest, AccentedLettersOfARecordAreTakenAsTheScreenShowsThem) {
+  struct Case {
+    const char* name;
+    std::function<void(Model&)> before, after;
+    std::vector<std::string> keys;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"item description", [](Model& m) { m.items[2].Description = "SCIE \x90L\x8E"; },
+       [](Model& m) { m.items[2].Price1 = " 36"; }, Keys({"I", "200", kEnter, kEnterN(4), "36", kEnter, F(6), F(1)}),
+       "SAVED: ITEM 200: PRICE1"},
+      {"client name", [](Model& m) { m.clients[0].ClientName = "CAF\x90 \x99ST"; },
+       [](Model& m) { m.clients[0].ClientAddress = "9 OAK ST"; },
+       Keys({"C", "1", kEnter, kEnter, "9 OAK ST", kEnter, F(6), F(1)}), "SAVED: CLIENT 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m;
+    c.before(m);
+    dir.Write("VRN.DAT", m.Dat());
+    dir.Write("VRN.CLI", m.Cli());
+    const ScreensRun run = RunScreens(dev, c.keys);
+    EXPECT_EQ(run.keys_left, 0u);
+    EXPECT_EQ(run.bells, 0);
+    EXPECT_TRUE(run.Showed(c.saved)) << run.Last();
+    c.after(m);
+    ExpectFiles(m);
+  }
+}
+
 // The cost field of a second line for an item shows the cost ENTER keeps: the one the first line
 // typed, not the file's.
 TEST_F(MaintTest, TheReceivingCostShownIsTheOneEnterKeeps) {

@@ -152,7 +152,10 @@ std::vector<FormField> RecordForm(const std::vector<FieldInfo<Rec>>& fields, con
   return form;
 }
 
-// Edits a record on its form; each typed field goes through the import's checks into work.
+// Edits a record on its form; each typed field goes through the import's checks into work. The
+// screen's text is code page 437, as the record files hold it and the keyboard gives it (an
+// accented letter kept from the file or typed), and the checks read UTF-8 text as the CSV files
+// hold it, so it is handed to them as UTF-8.
 template <typename Rec, size_t N>
 FormEnd EditRecord(Session& s, const std::vector<FieldInfo<Rec>>& fields, const Place (&places)[N],
                    Rec& work, std::string (*set)(const std::string&, const std::string&, Rec&),
@@ -164,7 +167,7 @@ FormEnd EditRecord(Session& s, const std::vector<FieldInfo<Rec>>& fields, const 
       s, form,
       [&](size_t i, const std::string& typed) {
         Rec probe = work;
-        std::string e = set(fields[i].column, typed, probe);
+        std::string e = set(fields[i].column, shop::FromCp437(typed), probe);
         if (e.empty()) work = probe;
         return e;
       },
