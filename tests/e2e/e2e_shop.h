@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,6 +27,15 @@ inline std::string FillFifo(const std::string& fifo, int reader) {
   if (filler >= 0) ::close(filler);
   bytes.resize(put > 0 ? size_t(put) : 0);
   return bytes;
+}
+
+// A printer that takes nothing: a FIFO made at fifo, with no reader, or (reader) with a reader
+// that holds it open and reads nothing once its buffer is full. The reader's descriptor, or -1.
+inline int StalledPrinter(const std::string& fifo, bool reader) {
+  if (::mkfifo(fifo.c_str(), 0666) != 0 || !reader) return -1;
+  int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd >= 0) FillFifo(fifo, fd);
+  return fd;
 }
 
 // Path of a program of the build (bin/ of the build directory).

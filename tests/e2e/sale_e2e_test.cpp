@@ -228,12 +228,9 @@ TEST_P(SaleOnStalledPrinter, IsPrinterNotReadyAndTheProgramCanBeLeft) {
   MakeShop(shop);
   const std::string cmp_before = shop.dir.Read("VRN.CMP");
   const std::string fifo = shop.path() + "/PRINTER.FIFO";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
-  int reader = GetParam().reader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
-  if (GetParam().reader) {
-    ASSERT_GE(reader, 0);
-    FillFifo(fifo, reader);
-  }
+  const int reader = StalledPrinter(fifo, GetParam().reader);
+  ASSERT_TRUE(std::filesystem::exists(fifo));
+  if (GetParam().reader) ASSERT_GE(reader, 0);
   Env env = ShopEnv(shop, "03-15-2024 14:30:05",
                     {{"VRN_PRINTER", "PRINTER.FIFO"}, {"VRN_COM1", "COM1.OUT"}, {"VRN_LEDGER", "LEDGER"}});
   env.emplace_back("VRN_PRINTER_WAIT", "1");
