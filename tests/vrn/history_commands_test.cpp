@@ -290,7 +290,7 @@ TEST_F(HistoryCommandTest, OutputThatCannotBeWrittenIsAFailure) {
     std::ostream out(&full);
     std::ostringstream err;
     shop::ShopContext ctx{out, err, ".", [] { return Devices{}; }, [] { return std::make_shared<int>(0); }};
-    EXPECT_EQ(shop::RunShopCommand(args, ctx).exit_code, 1);
+    EXPECT_EQ(RunCommand(args, ctx).exit_code, 1);
     EXPECT_NE(err.str().find("VRN " + args[1] + ": its output could not be written whole: the disk is full"),
               std::string::npos)
         << err.str();

@@ -388,7 +388,7 @@ TEST_F(InitTest, ALockHeldElsewhereStopsAChange) {
   std::ostringstream out, err;
   ShopContext ctx{out, err, program_dir_, [this] { return dev.devices(); },
                   [] { return std::shared_ptr<void>(); }};
-  ShopOutcome o = RunShopCommand({"VRN", "settings", "--name", "LOCKED"}, ctx);
+  ShopOutcome o = RunCommand({"VRN", "settings", "--name", "LOCKED"}, ctx);
   EXPECT_EQ(o.exit_code, 1);
   EXPECT_NE(err.str().find("another program of the system is running"), std::string::npos);
   EXPECT_EQ(Read("VRN.CMP"), before);

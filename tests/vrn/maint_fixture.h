@@ -128,7 +128,7 @@ class MaintTest : public ::testing::Test {
                             if (locked) return nullptr;
                             return std::make_shared<int>(0);
                           }};
-    int code = IsMaintCommand(args) ? RunMaintCommand(args, ctx) : shop::RunShopCommand(args, ctx).exit_code;
+    int code = RunCommand(args, ctx).exit_code;
     shop::testing::RecordCommand(args, code, out.str(), err.str());
     return {code, out.str(), err.str()};
   }

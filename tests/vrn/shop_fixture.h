@@ -13,7 +13,7 @@
 
 #include "platform/testing/fakes.h"
 #include "platform/testing/recorder.h"
-#include "vrn/maint/commands.h"
+#include "vrn/commands.h"
 #include "vrn/shop/shop.h"
 
 namespace vrn::shop::testing {
@@ -41,13 +41,8 @@ class ShopTest : public ::testing::Test {
     std::ostringstream out, err;
     ShopContext ctx{out, err, program_dir_, [this] { return dev.devices(); },
                     [] { return std::make_shared<int>(0); }};
-    CommandRun r;
-    if (maint::IsMaintCommand(args)) {
-      r = {maint::RunMaintCommand(args, ctx), false, out.str(), err.str()};
-    } else {
-      ShopOutcome o = RunShopCommand(args, ctx);
-      r = {o.exit_code, o.run_menu, out.str(), err.str()};
-    }
+    ShopOutcome o = RunCommand(args, ctx);
+    CommandRun r{o.exit_code, o.run_menu, out.str(), err.str()};
     RecordCommand(args, r.code, r.out, r.err);
     return r;
   }
