@@ -707,21 +707,31 @@ std::string Footer(Session& s) {
   return end == FormEnd::Saved ? note : "";
 }
 
-// The settings of the settings command, by option name, with their screen label and width.
+// The settings of the settings command: the setting a field fills, the option that names it in
+// the command's messages, the field's screen label and width.
+using shop::SettingsOptions;
 struct SettingField {
+  std::optional<std::string> SettingsOptions::*setting;
   const char* option;  // the option of VRN settings
   const char* label;
   int width;           // mask width
   bool number;
 };
 const SettingField kSettingFields[] = {
-    {"name", "NAME", 50, false},           {"address", "ADDRESS", 50, false},
-    {"city", "CITY, ST ZIP", 50, false},   {"phone", "PHONE", 20, false},
-    {"sales-tax", "SALES TAX %", 10, true}, {"drawer", "CASH DRAWER Y/N", 1, false},
-    {"drawer-port", "DRAWER PORT 1/2", 1, true}, {"drawer-code", "DRAWER CODE", 3, true},
-    {"quick-entry", "QUICK ENTRY Y/N", 1, false}, {"history", "HISTORY Y/N", 1, false},
-    {"ticket-format", "TICKET FORMAT", 1, true}, {"gst", "GST %", 10, true},
-    {"gst-reg", "GST REG. NO", 30, false},  {"color", "COLOUR Y/N", 1, false},
+    {&SettingsOptions::name, "name", "NAME", 50, false},
+    {&SettingsOptions::address, "address", "ADDRESS", 50, false},
+    {&SettingsOptions::city, "city", "CITY, ST ZIP", 50, false},
+    {&SettingsOptions::phone, "phone", "PHONE", 20, false},
+    {&SettingsOptions::sales_tax, "sales-tax", "SALES TAX %", 10, true},
+    {&SettingsOptions::drawer, "drawer", "CASH DRAWER Y/N", 1, false},
+    {&SettingsOptions::drawer_port, "drawer-port", "DRAWER PORT 1/2", 1, true},
+    {&SettingsOptions::drawer_code, "drawer-code", "DRAWER CODE", 3, true},
+    {&SettingsOptions::quick_entry, "quick-entry", "QUICK ENTRY Y/N", 1, false},
+    {&SettingsOptions::history, "history", "HISTORY Y/N", 1, false},
+    {&SettingsOptions::ticket_format, "ticket-format", "TICKET FORMAT", 1, true},
+    {&SettingsOptions::gst, "gst", "GST %", 10, true},
+    {&SettingsOptions::gst_reg, "gst-reg", "GST REG. NO", 30, false},
+    {&SettingsOptions::color, "color", "COLOUR Y/N", 1, false},
 };
 
 // A message of the checks of VRN settings in the screen's words: the option it begins with
@@ -786,47 +796,32 @@ size_t CodeField(size_t row) { return std::size(kSettingFields) + 2 * row; }
 bool IsStateField(size_t field) { return field >= std::size(kSettingFields); }
 size_t StateRowOf(size_t field) { return (field - std::size(kSettingFields)) / 2; }
 
-// The settings changed on the form, as the arguments of VRN settings.
-std::vector<std::string> SettingArgs(const std::vector<FormField>& form, const std::vector<std::string>& before) {
-  std::vector<std::string> args = {"VRN", "settings"};
+// The settings changed on the form, as VRN settings is given them.
+SettingsOptions SettingChanges(const std::vector<FormField>& form, const std::vector<std::string>& before) {
+  SettingsOptions o;
   for (size_t i = 0; i < std::size(kSettingFields); ++i)
-    if (form[i].text != before[i]) {
-      args.push_back(std::string("--") + kSettingFields[i].option);
-      args.push_back(form[i].text);
-    }
-  return args;
+    if (form[i].text != before[i]) o.*(kSettingFields[i].setting) = form[i].text;
+  return o;
 }
 
-// The rows of the table changed on the form, added to args as the options of VRN settings: a
-// blank code removes the row's state (--remove-state), a code on an empty row adds a state and
-// a new percent changes one (--state CODE=PERCENT); a new code on a state's row removes that
+// The rows of the table changed on the form, added to o as VRN settings is given them: a blank
+// code removes the row's state (as --remove-state), a code on an empty row adds a state and a
+// new percent changes one (as --state CODE=PERCENT); a new code on a state's row removes that
 // state and adds the new one. "" or what is wrong with a row.
-std::string StateArgs(const std::vector<FormField>& form, const std::vector<StateShown>& shown,
-                      std::vector<std::string>& args) {
+std::string StateChanges(const std::vector<FormField>& form, const std::vector<StateShown>& shown,
+                         SettingsOptions& o) {
   for (size_t r = 0; r < kStateRows; ++r) {
     std::string code = shop::Trim(form[CodeField(r)].text), percent = shop::Trim(form[CodeField(r) + 1].text);
     const StateShown& was = shown[r];
     if (code == was.code && percent == was.percent) continue;
-    if (!was.code.empty() && code != was.code) {
-      args.push_back("--remove-state");
-      args.push_back(was.code);
-    }
+    if (!was.code.empty() && code != was.code) o.remove_states.push_back(was.code);
     if (code.empty()) {
       if (was.code.empty()) return "tax state row " + std::to_string(r + 1) + ": a percent needs a state code";
       continue;
     }
-    args.push_back("--state");
-    args.push_back(code + "=" + percent);
+    o.states.emplace_back(code, percent);
   }
   return "";
-}
-
-// Arguments of VRN settings read and checked into t as the command does: "" or the fault.
-std::string ApplyArgs(const std::vector<std::string>& args, shop::SettingsOptions& o, CompanyTotals& t) {
-  o = {};
-  std::string e = shop::ParseSettingsOptions(args, 2, o, false, true);
-  if (e.empty()) e = shop::ApplySettings(o, t, false);
-  return e;
 }
 
 // An answer typed on a row of the table, through the checks of VRN settings --state: a code
@@ -891,16 +886,14 @@ std::string Settings(Session& s) {
         if (IsStateField(i)) return SettingWords(CheckStateField(form, i, typed));
         std::vector<FormField> probe = form;
         probe[i].text = typed;
-        shop::SettingsOptions o;
         CompanyTotals copy = t;
-        return SettingWords(ApplyArgs(SettingArgs(probe, before), o, copy));
+        return SettingWords(shop::ApplySettings(SettingChanges(probe, before), copy, false));
       },
       [&]() -> std::string {
-        std::vector<std::string> args = SettingArgs(form, before);
-        std::string e = StateArgs(form, shown, args);
-        shop::SettingsOptions o;
+        SettingsOptions o = SettingChanges(form, before);
+        std::string e = StateChanges(form, shown, o);
         CompanyTotals changed = t;
-        if (e.empty()) e = ApplyArgs(args, o, changed);
+        if (e.empty()) e = shop::ApplySettings(o, changed, false);
         if (!e.empty()) return SettingWords(e);
         if (!o.ChangesAnything()) {
           note = "nothing was changed";

@@ -1,6 +1,7 @@
 // UTF-8 to code page 437 and back, strict numbers, trimming and upper case.
 #include "vrn/shop/shop_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -123,22 +124,72 @@ std::string Upper(std::string_view text) {
   return out;
 }
 
-OptionWord SplitOption(std::string_view word) {
-  OptionWord o;
-  o.name = std::string(word.substr(2));
-  if (size_t eq = o.name.find('='); eq != std::string::npos) {
-    o.value = o.name.substr(eq + 1);
-    o.name = o.name.substr(0, eq);
-    o.has_value = true;
-  }
-  return o;
+bool OptionLine::Has(std::string_view name) const {
+  for (const auto& o : options)
+    if (o.first == name) return true;
+  return false;
 }
 
-bool TakeValue(OptionWord& option, const std::vector<std::string>& args, size_t& i) {
-  if (option.has_value) return true;
-  if (i + 1 >= args.size()) return false;
-  option.value = args[++i];
-  return true;
+std::string OptionLine::Value(std::string_view name) const {
+  for (const auto& o : options)
+    if (o.first == name) return o.second;
+  return "";
+}
+
+std::string ReadOptions(const std::vector<std::string>& args, size_t first, const OptionRules& rules,
+                        OptionLine& line,
+                        const std::function<std::string(const std::string& name, const std::string& value)>& take) {
+  using Refusal = OptionRules::Refusal;
+  auto quoted = [](const std::string& word) { return "\"" + word + "\""; };
+  for (size_t i = first; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word.rfind("--", 0) != 0) {
+      const bool plain = !word.empty() && word[0] != '-';
+      if ((plain || rules.dash_arguments) && line.arguments.size() < rules.max_arguments) {
+        line.arguments.push_back(word);
+        continue;
+      }
+      if (rules.refusal == Refusal::kQuotedEither) return "unknown option or extra argument " + quoted(word);
+      return "unexpected argument " + quoted(word);
+    }
+    std::string name = word.substr(2), value;
+    const size_t eq = name.find('=');
+    const bool has_value = eq != std::string::npos;
+    if (has_value) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    const OptionRule* rule = nullptr;
+    for (const auto& r : rules.options)
+      if (r.name == name) rule = &r;
+    // A value given to a flag is refused as its own fault only where the options are listed.
+    if (rule && !rule->takes_value && has_value && rules.refusal != Refusal::kListed) rule = nullptr;
+    if (!rule) {
+      if (rules.refusal == Refusal::kQuoted) return "unknown option " + quoted(word);
+      if (rules.refusal == Refusal::kQuotedEither) return "unknown option or extra argument " + quoted(word);
+      std::vector<std::string> names;
+      for (const auto& r : rules.options) names.push_back(r.name);
+      std::sort(names.begin(), names.end());
+      std::string known;
+      for (const auto& n : names) known += (known.empty() ? "--" : ", --") + n;
+      return "unknown option --" + name + (known.empty() ? "" : " (options: " + known + ")");
+    }
+    if (!rule->repeatable && line.Has(name)) return "--" + name + " is given twice";
+    if (rule->takes_value) {
+      if (!has_value) {
+        if (i + 1 >= args.size()) return "--" + name + " needs a value";
+        value = args[++i];
+      }
+    } else if (has_value) {
+      return "--" + name + " takes no value";
+    }
+    line.options.emplace_back(name, value);
+    if (take) {
+      std::string e = take(name, value);
+      if (!e.empty()) return e;
+    }
+  }
+  return "";
 }
 
 }  // namespace vrn::shop
