@@ -60,8 +60,8 @@ int AskField(Session& s, Texts& texts, int i) {
   SetStep(3600 + i);
   const Field& f = kFields[size_t(i)];
   s.scr.Locate(f.row, 40);
-  std::string typed = FieldEditorHere(s, f.mask, texts[size_t(i)]);
-  switch (s.EditStatus) {
+  auto [typed, status] = FieldEditorHere(s, f.mask, texts[size_t(i)]);
+  switch (status) {
     case EditExit: return -1;
     case EditBack:
       if (i > 0) return i - 1;
@@ -96,8 +96,8 @@ Choice AskSave(Session& s) {
   while (true) {
     SetStep(3620);
     CenterText(s, 20, "EXIT, BACK or SAVE");
-    FieldEditorHere(s, "X", "");
-    switch (s.EditStatus) {
+    const EditStatus status = FieldEditorHere(s, "X", "").status;
+    switch (status) {
       case EditExit: return Choice::kMenu;
       case EditBack: return Choice::kBack;
       case EditSave:

@@ -96,8 +96,8 @@ Step AskSearchField(HistoryScreen& h, Step step) {
                                         : Field{12, "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXX", &h.client};
   const Step next = Step(int(step) + 1);
   while (true) {
-    std::string typed = FieldEditor(s, f.mask, *f.value, f.row, kFieldCol);
-    switch (s.EditStatus) {
+    auto [typed, status] = FieldEditor(s, f.mask, *f.value, f.row, kFieldCol);
+    switch (status) {
       case EditExit: return Step::kLeave;
       case EditBack:
         if (step == Step::kTicket) break;
@@ -222,8 +222,8 @@ Step List(HistoryScreen& h) {
   while (true) {
     s.scr.PrintAt(kPromptRow, 1, kBlankRow);
     ShowKeyHint(s, kListKeys);
-    std::string typed = FieldEditor(s, "99", "", kPromptRow, 1 + int(kListKeys.text.size()));
-    switch (s.EditStatus) {
+    auto [typed, status] = FieldEditor(s, "99", "", kPromptRow, 1 + int(kListKeys.text.size()));
+    switch (status) {
       case EditExit: return Step::kLeave;
       case EditBack:
         if (h.page == 0) return Step::kTicket;
@@ -270,8 +270,8 @@ Step Show(HistoryScreen& h) {
     Message(s, !message.empty() ? message : more ? "MORE BELOW: ENTER SHOWS THE NEXT LINES." : "");
     message.clear();
     ShowKeyHint(s, kShowKeys);
-    FieldEditor(s, "X", "", kPromptRow, 1 + int(kShowKeys.text.size()));
-    switch (s.EditStatus) {
+    const EditStatus status = FieldEditor(s, "X", "", kPromptRow, 1 + int(kShowKeys.text.size())).status;
+    switch (status) {
       case EditExit: return Step::kLeave;
       case EditBack: return Step::kList;
       case EditPrinter:

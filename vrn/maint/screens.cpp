@@ -87,8 +87,8 @@ FormEnd EditForm(Session& s, std::vector<FormField>& form,
   size_t at = 0;
   while (true) {
     FormField& f = form[order[at]];
-    std::string typed = FieldEditor(s, f.mask, f.text, f.row, f.field_col);
-    switch (s.EditStatus) {
+    auto [typed, status] = FieldEditor(s, f.mask, f.text, f.row, f.field_col);
+    switch (status) {
       case EditEnter: {
         std::string e = check(order[at], typed);
         if (!e.empty()) {
@@ -179,10 +179,10 @@ Answer AskYesNo(Session& s, int row, int col, std::string_view prompt) {
   s.scr.PrintAt(row, col, prompt);
   int field = col + int(prompt.size());
   while (true) {
-    std::string typed = FieldEditor(s, "X", "", row, field);
-    if (s.EditStatus == EditExit) return Answer::Exit;
-    if (s.EditStatus == EditBack) return Answer::Back;
-    if (s.EditStatus == EditEnter && (typed == "Y" || typed == "N")) return typed == "Y" ? Answer::Yes : Answer::No;
+    auto [typed, status] = FieldEditor(s, "X", "", row, field);
+    if (status == EditExit) return Answer::Exit;
+    if (status == EditBack) return Answer::Back;
+    if (status == EditEnter && (typed == "Y" || typed == "N")) return typed == "Y" ? Answer::Yes : Answer::No;
     s.scr.Bell();
   }
 }
@@ -248,8 +248,8 @@ std::optional<Key> AskKey(Session& s, std::string_view title, const std::string&
   draw();
   Message(s, note);
   while (true) {
-    std::string typed = FieldEditor(s, mask, "", 5, 20);
-    switch (s.EditStatus) {
+    auto [typed, status] = FieldEditor(s, mask, "", 5, 20);
+    switch (status) {
       case EditExit:
       case EditBack: return std::nullopt;
       case EditScreen: list(s); draw(); break;
@@ -420,8 +420,8 @@ void DrawLines(Session& s, LineEntry& le) {
 }
 
 LineStep AskLineStock(Session& s, LineEntry& le) {
-  std::string typed = FieldEditor(s, std::string(20, 'X'), "", 5, 20);
-  switch (s.EditStatus) {
+  auto [typed, status] = FieldEditor(s, std::string(20, 'X'), "", 5, 20);
+  switch (status) {
     case EditExit: return LineStep::Leave;
     case EditSave: return LineStep::Finish;
     case EditScreen:
@@ -468,8 +468,8 @@ LineStep AddLine(Session& s, LineEntry& le, const std::string& cost) {
 }
 
 LineStep AskLineQty(Session& s, LineEntry& le) {
-  std::string typed = FieldEditor(s, std::string(10, '9'), "", 7, 20);
-  switch (s.EditStatus) {
+  auto [typed, status] = FieldEditor(s, std::string(10, '9'), "", 7, 20);
+  switch (status) {
     case EditExit: return LineStep::Leave;
     case EditBack: return LineStep::Stock;
     case EditEnter: {
@@ -495,8 +495,8 @@ std::string KeptCost(const LineEntry& le) {
 }
 
 LineStep AskLineCost(Session& s, LineEntry& le) {
-  std::string typed = FieldEditor(s, std::string(10, '9'), KeptCost(le), 8, 20);
-  switch (s.EditStatus) {
+  auto [typed, status] = FieldEditor(s, std::string(10, '9'), KeptCost(le), 8, 20);
+  switch (status) {
     case EditExit: return LineStep::Leave;
     case EditBack: return LineStep::Qty;
     case EditEmpty: return AddLine(s, le, "");  // the cost stays
@@ -563,9 +563,9 @@ PriceStep AskPriceScope(Session& s, PriceEntry& pe) {
   Message(s, pe.note);
   s.scr.PrintAt(5, 3, "ONE ITEM, A DEPARTMENT OR ALL ITEMS (I/D/A): ");
   while (true) {
-    std::string typed = FieldEditor(s, "X", "", 5, 48);
-    if (s.EditStatus == EditExit || s.EditStatus == EditBack) return PriceStep::Leave;
-    if (s.EditStatus == EditEnter && (typed == "I" || typed == "D" || typed == "A")) {
+    auto [typed, status] = FieldEditor(s, "X", "", 5, 48);
+    if (status == EditExit || status == EditBack) return PriceStep::Leave;
+    if (status == EditEnter && (typed == "I" || typed == "D" || typed == "A")) {
       pe.scope.kind = typed == "I" ? PriceScope::kItem : typed == "D" ? PriceScope::kDept : PriceScope::kAll;
       return typed == "A" ? PriceStep::Percent : PriceStep::Which;
     }
@@ -577,10 +577,10 @@ PriceStep AskPriceWhich(Session& s, PriceEntry& pe) {
   bool item = pe.scope.kind == PriceScope::kItem;
   s.scr.PrintAt(7, 3, item ? "STOCK NUMBER:" : "DEPARTMENT:  ");
   while (true) {
-    std::string typed = FieldEditor(s, item ? std::string(20, 'X') : "X", "", 7, 20);
-    if (s.EditStatus == EditExit) return PriceStep::Leave;
-    if (s.EditStatus == EditBack) return PriceStep::Scope;
-    if (s.EditStatus != EditEnter) {
+    auto [typed, status] = FieldEditor(s, item ? std::string(20, 'X') : "X", "", 7, 20);
+    if (status == EditExit) return PriceStep::Leave;
+    if (status == EditBack) return PriceStep::Scope;
+    if (status != EditEnter) {
       s.scr.Bell();
       continue;
     }
@@ -597,10 +597,10 @@ PriceStep AskPriceWhich(Session& s, PriceEntry& pe) {
 PriceStep AskPricePercent(Session& s, PriceEntry& pe) {
   s.scr.PrintAt(9, 3, "PERCENT (E.G. 5 OR -2.5):");
   while (true) {
-    std::string typed = FieldEditor(s, std::string(10, '9'), "", 9, 30);
-    if (s.EditStatus == EditExit) return PriceStep::Leave;
-    if (s.EditStatus == EditBack) return pe.scope.kind == PriceScope::kAll ? PriceStep::Scope : PriceStep::Which;
-    if (s.EditStatus != EditEnter) {
+    auto [typed, status] = FieldEditor(s, std::string(10, '9'), "", 9, 30);
+    if (status == EditExit) return PriceStep::Leave;
+    if (status == EditBack) return pe.scope.kind == PriceScope::kAll ? PriceStep::Scope : PriceStep::Which;
+    if (status != EditEnter) {
       s.scr.Bell();
       continue;
     }
@@ -963,10 +963,10 @@ void RunMaintenance(Session& s) {
   while (true) {
     DrawMaintMenu(s, note);
     note.clear();
-    std::string typed = FieldEditor(s, "X", "", 16, 50);
-    if (s.EditStatus == EditExit || typed == "Q") return;
+    auto [typed, status] = FieldEditor(s, "X", "", 16, 50);
+    if (status == EditExit || typed == "Q") return;
     std::function<std::string(Session&)> job;
-    switch (s.EditStatus == EditEnter && typed.size() == 1 ? typed[0] : ' ') {
+    switch (status == EditEnter && typed.size() == 1 ? typed[0] : ' ') {
       case 'I': job = [](Session& x) { return ChangeRecords(x, Items(), "CHANGE AN ITEM"); }; break;
       case 'A':
         job = [](Session& x) {
