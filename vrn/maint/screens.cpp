@@ -10,6 +10,7 @@
 
 #include "platform/journal.h"
 #include "toolkit/field_editor.h"
+#include "toolkit/form.h"
 #include "toolkit/listing.h"
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
@@ -58,64 +59,22 @@ void Refuse(Session& s, const std::string& why) {
 
 // ---- Forms ---------------------------------------------------------------------------------
 
-struct FormField {
-  std::string label;
-  int row, label_col, field_col;
-  std::string mask;
-  std::string text;       // the value shown, kept by ENTER
-  bool editable = true;   // false: shown only
-};
-
-void DrawForm(Session& s, const std::vector<FormField>& form) {
-  for (const auto& f : form) {
-    s.scr.PrintAt(f.row, f.label_col, f.label);
-    s.scr.PrintAt(f.row, f.field_col, FieldText(f.text, f.mask.size()));
-  }
-}
-
-enum class FormEnd { Saved, Back, Exit };
-
-// Edits the fields in order: ENTER goes on (after the last field, to the first), F2 goes back
-// (at the first field, out of the form), F1 leaves, F6 saves. check takes each typed answer of
-// field i ("" when good, else why not); save returns "" once saved, else why not.
+// A maintenance form: ENTER goes on (after the last field, to the first), F2 goes back (at the
+// first field, out of the form), F1 leaves, F6 saves. check takes each typed answer of field i
+// ("" when good, else why not); save returns "" once saved, else why not. What is refused is
+// said on the message line; a field taken clears it.
 FormEnd EditForm(Session& s, std::vector<FormField>& form,
                  const std::function<std::string(size_t, const std::string&)>& check,
                  const std::function<std::string()>& save) {
-  std::vector<size_t> order;
-  for (size_t i = 0; i < form.size(); ++i)
-    if (form[i].editable) order.push_back(i);
-  size_t at = 0;
-  while (true) {
-    FormField& f = form[order[at]];
-    auto [typed, status] = FieldEditor(s, f.mask, f.text, f.row, f.field_col);
-    switch (status) {
-      case EditEnter: {
-        std::string e = check(order[at], typed);
-        if (!e.empty()) {
-          Refuse(s, e);
-          s.scr.PrintAt(f.row, f.field_col, FieldText(f.text, f.mask.size()));
-          continue;
-        }
-        f.text = typed;
-        Message(s, "");
-        at = (at + 1) % order.size();
-        break;
-      }
-      case EditEmpty: at = (at + 1) % order.size(); break;
-      case EditBack:
-        if (at == 0) return FormEnd::Back;
-        --at;
-        break;
-      case EditExit: return FormEnd::Exit;
-      case EditSave: {
-        std::string e = save();
-        if (e.empty()) return FormEnd::Saved;
-        Refuse(s, e);
-        break;
-      }
-      default: s.scr.Bell(); break;
-    }
-  }
+  FormRules rules;
+  rules.check = [&](size_t i, std::string& typed) {
+    std::string e = check(i, typed);
+    if (e.empty()) Message(s, "");
+    return e;
+  };
+  rules.save = save;
+  rules.refuse = [&](const std::string& why) { Refuse(s, why); };
+  return vrn::EditForm(s, form, rules);
 }
 
 // Where each field of a record stands on its form: label row and column (the field follows 17
