@@ -11,6 +11,7 @@
 #include "numtext/numtext.h"
 #include "vrninc/colors.h"
 #include "vrninc/company.h"
+#include "vrninc/history_record.h"
 #include "vrninc/records.h"
 #include "vrn/shop/shop_files.h"
 
@@ -182,6 +183,22 @@ TEST_F(InitTest, TheNextCommandClearsTheLinkAStoppedInitLeft) {
   }
 }
 
+// The ticket record of ticket number in VRN.HST, with the comment lines given.
+std::string HistoryRecord(const std::string& number, std::vector<std::string> comments = {}) {
+  TicketRecord r;
+  r.date = "03-15-2024";
+  r.time = "14:30:05";
+  r.ticket = number;
+  r.client_name = "JONES";
+  r.salesman = "7";
+  r.items = {{"1", "100", "5", "Y", "5"}};
+  r.subtotal = "5";
+  r.sales_tax = ".33";
+  r.total = "5.33";
+  r.comments = std::move(comments);
+  return TicketRecordText(r);
+}
+
 // A new shop over an old one goes on from the old ticket numbers, which the history and the
 // layaway files it keeps still carry: from VRN.CMP when it can be read, else from those files.
 TEST_F(InitTest, ForcedInitKeepsTheTicketNumbersGoing) {
@@ -189,13 +206,25 @@ TEST_F(InitTest, ForcedInitKeepsTheTicketNumbersGoing) {
     const char* name;
     std::string cmp_line7;  // "LastTicketNo" of the old shop; empty: no VRN.CMP at all
     std::string layaway_no;  // the highest number in LAYAWAY.CLI
-    std::string history_no;  // the highest in VRN.HST
+    std::string history;     // VRN.HST
     const char* expect;
   };
+  const std::string damaged = [] {
+    std::string r = HistoryRecord("95");
+    r.replace(r.find("SUBTOTAL"), 8, "SUBT?TAL");
+    return r;
+  }();
   const Case cases[] = {
-      {"from VRN.CMP", " 41", " 12", " 30", " 41"},
-      {"from the layaways", "", " 57", " 30", " 57"},
-      {"from the history", "", " 12", " 88", " 88"},
+      {"from VRN.CMP", " 41", " 12", HistoryRecord("30"), " 41"},
+      {"from the layaways", "", " 57", HistoryRecord("30"), " 57"},
+      {"from the history", "", " 12", HistoryRecord("30") + HistoryRecord("88") + HistoryRecord("40"), " 88"},
+      // "TICKET #: " typed in a ticket's comment or in a comment entry is no ticket number (the
+      // whole file was once searched for the words).
+      {"a number in a comment is none", "", " 12",
+       HistoryRecord("30", {"TICKET #: 9999"}) + CommentEntryText("03-15-2024", "TICKET #: 8888"), " 30"},
+      // A record damaged or cut off after its header line was a printed ticket all the same.
+      {"a damaged record's number", "", " 12", HistoryRecord("30") + damaged, " 95"},
+      {"a cut-off record's number", "", " 12", HistoryRecord("30") + HistoryRecord("96").substr(0, 200), " 96"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,7 +237,7 @@ TEST_F(InitTest, ForcedInitKeepsTheTicketNumbersGoing) {
       WriteCompanyTotals(t);
     }
     Write("LAYAWAY.CLI", FieldText(c.layaway_no, 160));
-    Write("VRN.HST", "03-15-2024   14:30:05   TICKET #: " + c.history_no + " \r\n");
+    Write("VRN.HST", c.history);
     CommandRun r = Run({"init", "--force", "--name", "AGAIN"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(Lines("VRN.CMP")[6], c.expect);

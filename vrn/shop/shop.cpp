@@ -13,6 +13,7 @@
 #include "platform/journal.h"
 #include "numtext/numtext.h"
 #include "vrninc/company.h"
+#include "vrninc/history_record.h"
 #include "vrninc/records.h"
 #include "vrn/shop/close.h"
 #include "vrn/shop/demo.h"
@@ -232,11 +233,18 @@ double LastTicketUsed() {
        [](std::string_view r) { return LayawayClientRecord::Decode(r).LayTicketNo; });
   for (const char* name : {"LAYAWAY.DAT", "LAYAWAY.TMP"})
     each(name, LayawayEntry::kLength, [](std::string_view r) { return LayawayEntry::Decode(r).EntryTicketNo; });
-  if (FileExists("VRN.HST")) {
-    const std::string history = ReadWholeFile("VRN.HST");
-    const std::string mark = "TICKET #: ";
-    for (size_t at = history.find(mark); at != std::string::npos; at = history.find(mark, at + 1))
-      last = std::max(last, NumValue(std::string_view(history).substr(at + mark.size(), 12)));
+  // The history's ticket records, read as the history search reads them (a comment that names
+  // a ticket number is no record); a record damaged after its header still counts.
+  if (FileExists(kHistoryFile)) {
+    ScanHistory(
+        kHistoryFile,
+        [&](const HistoryEntry& e) {
+          if (e.kind == HistoryEntry::Kind::kTicket) last = std::max(last, NumValue(e.ticket));
+          return true;
+        },
+        [&](const DamagedRun& run) {
+          for (const std::string& ticket : run.tickets) last = std::max(last, NumValue(ticket));
+        });
   }
   return last;
 }
