@@ -37,17 +37,6 @@ void MakeShop(Shop& shop) {
   testing::WriteClients(shop.dir);
 }
 
-// Fills the buffer of the FIFO whose reader is given, so that the next write to it waits; the
-// bytes it put there.
-std::string FillFifo(const std::string& fifo, int reader) {
-  int filler = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-  std::string bytes(size_t(::fcntl(reader, F_GETPIPE_SZ)), '#');
-  ssize_t put = filler >= 0 ? ::write(filler, bytes.data(), bytes.size()) : -1;
-  if (filler >= 0) ::close(filler);
-  bytes.resize(put > 0 ? size_t(put) : 0);
-  return bytes;
-}
-
 TEST(ReportOnTerminal, PrintsTheInventoryMasterReport) {
   VRN_NEED("VRNREPT");
   Shop shop;

@@ -24,6 +24,7 @@
 #include "vrn/shop/shop_text.h"
 #include "vrninc/colors.h"
 #include "vrninc/company.h"
+#include "vrninc/pending_layaway.h"
 
 namespace vrn::maint {
 
@@ -110,7 +111,10 @@ std::vector<FormField> RecordForm(const std::vector<FieldInfo<Rec>>& fields, con
   return form;
 }
 
-// Edits a record on its form; each typed field goes through the import's checks into work.
+// Edits a record on its form; each typed field goes through the import's checks into work. The
+// screen's text is code page 437, as the record files hold it and the keyboard gives it (an
+// accented letter kept from the file or typed), and the checks read UTF-8 text as the CSV files
+// hold it, so it is handed to them as UTF-8.
 template <typename Rec, size_t N>
 FormEnd EditRecord(Session& s, const std::vector<FieldInfo<Rec>>& fields, const Place (&places)[N],
                    Rec& work, std::string (*set)(const std::string&, const std::string&, Rec&),
@@ -122,7 +126,7 @@ FormEnd EditRecord(Session& s, const std::vector<FieldInfo<Rec>>& fields, const 
       s, form,
       [&](size_t i, const std::string& typed) {
         Rec probe = work;
-        std::string e = set(fields[i].column, typed, probe);
+        std::string e = set(fields[i].column, shop::FromCp437(typed), probe);
         if (e.empty()) work = probe;
         return e;
       },
@@ -872,7 +876,9 @@ std::string Settings(Session& s) {
 
 // ---- The maintenance menu ------------------------------------------------------------------
 
-void DrawMaintMenu(Session& s, const std::string& note) {
+// note: the line of what the last choice did; told: rows said below the choices until the next
+// choice (the step that waits in the journal, the tickets waiting for their layaway registration).
+void DrawMaintMenu(Session& s, const std::string& note, const std::vector<std::string>& told) {
   Frame(s, "INVENTORY AND CLIENT MAINTENANCE");
   s.scr.PrintAt(6, 10, "I  CHANGE AN ITEM               C  CHANGE A CLIENT");
   s.scr.PrintAt(7, 10, "A  ADD AN ITEM                  N  NEW CLIENT");
@@ -881,6 +887,10 @@ void DrawMaintMenu(Session& s, const std::string& note) {
   s.scr.PrintAt(11, 10, "S  STOCK TAKE                   T  SETTINGS");
   s.scr.PrintAt(12, 10, "P  PRICE CHANGE                 Q  BACK TO THE MAIN MENU");
   s.scr.PrintAt(16, 31, "ENTER YOUR CHOICE: ");
+  int row = 18;
+  for (const std::string& line : told)
+    for (const std::string& r : WrapRows(line, 78))
+      if (row <= 21) s.scr.PrintAt(row++, 2, r);
   Message(s, note);
 }
 
@@ -888,18 +898,22 @@ void DrawMaintMenu(Session& s, const std::string& note) {
 // files closed and a step a failure left in the journal finished (or, when its journal was torn,
 // dropped) before the next change is worked out from the files, as the counter programs do at
 // theirs; a change planned over a half-made step would undo the rest of it. note is set to the
-// line saying what was repaired. False when the step cannot be finished yet (the error screen has
-// said why; note says the step waits): no job may run then.
-bool FinishPendingStep(Session& s, std::string& note) {
+// line saying what was repaired. False when the step cannot be finished yet: no job may run then,
+// and waiting is set to the one line of what is not stored and what to do, said on the menu
+// (never the error screen again); note then says the step waits, each choice tries it again and
+// Q leaves with it kept for the next start. waiting is cleared once the step is finished.
+bool FinishPendingStep(Session& s, std::string& note, std::string& waiting) {
   s.CloseAllFiles();
   try {
     std::string repaired = RecoverJournal();
     if (!repaired.empty()) note = repaired;
+    waiting.clear();
     return true;
   } catch (const Failure& f) {
-    ErrorScreen(s, f);
     s.CloseAllFiles();
-    note = "the last change is not stored yet; it is tried again at your next choice";
+    s.scr.Bell();
+    waiting = PendingStepLine(f);
+    note = "the last change is not stored yet; your next choice tries it again, Q leaves";
     return false;
   }
 }
@@ -911,17 +925,16 @@ void RunMaintenance(Session& s) {
     ReadCompanyTotals(s.cmp);  // the company name of the printed lists
   } catch (const Failure&) {
   }
-  std::string note;
-  try {
-    note = RecoverJournal();  // a step a stopped program left half done, finished or dropped
-  } catch (const Failure& f) {
-    ErrorScreen(s, f);
-    s.CloseAllFiles();
-    return;
-  }
+  std::string note, waiting;
+  // A step a stopped program left half done is finished or dropped first; one that cannot be
+  // finished yet is said on the menu, as the tickets waiting for their layaway registration are.
+  FinishPendingStep(s, note, waiting);
+  std::vector<std::string> told = PendingLayawayLines();
   while (true) {
-    DrawMaintMenu(s, note);
+    if (!waiting.empty()) told = {waiting};
+    DrawMaintMenu(s, note, told);
     note.clear();
+    told.clear();
     auto [typed, status] = FieldEditor(s, "X", "", 16, 50);
     if (status == EditExit || typed == "Q") return;
     std::function<std::string(Session&)> job;
@@ -956,13 +969,13 @@ void RunMaintenance(Session& s) {
     }
     // A step left by the last failure is finished first; one finished now is said on the menu
     // before any job runs, so the user sees it and chooses again.
-    if (!FinishPendingStep(s, note) || !note.empty()) continue;
+    if (!FinishPendingStep(s, note, waiting) || !note.empty()) continue;
     try {
       note = job(s);
     } catch (const Failure& f) {
       ErrorScreen(s, f);
       note.clear();
-      FinishPendingStep(s, note);
+      FinishPendingStep(s, note, waiting);
     }
   }
 }

@@ -9,9 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn {
-struct Failure;
-}
+#include "platform/failure.h"
 
 namespace vrn::shop {
 
@@ -33,13 +31,9 @@ std::optional<double> StrictNumber(std::string_view text);
 // of 308 digits or more, or any that rounding to cents would not keep, is too large as well.
 std::string NumberFieldFault(double value, size_t width);
 
-// A failure of a file or a device in the shop's words: what happened, naming the file as the
-// user knows it (a work file "X.NEW" as X) and never by an error number, and what to do.
-struct FailureText {
-  std::string what;  // "the disk is full (VRN.DAT)"
-  std::string todo;  // "make room on the disk (or use another one)"
-};
-FailureText DescribeFailure(const Failure& f);
+// A failure in the shop's words (what happened, what to do): the platform's one description.
+using vrn::DescribeFailure;
+using vrn::FailureText;
 
 // The one message of a command stopped by a failure, worded as every refusal of a command is:
 // "VRN CMD: what: what to do and run the command again; nothing was changed". changes_pending:
