@@ -10,6 +10,7 @@
 
 #include "platform/journal.h"
 #include "toolkit/field_editor.h"
+#include "toolkit/form.h"
 #include "toolkit/listing.h"
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
@@ -59,64 +60,22 @@ void Refuse(Session& s, const std::string& why) {
 
 // ---- Forms ---------------------------------------------------------------------------------
 
-struct FormField {
-  std::string label;
-  int row, label_col, field_col;
-  std::string mask;
-  std::string text;       // the value shown, kept by ENTER
-  bool editable = true;   // false: shown only
-};
-
-void DrawForm(Session& s, const std::vector<FormField>& form) {
-  for (const auto& f : form) {
-    s.scr.PrintAt(f.row, f.label_col, f.label);
-    s.scr.PrintAt(f.row, f.field_col, FieldText(f.text, f.mask.size()));
-  }
-}
-
-enum class FormEnd { Saved, Back, Exit };
-
-// Edits the fields in order: ENTER goes on (after the last field, to the first), F2 goes back
-// (at the first field, out of the form), F1 leaves, F6 saves. check takes each typed answer of
-// field i ("" when good, else why not); save returns "" once saved, else why not.
+// A maintenance form: ENTER goes on (after the last field, to the first), F2 goes back (at the
+// first field, out of the form), F1 leaves, F6 saves. check takes each typed answer of field i
+// ("" when good, else why not); save returns "" once saved, else why not. What is refused is
+// said on the message line; a field taken clears it.
 FormEnd EditForm(Session& s, std::vector<FormField>& form,
                  const std::function<std::string(size_t, const std::string&)>& check,
                  const std::function<std::string()>& save) {
-  std::vector<size_t> order;
-  for (size_t i = 0; i < form.size(); ++i)
-    if (form[i].editable) order.push_back(i);
-  size_t at = 0;
-  while (true) {
-    FormField& f = form[order[at]];
-    std::string typed = FieldEditor(s, f.mask, f.text, f.row, f.field_col);
-    switch (s.EditStatus) {
-      case EditEnter: {
-        std::string e = check(order[at], typed);
-        if (!e.empty()) {
-          Refuse(s, e);
-          s.scr.PrintAt(f.row, f.field_col, FieldText(f.text, f.mask.size()));
-          continue;
-        }
-        f.text = typed;
-        Message(s, "");
-        at = (at + 1) % order.size();
-        break;
-      }
-      case EditEmpty: at = (at + 1) % order.size(); break;
-      case EditBack:
-        if (at == 0) return FormEnd::Back;
-        --at;
-        break;
-      case EditExit: return FormEnd::Exit;
-      case EditSave: {
-        std::string e = save();
-        if (e.empty()) return FormEnd::Saved;
-        Refuse(s, e);
-        break;
-      }
-      default: s.scr.Bell(); break;
-    }
-  }
+  FormRules rules;
+  rules.check = [&](size_t i, std::string& typed) {
+    std::string e = check(i, typed);
+    if (e.empty()) Message(s, "");
+    return e;
+  };
+  rules.save = save;
+  rules.refuse = [&](const std::string& why) { Refuse(s, why); };
+  return vrn::EditForm(s, form, rules);
 }
 
 // Where each field of a record stands on its form: label row and column (the field follows 17
@@ -183,10 +142,10 @@ Answer AskYesNo(Session& s, int row, int col, std::string_view prompt) {
   s.scr.PrintAt(row, col, prompt);
   int field = col + int(prompt.size());
   while (true) {
-    std::string typed = FieldEditor(s, "X", "", row, field);
-    if (s.EditStatus == EditExit) return Answer::Exit;
-    if (s.EditStatus == EditBack) return Answer::Back;
-    if (s.EditStatus == EditEnter && (typed == "Y" || typed == "N")) return typed == "Y" ? Answer::Yes : Answer::No;
+    auto [typed, status] = FieldEditor(s, "X", "", row, field);
+    if (status == EditExit) return Answer::Exit;
+    if (status == EditBack) return Answer::Back;
+    if (status == EditEnter && (typed == "Y" || typed == "N")) return typed == "Y" ? Answer::Yes : Answer::No;
     s.scr.Bell();
   }
 }
@@ -252,8 +211,8 @@ std::optional<Key> AskKey(Session& s, std::string_view title, const std::string&
   draw();
   Message(s, note);
   while (true) {
-    std::string typed = FieldEditor(s, mask, "", 5, 20);
-    switch (s.EditStatus) {
+    auto [typed, status] = FieldEditor(s, mask, "", 5, 20);
+    switch (status) {
       case EditExit:
       case EditBack: return std::nullopt;
       case EditScreen: list(s); draw(); break;
@@ -424,8 +383,8 @@ void DrawLines(Session& s, LineEntry& le) {
 }
 
 LineStep AskLineStock(Session& s, LineEntry& le) {
-  std::string typed = FieldEditor(s, std::string(20, 'X'), "", 5, 20);
-  switch (s.EditStatus) {
+  auto [typed, status] = FieldEditor(s, std::string(20, 'X'), "", 5, 20);
+  switch (status) {
     case EditExit: return LineStep::Leave;
     case EditSave: return LineStep::Finish;
     case EditScreen:
@@ -472,8 +431,8 @@ LineStep AddLine(Session& s, LineEntry& le, const std::string& cost) {
 }
 
 LineStep AskLineQty(Session& s, LineEntry& le) {
-  std::string typed = FieldEditor(s, std::string(10, '9'), "", 7, 20);
-  switch (s.EditStatus) {
+  auto [typed, status] = FieldEditor(s, std::string(10, '9'), "", 7, 20);
+  switch (status) {
     case EditExit: return LineStep::Leave;
     case EditBack: return LineStep::Stock;
     case EditEnter: {
@@ -499,8 +458,8 @@ std::string KeptCost(const LineEntry& le) {
 }
 
 LineStep AskLineCost(Session& s, LineEntry& le) {
-  std::string typed = FieldEditor(s, std::string(10, '9'), KeptCost(le), 8, 20);
-  switch (s.EditStatus) {
+  auto [typed, status] = FieldEditor(s, std::string(10, '9'), KeptCost(le), 8, 20);
+  switch (status) {
     case EditExit: return LineStep::Leave;
     case EditBack: return LineStep::Qty;
     case EditEmpty: return AddLine(s, le, "");  // the cost stays
@@ -567,9 +526,9 @@ PriceStep AskPriceScope(Session& s, PriceEntry& pe) {
   Message(s, pe.note);
   s.scr.PrintAt(5, 3, "ONE ITEM, A DEPARTMENT OR ALL ITEMS (I/D/A): ");
   while (true) {
-    std::string typed = FieldEditor(s, "X", "", 5, 48);
-    if (s.EditStatus == EditExit || s.EditStatus == EditBack) return PriceStep::Leave;
-    if (s.EditStatus == EditEnter && (typed == "I" || typed == "D" || typed == "A")) {
+    auto [typed, status] = FieldEditor(s, "X", "", 5, 48);
+    if (status == EditExit || status == EditBack) return PriceStep::Leave;
+    if (status == EditEnter && (typed == "I" || typed == "D" || typed == "A")) {
       pe.scope.kind = typed == "I" ? PriceScope::kItem : typed == "D" ? PriceScope::kDept : PriceScope::kAll;
       return typed == "A" ? PriceStep::Percent : PriceStep::Which;
     }
@@ -581,10 +540,10 @@ PriceStep AskPriceWhich(Session& s, PriceEntry& pe) {
   bool item = pe.scope.kind == PriceScope::kItem;
   s.scr.PrintAt(7, 3, item ? "STOCK NUMBER:" : "DEPARTMENT:  ");
   while (true) {
-    std::string typed = FieldEditor(s, item ? std::string(20, 'X') : "X", "", 7, 20);
-    if (s.EditStatus == EditExit) return PriceStep::Leave;
-    if (s.EditStatus == EditBack) return PriceStep::Scope;
-    if (s.EditStatus != EditEnter) {
+    auto [typed, status] = FieldEditor(s, item ? std::string(20, 'X') : "X", "", 7, 20);
+    if (status == EditExit) return PriceStep::Leave;
+    if (status == EditBack) return PriceStep::Scope;
+    if (status != EditEnter) {
       s.scr.Bell();
       continue;
     }
@@ -601,10 +560,10 @@ PriceStep AskPriceWhich(Session& s, PriceEntry& pe) {
 PriceStep AskPricePercent(Session& s, PriceEntry& pe) {
   s.scr.PrintAt(9, 3, "PERCENT (E.G. 5 OR -2.5):");
   while (true) {
-    std::string typed = FieldEditor(s, std::string(10, '9'), "", 9, 30);
-    if (s.EditStatus == EditExit) return PriceStep::Leave;
-    if (s.EditStatus == EditBack) return pe.scope.kind == PriceScope::kAll ? PriceStep::Scope : PriceStep::Which;
-    if (s.EditStatus != EditEnter) {
+    auto [typed, status] = FieldEditor(s, std::string(10, '9'), "", 9, 30);
+    if (status == EditExit) return PriceStep::Leave;
+    if (status == EditBack) return pe.scope.kind == PriceScope::kAll ? PriceStep::Scope : PriceStep::Which;
+    if (status != EditEnter) {
       s.scr.Bell();
       continue;
     }
@@ -969,10 +928,10 @@ void RunMaintenance(Session& s) {
     DrawMaintMenu(s, note, told);
     note.clear();
     told.clear();
-    std::string typed = FieldEditor(s, "X", "", 16, 50);
-    if (s.EditStatus == EditExit || typed == "Q") return;
+    auto [typed, status] = FieldEditor(s, "X", "", 16, 50);
+    if (status == EditExit || typed == "Q") return;
     std::function<std::string(Session&)> job;
-    switch (s.EditStatus == EditEnter && typed.size() == 1 ? typed[0] : ' ') {
+    switch (status == EditEnter && typed.size() == 1 ? typed[0] : ' ') {
       case 'I': job = [](Session& x) { return ChangeRecords(x, Items(), "CHANGE AN ITEM"); }; break;
       case 'A':
         job = [](Session& x) {
