@@ -297,7 +297,7 @@ class Load {
     std::unique_ptr<Prefaulter> helper;
     if (prefault) {
       try {
-        helper = std::make_unique<Prefaulter>(base_, budget_.memory);
+        helper = std::make_unique<Prefaulter>(base_, budget_.block);
         helper->Progress(0, bottom_);
       } catch (const std::system_error&) {
         helper.reset();  // no helper thread: the load takes its own pages
@@ -488,13 +488,14 @@ void WriteRun(const Load& load, RunStore& runs, unsigned run, bool background,
 unsigned LoadAndSortRuns(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
                          RunStore& runs, const EngineConfig& config, const Budget& budget,
                          RunIndexes& indexes, SortReport& report) {
-  SortBuffer buffer(budget.memory);
+  SortBuffer buffer(budget.block);
   Load load(buffer.Base(), budget, cmp);
   unsigned run = 0;  // the last run written
   bool at_end = false;
   while (!at_end) {
     const bool prefault = run == 0 && config.threads > 1 && budget.memory >= kPrefaultMin;
     at_end = load.Fill(reader, prefault);
+    if (at_end && config.input_done) config.input_done();
     load.Sort(config.threads);
     if (at_end && run == 0) {
       WriteSorted(load, writer, config.threads);
@@ -640,9 +641,12 @@ Budget PlanBudget(const EngineConfig& config) {
   // References are 4 bytes: the buffer can be no larger than they reach.
   b.memory = static_cast<std::size_t>(
       std::min<std::uint64_t>(config.memory, std::numeric_limits<std::uint32_t>::max()));
-  b.table_end = b.memory & ~std::size_t{3};
+  // The table ends on a whole reference: the block is M and up to 3 bytes more, which the
+  // load never counts as free.
+  b.block = (b.memory + 3) & ~std::size_t{3};
+  b.table_end = b.block;
   // Room for the longest record, its 2-byte length and its 4-byte reference.
-  b.need = config.buffer_length + 2 + sizeof(std::uint32_t);
+  b.need = config.buffer_length + 2 + sizeof(std::uint32_t) + (b.block - b.memory);
   if (b.table_end <= b.need) throw Abort{msg::kOneRecord, false};
   b.fan_in = b.memory / (config.buffer_length + 8);
   return b;

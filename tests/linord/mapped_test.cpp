@@ -113,6 +113,13 @@ struct MappedCase {
 // 460 do not.
 std::string EmptyLinesAnd(const std::string& last) { return std::string(56, '\n') + last + "\n"; }
 
+// n lines of ten characters, in no order.
+std::string TenCharacterLines(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += std::string(9, 'k') + static_cast<char>('z' - i % 26) + "\n";
+  return s;
+}
+
 const MappedCase kCases[] = {
     {"plain lines", {}, "pear\napple\nBanana\n\ncherry\n", "", 0, true, true},
     {"a last line without its newline gets one", {}, "b\nc\na", "", 0, true, true},
@@ -138,6 +145,12 @@ const MappedCase kCases[] = {
     {"multi-line records are the reader's", {"/T"}, "b\nb2\n\na\na2\n\n", "", 0, false, true},
     {"fixed records are the reader's", {"/F2"}, "bbaa", "", 0, false, true},
     {"an empty input", {}, "", "", 0, false, true},
+    // A buffer that is no whole number of references counts every byte: 27 lines of 10
+    // characters (18 bytes each) leave 627 - 486 = 141 > 140 bytes free, so the end is seen in
+    // the first load; 626 leave 140, one byte short.
+    {"a load counts its buffer to the byte", {}, TenCharacterLines(27), "627", 0, true, true},
+    {"... one byte less makes run files", {}, TenCharacterLines(27), "626", 0, false, false},
+    {"one empty line in 149 bytes needs no merge", {}, "\n", "149", 0, true, true},
 };
 
 TEST(LinordMapped, SortsAsTheReaderWould) {
