@@ -359,7 +359,18 @@ class Load {
           if (x.Key() != y.Key()) return x.Key() < y.Key() ? -1 : 1;
           return cmp.CompareStored(base + x.ref, base + y.ref);
         },
-        threads);
+        threads, NothingToTell{},
+        // Records that share their cached prefix get the key's next bytes in its place.
+        [base, &cmp, threads](SortEntry* lo, SortEntry* hi, int level) {
+          if (!cmp.PrefixGoesOn(lo->Key(), static_cast<unsigned>(level))) return false;
+          const auto next = static_cast<unsigned>(level) + 1;
+          DeepenInParts(lo, hi, threads, [base, &cmp, next](SortEntry& e) {
+            const std::uint64_t p = cmp.Prefix(base + e.ref + 2, StoredLength(base + e.ref), next);
+            e.prefix_high = static_cast<std::uint32_t>(p >> 32);
+            e.prefix_low = static_cast<std::uint32_t>(p);
+          });
+          return true;
+        });
   }
 
   // Hands each stored record (length, then bytes) to put, in sorted order: all of them, or

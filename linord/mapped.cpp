@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -241,8 +242,12 @@ class MappedLines {
       for (int b = 0; b < 256; ++b) {
         if (left[b] <= 1) finished(b);
       }
+      LineEntry* entries = entries_.get();
       SortBuckets([&](LineEntry* lo, LineEntry* hi) {
-        const auto b = static_cast<int>(lo->prefix >> 56);  // a part lies in one bucket
+        // A part lies in one bucket (its prefix may since hold deeper bytes of the key).
+        const auto at = static_cast<std::size_t>(lo - entries);
+        const auto b = static_cast<int>(
+            std::upper_bound(bucket_.begin(), bucket_.end(), at) - bucket_.begin() - 1);
         const auto n = static_cast<std::size_t>(hi - lo);
         if (left[b].fetch_sub(n) == n) finished(b);
       });
@@ -279,7 +284,16 @@ class MappedLines {
           return cmp.Compare(data + x.at, std::size_t{x.chars} + 2, data + y.at,
                              std::size_t{y.chars} + 2);
         },
-        threads_, done);
+        threads_, done,
+        // Lines that share their cached prefix get the key's next bytes in its place.
+        [data, &cmp, threads = threads_](LineEntry* lo, LineEntry* hi, int level) {
+          if (!cmp.PrefixGoesOn(lo->prefix, static_cast<unsigned>(level))) return false;
+          const auto next = static_cast<unsigned>(level) + 1;
+          DeepenInParts(lo, hi, threads, [data, &cmp, next](LineEntry& e) {
+            e.prefix = cmp.Prefix(data + e.at, std::size_t{e.chars} + 2, next);
+          });
+          return true;
+        });
   }
 
   // The offset of the first line that starts at or after `from` (size_ when none does).
