@@ -54,9 +54,6 @@ class InputCopy {
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) return false;
     base_ = static_cast<std::uint8_t*>(p);
-#ifdef MADV_HUGEPAGE
-    if (length_ >= (std::size_t{8} << 20)) ::madvise(base_, length_, MADV_HUGEPAGE);
-#endif
     return true;
   }
 
