@@ -364,11 +364,15 @@ class Load {
         [base, &cmp, threads](SortEntry* lo, SortEntry* hi, int level) {
           if (!cmp.PrefixGoesOn(lo->Key(), static_cast<unsigned>(level))) return false;
           const auto next = static_cast<unsigned>(level) + 1;
-          DeepenInParts(lo, hi, threads, [base, &cmp, next](SortEntry& e) {
-            const std::uint64_t p = cmp.Prefix(base + e.ref + 2, StoredLength(base + e.ref), next);
-            e.prefix_high = static_cast<std::uint32_t>(p >> 32);
-            e.prefix_low = static_cast<std::uint32_t>(p);
-          });
+          DeepenInParts(
+              lo, hi, threads,
+              [base, &cmp, next](SortEntry& e) {
+                const std::uint64_t p =
+                    cmp.Prefix(base + e.ref + 2, StoredLength(base + e.ref), next);
+                e.prefix_high = static_cast<std::uint32_t>(p >> 32);
+                e.prefix_low = static_cast<std::uint32_t>(p);
+              },
+              [base](const SortEntry& e) { __builtin_prefetch(base + e.ref); });
           return true;
         });
   }

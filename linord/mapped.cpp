@@ -286,9 +286,12 @@ class MappedLines {
         [data, &cmp, threads = threads_](LineEntry* lo, LineEntry* hi, int level) {
           if (!cmp.PrefixGoesOn(lo->prefix, static_cast<unsigned>(level))) return false;
           const auto next = static_cast<unsigned>(level) + 1;
-          DeepenInParts(lo, hi, threads, [data, &cmp, next](LineEntry& e) {
-            e.prefix = cmp.Prefix(data + e.at, std::size_t{e.chars} + 2, next);
-          });
+          DeepenInParts(
+              lo, hi, threads,
+              [data, &cmp, next](LineEntry& e) {
+                e.prefix = cmp.Prefix(data + e.at, std::size_t{e.chars} + 2, next);
+              },
+              [data](const LineEntry& e) { __builtin_prefetch(data + e.at); });
           return true;
         });
   }

@@ -320,18 +320,25 @@ struct NoDeeperKey {
 };
 
 // Calls give(e) for every element of [lo, hi): a deepen step's new keys, on several threads
-// when the range is large.
-template <class T, class Give>
-void DeepenInParts(T* lo, T* hi, unsigned threads, const Give& give) {
+// when the range is large. fetch(e) is called some elements ahead of give(e), to ask for what
+// give will read.
+template <class T, class Give, class Fetch>
+void DeepenInParts(T* lo, T* hi, unsigned threads, const Give& give, const Fetch& fetch) {
   constexpr std::size_t kPart = std::size_t{1} << 16;  // elements one thread takes at a time
+  constexpr std::ptrdiff_t kAhead = 16;                // elements fetched ahead
+  auto part = [&](T* from, T* to) {
+    for (T* p = from; p < to; ++p) {
+      if (to - p > kAhead) fetch(p[kAhead]);
+      give(*p);
+    }
+  };
   const auto n = static_cast<std::size_t>(hi - lo);
   if (threads < 2 || n < 4 * kPart) {
-    for (T* p = lo; p < hi; ++p) give(*p);
+    part(lo, hi);
     return;
   }
   ParallelFor((n + kPart - 1) / kPart, threads, [&](std::size_t c) {
-    T* end = lo + std::min(n, (c + 1) * kPart);
-    for (T* p = lo + c * kPart; p < end; ++p) give(*p);
+    part(lo + c * kPart, lo + std::min(n, (c + 1) * kPart));
   });
 }
 
@@ -344,8 +351,16 @@ void RadixSort(T* lo, T* hi, int byte, const KeyOf& key, const Cmp& cmp,
   if (SortedAlready(lo, hi, cmp)) return;
   for (;;) {
     if (hi - lo <= kRadixSmall) {
-      if (hi - lo > 1) InsertionSort(lo, hi, cmp);
-      return;
+      if (hi - lo < 2) return;
+      // Keys all alike: the next bytes of the key tell the elements apart for less than
+      // comparing them whole, over and over, from the first byte.
+      if (FirstDifferingByte(lo, hi, 7, key) >= 0 || !deepen(lo, hi, level)) {
+        InsertionSort(lo, hi, cmp);
+        return;
+      }
+      ++level;
+      byte = 7;
+      continue;
     }
     if (byte < 0) {
       if (deepen(lo, hi, level)) {  // the next bytes of the key, from their top byte
