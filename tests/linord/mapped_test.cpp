@@ -248,6 +248,9 @@ const SharedStartCase kSharedCases[] = {
     {"already in order", 16, {}, 30000, 1},
     {"in reverse order", 16, {}, 30000, -1},
     {"in reverse order, descending", 16, {"/R"}, 30000, 1},
+    // Fixed records of raw bytes: zero bytes in the tail end the comparison there.
+    {"fixed records sharing 16 bytes, zero bytes after them", 16, {"/F40"}, 30000, 0},
+    {"fixed records, a descending key across the shared start", 9, {"/F40", "/-5:30"}, 30000, 0},
 };
 
 std::string SharedStartInput(const SharedStartCase& c, const linord::Settings& settings) {
@@ -255,9 +258,16 @@ std::string SharedStartInput(const SharedStartCase& c, const linord::Settings& s
   std::string start;
   for (std::size_t i = 0; i < c.shared; ++i) start += static_cast<char>('A' + i % 26);
   std::vector<std::string> lines;
+  const bool fixed = settings.mode == linord::RecordMode::Fixed;
   for (int i = 0; i < c.lines; ++i) {
     std::string s;
     const unsigned kind = rng() % 100;
+    if (fixed) {
+      s = start;
+      while (s.size() < static_cast<std::size_t>(settings.max_length)) s += "\0aAb"[rng() % 4];
+      lines.push_back(s);
+      continue;
+    }
     if (kind < 3) {
       s = start.substr(0, rng() % (c.shared + 1));  // ends inside the shared start
     } else if (kind < 6) {
@@ -291,7 +301,7 @@ TEST(LinordMapped, SharedStartsKeepTheOrderOfTheCompareRule) {
       const std::string label = std::string(c.guards) + (from_file ? ", from the file" : ", from a pipe");
       const Outcome o = RunOnce(c.args, input, from_file, "", 0);
       ASSERT_EQ(o.code, 0) << label << o.err;
-      EXPECT_EQ(o.report.mapped, from_file) << label;
+      EXPECT_EQ(o.report.mapped, from_file && settings.mode == linord::RecordMode::Line) << label;
       std::vector<std::string> got = linord_test::SplitRecords(o.out, settings);
       std::size_t wrong = 0;
       for (std::size_t i = 1; i < got.size(); ++i) {
