@@ -32,6 +32,10 @@ struct SortReport {
   std::size_t last_pass_pieces = 0;        // pieces the last pass was merged in, 0: one thread
 };
 
+// How a load's references are sorted: paired with their records' cached key prefixes when
+// there is room (Auto), with half prefixes, or bare. Tests ask for the last two.
+enum class Pairs { Auto, Half, Bare };
+
 struct EngineConfig {
   std::size_t buffer_length = 0;  // B: room one record needs
   std::uint64_t memory = 0;       // M: bytes of the sort buffer
@@ -40,6 +44,7 @@ struct EngineConfig {
   // the output: it may throw Abort (the input file changed while it was read) or make the
   // output ready.
   std::function<void()> input_done;
+  Pairs pairs = Pairs::Auto;      // how the loads are sorted
 };
 
 // How the sort buffer is shared out, from M and B.

@@ -491,6 +491,7 @@ void Sort(const Settings& settings, int in_fd, int out_fd, OutputSink& sink,
   config.memory = memory;
   config.threads = env.threads ? env.threads : AvailableProcessors();
   config.input_done = input_done;
+  config.pairs = env.pairs;
   std::unique_ptr<RecordWriter> writer =
       MakeWriter(settings, sink, line_ends, /*background=*/config.threads > 1);
   Comparator cmp(settings.keys, settings.mode, settings.BufferLength());

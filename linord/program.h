@@ -36,6 +36,7 @@ struct ProgramEnv {
   // An interrupt, hang-up or termination removes the work file and run files before the
   // program ends (the real program only: it changes process-wide signal handling).
   bool clean_up_on_signal = false;
+  linord::Pairs pairs = linord::Pairs::Auto;  // how loads are sorted (tests ask for others)
   // Called at each moment of the run when set (tests only).
   std::function<void(Moment)> at_moment;
 };

@@ -48,7 +48,8 @@ int TempFile(const std::string& contents) {
 
 // Runs the program in this process on input from byte `skip` on, given as a file or a pipe.
 Outcome RunOnce(const std::vector<std::string>& args, const std::string& input, bool from_file,
-            const std::string& memory, std::size_t skip) {
+            const std::string& memory, std::size_t skip,
+            linord::Pairs pairs = linord::Pairs::Auto) {
   linord_test::CollectDiagnostics diag;
   linord_test::MemoryRunStore store;
   Outcome o;
@@ -57,6 +58,7 @@ Outcome RunOnce(const std::vector<std::string>& args, const std::string& input, 
   env.runs = &store;
   env.report = &o.report;
   env.threads = 4;
+  env.pairs = pairs;
   env.getenv = [&memory](const char* name) -> const char* {
     return std::string(name) == "LINORD_MEMORY" && !memory.empty() ? memory.c_str() : nullptr;
   };
@@ -297,9 +299,19 @@ TEST(LinordMapped, SharedStartsKeepTheOrderOfTheCompareRule) {
     const std::string input = SharedStartInput(c, settings);
     std::vector<std::string> expected = linord_test::SplitRecords(input, settings);
     std::sort(expected.begin(), expected.end());
-    for (const bool from_file : {true, false}) {
-      const std::string label = std::string(c.guards) + (from_file ? ", from the file" : ", from a pipe");
-      const Outcome o = RunOnce(c.args, input, from_file, "", 0);
+    // From the file; from a pipe, the load sorted with prefixes, with half prefixes (as a
+    // load of many short records is) and by bare references.
+    const std::pair<bool, linord::Pairs> ways[] = {{true, linord::Pairs::Auto},
+                                                   {false, linord::Pairs::Auto},
+                                                   {false, linord::Pairs::Half},
+                                                   {false, linord::Pairs::Bare}};
+    for (const auto& [from_file, pairs] : ways) {
+      const std::string label =
+          std::string(c.guards) + (from_file                    ? ", from the file"
+                                   : pairs == linord::Pairs::Auto ? ", from a pipe"
+                                   : pairs == linord::Pairs::Half ? ", half prefixes"
+                                                                  : ", bare references");
+      const Outcome o = RunOnce(c.args, input, from_file, "", 0, pairs);
       ASSERT_EQ(o.code, 0) << label << o.err;
       EXPECT_EQ(o.report.mapped, from_file && settings.mode == linord::RecordMode::Line) << label;
       std::vector<std::string> got = linord_test::SplitRecords(o.out, settings);
