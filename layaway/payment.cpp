@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "layaway/layaway.h"
+#include "layaway/layaway_files.h"
 #include "layaway/layaway_screens.h"
 #include "platform/files.h"
 #include "toolkit/field_editor.h"
@@ -66,8 +67,8 @@ bool PaymentFits(const Payment& p) {
 Step AskAmount(Session& s, Payment& p) {
   SetStep(kStepPaymentAmount);
   CenterText(s, 15, "Enter amount paid: ");
-  std::string typed = FieldEditorHere(s, "9999999999", "");
-  switch (s.EditStatus) {
+  auto [typed, status] = FieldEditorHere(s, "9999999999", "");
+  switch (status) {
     case EditExit: return Step::Menu;
     case EditBack: return Step::Lookup;
     case EditEnter: break;
@@ -97,8 +98,8 @@ Step AskAmount(Session& s, Payment& p) {
 Step AskDueDate(Session& s, Payment& p) {
   SetStep(kStepPaymentDueDate);
   CenterText(s, 17, "Enter next due date (MM-DD-YYYY)");
-  std::string typed = FieldEditorHere(s, "X9-99-9999", "");
-  switch (s.EditStatus) {
+  auto [typed, status] = FieldEditorHere(s, "X9-99-9999", "");
+  switch (status) {
     case EditExit: return Step::Menu;
     case EditBack: return Step::Amount;
     case EditEnter: break;
@@ -154,49 +155,78 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
   pr.PrintLine("\f");
 }
 
-// The daily cash total grows by the amount paid.
-void AddToCashTotal(Session& s, ChangeSet& step, const Payment& p) {
-  SetStep(kStepPaymentCash);
-  ReadCompanyTotals(s.cmp);
-  s.cmp.CashDaily = RoundCents(NumValue(s.cmp.CashDaily) - p.payment);
-  StageCompanyTotals(step, s.cmp);
+// What a payment stores, worked out from the files before anything is written.
+struct PaymentRecords {
+  LayawayClientRecord client;  // the layaway's record, its due date and last payment moved on
+  int64_t entry_no = 0;        // the record of "LAYAWAY.DAT" the payment's entry goes to
+  LayawayEntry entry;
+  CompanyTotals company;       // the totals with the daily cash grown by the amount paid
+  OpenFiles ledger;            // the ledger program is in use: its file, open for the staging
+  LedgerLinkRecord charge, cash;  // the ledger link's charge and cash records after the payment
+};
+
+// A ledger-link record with an amount added, rounded to cents (a missing record counts as 0).
+LedgerLinkRecord AddedTo(LedgerLinkRecord r, double amount) {
+  r.LedgerAmount = RoundCents(NumValue(r.LedgerAmount) + amount);
+  return r;
 }
 
-// The ledger link moves the amount from the charge record to the cash record, when the ledger
-// program is in use.
-void MoveInLedger(Session& s, const Payment& p) {
+// Reads what the payment changes and works out the records it stores. With the ledger program in
+// use its file is left open for the staging; the other files are closed.
+PaymentRecords ReadPayment(Session& s, const Payment& p) {
+  PaymentRecords r;
+  OpenFiles clients = s.files.OpenLayawayClients();
+  r.client = s.files.ReadLayawayClient(p.layaway.position);
+  r.client.LayDueDate = p.next_due;
+  r.client.LayLastPayment = s.Date();
+  OpenFiles entries = s.files.OpenLayawayEntries();
+  r.entry_no = s.files.LayawayEntryCount + 1;
+  r.entry = LayawayEntry{p.layaway.typed, p.payment_text, s.Date()};
+  entries.Close();
+  clients.Close();
+
+  // The daily cash total grows by the amount paid.
+  SetStep(kStepPaymentCash);
+  r.company = s.cmp;
+  ReadCompanyTotals(r.company);
+  r.company.CashDaily = RoundCents(NumValue(r.company.CashDaily) - p.payment);
+
+  // The ledger link moves the amount from the charge record to the cash record, when the ledger
+  // program is in use.
   SetStep(kStepPaymentLedger);
-  OpenFiles ledger = s.files.OpenExistingLedgerFile();
-  if (!ledger) return;  // no ledger program in use: the payment is complete without it
-  s.files.AddToLedger(kLedgerCharge, p.payment);
-  s.files.AddToLedger(kLedgerCash, -p.payment);
+  r.ledger = s.files.OpenExistingLedgerFile();
+  if (!r.ledger) return r;  // no ledger program in use: the payment is complete without it
+  r.charge = AddedTo(s.files.ReadLedger(kLedgerCharge), p.payment);
+  r.cash = AddedTo(s.files.ReadLedger(kLedgerCash), -p.payment);
+  return r;
 }
 
 // The payment is one step over the books: the layaway's record, its new entry, the daily cash
 // total and the ledger link are stored together (or, after a stop, not at all) before the payment
-// record prints, so a printer failure or a stop while printing leaves them whole.
+// record prints, so a printer failure or a stop while printing leaves them whole. The totals in
+// memory take the payment once its journal is complete.
 Step Store(Session& s, Payment& p) {
   SetStep(kStepPaymentStore);
   std::string amount = Using("#######.##", -double(p.payment));
   amount.erase(0, amount.find_first_not_of(' '));
   ChangeSet step("PAYMENT OF " + amount + " ON LAYAWAY " + Trimmed(p.layaway.typed));
-  {
-    CollectWrites collect(s.files, step);
-    OpenFiles clients = s.files.OpenLayawayClients();
-    LayawayClientRecord r = s.files.ReadLayawayClient(p.layaway.position);
-    r.LayDueDate = p.next_due;
-    r.LayLastPayment = s.Date();
-    s.files.WriteLayawayClient(p.layaway.position, r);
-
-    OpenFiles entries = s.files.OpenLayawayEntries();
-    LayawayEntry e{p.layaway.typed, p.payment_text, s.Date()};
-    s.files.WriteLayawayEntry(DataFiles::kLayawayEntries, s.files.LayawayEntryCount + 1, e);
-
-    AddToCashTotal(s, step, p);
-    MoveInLedger(s, p);
+  PaymentRecords r = ReadPayment(s, p);
+  StageRecord(step, kClientsFile, p.layaway.position, r.client);
+  StageRecord(step, kEntriesFile, r.entry_no, r.entry);
+  StageCompanyTotals(step, r.company);
+  if (r.ledger) {
+    s.files.WriteLedger(step, kLedgerCharge, r.charge);
+    s.files.WriteLedger(step, kLedgerCash, r.cash);
   }
+  r.ledger.Close();
   SetStep(kStepPaymentStore);
-  step.Commit();
+  try {
+    step.Commit();
+  } catch (...) {
+    if (step.Journaled()) s.cmp = r.company;
+    throw;
+  }
+  s.cmp = r.company;
   PrintPaymentRecord(s, p);
   return Step::Menu;
 }

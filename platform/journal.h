@@ -34,10 +34,12 @@
 // its own step the same way before it writes the journal, so the programs never write a journal
 // the repair would refuse.
 //
-// Use: make a ChangeSet, add the changes in the order they are to be made, Commit(). Reads made
-// while a step is being built can look at its own pending record images with Pending(). Only the
-// program holding the lock of the data directory may commit, and it calls RecoverJournal() once
-// right after taking the lock.
+// Use: work out what the step changes, make a ChangeSet, add the changes in the order they are to
+// be made, Commit(). A step is the one way a file of the shop is changed: the record layer above
+// has no write of its own, only functions that add a record to a given step, and the programs
+// change their totals in memory once a step's journal is complete. Only the program holding the
+// lock of the data directory may commit, and it calls RecoverJournal() once right after taking
+// the lock.
 #pragma once
 
 #include <cstdint>
@@ -88,13 +90,10 @@ class ChangeSet {
   // The whole file replaced by content.
   void Replace(const std::string& path, std::string_view content);
   void Remove(const std::string& path);
-  // path renamed to to, which must not be there yet (its folder must). Pending and LengthAfter
-  // do not follow a file that moves.
+  // path renamed to to, which must not be there yet (its folder must). LengthAfter does not
+  // follow a file that moves.
   void Move(const std::string& path, const std::string& to);
 
-  // The pending image of exactly len bytes at offset of path (a Write or an Append starting
-  // there), or nullptr.
-  const std::string* Pending(const std::string& path, int64_t offset, size_t len) const;
   // The length path will have after the step's appends and writes, given its length now.
   int64_t LengthAfter(const std::string& path, int64_t now) const;
 
@@ -130,9 +129,15 @@ class ChangeSet {
 // removed; one naming what no step may change is set aside. Returns the line saying so:
 // "REPAIRED: INTERRUPTED <step> NOW STORED IN FULL.", "REPAIRED: INTERRUPTED <step> NOT STORED AT
 // ALL.", "REPAIRED: AN INTERRUPTED STEP NOT NAMED IN ITS TORN JOURNAL WAS NOT STORED AT ALL." or
-// "SET ASIDE: ...". Throws JournalStuck when VRN.JNL is no regular file or the journal cannot be
-// applied (it then stays for the next try), Failure when it cannot be removed.
+// "SET ASIDE: ...". Throws JournalStuck when VRN.JNL is no regular file, or the complete journal
+// cannot be read, applied or removed (it then stays for the next try), its line "THE <step> IS NOT
+// STORED YET: <what>; <what to do>, THEN TRY AGAIN (TO GIVE IT UP, RUN VRN set-aside-journal
+// ...)."; Failure when a torn journal cannot be removed.
 std::string RecoverJournal();
+
+// The one line of a failed RecoverJournal for the screens and the commands: a JournalStuck's own
+// line, or for any other failure what went wrong and what to do.
+std::string PendingStepLine(const Failure& f);
 
 // Renames whatever is at VRN.JNL (a journal that cannot be finished, a folder, a FIFO) to the
 // first free name of VRN.JNL.KEPT, VRN.JNL.KEPT2, ... and returns that name; "" when nothing is

@@ -56,8 +56,7 @@ void HistoryComment(TicketProgram& p) {
   s.scr.PrintAt(23, 1, blank);
   s.scr.PrintAt(24, 1, blank);
   s.scr.PrintAt(24, 1, "Enter comment (will be stored to VRN.HST history file).");
-  const std::string comment = FieldEditor(s, std::string(kCommentEntryWidth, 'X'), "", 23, 1);
-  const int status = s.EditStatus;
+  const auto [comment, status] = FieldEditor(s, std::string(kCommentEntryWidth, 'X'), "", 23, 1);
   s.scr.PrintAt(23, 1, blank);
   s.scr.PrintAt(24, 1, blank);
   if (status != EditEnter) return;  // a function key or nothing typed stores nothing

@@ -25,6 +25,8 @@ namespace {
 
 constexpr const char* kRegisterPrompt = "Do you wish to register to layaway file (Y/N)? ";
 constexpr const char* kDuePrompt = "Enter date first payment due (MM-DD-YYYY): ";
+constexpr const char* kClientsFile = "LAYAWAY.CLI";
+constexpr const char* kTempFile = "LAYAWAY.TMP";
 
 // The layaway program is present when its program file can be opened for reading.
 bool LayawayProgramPresent() { return FileOpensForReading("LAYAWAY.EXE"); }
@@ -37,8 +39,8 @@ Answer AskRegistration(Session& s, std::string& due_date) {
   s.scr.ResetWindow();
   s.scr.Clear();
   CenterText(s, 7, kRegisterPrompt);
-  const std::string answer = FieldEditor(s, "X", "", 7, 64);
-  if (s.EditStatus != EditEnter) {
+  const auto [answer, status] = FieldEditor(s, "X", "", 7, 64);
+  if (status != EditEnter) {
     s.scr.Bell();
     return Answer::kAskAgain;
   }
@@ -49,50 +51,59 @@ Answer AskRegistration(Session& s, std::string& due_date) {
   }
   while (true) {
     CenterText(s, 12, kDuePrompt);
-    due_date = FieldEditor(s, "99-99-9999", "", 12, 62);
-    if (s.EditStatus != EditEnter) return Answer::kAskAgain;  // without the bell
+    const FieldAnswer due = FieldEditor(s, "99-99-9999", "", 12, 62);
+    due_date = due.text;
+    if (due.status != EditEnter) return Answer::kAskAgain;  // without the bell
     if (due_date.size() >= 10) return Answer::kRegister;
     s.scr.Bell();
   }
 }
 
-// The layaway's client record and its opening entry, written as one step of the crash journal:
-// a layaway never stands without its entry, nor an entry without its layaway.
-void WriteLayaway(TicketProgram& p, const std::string& due_date, ChangeSet& step) {
+// The layaway's client record and its opening entry, worked out from the sale and the files as
+// they are, then written as one step of the crash journal: a layaway never stands without its
+// entry, nor an entry without its layaway.
+struct Registration {
+  int64_t slot = 0;        // the record of "LAYAWAY.CLI" taken: the last free one, or after the last
+  LayawayClientRecord client;
+  int64_t entry_no = 0;    // the record of "LAYAWAY.TMP" the opening entry goes to: after the last
+  LayawayEntry entry;
+};
+
+Registration RegistrationOf(TicketProgram& p, const std::string& due_date) {
   Session& s = p.s;
   const Sale& sale = p.sale;
-  {
-    CollectWrites collect(s.files, step);
-    // The last free slot of "LAYAWAY.CLI" is taken; with none the record goes after the last.
-    OpenFiles clients = s.files.OpenLayawayClients();
-    const int64_t count = s.files.LayawayClientCount;
-    int64_t slot = count + 1;
-    for (int64_t n = 1; n <= count; ++n) {
-      if (NumValue(s.files.ReadLayawayClient(n).LayTicketNo) == 0) slot = n;
-    }
-
-    LayawayClientRecord r;
-    r.LayTicketNo = sale.TicketNo;   // the number printed on this ticket
-    r.LaySalesman = sale.SalesmanNo;  // cut to two characters by the field
-    r.LayTicketDate = s.Date();
-    r.LayTicketTime = s.Time();
-    r.LayClientName = sale.ClientName;
-    r.LayAddress = sale.ClientAddress;
-    r.LayCityStZip = sale.ClientCityStZip;
-    r.LayPhone = sale.ClientPhone;
-    r.LayDueDate = due_date;
-    r.LayLastPayment = "";
-    r.LayReserved = "";
-    s.files.WriteLayawayClient(slot, r);
-
-    OpenFiles entries = s.files.OpenLayawayTemp();
-    LayawayEntry e;
-    e.EntryTicketNo = sale.TicketNo;
-    e.EntryAmount = NumText(NumValue(sale.Total));
-    e.EntryDate = s.Date();
-    s.files.WriteLayawayEntry(DataFiles::kLayawayTemp, s.files.LayawayTempCount + 1, e);
+  Registration g;
+  OpenFiles clients = s.files.OpenLayawayClients();
+  const int64_t count = s.files.LayawayClientCount;
+  g.slot = count + 1;
+  for (int64_t n = 1; n <= count; ++n) {
+    if (NumValue(s.files.ReadLayawayClient(n).LayTicketNo) == 0) g.slot = n;
   }
-  StagePendingRemoved(step, sale.TicketNo);
+  LayawayClientRecord& r = g.client;
+  r.LayTicketNo = sale.TicketNo;   // the number printed on this ticket
+  r.LaySalesman = sale.SalesmanNo;  // cut to two characters by the field
+  r.LayTicketDate = s.Date();
+  r.LayTicketTime = s.Time();
+  r.LayClientName = sale.ClientName;
+  r.LayAddress = sale.ClientAddress;
+  r.LayCityStZip = sale.ClientCityStZip;
+  r.LayPhone = sale.ClientPhone;
+  r.LayDueDate = due_date;
+  r.LayLastPayment = "";
+  r.LayReserved = "";
+  OpenFiles temp = s.files.OpenLayawayTemp();
+  g.entry_no = s.files.LayawayTempCount + 1;
+  g.entry.EntryTicketNo = sale.TicketNo;
+  g.entry.EntryAmount = NumText(NumValue(sale.Total));
+  g.entry.EntryDate = s.Date();
+  return g;
+}
+
+void WriteLayaway(TicketProgram& p, const std::string& due_date, ChangeSet& step) {
+  const Registration g = RegistrationOf(p, due_date);
+  StageRecord(step, kClientsFile, g.slot, g.client);
+  StageRecord(step, kTempFile, g.entry_no, g.entry);
+  StagePendingRemoved(step, p.sale.TicketNo);
   step.Commit();
 }
 

@@ -1,5 +1,5 @@
 // The layaway program stopped at every file call of each step that changes the books (a payment,
-// a payoff, a deletion, a manual entry): after the restart the layaway files, "VRN.CMP" and the
+// a payoff, a deletion, a manual entry, the start-up merge): after the restart the layaway files, "VRN.CMP" and the
 // ledger link are all as they were before the step or all as a run without a stop leaves them,
 // never a mixture, and no file holds a part record. The shop has a charge ticket waiting for its
 // layaway registration (501): the manual entry of that ticket registers it in the same step.
@@ -147,6 +147,53 @@ TEST(CrashLoop, EveryLayawayStepIsStoredWholeOrNotAtAll) {
   }
 }
 
+// The start-up merge of the entries the ticket program registered, the program stopped at every
+// file call of its start: after the restart (whose own merge takes in what was not stored) every
+// entry is in "LAYAWAY.DAT" once, nothing is left pending and no journal stays. Some stops left
+// the merge's journal complete (the restart stores it), some torn (the restart throws it away).
+TEST(CrashLoop, TheStartUpMergeTakesEveryEntryInOnce) {
+  const std::vector<Entry> pending = {{" 1010", " 310.5", "03-14-2024"}, {" 1011", " 42.1", "03-15-2024"}};
+  auto start = [&](LayawayShop& shop) {
+    Prepare(shop);
+    shop.WritePending(pending);
+    shop.display.Add(Keys({kEnter}));  // the start names the tickets waiting for registration
+    shop.Type({"Q"});
+  };
+  std::vector<Entry> merged;
+  {
+    LayawayShop shop;
+    start(shop);
+    ASSERT_TRUE(shop.Run());
+    merged = shop.Entries();
+    ASSERT_EQ(merged.size(), 5u);
+    EXPECT_EQ(merged.back(), pending.back());
+  }
+  const std::string step = "INTERRUPTED MERGE OF LAYAWAY.TMP INTO LAYAWAY.DAT";
+  int stored = 0, not_stored = 0;
+  for (int n = 1;; ++n) {
+    ASSERT_LT(n, 500) << "the start never ran to its end";
+    LayawayShop shop;
+    start(shop);
+    faults::ArmCrash(n);
+    bool killed = false;
+    try {
+      shop.Run();
+    } catch (const faults::Killed&) {
+      killed = true;
+    }
+    faults::Disarm();
+    if (!killed) break;
+    const std::string repaired = Restart();
+    if (repaired == "REPAIRED: " + step + " NOW STORED IN FULL.") ++stored;
+    if (repaired == "REPAIRED: " + step + " NOT STORED AT ALL.") ++not_stored;
+    EXPECT_EQ(shop.Entries(), merged) << "stopped at call " << n;
+    EXPECT_FALSE(shop.Exists(kJournalFile)) << "stopped at call " << n;
+    EXPECT_EQ(shop.Exists("LAYAWAY.TMP") ? shop.dir.Read("LAYAWAY.TMP") : "", "") << "stopped at call " << n;
+  }
+  EXPECT_GT(stored, 0);
+  EXPECT_GT(not_stored, 0);
+}
+
 // The repair line names the step, so the clerk knows which payment the books now hold: the
 // first stop that leaves a complete journal behind.
 TEST(CrashLoop, TheRepairLineNamesThePayment) {
@@ -163,6 +210,58 @@ TEST(CrashLoop, TheRepairLineNamesThePayment) {
     return;
   }
   FAIL() << "no stop left a complete journal";
+}
+
+// A payment whose journal is complete but that cannot be put in place (the disk stays full): the
+// error screen once, then a screen saying in one line that the payment is not stored yet and what
+// to do, however often ENTER tries again (once the error screen came back at every ENTER and the
+// clerk could neither go on nor leave). No other step runs while it waits. Room made, ENTER stores
+// it; F1 leaves the program with the journal kept, and the next start stores it first.
+TEST(CrashLoop, APaymentThatCannotBeStoredWaitsAndLetsTheClerkLeave) {
+  std::map<std::string, std::string> after;
+  {
+    LayawayShop shop;
+    Prepare(shop);
+    ASSERT_FALSE(RunStep(shop, kSteps[0], 0));
+    after = Books(shop);
+  }
+  const char* const kLine = "THE PAYMENT OF 10.00 ON LAYAWAY 1001 IS NOT STORED YET: THE DISK IS FULL";
+  for (bool leave : {false, true}) {
+    SCOPED_TRACE(leave ? "F1 leaves" : "room made, ENTER");
+    LayawayShop shop;
+    Prepare(shop);
+    shop.display.Add(Keys({kEnter}));  // the tickets waiting for registration
+    shop.display.Add(kSteps[0].keys);
+    shop.Type({kEnter,    // the error screen of the payment
+               kEnter});  // waiting: tried again, still full
+    if (leave) shop.Type({F(1)});
+    else shop.Type({kEnter, kEnter, "Q"});  // room made: stored and said; the menu; quit
+    int amount_waits = 0, waiting = 0, errors = 0;
+    shop.display.on_wait = [&](const Screen& scr) {
+      std::string all;
+      for (int r = 1; r <= Screen::kRows; ++r) all += scr.RowText(r) + "\n";
+      if (all.find("Enter amount paid") != std::string::npos && ++amount_waits == 2)
+        faults::ArmEvery(FileOp::kRename, FailureKind::kDiskFull);
+      if (all.find("Dangerous error") != std::string::npos) ++errors;
+      if (all.find(kLine) != std::string::npos) {
+        EXPECT_NE(all.find("NO LAYAWAY CHANGE STARTS UNTIL IT IS STORED."), std::string::npos) << all;
+        if (++waiting == 2 && !leave) faults::Disarm();
+      }
+    };
+    EXPECT_TRUE(shop.Run());
+    faults::Disarm();
+    EXPECT_EQ(shop.display.KeysLeft(), 0u);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(waiting, 2);
+    if (leave) {
+      EXPECT_TRUE(shop.Exists(kJournalFile));
+      EXPECT_EQ(Restart(), "REPAIRED: INTERRUPTED PAYMENT OF 10.00 ON LAYAWAY 1001 NOW STORED IN FULL.");
+    } else {
+      EXPECT_NE(shop.display.ShownWith("PAYMENT OF 10.00 ON LAYAWAY 1001 NOW STORED IN FULL."), nullptr);
+    }
+    EXPECT_FALSE(shop.Exists(kJournalFile));
+    EXPECT_EQ(Differing(Books(shop), after), "");
+  }
 }
 
 }  // namespace

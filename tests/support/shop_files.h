@@ -14,17 +14,6 @@
 #include "vrninc/company.h"
 #include "vrninc/records.h"
 
-namespace vrn {
-
-// A test's own "VRN.CMP": every money value of t rounded to cents, written whole beside the old
-// file and renamed into place (the programs change it only through a step of the crash journal).
-inline void WriteCompanyTotals(CompanyTotals& t) {
-  t = CompanyTotalsAsFiled(std::move(t));
-  ReplaceFileAtomically("VRN.CMP", CompanyTotalsText(t));
-}
-
-}  // namespace vrn
-
 namespace vrn::testing {
 
 // One stocked item of a shop (texts as the main system program stores them; an empty text is

@@ -10,13 +10,13 @@
 #include <map>
 #include <set>
 
+#include "tests/support/company_file.h"
 #include "tests/vrn/history_fixture.h"
 #include "platform/files.h"
 #include "platform/journal.h"
 #include "tests/vrn/shop_fixture.h"
 #include "vrn/history/backup.h"
 #include "vrninc/company.h"
-#include "tests/support/shop_files.h"
 
 namespace vrn::history::testing {
 namespace {
@@ -392,7 +392,7 @@ TEST_F(BackupTest, NeitherWhileAnotherProgramRuns) {
     shop::ShopContext ctx{out, err, program_dir_, [this] { return dev.devices(); },
                           []() -> std::shared_ptr<void> { return nullptr; }};
     std::vector<std::string> args = {"VRN", cmd, cmd == std::string("backup") ? bk + "2" : kArchive};
-    EXPECT_EQ(shop::RunShopCommand(args, ctx).exit_code, 1);
+    EXPECT_EQ(RunCommand(args, ctx).exit_code, 1);
     EXPECT_NE(err.str().find("another program of the system is running"), std::string::npos);
   }
   EXPECT_EQ(Files(), before);

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <set>
 
+#include "tests/support/company_file.h"
 #include "shop_fixture.h"
 #include "numtext/numtext.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
-#include "tests/support/shop_files.h"
 
 namespace vrn::shop::testing {
 namespace {

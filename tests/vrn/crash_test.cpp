@@ -35,6 +35,8 @@ class CrashLoop : public ShopTest {
     for (const auto& [name, bytes] : m) Write(name, bytes);
     std::filesystem::remove(kJournalFile);
   }
+  // Each command run stopped at every file call in turn, then the next command's repair.
+  void EachStoredWholeOrNotAtAll(const std::vector<std::vector<std::string>>& commands);
 };
 
 TEST_F(CrashLoop, EveryCommandChangesTheShopWholeOrNotAtAll) {
@@ -44,6 +46,22 @@ TEST_F(CrashLoop, EveryCommandChangesTheShopWholeOrNotAtAll) {
       {"init", "--force", "--name", "FRESH"},
       // Every record of a price change in one step (its records written in runs).
       {"price-change", "--all", "--percent", "5", "--yes"}};
+  EachStoredWholeOrNotAtAll(commands);
+}
+
+// The maintenance commands, each the plan of one journal step: a record in place, a record added
+// with the index replaced, a record changed with its index entry moved, a record blanked.
+TEST_F(CrashLoop, EveryMaintenanceCommandChangesTheShopWholeOrNotAtAll) {
+  EachStoredWholeOrNotAtAll({{"receive", "A-1", "5", "--cost", "1.25"},
+                             {"item-add", "--stock-no", "D-4", "--description", "FOUR", "--dept", "D"},
+                             {"item", "B-2", "--stock-no", "E-5", "--price1", "11"},
+                             {"item-delete", "A-1"},
+                             {"client-add", "--name", "THREE"},
+                             {"client", "1", "--city", "PEORIA IL"},
+                             {"client-delete", "1"}});
+}
+
+void CrashLoop::EachStoredWholeOrNotAtAll(const std::vector<std::vector<std::string>>& commands) {
   const auto before = Files();
   for (const auto& command : commands) {
     SCOPED_TRACE(command[0]);
@@ -99,7 +117,7 @@ TEST_F(CrashLoop, ReadOnlyCommandsRepairFirstAndWaitForTheLock) {
   std::ostringstream out, err;
   ShopContext ctx{out, err, program_dir_, [this] { return dev.devices(); },
                   [] { return std::shared_ptr<void>(); }};
-  EXPECT_EQ(RunShopCommand({"VRN", "export-clients"}, ctx).exit_code, 1);
+  EXPECT_EQ(RunCommand({"VRN", "export-clients"}, ctx).exit_code, 1);
   EXPECT_NE(err.str().find("another program of the system is running"), std::string::npos);
   EXPECT_EQ(out.str(), "");
 }
@@ -204,6 +222,34 @@ TEST_F(CrashLoop, AJournalThatCannotBeFinishedIsSetAsideByTheOwner) {
             std::string::npos)
       << r.out;
   EXPECT_EQ(Run({"set-aside-journal"}).out, "There is no VRN.JNL here; nothing was changed.\n");
+}
+
+// A command whose step cannot be put in place (the disk stays full) stops with its message; every
+// command after it says, in the programs' words, that the step is not stored yet and what to do,
+// and changes nothing, until there is room: then the next command stores it first.
+TEST_F(CrashLoop, AStepThatCannotBeStoredIsSaidAlikeByEveryCommand) {
+  faults::ArmEvery(FileOp::kRename, FailureKind::kDiskFull);
+  CommandRun r = Run({"settings", "--name", "NEW NAME"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("the disk is full (VRN.CMP): make room on the disk (or use another one); the changes are "
+                       "kept in VRN.JNL"),
+            std::string::npos)
+      << r.err;
+  const auto held = Files();
+  for (int again = 0; again < 2; ++again) {
+    r = Run({"item-add", "--stock-no", "Z-9", "--description", "NEW", "--dept", "A"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "VRN: THE CHANGE OF SETTINGS IS NOT STORED YET: THE DISK IS FULL (VRN.CMP); MAKE ROOM ON THE DISK (OR "
+              "USE ANOTHER ONE), THEN TRY AGAIN (TO GIVE IT UP, RUN VRN set-aside-journal IN THE SHOP'S FOLDER). "
+              "This command changed nothing.\n");
+    EXPECT_EQ(Files(), held);
+  }
+  faults::Disarm();
+  r = Run({"item-add", "--stock-no", "Z-9", "--description", "NEW", "--dept", "A"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("VRN: REPAIRED: INTERRUPTED CHANGE OF SETTINGS NOW STORED IN FULL."), std::string::npos) << r.err;
+  EXPECT_FALSE(PathExists(kJournalFile));
 }
 
 }  // namespace

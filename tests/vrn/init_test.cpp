@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/company_file.h"
 #include "platform/testing/fakes.h"
 #include <filesystem>
 
@@ -14,7 +15,6 @@
 #include "vrninc/history_record.h"
 #include "vrninc/records.h"
 #include "vrn/shop/shop_files.h"
-#include "tests/support/shop_files.h"
 
 namespace vrn::shop::testing {
 namespace {
@@ -276,6 +276,11 @@ const BadSetting kBadSettings[] = {
     {{"--name", "EURO \xE2\x82\xAC"}, "cannot show"},  // no code page 437 form
     {{"--bogus", "1"}, "unknown option"},
     {{"--name"}, "needs a value"},
+    // A setting given twice was taken silently (the last one won), where every other command
+    // refuses it; a tax state is the one option that is repeated.
+    {{"--name", "A", "--name=B"}, "--name is given twice"},
+    {{"--color", "Y", "--color", "N"}, "--color is given twice"},
+    {{"--name", "A", "B"}, "unexpected argument \"B\""},
 };
 
 TEST_F(InitTest, RefusedSettingsWriteNothing) {
@@ -376,6 +381,25 @@ TEST_F(InitTest, SettingsWithoutOptionsOnlyShow) {
   EXPECT_EQ(Read("VRN.CMP"), before);
 }
 
+// Every command "VRN --help" names is one the table runs: a usage line that outlived its
+// command, or named it another way, would send the user to "unknown command".
+TEST_F(InitTest, EveryCommandTheHelpNamesIsACommand) {
+  CommandRun help = Run({"--help"});
+  ASSERT_EQ(help.code, 0);
+  std::istringstream lines(help.out);
+  int named = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  VRN ", 0) != 0) continue;
+    std::string name = line.substr(6, line.find(' ', 6) - 6);
+    if (name.empty()) continue;  // the bare VRN: the menu
+    ++named;
+    CommandRun r = Run({name});
+    EXPECT_EQ(r.err.find("unknown command"), std::string::npos) << name << ": " << r.err;
+  }
+  EXPECT_GE(named, 30);
+  EXPECT_NE(Run({"no-such-command"}).err.find("unknown command \"no-such-command\""), std::string::npos);
+}
+
 TEST_F(InitTest, CommandsOutsideAShopSayWhatIsMissing) {
   for (auto args : std::vector<std::vector<std::string>>{
            {"settings"}, {"import-items", "x.csv"}, {"export-clients"}, {"close-day"}}) {
@@ -418,7 +442,7 @@ TEST_F(InitTest, ALockHeldElsewhereStopsAChange) {
   std::ostringstream out, err;
   ShopContext ctx{out, err, program_dir_, [this] { return dev.devices(); },
                   [] { return std::shared_ptr<void>(); }};
-  ShopOutcome o = RunShopCommand({"VRN", "settings", "--name", "LOCKED"}, ctx);
+  ShopOutcome o = RunCommand({"VRN", "settings", "--name", "LOCKED"}, ctx);
   EXPECT_EQ(o.exit_code, 1);
   EXPECT_NE(err.str().find("another program of the system is running"), std::string::npos);
   EXPECT_EQ(Read("VRN.CMP"), before);

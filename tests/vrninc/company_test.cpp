@@ -4,11 +4,11 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/support/company_file.h"
 #include "platform/files.h"
 #include "platform/testing/fakes.h"
 #include "numtext/numtext.h"
 #include "vrninc/company.h"
-#include "tests/support/shop_files.h"
 
 namespace vrn {
 namespace {

@@ -4,8 +4,8 @@
 // written, and a failure while they are read or written.
 #include <gtest/gtest.h>
 
+#include "tests/support/company_file.h"
 #include "tests/vrntkt/completion_fixture.h"
-#include "tests/support/shop_files.h"
 
 namespace vrn::ticket::testing {
 namespace {

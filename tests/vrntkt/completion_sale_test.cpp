@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "tests/support/company_file.h"
 #include "tests/vrntkt/completion_fixture.h"
 #include "vrninc/colors.h"
-#include "tests/support/shop_files.h"
 
 namespace vrn::ticket::testing {
 namespace {
