@@ -9,18 +9,19 @@
 #include <string_view>
 
 #include "toolkit/session.h"
+#include "vrninc/file_names.h"
 
 namespace vrn::layaway {
 
 // Names of the files the merge and the deletion put beside the real ones.
-inline constexpr const char* kEntriesFile = "LAYAWAY.DAT";
-inline constexpr const char* kPendingFile = "LAYAWAY.TMP";
-inline constexpr const char* kClientsFile = "LAYAWAY.CLI";
+inline constexpr const char* kEntriesFile = kLayawayEntriesFile;
+inline constexpr const char* kPendingFile = kLayawayTempFile;
+inline constexpr const char* kClientsFile = kLayawayClientsFile;
 // The new "LAYAWAY.DAT" while the merge builds it.
-inline constexpr const char* kMergedFile = "LAYAWAY.NEW";
+inline constexpr const char* kMergedFile = kLayawayMergedFile;
 // "LAYAWAY.TMP" renamed once its entries are in the finished "LAYAWAY.NEW": while this file
 // exists, its entries are taken in but "LAYAWAY.DAT" may not hold them yet.
-inline constexpr const char* kTakenFile = "LAYAWAY.MRG";
+inline constexpr const char* kTakenFile = kLayawayTakenFile;
 
 // A ticket number field or typed text as the number it names.
 double TicketValue(std::string_view text);

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/journal.h"
 #include "numtext/numtext.h"
+#include "vrninc/file_names.h"
 
 namespace vrn {
 
@@ -70,7 +71,7 @@ std::array<std::string DeptTotal::*, 8> kDeptLines = {
 float PercentRate(std::string_view percent) { return float(NumValue(percent) / 100.0); }
 
 void ReadCompanyTotals(CompanyTotals& t) {
-  std::vector<std::string> lines = ReadTextLines("VRN.CMP");
+  std::vector<std::string> lines = ReadTextLines(kCompanyFile);
   auto Short = [&]() {
     throw CompanyFileShort(int(std::min(lines.size(), size_t(CompanyTotals::kLines - 1))));
   };
@@ -159,7 +160,7 @@ CompanyTotals CompanyTotalsAsFiled(CompanyTotals t) {
   return t;
 }
 
-void WriteCompanyFile(std::string_view text) { ReplaceFileAtomically("VRN.CMP", text); }
+void WriteCompanyFile(std::string_view text) { ReplaceFileAtomically(kCompanyFile, text); }
 
 void WriteCompanyTotals(CompanyTotals& t) {
   t = CompanyTotalsAsFiled(std::move(t));
@@ -168,7 +169,7 @@ void WriteCompanyTotals(CompanyTotals& t) {
 
 void StageCompanyTotals(ChangeSet& step, CompanyTotals& t) {
   t = CompanyTotalsAsFiled(std::move(t));
-  step.Replace("VRN.CMP", CompanyTotalsText(t));
+  step.Replace(kCompanyFile, CompanyTotalsText(t));
 }
 
 bool CompanyFileWhole(int& lines_read) {

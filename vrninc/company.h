@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/failure.h"
+#include "vrninc/file_names.h"
 
 namespace vrn {
 
@@ -68,7 +69,7 @@ float PercentRate(std::string_view percent);
 struct CompanyFileShort : Failure {
   CompanyFileShort(int lines)
       : Failure(FailureKind::kInputPastEnd,
-                "VRN.CMP is short: " + std::to_string(lines) + " of its 456 lines were read"),
+                std::string(kCompanyFile) + " is short: " + std::to_string(lines) + " of its 456 lines were read"),
         lines_read(lines) {}
   int lines_read;  // lines of the file read, fewer than 456
 };

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vrninc/file_names.h"
 #include "vrntkt/sale.h"
 #include "vrntkt/ticket.h"
 
@@ -87,8 +88,6 @@ Step AskCommentLines(TicketProgram& p);
 void PrintTicketCopy(TicketProgram& p, bool first_copy);
 // "SECOND COPY (Y/N)? ": true for "Y".
 bool AskSecondCopy(TicketProgram& p);
-
-inline constexpr const char* kHistoryFile = "VRN.HST";
 
 // Appends an entry, whole, to "VRN.HST" (made when missing).
 void AppendToHistory(const std::string& text);

@@ -7,6 +7,7 @@
 #include "platform/journal.h"
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
+#include "vrninc/file_names.h"
 #include "vrntkt/completion.h"
 #include "vrntkt/completion_internal.h"
 #include "vrntkt/recording.h"
@@ -58,7 +59,7 @@ void HistoryComment(TicketProgram& p) {
   s.Normal();
   s.scr.PrintAt(23, 1, blank);
   s.scr.PrintAt(24, 1, blank);
-  s.scr.PrintAt(24, 1, "Enter comment (will be stored to VRN.HST history file).");
+  s.scr.PrintAt(24, 1, "Enter comment (will be stored to " + std::string(kHistoryFile) + " history file).");
   const std::string comment = FieldEditor(s, std::string(65, 'X'), "", 23, 1);
   const int status = s.EditStatus;
   s.scr.PrintAt(23, 1, blank);

@@ -8,6 +8,7 @@
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
+#include "vrninc/file_names.h"
 #include "vrntkt/completion.h"
 #include "vrntkt/completion_internal.h"
 #include "vrntkt/recording.h"
@@ -66,7 +67,7 @@ std::vector<std::string> AmountLines(const Sale& sale, const CompanyTotals& cmp,
   return out;
 }
 
-std::vector<std::string> ReadFooterLines() { return ReadTextLines("VRN.TKT"); }
+std::vector<std::string> ReadFooterLines() { return ReadTextLines(kFooterFile); }
 
 Step AskCommentLines(TicketProgram& p) {
   Session& s = p.s;

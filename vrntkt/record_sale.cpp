@@ -12,6 +12,7 @@
 #include "numtext/numtext.h"
 #include "platform/files.h"
 #include "platform/journal.h"
+#include "vrninc/file_names.h"
 #include "vrntkt/completion_internal.h"
 #include "vrntkt/recording.h"
 
@@ -294,7 +295,7 @@ void WriteSaleRecords(TicketProgram& p, const SaleRecords& r) {
       step.Append(kHistoryFile, at, r.History);
     }
     SetStep(kStepWriteCompany);
-    step.Replace("VRN.CMP", r.CompanyFile);
+    step.Replace(kCompanyFile, r.CompanyFile);
     StageItems(s, r.Items);
     StageClient(s, r);
     StageLedger(s, r);

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn::history {
+#include "vrninc/file_names.h"
 
-inline constexpr const char* kHistoryFile = "VRN.HST";
+namespace vrn::history {
 
 // One item line of a ticket record; the numbers as plain decimal text ("1234.50", "-2.00").
 struct HistoryItem {

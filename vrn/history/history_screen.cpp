@@ -15,6 +15,7 @@
 #include "toolkit/screens.h"
 #include "vrn/history/history_file.h"
 #include "vrn/history/reprint.h"
+#include "vrninc/file_names.h"
 
 namespace vrn::history {
 
@@ -144,7 +145,7 @@ Step Search(HistoryScreen& h) {
   }
   if (!FileExists(kHistoryFile)) {
     s.scr.Bell();
-    Message(s, "THIS SHOP HAS NO HISTORY YET (NO VRN.HST).");
+    Message(s, "THIS SHOP HAS NO HISTORY YET (NO " + std::string(kHistoryFile) + ").");
     return Step::kTicket;
   }
   Message(s, "SEARCHING...");
@@ -179,7 +180,7 @@ std::optional<HistoryEntry> ReadMatch(const Match& m) {
 std::string ListLine(int number, const std::optional<HistoryEntry>& e) {
   std::string n = std::to_string(number);
   std::string line = std::string(2 - std::min<size_t>(2, n.size()), ' ') + n + "  ";
-  if (!e) return line + "(NO LONGER IN VRN.HST AS IT WAS)";
+  if (!e) return line + "(NO LONGER IN " + kHistoryFile + " AS IT WAS)";
   line += e->date + "  ";
   if (e->kind == HistoryEntry::Kind::kComment) return (line + "COMMENT: " + e->comment).substr(0, 79);
   std::string ticket = e->ticket.size() < 8 ? std::string(8 - e->ticket.size(), ' ') + e->ticket : e->ticket;
@@ -212,7 +213,7 @@ void DrawListPage(HistoryScreen& h) {
   std::string foot = "PAGE " + std::to_string(h.page + 1) + " OF " + std::to_string(Pages(h)) + ", " +
                      std::to_string(h.matches.size()) + " FOUND, THE NEWEST FIRST";
   if (h.damaged > 0)
-    foot += "; " + std::to_string(h.damaged) + " DAMAGED PART(S) OF VRN.HST SKIPPED";
+    foot += "; " + std::to_string(h.damaged) + " DAMAGED PART(S) OF " + kHistoryFile + " SKIPPED";
   s.scr.PrintAt(kMessageRow, 1, foot.substr(0, 79));
 }
 

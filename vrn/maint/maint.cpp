@@ -13,6 +13,7 @@
 #include "vrn/shop/import.h"
 #include "vrn/shop/shop_files.h"
 #include "vrn/shop/shop_text.h"
+#include "vrninc/file_names.h"
 
 namespace vrn::maint {
 
@@ -41,10 +42,10 @@ void InsertEntry(std::vector<InventoryIndexEntry>& entries, const std::string& k
 }
 
 FileWrite ItemWrite(int64_t rec_no, const InventoryRecord& r) {
-  return {"VRN.DAT", rec_no, InventoryRecord::kLength, r.Encode()};
+  return {kInventoryFile, rec_no, InventoryRecord::kLength, r.Encode()};
 }
 FileWrite ClientWrite(int64_t number, const ClientRecord& r) {
-  return {"VRN.CLI", number, ClientRecord::kLength, r.Encode()};
+  return {kClientFile, number, ClientRecord::kLength, r.Encode()};
 }
 
 // What a record must hold whatever changed: a stock number, a department.
@@ -135,7 +136,7 @@ std::string PlanItemChange(const ItemAt& old, const InventoryRecord& changed, Pl
     std::vector<InventoryIndexEntry> entries = ReadAllIndexEntries();
     RemoveEntry(entries, Key(disk.StockNo));
     InsertEntry(entries, Key(r.StockNo), old.rec_no);
-    change.writes.push_back({"VRN.ISM", 0, 0, RecordFileText(entries)});
+    change.writes.push_back({kIndexFile, 0, 0, RecordFileText(entries)});
   }
   return "";
 }
@@ -156,9 +157,9 @@ std::string PlanItemAdd(const InventoryRecord& item, PlannedChange& change) {
   change.writes.push_back(ItemWrite(rec_no, item));
   std::vector<InventoryIndexEntry> entries = ReadAllIndexEntries();
   InsertEntry(entries, Key(item.StockNo), rec_no);
-  change.writes.push_back({"VRN.ISM", 0, 0, RecordFileText(entries)});
+  change.writes.push_back({kIndexFile, 0, 0, RecordFileText(entries)});
   change.done.push_back("Added " + ItemName(item) + " \"" + FromCp437(Trimmed(item.Description)) +
-                        "\" as record " + std::to_string(rec_no) + " of VRN.DAT.");
+                        "\" as record " + std::to_string(rec_no) + " of " + kInventoryFile + ".");
   return "";
 }
 
@@ -195,9 +196,9 @@ std::string PlanItemUpdates(const std::vector<ItemRowChange>& rows, PlannedChang
     for (const auto& l : lines) change.done.push_back(ItemName(r) + ": " + l);
     change.writes.push_back(ItemWrite(rows[i].rec_no, r));
   }
-  if (added > 0) change.writes.push_back({"VRN.ISM", 0, 0, RecordFileText(entries)});
+  if (added > 0) change.writes.push_back({kIndexFile, 0, 0, RecordFileText(entries)});
   change.done.push_back("Changed " + std::to_string(changed) + " items, added " + std::to_string(added) +
-                        " items" + (added > 0 ? "; VRN.ISM holds their entries." : "."));
+                        " items" + (added > 0 ? "; " + std::string(kIndexFile) + " holds their entries." : "."));
   return "";
 }
 
@@ -209,12 +210,12 @@ std::string PlanItemDelete(std::string_view stock_no, PlannedChange& change) {
   // The index entry goes first: a blanked record that the index still named would be sold.
   std::vector<InventoryIndexEntry> entries = ReadAllIndexEntries();
   RemoveEntry(entries, Key(item->rec.StockNo));
-  change.writes.push_back({"VRN.ISM", 0, 0, RecordFileText(entries)});
+  change.writes.push_back({kIndexFile, 0, 0, RecordFileText(entries)});
   change.writes.push_back(
-      {"VRN.DAT", item->rec_no, InventoryRecord::kLength, std::string(InventoryRecord::kLength, ' ')});
+      {kInventoryFile, item->rec_no, InventoryRecord::kLength, std::string(InventoryRecord::kLength, ' ')});
   change.done.push_back("Deleted " + ItemName(item->rec) + " \"" +
                         FromCp437(Trimmed(item->rec.Description)) + "\": its index entry removed, record " +
-                        std::to_string(item->rec_no) + " of VRN.DAT blanked.");
+                        std::to_string(item->rec_no) + " of " + kInventoryFile + " blanked.");
   return "";
 }
 
@@ -340,7 +341,7 @@ void AddRuns(const std::string& bytes, int64_t first, const std::vector<size_t>&
   for (size_t i = 0; i < changed.size();) {
     size_t j = i;
     while (j + 1 < changed.size() && changed[j + 1] - changed[j] <= kJoin + 1) ++j;
-    change.writes.push_back({"VRN.DAT", first + int64_t(changed[i]), int(len),
+    change.writes.push_back({kInventoryFile, first + int64_t(changed[i]), int(len),
                              bytes.substr(changed[i] * len, (changed[j] - changed[i] + 1) * len)});
     i = j + 1;
   }
@@ -384,7 +385,7 @@ std::string PlanPriceChange(const PriceScope& scope, const std::string& percent,
   // into the writes at once, so that no record is held twice.
   const size_t len = InventoryRecord::kLength, block = 4096;
   std::vector<ListLine> by_record;
-  DiskFile dat = DiskFile::Open("VRN.DAT", DiskFile::Mode::kRead);
+  DiskFile dat = DiskFile::Open(kInventoryFile, DiskFile::Mode::kRead);
   for (int64_t at = 1; at <= count; at += int64_t(block)) {
     std::string bytes = dat.ReadAt((at - 1) * int64_t(len), block * len);
     std::vector<size_t> changed;  // records of the block, from 0
@@ -511,7 +512,7 @@ std::string PlanClientDelete(int64_t number, PlannedChange& change) {
   auto disk = FindClient(number);
   if (!disk) return "there is no client number " + std::to_string(number);
   if (Blank(disk->ClientName)) return ClientName(number) + " is deleted already";
-  change.writes.push_back({"VRN.CLI", number, ClientRecord::kLength, std::string(ClientRecord::kLength, ' ')});
+  change.writes.push_back({kClientFile, number, ClientRecord::kLength, std::string(ClientRecord::kLength, ' ')});
   change.done.push_back("Deleted client number " + std::to_string(number) + ", \"" +
                         FromCp437(Trimmed(disk->ClientName)) +
                         "\": its record is blank; the other clients keep their numbers.");
@@ -533,7 +534,7 @@ std::vector<std::string> TextLines(const std::string& text) {
 }
 
 std::vector<std::string> FooterLines() {
-  return FileExists("VRN.TKT") ? TextLines(ReadWholeFile("VRN.TKT")) : std::vector<std::string>{};
+  return FileExists(kFooterFile) ? TextLines(ReadWholeFile(kFooterFile)) : std::vector<std::string>{};
 }
 
 std::string PlanFooter(const std::vector<std::string>& lines, PlannedChange& change) {
@@ -544,8 +545,8 @@ std::string PlanFooter(const std::vector<std::string>& lines, PlannedChange& cha
     if (l.find_first_of("\r\n") != std::string::npos) return "a footer line holds a line break";
     text += l + "\r\n";
   }
-  change.writes.push_back({"VRN.TKT", 0, 0, text});
-  change.done.push_back("The ticket footer VRN.TKT now holds " + std::to_string(lines.size()) + " lines.");
+  change.writes.push_back({kFooterFile, 0, 0, text});
+  change.done.push_back("The ticket footer " + std::string(kFooterFile) + " now holds " + std::to_string(lines.size()) + " lines.");
   return "";
 }
 

@@ -23,6 +23,7 @@
 #include "vrn/shop/shop_text.h"
 #include "vrninc/colors.h"
 #include "vrninc/company.h"
+#include "vrninc/file_names.h"
 
 namespace vrn::maint {
 
@@ -686,7 +687,7 @@ std::string Footer(Session& s) {
   for (const auto& l : lines)
     if (l.size() > kFooterWidth || lines.size() > kFooterLines)
       return "the footer is larger than this screen (15 lines of 76): change it with VRN footer FILE.txt";
-  Frame(s, "TICKET FOOTER (VRN.TKT)");
+  Frame(s, "TICKET FOOTER (" + std::string(kFooterFile) + ")");
   std::vector<FormField> form;
   for (size_t i = 0; i < kFooterLines; ++i)
     form.push_back({"", int(5 + i), 2, 3, std::string(kFooterWidth, 'X'), i < lines.size() ? lines[i] : "", true});
@@ -859,7 +860,7 @@ std::string Settings(Session& s) {
   try {
     ReadCompanyTotals(t);
   } catch (const Failure& f) {
-    return std::string("VRN.CMP cannot be read whole (") + f.what() + ")";
+    return std::string(kCompanyFile) + " cannot be read whole (" + f.what() + ")";
   }
   Frame(s, "SETTINGS");
   std::vector<FormField> form;

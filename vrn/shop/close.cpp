@@ -13,6 +13,7 @@
 #include "vrn/shop/shop_files.h"
 #include "vrn/shop/shop_text.h"
 #include "vrninc/company.h"
+#include "vrninc/file_names.h"
 #include "vrninc/records.h"
 
 namespace vrn::shop {
@@ -241,7 +242,7 @@ int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostre
   try {
     ReadCompanyTotals(t);
   } catch (const Failure& f) {
-    err << "VRN.CMP cannot be read whole (" << f.what()
+    err << kCompanyFile << " cannot be read whole (" << f.what()
         << "); nothing was closed. Restore it from a backup copy of the shop's folder, or run "
            "VRN settings --repair to write the missing lines with their defaults\n";
     return 1;
@@ -276,14 +277,14 @@ int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostre
   std::string words = info.lower;
   for (char& c : words) c = char(std::toupper((unsigned char)c));
   ChangeSet step("CLOSE OF THE " + words);
-  step.Replace("VRN.DAT", ClearField<InventoryRecord>(FileOrEmpty("VRN.DAT"), info.sold));
+  step.Replace(kInventoryFile, ClearField<InventoryRecord>(FileOrEmpty(kInventoryFile), info.sold));
   if (info.year)
-    step.Replace("VRN.CLI", ClearField<ClientRecord>(FileOrEmpty("VRN.CLI"), &ClientRecord::ClientPurchasesYTD));
+    step.Replace(kClientFile, ClearField<ClientRecord>(FileOrEmpty(kClientFile), &ClientRecord::ClientPurchasesYTD));
   StageCompanyTotals(step, t);
   step.Commit();
-  out << "Closed the " << info.lower << ": its totals in VRN.CMP and the sold counters of the "
-      << info.lower << " of " << items.size() << " items in VRN.DAT are zero";
-  if (info.year) out << ", and the purchases of " << clients.size() << " clients in VRN.CLI";
+  out << "Closed the " << info.lower << ": its totals in " << kCompanyFile << " and the sold counters of the "
+      << info.lower << " of " << items.size() << " items in " << kInventoryFile << " are zero";
+  if (info.year) out << ", and the purchases of " << clients.size() << " clients in " << kClientFile;
   out << ". The closing report went to the printer.\n";
   return 0;
 }

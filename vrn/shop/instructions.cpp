@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "vrninc/file_names.h"
 
 namespace vrn::shop {
 
@@ -73,8 +74,8 @@ std::string InstructDocText() { return WithCrLf(kInstruct); }
 std::string LayawayDocText() { return WithCrLf(kLayaway); }
 
 void WriteMissingInstructionFiles() {
-  if (!FileExists("INSTRUCT.DOC")) ReplaceFileAtomically("INSTRUCT.DOC", InstructDocText());
-  if (!FileExists("LAYAWAY.DOC")) ReplaceFileAtomically("LAYAWAY.DOC", LayawayDocText());
+  if (!FileExists(kInstructionsFile)) ReplaceFileAtomically(kInstructionsFile, InstructDocText());
+  if (!FileExists(kLayawayInstructionsFile)) ReplaceFileAtomically(kLayawayInstructionsFile, LayawayDocText());
 }
 
 }  // namespace vrn::shop

@@ -5,6 +5,7 @@
 
 #include "numtext/numtext.h"
 #include "vrn/shop/shop_text.h"
+#include "vrninc/file_names.h"
 
 namespace vrn::shop {
 
@@ -89,10 +90,10 @@ std::string CheckChoice(const char* option, const std::string& value, const char
 std::string CheckItemText(const char* option, const std::string& value) {
   if (value.find(',') != std::string::npos)
     return std::string("--") + option + ": " + Quoted(value) +
-           " holds a comma, which this setting's line of VRN.CMP cannot hold";
+           " holds a comma, which this setting's line of " + kCompanyFile + " cannot hold";
   if (value.find('"') != std::string::npos)
     return std::string("--") + option + ": " + Quoted(value) +
-           " holds a double quote, which this setting's line of VRN.CMP cannot hold";
+           " holds a double quote, which this setting's line of " + kCompanyFile + " cannot hold";
   return "";
 }
 
@@ -370,7 +371,7 @@ std::string SettingsListing(const CompanyTotals& t, const std::string& color_ans
   row("Screen", "--color",
       color_answer == "Y"   ? "Y  (colour)"
       : color_answer == "N" ? "N  (monochrome)"
-                            : (color_answer.empty() ? "none (VRN.CLR missing)" : color_answer));
+                            : (color_answer.empty() ? "none (" + std::string(kColorFile) + " missing)" : color_answer));
   out += "Last ticket number: " + Trim(NumText(NumValue(t.LastTicketNo))) + "\n";
   return out;
 }
