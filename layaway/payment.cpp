@@ -10,14 +10,11 @@
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
 #include "vrninc/company.h"
+#include "vrninc/records.h"
 
 namespace vrn::layaway {
 
 namespace {
-
-// Ledger-link records the payment moves money between.
-constexpr int64_t kLedgerCharge = 3;  // charge sales: shrinks by the amount paid
-constexpr int64_t kLedgerCash = 4;    // cash sales: grows by the amount paid
 
 struct Payment {
   FoundLayaway layaway;      // the layaway being paid
