@@ -5,6 +5,7 @@
 
 #include "layaway/layaway.h"
 #include "layaway/layaway_screens.h"
+#include "platform/devices.h"
 #include "platform/files.h"
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
@@ -150,7 +151,7 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
   }
   s.files.CloseAll();
   pr.PrintLine(Using("AMOUNT DUE: ###,###.##", due.Amount()));
-  pr.PrintLine("\f");
+  pr.PrintLine(Printer::kFormFeed);
 }
 
 // The daily cash total grows by the amount paid.

@@ -2,6 +2,7 @@
 // stock-number order, price level 1 in the summary form and all four levels in the detailed one,
 // printed in condensed print or shown on the screen.
 #include "toolkit/screens.h"
+#include "platform/devices.h"
 #include "vrnrept/conventions.h"
 
 namespace vrn::report {
@@ -24,7 +25,7 @@ void PrintCatalog(Session& s, ReportState& st) {
   ShowKeyHint(s, hints::kStopPrinting);
 
   Printer& p = s.printer;
-  p.PrintLine(std::string(kCondensed) + s.cmp.CompanyName + "  CATALOG REPORT  " + s.Date() + "  " +
+  p.PrintLine(std::string(Printer::kCondensed) + s.cmp.CompanyName + "  CATALOG REPORT  " + s.Date() + "  " +
               s.Time());
   p.PrintLine();
   Columns heading;
@@ -42,7 +43,7 @@ void PrintCatalog(Session& s, ReportState& st) {
     if (PassesTypeSelection(st.TypeSelection, r)) CatalogPrintLine(out, col, r, detailed);
   });
   out.Flush();
-  p.PrintLine(kEndWide);
+  p.PrintLine(Printer::kEndCondensed);
   walk.Close();
 }
 

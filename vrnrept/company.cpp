@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "toolkit/field_editor.h"
+#include "platform/devices.h"
 #include "toolkit/screens.h"
 #include "vrninc/company.h"
 #include "vrnrept/conventions.h"
@@ -87,7 +88,7 @@ char AskYesNo(Session& s, int row, std::string_view question) {
   }
 }
 
-void PrintFormFeed(Printer& p) { p.PrintLine(kFormFeed); }
+void PrintFormFeed(Printer& p) { p.PrintLine(Printer::kFormFeed); }
 
 void PrintSalesmen(Session& s) {
   SetStep(kStepSalesmanPrint);

@@ -191,11 +191,6 @@ class Columns {
   size_t start_;       // where the line begins in line_
 };
 
-// Printer control bytes.
-inline constexpr std::string_view kCondensed = "\x0f";      // condensed print on (15)
-inline constexpr std::string_view kEndWide = "\x12\x0c";    // condensed off (18) and form feed (12)
-inline constexpr std::string_view kFormFeed = "\x0c";       // form feed (12)
-
 // The end of a screen report: the whole 25-row screen as the text window, then the ENTER wait.
 void EndScreenList(Session& s);
 

@@ -3,6 +3,7 @@
 // detailed form lists each item, the summary form only the total; printed in condensed print or
 // shown on the screen.
 #include "toolkit/field_editor.h"
+#include "platform/devices.h"
 #include "toolkit/screens.h"
 #include "vrnrept/conventions.h"
 
@@ -43,7 +44,7 @@ void PrintMaster(Session& s, ReportState& st, const std::string& selection) {
   ShowKeyHint(s, hints::kStopPrinting);
 
   Printer& p = s.printer;
-  p.PrintLine(std::string(kCondensed) + s.cmp.CompanyName + "  INVENTORY MASTER REPORT  " + s.Date() +
+  p.PrintLine(std::string(Printer::kCondensed) + s.cmp.CompanyName + "  INVENTORY MASTER REPORT  " + s.Date() +
               "  " + s.Time());
   p.PrintLine();
   if (detailed) {
@@ -83,7 +84,7 @@ void PrintMaster(Session& s, ReportState& st, const std::string& selection) {
   out.Flush();
   p.PrintLine(rule);
   p.PrintLine("TOTAL COST OF INVENTORY: " + Money10(total));
-  p.PrintLine(kEndWide);
+  p.PrintLine(Printer::kEndCondensed);
   walk.Close();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/failure.h"
+#include "platform/devices.h"
 #include "platform/files.h"
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
@@ -165,13 +166,13 @@ void PrintTicketCopy(TicketProgram& p, bool first_copy) {
   // sale with nothing printed, so the ticket number is not printed on two different tickets.
   const std::vector<std::string> footer = ReadFooterLines();
   const bool wide = c.TicketFormat == 2;  // 132 columns in condensed print
-  if (wide) pr.Print("\x0f");
+  if (wide) pr.Print(Printer::kCondensed);
   PrintCompanyHead(pr, c, wide ? 66 : 40);
   PrintClientAndNumber(pr, p.sale, s.Date());
   PrintItemLines(pr, p.sale, wide);
   for (const std::string& line : AmountLines(p.sale, c, PrintedTotals(wide, first_copy))) pr.PrintLine(line);
   PrintCommentsAndFooter(pr, p.t, footer);
-  pr.Print("\x12\x0c");
+  pr.Print(Printer::kEndCondensed);
   // Each copy is one print job, so a piped printer prints it while the clerk answers.
   pr.EndJob();
 }

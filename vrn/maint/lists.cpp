@@ -2,6 +2,7 @@
 #include "vrn/maint/lists.h"
 
 #include "numtext/numtext.h"
+#include "platform/devices.h"
 
 namespace vrn::maint {
 
@@ -76,7 +77,7 @@ std::vector<std::string> ListText(ListKind kind, const std::vector<ListLine>& li
 void PrintList(Printer& printer, ListKind kind, const std::vector<ListLine>& lines,
                const std::string& company, const std::string& date, const std::string& time) {
   // The lines go to the printer some kilobytes at a time: a list of every item is no write a line.
-  std::string batch = "\x0f";
+  std::string batch(Printer::kCondensed);
   EachListLine(kind, lines, company, date, time, [&](const std::string& l) {
     batch += l;
     batch += "\r\n";
@@ -86,7 +87,7 @@ void PrintList(Printer& printer, ListKind kind, const std::vector<ListLine>& lin
     }
   });
   printer.Print(batch);
-  printer.PrintLine("\x12\x0c");
+  printer.PrintLine(Printer::kEndCondensed);
   printer.EndJob();
 }
 

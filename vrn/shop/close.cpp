@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "numtext/numtext.h"
+#include "platform/devices.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "toolkit/listing.h"
@@ -254,7 +255,7 @@ int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostre
   try {
     PrintedLines report(printer);  // line by line
     for (const auto& line : ReportLines(info, t, items, clients, clock)) report.Line(line);
-    report.Line("\x0c");
+    report.Line(Printer::kFormFeed);
     printer.EndJob();
   } catch (const Failure& f) {
     FailureText why = DescribeFailure(f);
