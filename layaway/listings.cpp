@@ -115,9 +115,9 @@ void LayawayListing::ClientLine(const LayawayClientRecord& r) {
 
 void LayawayListing::Closing(double remaining) {
   if (Full() && OnScreen())
-    Line(Using("    AMOUNT REMAINING:###,###.##", remaining));
+    Line("    AMOUNT REMAINING:" + Using(kMoneyTemplate, remaining));
   else
-    Line(Using("   AMOUNT REMAINING: ###,###.##", remaining));
+    Line("   AMOUNT REMAINING: " + Using(kMoneyTemplate, remaining));
   Line(kDashes);
   listing_.Count(2);
   PageRule();
@@ -149,7 +149,7 @@ void LayawayListing::Run() {
       if (TicketValue(e.EntryTicketNo) == number) {
         const double amount = remaining.Add(e.EntryAmount);
         if (Full()) {
-          Line("    " + e.EntryDate + "       " + Using("###,###.##", amount));
+          Line("    " + e.EntryDate + "       " + Using(kMoneyTemplate, amount));
           if (OnScreen()) {
             listing_.Count();
             PageRule();

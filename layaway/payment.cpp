@@ -144,13 +144,13 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
     if (TicketValue(e.EntryTicketNo) != p.layaway.number) continue;
     const double amount = due.Add(e.EntryAmount);
     if (first)
-      pr.PrintLine("ORIGINAL TICKET AMOUNT: " + Using("###,###.##", amount));
+      pr.PrintLine("ORIGINAL TICKET AMOUNT: " + Using(kMoneyTemplate, amount));
     else
-      pr.PrintLine(Using("PAYMENT:    ###,###.##    ", amount) + e.EntryDate);
+      pr.PrintLine("PAYMENT:    " + Using(kMoneyTemplate, amount) + "    " + e.EntryDate);
     first = false;
   }
   s.files.CloseAll();
-  pr.PrintLine(Using("AMOUNT DUE: ###,###.##", due.Amount()));
+  pr.PrintLine("AMOUNT DUE: " + Using(kMoneyTemplate, due.Amount()));
   pr.PrintLine(Printer::kFormFeed);
 }
 
@@ -183,7 +183,7 @@ void MoveInLedger(Session& s, const Payment& p) {
 // record prints, so a printer failure or a stop while printing leaves them whole.
 Step Store(Session& s, Payment& p) {
   SetStep(3230);
-  std::string amount = Using("#######.##", -double(p.payment));
+  std::string amount = Using(kPlainMoneyTemplate, -double(p.payment));
   amount.erase(0, amount.find_first_not_of(' '));
   ChangeSet step("PAYMENT OF " + amount + " ON LAYAWAY " + Trimmed(p.layaway.typed));
   {

@@ -37,7 +37,7 @@ void PrintCatalog(Session& s, ReportState& st) {
   InventoryWalk walk(s.files);
   Listing listing(s, kPrintedKeys, st.RefreshMs);  // S: the record in hand is still printed
   PrintedLines out(p, PrintedLines::kBlockBytes);
-  NumberColumns col(kMoneyFormatWide);  // the price columns
+  NumberColumns col(kWideMoneyTemplate);  // the price columns
   ListInventory(listing, walk, [&](const InventoryRecord& r) {
     s.scr.PrintAt(10, 41, r.StockNo);  // every record walked, also those left out
     if (PassesTypeSelection(st.TypeSelection, r)) CatalogPrintLine(out, col, r, detailed);

@@ -138,7 +138,7 @@ ClientStep ShowClients(Session& s, const ReportState& st, const ClientRun& run) 
     WalkRecords<ClientRecord>(listing, clients, [&](const ClientRecord& c) {
       if (!Listed(c, minimum)) return;
       // The number shown is the record number in the file, not a count of the clients shown.
-      scr.PrintLine(Columns().Add(Using("#####", double(clients.Number()))).Blanks(2).Add(c.ClientName)
+      scr.PrintLine(Columns().Add(WholeText(double(clients.Number()), 5)).Blanks(2).Add(c.ClientName)
                         .Blanks(2).Add(c.ClientAddress).Text());
       scr.PrintLine(Columns().Add(c.ClientCityStZip).Blanks(2).Add(c.ClientPhone).Blanks(2)
                         .Add(Money10(c.ClientPurchasesYTD)).Text());

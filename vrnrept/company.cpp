@@ -97,7 +97,7 @@ void PrintSalesmen(Session& s) {
   p.PrintLine();
   std::string line;
   for (int n = 1; n <= 100; ++n) {
-    line += Using("### ", n);
+    line += WholeText(n, 3) + " ";
     line += Money10(double(s.cmp.Salesman(n)));
     line += "    ";
     if (n % 4 == 0) {

@@ -61,7 +61,7 @@ void PrintMaster(Session& s, ReportState& st, const std::string& selection) {
   InventoryWalk walk(s.files);
   Listing listing(s, kPrintedKeys, st.RefreshMs);  // S: the record in hand is still printed
   PrintedLines out(p, PrintedLines::kBlockBytes);
-  NumberColumns col(kMoneyFormatWide);  // the figure columns of the item lines
+  NumberColumns col(kWideMoneyTemplate);  // the figure columns of the item lines
   ListInventory(listing, walk, [&](const InventoryRecord& r) {
     // A record whose stock number begins with a blank is no item on paper.
     if (r.StockNo[0] == ' ' || !PassesDepartments(selection, r)) return;

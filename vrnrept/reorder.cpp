@@ -37,7 +37,7 @@ void PrintReorders(Session& s, ReportState& st) {
   auto next = [&](InventoryRecord& r) { return walk.Next(r) && (scr.PrintAt(10, 53, r.StockNo), true); };
   Listing listing(s, kPrintedKeys, st.RefreshMs);  // S: the record in hand is still printed
   PrintedLines out(p, PrintedLines::kBlockBytes);
-  NumberColumns col(kMoneyFormatWide);  // the quantity, cost and reorder quantity columns
+  NumberColumns col(kWideMoneyTemplate);  // the quantity, cost and reorder quantity columns
   WalkRecords<InventoryRecord>(listing, next, [&](const InventoryRecord& r) {
     if (!PassesTypeSelection(st.TypeSelection, r) || !DueForReorder(r)) return;
     double cost = OrderCost(r);

@@ -108,7 +108,7 @@ std::string TicketNumber(const Sale& sale) {
 }
 
 std::string TotalText(const Sale& sale) {
-  std::string total = Using("#######.##", NumValue(sale.Total));
+  std::string total = Using(kPlainMoneyTemplate, NumValue(sale.Total));
   total.erase(0, total.find_first_not_of(' '));
   return total;
 }

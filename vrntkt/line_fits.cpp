@@ -82,7 +82,7 @@ TicketLine PendingLine(const TicketProgram& p, const std::string& qty, const std
 bool LineFits(TicketProgram& p, const TicketLine& line) {
   // The line on the screen, the printed ticket and the history.
   for (const std::string* f : {&line.LineQty, &line.LineUnitPrice, &line.LineTotal})
-    if (!FitsTemplate(kLineMoney, NumValue(*f))) return false;
+    if (!FitsTemplate(kMoneyTemplate, NumValue(*f))) return false;
 
   Ticket t = p.t;
   if (t.LineCount >= Ticket::kMaxLines) return false;
@@ -90,7 +90,7 @@ bool LineFits(TicketProgram& p, const TicketLine& line) {
   if (t.ClientName == kClientHint) t.ClientName.clear();
   const Sale sale = SaleOfTicket(t, p.s.cmp);
   for (const std::string* f : {&sale.Subtotal, &sale.SalesTax, &sale.Gst, &sale.Total})
-    if (!FitsTemplate(kLineMoney, NumValue(*f))) return false;
+    if (!FitsTemplate(kMoneyTemplate, NumValue(*f))) return false;
 
   const SaleRecords after = RecordsOfSale(sale, SaleContext{p.s.cmp, "", "", "", ""}, CurrentFiles(p, sale));
   for (const ItemOnFile& item : after.Items) {

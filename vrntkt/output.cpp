@@ -18,13 +18,10 @@ namespace vrn::ticket {
 
 namespace {
 
-constexpr const char* kMoney = "###,###.##";
-constexpr const char* kPrintedQty = "###,###.##  ";
-constexpr const char* kPreviewQty = "###,###.## ";
 constexpr const char* kCommentPrompt =
     "ENTER TWO LINE COMMENT (or ENTER [same]  or SPACE [none]):";
 
-std::string Money(const std::string& number_text) { return Using(kMoney, NumValue(number_text)); }
+std::string Money(const std::string& number_text) { return Using(kMoneyTemplate, NumValue(number_text)); }
 
 }  // namespace
 
@@ -42,7 +39,7 @@ std::vector<std::string> ClientBlock(const Sale& sale) {
 
 std::string PrintedLine(const TicketLine& l, const LineLayout& at) {
   ColumnLine line;
-  line.At(1, Using(kPrintedQty, NumValue(l.LineQty))).At(14, l.LineStockNo);
+  line.At(1, Using(kMoneyTemplate, NumValue(l.LineQty)) + "  ").At(14, l.LineStockNo);
   if (at.description > 0) line.At(at.description, l.LineDescription);
   line.At(at.price, Money(l.LineUnitPrice)).At(at.flag, l.LineTaxFlag).At(at.total, Money(l.LineTotal));
   return line.str();
@@ -212,7 +209,7 @@ Step Preview(TicketProgram& p) {
   scr.PrintLine(std::string(79, '-'));
   for (const TicketLine& l : sale.Lines) {
     scr.PrintLine(ColumnLine()
-                      .At(1, Using(kPreviewQty, NumValue(l.LineQty)))
+                      .At(1, Using(kMoneyTemplate, NumValue(l.LineQty)) + " ")
                       .At(12, l.LineStockNo)
                       .At(33, l.LineDescription)
                       .At(64, Money(l.LineUnitPrice))

@@ -186,7 +186,7 @@ std::string ListLine(int number, const std::optional<HistoryEntry>& e) {
   std::string ticket = e->ticket.size() < 8 ? std::string(8 - e->ticket.size(), ' ') + e->ticket : e->ticket;
   std::string client = e->client_name.substr(0, 30);
   client.resize(30, ' ');
-  return line + e->time + "  " + ticket + "  " + client + " " + Using("###,###.##", NumValue(e->total));
+  return line + e->time + "  " + ticket + "  " + client + " " + Using(kMoneyTemplate, NumValue(e->total));
 }
 
 // Index into matches of the entry on a line of a page (lines from 1): the newest first.

@@ -225,7 +225,7 @@ void ListClients(Session& s) {
   if (AskSearch(s, "Enter NAME search string or ENTER for all: ", search))
     for (int64_t n : SearchClients(search)) {
       ClientRecord c = *FindClient(n);
-      lines.push_back(Using("######  ", double(n)) + c.ClientName + " " + c.ClientCityStZip);
+      lines.push_back(WholeText(double(n), 6) + "  " + c.ClientName + " " + c.ClientCityStZip);
     }
   PageList(s, lines);
 }
@@ -413,11 +413,11 @@ void DrawLines(Session& s, LineEntry& le) {
     const ListLine& l = le.lines[i];
     s.scr.PrintAt(int(11 + i - first), 3,
                   FieldText(l.stock_no, 20) + " " + FieldText(l.description, 29) +
-                      Using("###,###.##", le.receiving ? l.qty : l.before) +
-                      Using("###,###.##", le.receiving ? l.cost : l.qty));
+                      Using(kMoneyTemplate, le.receiving ? l.qty : l.before) +
+                      Using(kMoneyTemplate, le.receiving ? l.cost : l.qty));
   }
-  s.scr.PrintAt(21, 3, "LINES:" + Using("#####", double(le.lines.size())) + "   VALUE AT COST:" +
-                           Using("###,###.##", value) + "   F6 SAVES AND PRINTS THE LIST");
+  s.scr.PrintAt(21, 3, "LINES:" + WholeText(double(le.lines.size()), 5) + "   VALUE AT COST:" +
+                           Using(kMoneyTemplate, value) + "   F6 SAVES AND PRINTS THE LIST");
 }
 
 LineStep AskLineStock(Session& s, LineEntry& le) {
@@ -437,7 +437,7 @@ LineStep AskLineStock(Session& s, LineEntry& le) {
       }
       // The cost stands in the new-cost field of a delivery.
       s.scr.PrintAt(6, 20, FieldText(le.item->rec.Description, 30) + "  ON HAND:" +
-                               Using("######.##", NumValue(le.item->rec.QtyOnHand)));
+                               Using(kShortMoneyTemplate, NumValue(le.item->rec.QtyOnHand)));
       Message(s, "");
       return LineStep::Qty;
     default: s.scr.Bell(); return LineStep::Stock;
@@ -625,8 +625,8 @@ PriceStep ConfirmPrices(Session& s, PriceEntry& pe) {
     Refuse(s, e);
     return PriceStep::Percent;
   }
-  s.scr.PrintAt(11, 3, "ITEMS:" + Using("######", double(lines.size())) + "   PRICES CHANGED ON" +
-                           Using("######", double(c.items)) + " ITEMS");
+  s.scr.PrintAt(11, 3, "ITEMS:" + WholeText(double(lines.size()), 6) + "   PRICES CHANGED ON" +
+                           WholeText(double(c.items), 6) + " ITEMS");
   try {
     PrintList(s.printer, ListKind::kPriceChange, lines, s.cmp.CompanyName, s.Date(), s.Time());
   } catch (const Failure& f) {
@@ -674,7 +674,7 @@ const ClientJob& Clients() {
       [](const int64_t& n) { return *FindClient(n); },
       [](const int64_t& n, const ClientRecord& r, PlannedChange& c) { return PlanClientChange(n, r, c); },
       [](const int64_t& n, PlannedChange& c) { return PlanClientDelete(n, c); },
-      [](const int64_t& n) { return "CLIENT NUMBER:" + Using("   ######", double(n)); }};
+      [](const int64_t& n) { return "CLIENT NUMBER:   " + WholeText(double(n), 6); }};
   return job;
 }
 
@@ -851,7 +851,7 @@ void DrawStateTable(Session& s, const std::vector<StateShown>& shown) {
   s.scr.PrintAt(kFirstStateRow - 1, kCollectedCol + 1, "COLLECTED");
   for (size_t r = 0; r < kStateRows; ++r)
     if (!shown[r].code.empty())
-      s.scr.PrintAt(kFirstStateRow + int(r), kCollectedCol, Using("###,###.##", NumValue(shown[r].collected)));
+      s.scr.PrintAt(kFirstStateRow + int(r), kCollectedCol, Using(kMoneyTemplate, NumValue(shown[r].collected)));
   s.scr.PrintAt(20, 3, "A BLANK STATE CODE REMOVES ITS STATE");
 }
 

@@ -84,9 +84,8 @@ const PeriodInfo& Info(Period p) {
   return kDay;
 }
 
-constexpr std::string_view kMoney = "###,###.##";  // every money figure of the report
 
-std::string Money(double value) { return Using(kMoney, value); }
+std::string Money(double value) { return Using(kMoneyTemplate, value); }
 std::string Money(const std::string& text) { return Money(NumValue(text)); }
 
 // label at column 1, value at column 40.
@@ -144,7 +143,7 @@ void SoldLines(Lines& out, const PeriodInfo& info, const std::vector<InventoryRe
     if (q != 0) ++sold_items;
     sold_qty += q;
   }
-  out.push_back(LabelValue(std::string("ITEMS ") + info.sold_label + ": ", Using("######", sold_items)));
+  out.push_back(LabelValue(std::string("ITEMS ") + info.sold_label + ": ", WholeText(sold_items, 6)));
   out.push_back(LabelValue(std::string("QUANTITY ") + info.sold_label + ": ", Money(sold_qty)));
 }
 
@@ -158,7 +157,7 @@ void SalesmanLines(Lines& out, const CompanyTotals& t) {
     float v = t.SalesmanSales[size_t(n - 1)];
     if (v == 0) continue;
     ++any;
-    line += Using("### ", n) + Money(double(v)) + "    ";
+    line += WholeText(n, 3) + " " + Money(double(v)) + "    ";
     if (++on_line == 4) {
       out.push_back(line);
       line.clear();
@@ -192,7 +191,7 @@ void ClientLines(Lines& out, const std::vector<ClientRecord>& clients) {
     purchases += v;
   }
   out.push_back("");
-  out.push_back(LabelValue("CLIENTS WITH PURCHASES THIS YEAR: ", Using("######", buyers)));
+  out.push_back(LabelValue("CLIENTS WITH PURCHASES THIS YEAR: ", WholeText(buyers, 6)));
   out.push_back(LabelValue("CLIENT PURCHASES THIS YEAR: ", Money(purchases)));
 }
 

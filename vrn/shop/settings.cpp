@@ -159,7 +159,7 @@ std::string ApplyStates(const SettingsOptions& o, CompanyTotals& t, bool new_tab
       if (at < 0) return "--remove-state: the shop has no tax state " + code;
       if (!IsZeroMoney(t.TaxStates[size_t(at)].TaxStateTaxYTD))
         return "--remove-state: tax state " + code + " has collected" +
-               Using("###,###.##", NumValue(t.TaxStates[size_t(at)].TaxStateTaxYTD)) +
+               Using(kMoneyTemplate, NumValue(t.TaxStates[size_t(at)].TaxStateTaxYTD)) +
                " of tax this year; remove it after VRN close-year";
       // The states after it move up one place with their collected tax.
       for (int i = at; i + 1 < kStates; ++i) t.TaxStates[size_t(i)] = t.TaxStates[size_t(i) + 1];
@@ -353,7 +353,7 @@ std::string SettingsListing(const CompanyTotals& t, const std::string& color_ans
     any = true;
     row("Tax state", "--state",
         st.TaxStateCode + "=" + st.TaxStatePercent + "  (tax collected this year: " +
-            Trim(Using("###,###.##", NumValue(st.TaxStateTaxYTD))) + ")");
+            Trim(Using(kMoneyTemplate, NumValue(st.TaxStateTaxYTD))) + ")");
   }
   if (!any) row("Tax states", "--state", "none");
   row("Cash drawer", "--drawer", t.DrawerEnabled);
