@@ -42,7 +42,7 @@ std::string HistoryRecordText(const Sale& sale, const SaleContext& at) {
   line(std::string(79, '='));
   line(at.Date + "   " + at.Time + "   TICKET #: " + TicketNumberText(sale));
   for (const std::string& l : ClientBlock(sale)) line(l);
-  line(ColumnLine().At(1, "QTY").At(14, "STOCK #").At(36, "   PRICE").At(51, "TXBL?            SBTL").str());
+  line(Columns().At(1, "QTY").At(14, "STOCK #").At(36, "   PRICE").At(51, "TXBL?            SBTL").Text());
   line(std::string(79, '-'));
   for (const TicketLine& l : sale.Lines) line(PrintedLine(l, kHistoryColumns));
   for (const std::string& l : AmountLines(sale, c, kHistoryTotals)) line(l);

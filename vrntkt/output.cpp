@@ -25,24 +25,18 @@ std::string Money(const std::string& number_text) { return Using(kMoneyTemplate,
 
 }  // namespace
 
-ColumnLine& ColumnLine::At(int col, std::string_view text) {
-  if (col > 0 && int(text_.size()) < col - 1) text_.resize(size_t(col - 1), ' ');
-  text_.append(text);
-  return *this;
-}
-
 std::vector<std::string> ClientBlock(const Sale& sale) {
-  return {ColumnLine().At(1, "CLIENT NAME: " + sale.ClientName).At(55, "SALESMAN: " + sale.SalesmanNo).str(),
+  return {Columns().At(1, "CLIENT NAME: " + sale.ClientName).At(55, "SALESMAN: " + sale.SalesmanNo).Text(),
           "ADDRESS:     " + sale.ClientAddress,
-          ColumnLine().At(1, "CITY ST ZIP: " + sale.ClientCityStZip).At(55, sale.ClientPhone).str()};
+          Columns().At(1, "CITY ST ZIP: " + sale.ClientCityStZip).At(55, sale.ClientPhone).Text()};
 }
 
 std::string PrintedLine(const TicketLine& l, const LineLayout& at) {
-  ColumnLine line;
+  Columns line;
   line.At(1, Using(kMoneyTemplate, NumValue(l.LineQty)) + "  ").At(14, l.LineStockNo);
   if (at.description > 0) line.At(at.description, l.LineDescription);
   line.At(at.price, Money(l.LineUnitPrice)).At(at.flag, l.LineTaxFlag).At(at.total, Money(l.LineTotal));
-  return line.str();
+  return line.Text();
 }
 
 TotalsLayout PrintedTotals(bool wide, bool first_copy) {
@@ -54,14 +48,14 @@ std::vector<std::string> AmountLines(const Sale& sale, const CompanyTotals& cmp,
   const double gst_percent = NumValue(cmp.GstPercent);
   std::vector<std::string> out;
   auto amount = [&](std::string_view label, const std::string& value) {
-    out.push_back(ColumnLine().At(at.label_col, label).At(at.value_col, Money(value)).str());
+    out.push_back(Columns().At(at.label_col, label).At(at.value_col, Money(value)).Text());
   };
-  out.push_back(ColumnLine().At(at.rule_col, at.rule).str());
+  out.push_back(Columns().At(at.rule_col, at.rule).Text());
   amount("SUBTOTAL", sale.Subtotal);
   amount("SALESTAX", sale.SalesTax);
   if (at.gst_unless_zero ? gst_percent != 0 : gst_percent > 0) amount(at.gst_label, sale.Gst);
   amount("   TOTAL", sale.Total);
-  if (gst_percent != 0) out.push_back(ColumnLine().At(at.label_col, std::string(at.reg_label) + cmp.GstRegNo).str());
+  if (gst_percent != 0) out.push_back(Columns().At(at.label_col, std::string(at.reg_label) + cmp.GstRegNo).Text());
   return out;
 }
 
@@ -115,7 +109,7 @@ namespace {
 void PrintCompanyHead(Printer& pr, const CompanyTotals& c, int centre) {
   auto centred = [&](const std::string& text) {
     int col = centre - int(std::nearbyint(double(text.size()) / 2.0));
-    pr.PrintLine(ColumnLine().At(std::max(col, 1), text).str());
+    pr.PrintLine(Columns().At(std::max(col, 1), text).Text());
   };
   centred(c.CompanyName);
   centred(c.CompanyAddress);
@@ -133,11 +127,11 @@ void PrintClientAndNumber(Printer& pr, const Sale& sale, const std::string& date
 
 void PrintItemLines(Printer& pr, const Sale& sale, bool wide) {
   const LineLayout& at = wide ? kPrinted132Columns : kPrinted80Columns;
-  ColumnLine heading;
+  Columns heading;
   heading.At(1, "QTY").At(14, "STOCK #");
   if (wide) heading.At(at.description, "DESCRIPTION");
   heading.At(at.price, "   PRICE").At(at.flag - 2, "TXBL?            SBTL");  // "TXBL?" over the flag
-  pr.PrintLine(heading.str());
+  pr.PrintLine(heading.Text());
   pr.PrintLine(std::string(wide ? 110 : 79, '-'));
   for (const TicketLine& l : sale.Lines) pr.PrintLine(PrintedLine(l, at));
 }
@@ -199,22 +193,22 @@ Step Preview(TicketProgram& p) {
   scr.PrintLine("");
   scr.PrintLine("DATE: " + s.Date() + "        TICKET #: " + TicketNumberText(sale));
   scr.PrintLine("");
-  scr.PrintLine(ColumnLine()
+  scr.PrintLine(Columns()
                     .At(1, "    QTY")
                     .At(12, "STOCK #")
                     .At(33, "DESCRIPTION")
                     .At(64, "   PRICE")
                     .At(75, "TXBL")
-                    .str());
+                    .Text());
   scr.PrintLine(std::string(79, '-'));
   for (const TicketLine& l : sale.Lines) {
-    scr.PrintLine(ColumnLine()
+    scr.PrintLine(Columns()
                       .At(1, Using(kMoneyTemplate, NumValue(l.LineQty)) + " ")
                       .At(12, l.LineStockNo)
                       .At(33, l.LineDescription)
                       .At(64, Money(l.LineUnitPrice))
                       .At(75, l.LineTaxFlag)
-                      .str());
+                      .Text());
   }
   for (const std::string& line : AmountLines(sale, s.cmp, kPreviewTotals)) scr.PrintLine(line);
   PressEnter(s);

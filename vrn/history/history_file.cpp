@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "numtext/numtext.h"
+#include "toolkit/columns.h"
 
 namespace vrn::history {
 
@@ -18,13 +19,9 @@ const std::string kEquals(79, '=');
 const std::string kDashes(79, '-');
 const std::string kTotalsRule = std::string(66, ' ') + "----------";
 
-// A line laid out by columns, as the ticket program builds its record lines.
-std::string At(std::string line, int col, std::string_view text) {
-  if (line.size() < size_t(col - 1)) line.resize(size_t(col - 1), ' ');
-  return line.append(text);
-}
+// The heading of the item lines, laid out by columns as the ticket program builds its record lines.
 const std::string kHeading =
-    At(At(At(At("", 1, "QTY"), 14, "STOCK #"), 36, "   PRICE"), 51, "TXBL?            SBTL");
+    Columns().At(1, "QTY").At(14, "STOCK #").At(36, "   PRICE").At(51, "TXBL?            SBTL").Text();
 
 bool Blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 

@@ -10,6 +10,7 @@
 #include "platform/devices.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "toolkit/columns.h"
 #include "toolkit/listing.h"
 #include "vrn/shop/shop_files.h"
 #include "vrn/shop/shop_text.h"
@@ -90,9 +91,7 @@ std::string Money(const std::string& text) { return Money(NumValue(text)); }
 
 // label at column 1, value at column 40.
 std::string LabelValue(const std::string& label, const std::string& value) {
-  std::string l = label;
-  if (l.size() < 39) l.resize(39, ' ');
-  return l + value;
+  return Columns().Add(label).At(40, value).Text();
 }
 
 using Lines = std::vector<std::string>;
