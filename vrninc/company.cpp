@@ -52,20 +52,6 @@ class ItemReader {
   size_t pos_ = 0;
 };
 
-// The whole-line fields of lines 6 to 23, in file order.
-std::array<std::string CompanyTotals::*, 18> kMoneyLines = {
-    &CompanyTotals::CogsTotal,     &CompanyTotals::LastTicketNo,   &CompanyTotals::SalesTaxYTD,
-    &CompanyTotals::SalesWTD,      &CompanyTotals::SalesMTD,       &CompanyTotals::SalesYTD,
-    &CompanyTotals::SalesDaily,    &CompanyTotals::CashDaily,      &CompanyTotals::ChargeDaily,
-    &CompanyTotals::CardDaily,     &CompanyTotals::TaxableDaily,   &CompanyTotals::NonTaxableDaily,
-    &CompanyTotals::TaxableWTD,    &CompanyTotals::NonTaxableWTD,  &CompanyTotals::TaxableMTD,
-    &CompanyTotals::NonTaxableMTD, &CompanyTotals::TaxableYTD,     &CompanyTotals::NonTaxableYTD};
-
-std::array<std::string DeptTotal::*, 8> kDeptLines = {
-    &DeptTotal::SalesDaily, &DeptTotal::CogsDaily, &DeptTotal::SalesWTD, &DeptTotal::CogsWTD,
-    &DeptTotal::SalesMTD,   &DeptTotal::CogsMTD,   &DeptTotal::SalesYTD, &DeptTotal::CogsYTD};
-
-
 }  // namespace
 
 float PercentRate(std::string_view percent) { return float(NumValue(percent) / 100.0); }
@@ -86,7 +72,7 @@ void ReadCompanyTotals(CompanyTotals& t) {
   line(t.CompanyPhone);
   line(t.SalesTaxPercent);
   t.SalesTaxRate = PercentRate(t.SalesTaxPercent);
-  for (auto m : kMoneyLines) line(t.*m);
+  for (auto m : kCompanyLines6To23) line(t.*m);
   for (auto& d : t.DeptTotals)
     for (auto m : kDeptLines) line(d.*m);
 
@@ -129,7 +115,7 @@ std::string CompanyTotalsText(const CompanyTotals& t) {
   line(t.CompanyCityStZip);
   line(t.CompanyPhone);
   line(t.SalesTaxPercent);
-  for (auto m : kMoneyLines) line(t.*m);
+  for (auto m : kCompanyLines6To23) line(t.*m);
   for (const auto& d : t.DeptTotals)
     for (auto m : kDeptLines) line(d.*m);
   for (float s : t.SalesmanSales) line(NumberFormSingle(s));
@@ -151,12 +137,7 @@ std::string CompanyTotalsText(const CompanyTotals& t) {
 }
 
 CompanyTotals CompanyTotalsAsFiled(CompanyTotals t) {
-  for (auto m : kMoneyLines)
-    if (m != &CompanyTotals::LastTicketNo) t.*m = RoundCents(t.*m);
-  for (auto& d : t.DeptTotals)
-    for (auto m : kDeptLines) d.*m = RoundCents(d.*m);
-  for (auto& st : t.TaxStates) st.TaxStateTaxYTD = RoundCents(st.TaxStateTaxYTD);
-  t.GstYTD = RoundCents(t.GstYTD);
+  ForEachMoneyLine(t, [](std::string& line) { line = RoundCents(line); });
   return t;
 }
 

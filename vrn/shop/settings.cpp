@@ -242,16 +242,8 @@ CompanyTotals NewShopTotals() {
   const std::string zero = NumText(0);  // " 0"
   t.CompanyName = "MY SHOP";
   t.SalesTaxPercent = "0";
-  for (std::string* m : {&t.CogsTotal, &t.LastTicketNo, &t.SalesTaxYTD, &t.SalesWTD, &t.SalesMTD,
-                         &t.SalesYTD, &t.SalesDaily, &t.CashDaily, &t.ChargeDaily, &t.CardDaily,
-                         &t.TaxableDaily, &t.NonTaxableDaily, &t.TaxableWTD, &t.NonTaxableWTD,
-                         &t.TaxableMTD, &t.NonTaxableMTD, &t.TaxableYTD, &t.NonTaxableYTD,
-                         &t.GstYTD})
-    *m = zero;
-  for (auto& d : t.DeptTotals)
-    for (std::string* m : {&d.SalesDaily, &d.CogsDaily, &d.SalesWTD, &d.CogsWTD, &d.SalesMTD,
-                           &d.CogsMTD, &d.SalesYTD, &d.CogsYTD})
-      *m = zero;
+  ForEachMoneyLine(t, [&zero](std::string& line) { line = zero; });
+  t.LastTicketNo = zero;
   t.SalesmanSales.fill(0.0f);
   for (auto& st : t.TaxStates) EmptyState(st);
   t.DrawerEnabled = "N";
