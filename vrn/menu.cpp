@@ -7,10 +7,12 @@
 #include "platform/files.h"
 #include "platform/journal.h"
 #include "toolkit/screens.h"
+#include "toolkit/startup.h"
 #include "vrn/history/history_screen.h"
 #include "vrn/maint/screens.h"
 #include "vrninc/colors.h"
 #include "vrninc/file_names.h"
+#include "vrninc/pending_layaway.h"
 
 namespace vrn::menu {
 
@@ -156,6 +158,13 @@ void DrawMenu(Session& s, const std::string& message) {
 
 int RunMenu(Session& s, const LockTaker& lock) {
   ReadColorFile(s);  // the shop's colours; monochrome when it has none
+  // The charge tickets whose layaway registration never completed are named at the start, with a
+  // pause, as every program names them at its own.
+  if (std::vector<std::string> waiting = PendingLayawayLines(); !waiting.empty()) {
+    s.Normal();
+    s.scr.ResetWindow();
+    ShowLines(s, waiting);
+  }
   MenuState m;
   m.lock = lock;
   Step at = Step::kDraw;

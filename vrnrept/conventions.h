@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "numtext/numtext.h"
-#include "toolkit/columns.h"
+#include "vrninc/columns.h"
 #include "toolkit/listing.h"
 #include "toolkit/session.h"
 #include "vrninc/records.h"

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/journal.h"
 #include "vrninc/file_names.h"
+#include "vrninc/history_record.h"
 #include "vrninc/records.h"
 #include "vrntkt/completion_internal.h"
 #include "vrntkt/recording.h"

@@ -1,5 +1,5 @@
 // The column builder shared by the ticket, its history record and the reports.
-#include "toolkit/columns.h"
+#include "vrninc/columns.h"
 
 #include <gtest/gtest.h>
 

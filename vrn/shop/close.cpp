@@ -10,7 +10,7 @@
 #include "platform/devices.h"
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "toolkit/columns.h"
+#include "vrninc/columns.h"
 #include "toolkit/listing.h"
 #include "vrn/shop/shop_files.h"
 #include "vrn/shop/shop_text.h"

@@ -1,6 +1,6 @@
 // The command-line set-up of a shop by the VRN stand-in: "VRN init", "settings", the CSV imports
-// and exports, the period closes and the demonstration shop. The bare "VRN" is the menu; main
-// hands every other command line to RunShopCommand.
+// and exports, the period closes and the demonstration shop, and what every command needs of the
+// world (ShopContext). The command table of VRN (vrn/commands.h) runs them.
 #pragma once
 
 #include <functional>
@@ -35,22 +35,22 @@ struct ShopOutcome {
   bool run_menu = false;  // "VRN demo": the current directory is now the shop; open the menu
 };
 
-// The checks every command that changes a shop makes first: a shop in the current directory
-// (else a message and false), and the single-program lock (else a message and an empty holder).
+// The checks every command that reads or changes a shop makes first: a shop in the current
+// directory (else a message and false), and the single-program lock (else a message and an empty
+// holder).
 bool NeedShop(ShopContext& ctx);
 std::shared_ptr<void> TakeLock(ShopContext& ctx);
 
-// Runs the command of args (args[0] the program name, args[1] the command); an unknown command
-// gets its message and exit code 1.
-ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ctx);
-// The text of "VRN --help".
-std::string HelpText();
-
-// The checks the commands share: a shop in the current directory (false with a message when
-// there is none), and the single-program lock (empty with a message when another program holds
-// it).
-bool NeedShop(ShopContext& ctx);
-std::shared_ptr<void> TakeLock(ShopContext& ctx);
+// The commands of this part, each given its command line (args[0] the program name, args[1] the
+// command) by the command table of VRN, which has taken the lock first where it should and tells
+// a failure of a file or a device. Each returns the exit code.
+int InitCommand(const std::vector<std::string>& args, ShopContext& ctx);
+int SettingsCommand(const std::vector<std::string>& args, ShopContext& ctx);
+int ImportCommand(const std::vector<std::string>& args, ShopContext& ctx, bool items);  // else clients
+int ExportCommand(const std::vector<std::string>& args, ShopContext& ctx, bool items);
+enum class Period;
+int CloseCommand(std::vector<std::string> args, ShopContext& ctx, Period period);
+ShopOutcome DemoCommand(const std::vector<std::string>& args, ShopContext& ctx);
 
 // "VRN init" in the current directory with these settings; footer is the text of "VRN.TKT".
 // Returns the exit code.
