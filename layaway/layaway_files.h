@@ -17,10 +17,10 @@ namespace vrn::layaway {
 inline constexpr const char* kEntriesFile = kLayawayEntriesFile;
 inline constexpr const char* kPendingFile = kLayawayTempFile;
 inline constexpr const char* kClientsFile = kLayawayClientsFile;
-// The new "LAYAWAY.DAT" while the merge builds it.
+// Left by the merge of an earlier version of the programs, stopped part way (see
+// MergePendingEntries): the new "LAYAWAY.DAT" it was building, and "LAYAWAY.TMP" renamed once its
+// entries were in the finished "LAYAWAY.NEW".
 inline constexpr const char* kMergedFile = kLayawayMergedFile;
-// "LAYAWAY.TMP" renamed once its entries are in the finished "LAYAWAY.NEW": while this file
-// exists, its entries are taken in but "LAYAWAY.DAT" may not hold them yet.
 inline constexpr const char* kTakenFile = kLayawayTakenFile;
 
 // A ticket number field or typed text as the number it names.

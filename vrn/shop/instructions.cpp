@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "vrninc/file_names.h"
 
 namespace vrn::shop {
@@ -74,8 +75,10 @@ std::string InstructDocText() { return WithCrLf(kInstruct); }
 std::string LayawayDocText() { return WithCrLf(kLayaway); }
 
 void WriteMissingInstructionFiles() {
-  if (!FileExists(kInstructionsFile)) ReplaceFileAtomically(kInstructionsFile, InstructDocText());
-  if (!FileExists(kLayawayInstructionsFile)) ReplaceFileAtomically(kLayawayInstructionsFile, LayawayDocText());
+  ChangeSet step("INSTRUCTION FILES OF A NEW SHOP");
+  if (!FileExists(kInstructionsFile)) step.Replace(kInstructionsFile, InstructDocText());
+  if (!FileExists(kLayawayInstructionsFile)) step.Replace(kLayawayInstructionsFile, LayawayDocText());
+  if (!step.Empty()) step.Commit();
 }
 
 }  // namespace vrn::shop
