@@ -6,6 +6,7 @@
 
 #include "numtext/numtext.h"
 #include "vrninc/company.h"
+#include "vrninc/file_names.h"
 #include "vrninc/pending_layaway.h"
 
 namespace vrn {
@@ -18,22 +19,22 @@ namespace {
 // module, so no journal is written or repaired without the table.
 [[maybe_unused]] const bool kJournalFilesInstalled = [] {
   InstallJournalFiles({
-      {"VRN.CMP", 0, CompanyTotals::kLines, "RM"},
-      {"VRN.CLR", 0, 0, "RDM"},
-      {"VRN.TKT", 0, 0, "RDM"},
-      {"VRN.DAT", InventoryRecord::kLength, 0, "WRDM"},
-      {"VRN.ISM", InventoryIndexEntry::kLength, 0, "WRDM"},
-      {"VRN.CLI", ClientRecord::kLength, 0, "WRDM"},
-      {"VRN.HST", 0, 0, "ARDM"},
-      {"LAYAWAY.DAT", LayawayEntry::kLength, 0, "WRDM"},
-      {"LAYAWAY.TMP", LayawayEntry::kLength, 0, "WRDM"},
-      {"LAYAWAY.CLI", LayawayClientRecord::kLength, 0, "WRDM"},
+      {kCompanyFile, 0, CompanyTotals::kLines, "RM"},
+      {kColorFile, 0, 0, "RDM"},
+      {kFooterFile, 0, 0, "RDM"},
+      {kInventoryFile, InventoryRecord::kLength, 0, "WRDM"},
+      {kIndexFile, InventoryIndexEntry::kLength, 0, "WRDM"},
+      {kClientFile, ClientRecord::kLength, 0, "WRDM"},
+      {kHistoryFile, 0, 0, "ARDM"},
+      {kLayawayEntriesFile, LayawayEntry::kLength, 0, "WRDM"},
+      {kLayawayTempFile, LayawayEntry::kLength, 0, "WRDM"},
+      {kLayawayClientsFile, LayawayClientRecord::kLength, 0, "WRDM"},
       // Left by the start-up merge of an earlier version, stopped part way: removed by the merge.
-      {"LAYAWAY.MRG", LayawayEntry::kLength, 0, "D"},
-      {"LAYAWAY.NEW", LayawayEntry::kLength, 0, "D"},
+      {kLayawayTakenFile, LayawayEntry::kLength, 0, "D"},
+      {kLayawayMergedFile, LayawayEntry::kLength, 0, "D"},
       {kPendingLayawayFile, 0, 0, "RDM"},
-      {"INSTRUCT.DOC", 0, 0, "RM"},
-      {"LAYAWAY.DOC", 0, 0, "RM"},
+      {kInstructionsFile, 0, 0, "RM"},
+      {kLayawayInstructionsFile, 0, 0, "RM"},
       {kLedgerRole, LedgerLinkRecord::kLength, 0, "W"},
   });
   return true;
@@ -168,29 +169,29 @@ double LedgerAmountNow(int64_t n) {
 }
 
 void DataFiles::OpenInventoryFiles() {
-  file_[kInventory].Open("VRN.DAT", InventoryRecord::kLength);
-  file_[kIndex].Open("VRN.ISM", InventoryIndexEntry::kLength);
+  file_[kInventory].Open(kInventoryFile, InventoryRecord::kLength);
+  file_[kIndex].Open(kIndexFile, InventoryIndexEntry::kLength);
   InventoryCount = file_[kInventory].Records();
   IndexCount = file_[kIndex].Records();
 }
 
 void DataFiles::OpenClientFile() {
-  file_[kClients].Open("VRN.CLI", ClientRecord::kLength);
+  file_[kClients].Open(kClientFile, ClientRecord::kLength);
   ClientCount = file_[kClients].Records();
 }
 
 void DataFiles::OpenLayawayEntries() {
-  file_[kLayawayEntries].Open("LAYAWAY.DAT", LayawayEntry::kLength);
+  file_[kLayawayEntries].Open(kLayawayEntriesFile, LayawayEntry::kLength);
   LayawayEntryCount = file_[kLayawayEntries].Records();
 }
 
 void DataFiles::OpenLayawayTemp() {
-  file_[kLayawayTemp].Open("LAYAWAY.TMP", LayawayEntry::kLength);
+  file_[kLayawayTemp].Open(kLayawayTempFile, LayawayEntry::kLength);
   LayawayWorkCount = file_[kLayawayTemp].Records();
 }
 
 void DataFiles::OpenLayawayClients() {
-  file_[kLayawayClients].Open("LAYAWAY.CLI", LayawayClientRecord::kLength);
+  file_[kLayawayClients].Open(kLayawayClientsFile, LayawayClientRecord::kLength);
   LayawayWorkCount = file_[kLayawayClients].Records();
 }
 
@@ -227,9 +228,9 @@ std::vector<std::string> SetAsidePartialRecords() {
     int length;
   };
   std::vector<std::string> lines;
-  for (Kept k : {Kept{"LAYAWAY.CLI", LayawayClientRecord::kLength},
-                 Kept{"LAYAWAY.TMP", LayawayEntry::kLength},
-                 Kept{"LAYAWAY.DAT", LayawayEntry::kLength}}) {
+  for (Kept k : {Kept{kLayawayClientsFile, LayawayClientRecord::kLength},
+                 Kept{kLayawayTempFile, LayawayEntry::kLength},
+                 Kept{kLayawayEntriesFile, LayawayEntry::kLength}}) {
     if (!FileExists(k.name)) continue;
     std::string bytes = ReadWholeFile(k.name);
     size_t part = bytes.size() % size_t(k.length);
@@ -277,8 +278,8 @@ void FindStockNo(DataFiles& files, std::string_view stock_no, StockSearch& resul
   result.StockRecNo = RecordNumber(files.ReadIndex(found).IndexRecNo);
   if (result.StockRecNo > files.InventoryCount)
     throw Failure(FailureKind::kBadRecordNumber,
-                  "VRN.ISM entry " + std::to_string(found) + " points at record " +
-                      std::to_string(result.StockRecNo) + ", beyond the end of VRN.DAT");
+                  std::string(kIndexFile) + " entry " + std::to_string(found) + " points at record " +
+                      std::to_string(result.StockRecNo) + ", beyond the end of " + kInventoryFile);
 }
 
 int64_t RecordNumber(std::string_view text) {

@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/journal.h"
 #include "vrninc/company.h"
+#include "vrninc/file_names.h"
 #include "vrninc/records.h"
 
 namespace vrn::history {
@@ -28,9 +29,10 @@ namespace vrn::history {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kBackupFiles = {
-    "VRN.CMP",     "VRN.CLR",     "VRN.TKT",     "VRN.DAT",      "VRN.ISM",    "VRN.CLI",
-    "VRN.HST",     "LAYAWAY.DAT", "LAYAWAY.TMP", "LAYAWAY.CLI",  "INSTRUCT.DOC", "LAYAWAY.DOC",
-    "LAYAWAY.PND"};
+    kCompanyFile,        kColorFile,       kFooterFile,         kInventoryFile,
+    kIndexFile,          kClientFile,      kHistoryFile,        kLayawayEntriesFile,
+    kLayawayTempFile,    kLayawayClientsFile, kInstructionsFile, kLayawayInstructionsFile,
+    kPendingLayawayFile};
 
 bool IsShopFile(const std::string& path) {
   for (const auto& name : kBackupFiles)
@@ -92,9 +94,9 @@ struct RecordFile {
   int length;
 };
 constexpr RecordFile kRecordFiles[] = {
-    {"VRN.DAT", InventoryRecord::kLength},    {"VRN.ISM", InventoryIndexEntry::kLength},
-    {"VRN.CLI", ClientRecord::kLength},       {"LAYAWAY.DAT", LayawayEntry::kLength},
-    {"LAYAWAY.TMP", LayawayEntry::kLength},   {"LAYAWAY.CLI", LayawayClientRecord::kLength}};
+    {kInventoryFile, InventoryRecord::kLength},     {kIndexFile, InventoryIndexEntry::kLength},
+    {kClientFile, ClientRecord::kLength},           {kLayawayEntriesFile, LayawayEntry::kLength},
+    {kLayawayTempFile, LayawayEntry::kLength},      {kLayawayClientsFile, LayawayClientRecord::kLength}};
 
 // More text than a whole "VRN.CMP" ever holds: 456 lines of at most a few dozen characters.
 constexpr size_t kCompanyTextLimit = 1 << 20;
@@ -111,11 +113,11 @@ std::string UnsoundRecords(const std::string& name, int64_t size) {
 // Why a "VRN.CMP" text is not the whole file of CompanyTotals::kLines lines, or "". Its lines
 // are counted as the programs read them: each ends at a line feed, and a last one without counts.
 std::string UnsoundCompanyText(const std::string& text) {
-  if (text.size() >= kCompanyTextLimit) return "VRN.CMP is far larger than the shop's company file";
+  if (text.size() >= kCompanyTextLimit) return std::string(kCompanyFile) + " is far larger than the shop's company file";
   size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
   if (!text.empty() && text.back() != '\n') ++lines;
   if (lines == size_t(CompanyTotals::kLines)) return "";
-  return "VRN.CMP holds " + std::to_string(lines) + " lines, not its " +
+  return std::string(kCompanyFile) + " holds " + std::to_string(lines) + " lines, not its " +
          std::to_string(CompanyTotals::kLines);
 }
 
@@ -233,7 +235,7 @@ ArchiveContents ReadArchive(const std::string& path, const std::string& unpack_t
         out_file = DiskFile::Open((fs::path(unpack_to) / name).string(), DiskFile::Mode::kCreateTruncate);
       while ((n = archive_read_data(a.get(), buf.data(), buf.size())) > 0) {
         if (out_file.IsOpen()) out_file.Append(std::string_view(buf.data(), size_t(n)));
-        if (name == "VRN.CMP" && company.size() < kCompanyTextLimit) company.append(buf.data(), size_t(n));
+        if (name == kCompanyFile && company.size() < kCompanyTextLimit) company.append(buf.data(), size_t(n));
         got += n;
       }
       if (out_file.IsOpen()) out_file.Sync();
@@ -245,12 +247,12 @@ ArchiveContents ReadArchive(const std::string& path, const std::string& unpack_t
       throw BackupError(path + " is not a whole backup: " + name + " is cut short");
     out.members.push_back({name, got});
     if (out.unsound.empty())
-      out.unsound = name == "VRN.CMP" ? UnsoundCompanyText(company) : UnsoundRecords(name, got);
+      out.unsound = name == kCompanyFile ? UnsoundCompanyText(company) : UnsoundRecords(name, got);
   }
   if (r != ARCHIVE_EOF)
     throw BackupError(path + " is not a whole backup: " + ArchiveMessage(a.get()));
-  if (!seen.count("VRN.CMP"))
-    throw BackupError(path + " holds no VRN.CMP; it is not a backup of a shop");
+  if (!seen.count(kCompanyFile))
+    throw BackupError(path + " holds no " + kCompanyFile + "; it is not a backup of a shop");
   return out;
 }
 

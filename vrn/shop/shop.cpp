@@ -13,6 +13,7 @@
 #include "platform/journal.h"
 #include "numtext/numtext.h"
 #include "vrninc/company.h"
+#include "vrninc/file_names.h"
 #include "vrninc/history_record.h"
 #include "vrninc/records.h"
 #include "vrn/shop/close.h"
@@ -34,15 +35,15 @@ std::string CurrentDir() {
 
 // The first value of "VRN.CLR" as the programs read it; empty when there is none.
 std::string ColorAnswer() {
-  if (!FileExists("VRN.CLR")) return "";
-  std::string text = ReadWholeFile("VRN.CLR");
+  if (!FileExists(kColorFile)) return "";
+  std::string text = ReadWholeFile(kColorFile);
   std::string line = text.substr(0, text.find_first_of("\r\n"));
   return Trim(line.substr(0, line.find(',')));
 }
 
 // What to do about a "VRN.CMP" that cannot be read whole.
 std::string CompanyFileRepairHint(const Failure& f) {
-  return "VRN.CMP cannot be read whole (" + std::string(f.what()) +
+  return std::string(kCompanyFile) + " cannot be read whole (" + f.what() +
          "); restore it from a backup copy of the shop's folder, or run VRN settings --repair to "
          "write the missing lines with their defaults";
 }
@@ -58,13 +59,13 @@ int RepairCompanyFile(ShopContext& ctx) {
     lines = f.lines_read;
   }
   if (lines == CompanyTotals::kLines) {
-    ctx.out << "VRN.CMP holds all its 456 lines; nothing to repair.\n";
+    ctx.out << kCompanyFile << " holds all its 456 lines; nothing to repair.\n";
     return 0;
   }
-  ChangeSet step("REPAIR OF VRN.CMP");
+  ChangeSet step(std::string("REPAIR OF ") + kCompanyFile);
   StageCompanyTotals(step, t);
   step.Commit();
-  ctx.out << "VRN.CMP held " << lines << " of its 456 lines; the missing ones now hold the values "
+  ctx.out << kCompanyFile << " held " << lines << " of its 456 lines; the missing ones now hold the values "
           << "of a new shop. Check the settings below.\n\n"
           << SettingsListing(t, ColorAnswer());
   return 0;
@@ -180,7 +181,7 @@ ShopOutcome DemoCommand(const std::vector<std::string>& args, ShopContext& ctx) 
   }
   if (!ExistingShopFiles().empty()) {
     ctx.err << "VRN demo: " << CurrentDir()
-            << " holds part of a shop but no VRN.CMP; choose another directory\n";
+            << " holds part of a shop but no " << kCompanyFile << "; choose another directory\n";
     return {1, false};
   }
   int rc = InitShop(DemoSettings(), DemoFooter(), ctx);
@@ -216,9 +217,9 @@ double LastTicketUsed() {
     for (size_t at = 0; at + length <= bytes.size(); at += length)
       last = std::max(last, NumValue(number_of(std::string_view(bytes).substr(at, length))));
   };
-  each("LAYAWAY.CLI", LayawayClientRecord::kLength,
+  each(kLayawayClientsFile, LayawayClientRecord::kLength,
        [](std::string_view r) { return LayawayClientRecord::Decode(r).LayTicketNo; });
-  for (const char* name : {"LAYAWAY.DAT", "LAYAWAY.TMP"})
+  for (const char* name : {kLayawayEntriesFile, kLayawayTempFile})
     each(name, LayawayEntry::kLength, [](std::string_view r) { return LayawayEntry::Decode(r).EntryTicketNo; });
   // The history's ticket records, read as the history search reads them (a comment that names
   // a ticket number is no record); a record damaged after its header still counts.
@@ -241,8 +242,8 @@ double LastTicketUsed() {
 bool NeedShop(ShopContext& ctx) {
   if (IsShop()) return true;
   ctx.err << "VRN: " << CurrentDir()
-          << " is not a shop (it has no VRN.CMP): run VRN init here first, or change to the "
-             "shop's directory\n";
+          << " is not a shop (it has no " << kCompanyFile
+          << "): run VRN init here first, or change to the shop's directory\n";
   return false;
 }
 
@@ -274,7 +275,7 @@ std::shared_ptr<void> TakeLock(ShopContext& ctx) {
   // one that cannot be removed now is tried again by the next command.
   try {
     history::ClearRestoreLeftovers();
-    RemoveLinkLeftover("LAYAWAY.EXE");
+    RemoveLinkLeftover(kLayawayProgramFile);
   } catch (const Failure&) {
   }
   return held;
@@ -283,7 +284,7 @@ std::shared_ptr<void> TakeLock(ShopContext& ctx) {
 void WriteSettings(const SettingsOptions& o, CompanyTotals& t) {
   std::string color = ColorAnswerOf(o);
   ChangeSet step("CHANGE OF SETTINGS");
-  if (!color.empty()) step.Replace("VRN.CLR", ColorFileText(color));
+  if (!color.empty()) step.Replace(kColorFile, ColorFileText(color));
   StageCompanyTotals(step, t);
   step.Commit();
 }
@@ -313,11 +314,11 @@ int InitShop(const SettingsOptions& o, const std::string& footer, ShopContext& c
   if (double last = LastTicketUsed(); last > 0) t.LastTicketNo = NumText(last);
   {
     ChangeSet step("NEW SHOP (VRN INIT)");
-    step.Replace("VRN.CLR", ColorFileText(color));
-    step.Replace("VRN.TKT", footer);
-    step.Replace("VRN.DAT", "");
-    step.Replace("VRN.ISM", "");
-    step.Replace("VRN.CLI", "");
+    step.Replace(kColorFile, ColorFileText(color));
+    step.Replace(kFooterFile, footer);
+    step.Replace(kInventoryFile, "");
+    step.Replace(kIndexFile, "");
+    step.Replace(kClientFile, "");
     StageCompanyTotals(step, t);
     step.Commit();
   }
