@@ -1,9 +1,9 @@
-// The Session every screen of a program works on: the program-wide values of the record layer
+// The Session every screen of a program works on: the program-wide values (program_values.h)
 // with what the screens add, the colour shortcuts and the ending code of the last field. A test
 // builds a Session over the scripted display and fake devices.
 #pragma once
 
-#include "vrninc/program_values.h"
+#include "toolkit/program_values.h"
 
 namespace vrn {
 

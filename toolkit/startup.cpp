@@ -5,7 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/journal.h"
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 #include "vrninc/pending_layaway.h"
 #include "toolkit/screens.h"
 

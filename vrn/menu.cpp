@@ -9,7 +9,7 @@
 #include "toolkit/screens.h"
 #include "vrn/history/history_screen.h"
 #include "vrn/maint/screens.h"
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 
 namespace vrn::menu {
 

@@ -9,7 +9,7 @@
 
 #include "shop_fixture.h"
 #include "numtext/numtext.h"
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
 #include "vrn/shop/shop_files.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "tests/vrntkt/completion_fixture.h"
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 
 namespace vrn::ticket::testing {
 namespace {

@@ -21,7 +21,7 @@
 #include "vrn/shop/settings.h"
 #include "vrn/shop/shop.h"
 #include "vrn/shop/shop_text.h"
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 #include "vrninc/company.h"
 
 namespace vrn::maint {
