@@ -10,8 +10,8 @@
 #include "platform/posix/run.h"
 #include "vrn/history/output.h"
 #include "vrn/maint/commands.h"
-#include "vrn/menu.h"
-#include "vrn/shop/shop.h"
+#include "vrn/menu/menu.h"
+#include "vrn/shop_commands.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);

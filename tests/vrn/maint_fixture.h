@@ -15,6 +15,7 @@
 #include "tests/support/shop_files.h"
 #include "numtext/numtext.h"
 #include "vrn/maint/commands.h"
+#include "vrn/shop_commands.h"
 #include "vrn/shop/settings.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"

@@ -13,7 +13,7 @@
 
 #include "platform/testing/fakes.h"
 #include "vrn/maint/commands.h"
-#include "vrn/shop/shop.h"
+#include "vrn/shop_commands.h"
 
 namespace vrn::shop::testing {
 

@@ -1,6 +1,7 @@
-// The command-line set-up of a shop by the VRN stand-in: "VRN init", "settings", the CSV imports
-// and exports, the period closes and the demonstration shop. The bare "VRN" is the menu; main
-// hands every other command line to RunShopCommand.
+// What every VRN command works with and checks first: the context a command runs in (its output,
+// the devices, the lock), a shop in the current directory, and the single-program lock with the
+// repair it begins with; and the settings written as one step. The commands themselves and their
+// dispatch are vrn/shop_commands.h.
 #pragma once
 
 #include <functional>
@@ -30,21 +31,10 @@ struct ShopContext {
   bool pending_told = false;
 };
 
-struct ShopOutcome {
-  int exit_code = 0;      // 0 done, 1 failed
-  bool run_menu = false;  // "VRN demo": the current directory is now the shop; open the menu
-};
-
 // The checks every command that changes a shop makes first: a shop in the current directory
 // (else a message and false), and the single-program lock (else a message and an empty holder).
 bool NeedShop(ShopContext& ctx);
 std::shared_ptr<void> TakeLock(ShopContext& ctx);
-
-// Runs the command of args (args[0] the program name, args[1] the command); an unknown command
-// gets its message and exit code 1.
-ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ctx);
-// The text of "VRN --help".
-std::string HelpText();
 
 // The checks the commands share: a shop in the current directory (false with a message when
 // there is none), and the single-program lock (empty with a message when another program holds
@@ -52,10 +42,18 @@ std::string HelpText();
 bool NeedShop(ShopContext& ctx);
 std::shared_ptr<void> TakeLock(ShopContext& ctx);
 
-// "VRN init" in the current directory with these settings; footer is the text of "VRN.TKT".
-// Returns the exit code.
+// The current directory as the messages name it ("." when it cannot be told).
+std::string CurrentDir();
+
+// What a stopped restore leaves of its own in the shop's folder: the staging folder of the
+// archive's files, and the dated folders ("VRN-OLD-YYYYMMDD-HHMMSS") of the files it replaced.
+inline constexpr const char* kRestoreStaging = "VRN-RESTORE.TMP";
+inline constexpr const char* kRestoreAsidePrefix = "VRN-OLD-";
+// Removes those work files once no step of the journal is pending: the staging folder and any
+// dated folder left empty. Called by every command after its repair; nothing else is touched.
+void ClearRestoreLeftovers();
+
 struct SettingsOptions;
-int InitShop(const SettingsOptions& options, const std::string& footer, ShopContext& ctx);
 // Writes "VRN.CMP" from t and, when o names a colour, "VRN.CLR" (t already changed by
 // ApplySettings(o, t, false)); the new colour file goes in place with the totals.
 void WriteSettings(const SettingsOptions& o, CompanyTotals& t);

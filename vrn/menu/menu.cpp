@@ -1,5 +1,5 @@
 // The VRN menu: an 80 x 25 screen in the style of the programs, one key per program.
-#include "vrn/menu.h"
+#include "vrn/menu/menu.h"
 
 #include <iterator>
 
