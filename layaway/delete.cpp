@@ -25,8 +25,8 @@ Step AskLookup(Session& s, FoundLayaway& f) {
 Step AskConfirm(Session& s) {
   SetStep(3310);
   ShowKeyHint(s, hints::kExitBackDelete);
-  FieldEditorHere(s, "X", "");
-  switch (s.EditStatus) {
+  const EditStatus status = FieldEditorHere(s, "X", "").status;
+  switch (status) {
     case EditExit: return Step::Menu;
     case EditBack: return Step::Lookup;
     case EditSave: return Step::Remove;

@@ -16,9 +16,9 @@ void TitleScreen(Session& s, std::string_view title) {
 Lookup LookUpLayaway(Session& s, std::string_view title, FoundLayaway& found) {
   TitleScreen(s, title);
   RightLabel(s, 5, "TICKET #: ");
-  std::string typed = FieldEditorHere(s, "9999999999", "");
-  if (s.EditStatus == EditExit) return Lookup::kMenu;
-  if (s.EditStatus != EditEnter) {
+  auto [typed, status] = FieldEditorHere(s, "9999999999", "");
+  if (status == EditExit) return Lookup::kMenu;
+  if (status != EditEnter) {
     s.scr.Bell();
     return Lookup::kAgain;
   }

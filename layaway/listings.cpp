@@ -185,9 +185,9 @@ Step AskForm(Session& s, ViewChoice& v) {
   SetStep(3400);
   TitleScreen(s, "VIEW LAYAWAYS");
   CenterText(s, 5, "S-summary or F-full");
-  std::string typed = FieldEditorHere(s, "X", "");
-  if (s.EditStatus == EditExit) return Step::Menu;
-  if (s.EditStatus != EditEnter || (typed != "S" && typed != "F")) {
+  auto [typed, status] = FieldEditorHere(s, "X", "");
+  if (status == EditExit) return Step::Menu;
+  if (status != EditEnter || (typed != "S" && typed != "F")) {
     s.scr.Bell();
     return Step::Form;
   }
@@ -198,8 +198,8 @@ Step AskForm(Session& s, ViewChoice& v) {
 Step AskOutput(Session& s, ViewChoice& v) {
   SetStep(3410);
   ShowKeyHint(s, hints::kExitScreenPrinter);
-  FieldEditorHere(s, "X", "");
-  switch (s.EditStatus) {
+  const EditStatus status = FieldEditorHere(s, "X", "").status;
+  switch (status) {
     case EditExit: return Step::Menu;
     case EditBack: return Step::Form;
     case EditScreen: LayawayListing(s, v.form, Output::kScreen).Run(); return Step::Menu;
@@ -230,9 +230,10 @@ StatusStep AskCheckDate(Session& s, std::string& check) {
   SetStep(3500);
   TitleScreen(s, "LAYAWAY STATUS");
   CenterText(s, 5, "Enter date to check (MM-DD-YYYY): ");
-  check = FieldEditorHere(s, "99-99-9999", "");
-  if (s.EditStatus == EditExit) return StatusStep::Menu;
-  if (s.EditStatus == EditEnter) return StatusStep::Print;
+  const auto [typed, status] = FieldEditorHere(s, "99-99-9999", "");
+  check = typed;
+  if (status == EditExit) return StatusStep::Menu;
+  if (status == EditEnter) return StatusStep::Print;
   s.scr.Bell();
   return StatusStep::Date;
 }

@@ -3,10 +3,13 @@
 // waiting for registration ("LAYAWAY.PND") is taken off that list in the same step.
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "layaway/layaway.h"
 #include "layaway/layaway_screens.h"
 #include "toolkit/field_editor.h"
+#include "toolkit/form.h"
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
 #include "vrninc/pending_layaway.h"
@@ -24,7 +27,7 @@ enum class OnEmpty {
 };
 
 struct Field {
-  int row;             // screen row; the prompt ends in column 39, the field starts in column 40
+  int row;             // screen row
   const char* prompt;
   const char* mask;
   OnEmpty on_empty;
@@ -47,47 +50,47 @@ const std::array<Field, kCount> kFields = {{
     {14, "TICKET AMOUNT: ", "XXXXXXXXXX", OnEmpty::kBell},
 }};
 
-using Texts = std::array<std::string, kCount>;  // the working text of each field
+using Texts = std::array<std::string, kCount>;  // the text of each field, as saved
 
-void DrawForm(Session& s) {
-  TitleScreen(s, "MANUAL LAYAWAY ENTRY");
-  for (const Field& f : kFields) RightLabel(s, f.row, f.prompt);
+// The form: each prompt ends in column 39, its field starts in column 40.
+std::vector<FormField> Form() {
+  std::vector<FormField> form;
+  for (const Field& f : kFields) {
+    const int length = int(std::string_view(f.prompt).size());
+    form.push_back({f.prompt, f.row, 40 - length, 40, f.mask, "", true});
+  }
+  return form;
 }
 
-// The field at index i. Returns the index that follows: i + 1 after an answer, i - 1 for F2,
-// i again after the bell, or -1 for F1.
-int AskField(Session& s, Texts& texts, int i) {
-  SetStep(3600 + i);
-  const Field& f = kFields[size_t(i)];
-  s.scr.Locate(f.row, 40);
-  std::string typed = FieldEditorHere(s, f.mask, texts[size_t(i)]);
-  switch (s.EditStatus) {
-    case EditExit: return -1;
-    case EditBack:
-      if (i > 0) return i - 1;
-      s.scr.Bell();
-      return i;
-    case EditEnter:
-      // The ticket amount is stored as typed and read back as a number wherever amounts are
-      // added: a text that is not one number as a whole ("1,250.00" reads as 1, "$150.00" as 0)
-      // is refused.
-      if (i == kAmount && !WholeNumber(typed)) {
-        s.scr.Bell();
-        return i;
-      }
-      texts[size_t(i)] = typed;
-      return i + 1;
-    case EditEmpty:
-      switch (f.on_empty) {
-        case OnEmpty::kBell: s.scr.Bell(); return i;
-        case OnEmpty::kSystemDate: texts[size_t(i)] = s.Date(); break;
-        case OnEmpty::kSystemTime: texts[size_t(i)] = s.Time(); break;
-        case OnEmpty::kKeep: return i + 1;
-      }
-      s.scr.PrintAt(f.row, 40, texts[size_t(i)]);
-      return i + 1;
-    default: s.scr.Bell(); return i;
-  }
+void DrawScreen(Session& s, const std::vector<FormField>& form) {
+  TitleScreen(s, "MANUAL LAYAWAY ENTRY");
+  DrawForm(s, form);
+}
+
+// The fields in order: F2 goes back a field (the bell at the first), F1 leaves; after the last
+// one the form is filled. The ticket amount is stored as typed and read back as a number
+// wherever amounts are added: a text that is not one number as a whole ("1,250.00" reads as 1,
+// "$150.00" as 0) is refused with the bell.
+FormRules Rules(Session& s) {
+  FormRules rules;
+  rules.bar = KeyBar::kLayaway;
+  rules.wraps = false;
+  rules.back_leaves = false;
+  rules.asking = [](size_t i) { SetStep(3600 + int(i)); };
+  rules.check = [](size_t i, std::string& typed) {
+    return i == kAmount && !WholeNumber(typed) ? std::string("not one number") : std::string();
+  };
+  rules.empty = [&s](size_t i, FormField& f) {
+    switch (kFields[i].on_empty) {
+      case OnEmpty::kBell: return false;
+      case OnEmpty::kSystemDate: f.text = s.Date(); break;
+      case OnEmpty::kSystemTime: f.text = s.Time(); break;
+      case OnEmpty::kKeep: return true;
+    }
+    s.scr.PrintAt(f.row, f.field_col, f.text);
+    return true;
+  };
+  return rules;
 }
 
 enum class Choice { kMenu, kBack, kSave };
@@ -96,8 +99,8 @@ Choice AskSave(Session& s) {
   while (true) {
     SetStep(3620);
     CenterText(s, 20, "EXIT, BACK or SAVE");
-    FieldEditorHere(s, "X", "");
-    switch (s.EditStatus) {
+    const EditStatus status = FieldEditorHere(s, "X", "").status;
+    switch (status) {
       case EditExit: return Choice::kMenu;
       case EditBack: return Choice::kBack;
       case EditSave:
@@ -144,21 +147,20 @@ void Save(Session& s, const Texts& t) {
 }  // namespace
 
 void ManualEntry(Session& s) {
+  const FormRules rules = Rules(s);
   while (true) {
-    Texts texts;
-    DrawForm(s);
-    int i = 0;
+    std::vector<FormField> form = Form();
+    DrawScreen(s, form);
+    size_t first = 0;
     while (true) {
-      if (i == kCount) {
-        Choice c = AskSave(s);
-        if (c == Choice::kMenu) return;
-        if (c == Choice::kSave) break;
-        i = kAmount;
-        continue;
-      }
-      i = AskField(s, texts, i);
-      if (i < 0) return;
+      if (EditForm(s, form, rules, first) == FormEnd::Exit) return;
+      Choice c = AskSave(s);
+      if (c == Choice::kMenu) return;
+      if (c == Choice::kSave) break;
+      first = kAmount;
     }
+    Texts texts;
+    for (size_t i = 0; i < kCount; ++i) texts[i] = form[i].text;
     Save(s, texts);
   }
 }

@@ -66,8 +66,8 @@ bool PaymentFits(const Payment& p) {
 Step AskAmount(Session& s, Payment& p) {
   SetStep(3210);
   CenterText(s, 15, "Enter amount paid: ");
-  std::string typed = FieldEditorHere(s, "9999999999", "");
-  switch (s.EditStatus) {
+  auto [typed, status] = FieldEditorHere(s, "9999999999", "");
+  switch (status) {
     case EditExit: return Step::Menu;
     case EditBack: s.files.CloseAll(); return Step::Lookup;
     case EditEnter: break;
@@ -97,8 +97,8 @@ Step AskAmount(Session& s, Payment& p) {
 Step AskDueDate(Session& s, Payment& p) {
   SetStep(3220);
   CenterText(s, 17, "Enter next due date (MM-DD-YYYY)");
-  std::string typed = FieldEditorHere(s, "X9-99-9999", "");
-  switch (s.EditStatus) {
+  auto [typed, status] = FieldEditorHere(s, "X9-99-9999", "");
+  switch (status) {
     case EditExit: return Step::Menu;
     case EditBack: return Step::Amount;
     case EditEnter: break;

@@ -37,6 +37,17 @@ struct Failure : std::runtime_error {
 // full disk is not taken for the printer.
 const char* FailureWords(FailureKind kind);
 
+// A failure of a file or a device in the shop's words: what happened, naming the file as the
+// user knows it (a work file "X.NEW" as X) and never by an error number, and what to do. The one
+// description of a failure for the commands' messages and the programs' screens.
+struct FailureText {
+  std::string what;  // "the disk is full (VRN.DAT)"
+  std::string todo;  // "make room on the disk (or use another one)"
+};
+FailureText DescribeFailure(const Failure& f);
+// The same in capitals, as the programs' screens write, the file's name left as it is.
+FailureText DescribeFailureInCapitals(const Failure& f);
+
 // Maps an errno value of a failed system call to a failure kind.
 FailureKind KindFromErrno(int err);
 // Throws the failure for errno value err, with the name of what failed.

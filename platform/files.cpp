@@ -20,6 +20,7 @@ struct Armed {
   FileOp op;
   int remaining;  // calls of op still to pass before the failure
   FailureKind kind;
+  bool every = false;  // every call of op fails from then on, until Disarm
 };
 std::vector<Armed> g_armed;
 int g_crash_in = 0;      // file calls still to pass before the crash; 0 no crash armed
@@ -63,6 +64,10 @@ void Arm(FileOp op, int nth, FailureKind kind) {
   g_armed.push_back({op, nth, kind});
   g_fired = false;
 }
+void ArmEvery(FileOp op, FailureKind kind) {
+  g_armed.push_back({op, 1, kind, true});
+  g_fired = false;
+}
 void ArmCrash(int nth) {
   g_crash_in = nth;
   g_crashed = false;
@@ -93,6 +98,10 @@ void Check(FileOp op, const std::string& what) {
   }
   for (size_t i = 0; i < g_armed.size(); ++i) {
     if (g_armed[i].op != op) continue;
+    if (g_armed[i].every) {
+      g_fired = true;
+      throw Failure(g_armed[i].kind, what + ": failure injected by a test");
+    }
     if (--g_armed[i].remaining == 0) {
       FailureKind kind = g_armed[i].kind;
       g_armed.erase(g_armed.begin() + i);

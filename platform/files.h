@@ -33,6 +33,9 @@ struct Killed {
   std::string where;  // the file of the call the program was stopped at
 };
 void Arm(FileOp op, int nth, FailureKind kind);
+// Every call of op fails with kind until Disarm: a disk that stays full, a file that stays
+// read-only.
+void ArmEvery(FileOp op, FailureKind kind);
 void ArmCrash(int nth);
 // The nth file call of any kind fails once with kind (a transient failure: the program goes on).
 void ArmAnyCall(int nth, FailureKind kind);

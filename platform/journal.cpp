@@ -331,6 +331,16 @@ std::string NotAJournal() {
 
 constexpr const char* kSetAsideHint = "RUN VRN set-aside-journal IN THE SHOP'S FOLDER";
 
+// The one line of a complete journal that cannot be finished yet, said alike by the programs'
+// screens and the commands: the step not stored yet, what is in the way and what to do, and how
+// the owner gives the step up instead.
+JournalStuck NotStoredYet(const std::string& step, const Failure& f) {
+  const FailureText t = DescribeFailureInCapitals(f);
+  return JournalStuck(f.kind, f.what(),
+                      "THE " + step + " IS NOT STORED YET: " + t.what + "; " + t.todo +
+                          ", THEN TRY AGAIN (TO GIVE IT UP, " + kSetAsideHint + ").");
+}
+
 }  // namespace
 
 void InstallJournalFiles(std::vector<JournalFile> files) { InstalledFiles() = std::move(files); }
@@ -447,7 +457,12 @@ std::string RecoverJournal() {
                            ", NOT A JOURNAL: NO STEP CAN BE STORED WHILE IT IS THERE. " +
                            kSetAsideHint + ".");
   if (!PathExists(kJournalFile)) return "";
-  Parsed p = Parse(ReadWholeFile(kJournalFile));
+  Parsed p;
+  try {
+    p = Parse(ReadWholeFile(kJournalFile));
+  } catch (const Failure& f) {
+    throw NotStoredYet("LAST STEP KEPT IN " + std::string(kJournalFile), f);
+  }
   const std::string step = Shown(p.step);
   if (!p.complete) {
     RemoveJournal();
@@ -465,13 +480,21 @@ std::string RecoverJournal() {
   try {
     Apply(p.changes, [](const Parsed::Change& c) { return Resolve(c.path, c.kind == 'M').disk; });
   } catch (const Failure& f) {
-    throw JournalStuck(f.kind, f.what(),
-                       "THE INTERRUPTED " + step + " KEPT IN " + kJournalFile +
-                           " CANNOT BE FINISHED (" + FailureWords(f.kind) +
-                           "): MEND WHAT IS IN THE WAY, OR " + kSetAsideHint + ".");
+    throw NotStoredYet(step, f);
   }
-  RemoveJournal();
+  try {
+    RemoveJournal();
+  } catch (const Failure& f) {
+    throw NotStoredYet(step, f);  // stored, but applied again until its journal goes
+  }
   return "REPAIRED: INTERRUPTED " + step + " NOW STORED IN FULL.";
+}
+
+std::string PendingStepLine(const Failure& f) {
+  if (const auto* stuck = dynamic_cast<const JournalStuck*>(&f)) return stuck->line;
+  const FailureText t = DescribeFailureInCapitals(f);
+  return "THE REPAIR OF " + std::string(kJournalFile) + " FAILED: " + t.what + "; " + t.todo +
+         ", THEN TRY AGAIN.";
 }
 
 std::string SetJournalAside() {

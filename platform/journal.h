@@ -130,9 +130,15 @@ class ChangeSet {
 // removed; one naming what no step may change is set aside. Returns the line saying so:
 // "REPAIRED: INTERRUPTED <step> NOW STORED IN FULL.", "REPAIRED: INTERRUPTED <step> NOT STORED AT
 // ALL.", "REPAIRED: AN INTERRUPTED STEP NOT NAMED IN ITS TORN JOURNAL WAS NOT STORED AT ALL." or
-// "SET ASIDE: ...". Throws JournalStuck when VRN.JNL is no regular file or the journal cannot be
-// applied (it then stays for the next try), Failure when it cannot be removed.
+// "SET ASIDE: ...". Throws JournalStuck when VRN.JNL is no regular file, or the complete journal
+// cannot be read, applied or removed (it then stays for the next try), its line "THE <step> IS NOT
+// STORED YET: <what>; <what to do>, THEN TRY AGAIN (TO GIVE IT UP, RUN VRN set-aside-journal
+// ...)."; Failure when a torn journal cannot be removed.
 std::string RecoverJournal();
+
+// The one line of a failed RecoverJournal for the screens and the commands: a JournalStuck's own
+// line, or for any other failure what went wrong and what to do.
+std::string PendingStepLine(const Failure& f);
 
 // Renames whatever is at VRN.JNL (a journal that cannot be finished, a folder, a FIFO) to the
 // first free name of VRN.JNL.KEPT, VRN.JNL.KEPT2, ... and returns that name; "" when nothing is

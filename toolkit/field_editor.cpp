@@ -58,14 +58,13 @@ class FieldEdit {
       : s_(s), scr_(s.scr), mask_(mask), initial_(initial), row_(row), col_(col),
         length_(int(mask.size())), initial_length_(std::min(int(initial.size()), length_)) {}
 
-  std::string Run(KeyBar bar) {
-    s_.EditStatus = EditEnter;
+  FieldAnswer Run(KeyBar bar) {
     DrawKeyBar(bar);
     DrawField();
     EditPositions();
     SetEndingCode();
     RedrawField();
-    return entered_;
+    return {entered_, status_};
   }
 
  private:
@@ -171,7 +170,7 @@ class FieldEdit {
 
   // F1: an intact initial text is shown again in the normal colours.
   Next Exit(const Key&) {
-    s_.EditStatus = EditExit;
+    status_ = EditExit;
     if (intact_) {
       s_.Normal();
       scr_.PrintAt(row_, col_, initial_);
@@ -181,12 +180,12 @@ class FieldEdit {
   }
 
   Next FunctionKey(const Key& key) {
-    s_.EditStatus = key.scan - key::kF1 + 1;
+    status_ = EditStatus(key.scan - key::kF1 + 1);
     return Next::kLeave;
   }
 
   Next Enter(const Key&) {
-    s_.EditStatus = EditEnter;
+    status_ = EditEnter;
     last_enter_ = true;
     return Next::kLeave;
   }
@@ -197,7 +196,7 @@ class FieldEdit {
     const unsigned char c = key.c;
     const bool fits = MaskAt(pos_) == 'X' ? c >= 32 && c <= 'Z' : c >= '-' && c <= '9';
     if (!fits) return Refuse(key);
-    s_.EditStatus = EditEnter;
+    status_ = EditEnter;
     entered_ += char(c);
     intact_ = false;
     scr_.Locate(row_, col_ + pos_ - 1);
@@ -212,17 +211,17 @@ class FieldEdit {
 
   // ENTER with nothing typed, or with only the leading literal, is the empty ending.
   void SetEndingCode() {
-    if (last_enter_ && entered_.size() == 1 && !Editable(mask_[0])) s_.EditStatus = EditEmpty;
-    if (s_.EditStatus == EditEnter && entered_.empty()) s_.EditStatus = EditEmpty;
+    if (last_enter_ && entered_.size() == 1 && !Editable(mask_[0])) status_ = EditEmpty;
+    if (status_ == EditEnter && entered_.empty()) status_ = EditEmpty;
   }
 
   // The field redrawn in the normal colours (left as it stands after F1); a field left
   // unchanged shows its initial value again (nothing once it was discarded).
   void RedrawField() {
     s_.Normal();
-    if (s_.EditStatus != EditExit)
+    if (status_ != EditExit)
       scr_.PrintAt(row_, col_, entered_ + std::string(size_t(length_ - int(entered_.size())), ' '));
-    if (s_.EditStatus == EditEmpty) {
+    if (status_ == EditEmpty) {
       std::string shown = intact_ ? std::string(initial_) : std::string();
       scr_.PrintAt(row_, col_, shown + std::string(size_t(length_ - initial_length_), ' '));
     }
@@ -236,6 +235,7 @@ class FieldEdit {
   const int length_;            // field length: the mask's length
   const int initial_length_;    // initial text length, at most the field length
   std::string entered_;         // entered text, literals included
+  EditStatus status_ = EditEnter;  // how the field is being left
   int pos_ = 1;                 // position being edited, 1 to length_
   bool intact_ = true;          // the initial text is still in place
   bool last_enter_ = false;     // the field was left by ENTER
@@ -263,17 +263,17 @@ Next FieldEdit::HandleKey(const Key& key) {
 
 }  // namespace
 
-std::string EditField(Session& s, std::string_view mask, std::string_view initial, int row,
+FieldAnswer EditField(Session& s, std::string_view mask, std::string_view initial, int row,
                       int col, KeyBar bar) {
   return FieldEdit(s, mask, initial, row, col).Run(bar);
 }
 
-std::string FieldEditor(Session& s, std::string_view mask, std::string_view initial, int row,
+FieldAnswer FieldEditor(Session& s, std::string_view mask, std::string_view initial, int row,
                         int col) {
   return EditField(s, mask, initial, row, col, KeyBar::kStandard);
 }
 
-std::string FieldEditorHere(Session& s, std::string_view mask, std::string_view initial) {
+FieldAnswer FieldEditorHere(Session& s, std::string_view mask, std::string_view initial) {
   return EditField(s, mask, initial, s.scr.Row(), s.scr.Col(), KeyBar::kLayaway);
 }
 

@@ -1,7 +1,7 @@
 // The masked field editor: every typed answer of the programs goes through it. A mask says, per
 // position, what may be typed ("X" any character from blank to "Z", letters taken as capitals;
 // "9" a digit or "-", "." or "/") or which literal is filled in by itself. It returns the text
-// entered and leaves how the field was left in Session::EditStatus.
+// entered together with how the field was left, its EditStatus.
 #pragma once
 
 #include <string>
@@ -11,8 +11,8 @@
 
 namespace vrn {
 
-// EditStatus values.
-enum EditCode : int {
+// How a field was left: its ending code.
+enum EditStatus : int {
   EditEnter = 0,    // ENTER after typing, or the last position filled
   EditExit = 1,     // F1
   EditBack = 2,     // F2
@@ -23,20 +23,26 @@ enum EditCode : int {
   EditEmpty = 7,    // ENTER with nothing typed (or only the leading literal)
 };
 
+// What the editor returns: the text entered (literals included) and how the field was left.
+struct FieldAnswer {
+  std::string text;
+  EditStatus status = EditEnter;
+};
+
 // The two editors differ only in where the field is and which key bar row 25 shows.
 enum class KeyBar {
   kStandard,  // "F1-EXIT  F2-BACK ..." from column 11; field at the given row and column
   kLayaway,   // "     F1 EXIT   F2 BACK ..." from column 1; field at the cursor
 };
 
-// Edits a field at (row, col). Returns the result text and sets s.EditStatus.
-std::string FieldEditor(Session& s, std::string_view mask, std::string_view initial, int row,
+// Edits a field at (row, col).
+FieldAnswer FieldEditor(Session& s, std::string_view mask, std::string_view initial, int row,
                         int col);
 // The layaway program's editor: the field starts at the cursor.
-std::string FieldEditorHere(Session& s, std::string_view mask, std::string_view initial);
+FieldAnswer FieldEditorHere(Session& s, std::string_view mask, std::string_view initial);
 
 // Both, with the difference as a parameter.
-std::string EditField(Session& s, std::string_view mask, std::string_view initial, int row,
+FieldAnswer EditField(Session& s, std::string_view mask, std::string_view initial, int row,
                       int col, KeyBar bar);
 
 }  // namespace vrn

@@ -69,6 +69,30 @@ char GetKey(Session& s) {
   }
 }
 
+std::vector<std::string> WrapRows(const std::string& text, size_t width) {
+  std::vector<std::string> rows;
+  std::string row;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (!row.empty() && row.size() + 1 + word.size() > width) {
+      rows.push_back(row);
+      row.clear();
+    }
+    if (!row.empty()) row += ' ';
+    row += word;
+    while (row.size() > width) {
+      rows.push_back(row.substr(0, width));
+      row.erase(0, width);
+    }
+  }
+  if (!row.empty()) rows.push_back(row);
+  return rows;
+}
+
 void ErrorScreen(Session& s, const Failure& f) {
   ShowErrorScreen(s.scr, f);
   PressEnter(s);

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/failure.h"
 #include "toolkit/session.h"
@@ -24,6 +25,8 @@ void RightLabel(Session& s, int row, std::string_view label);
 void PressEnter(Session& s);
 // Waits for one printable key (blank to "z"); others sound the bell. Letters come back upper case.
 char GetKey(Session& s);
+// Text broken at blanks into rows of up to width columns (a word longer than a row is cut).
+std::vector<std::string> WrapRows(const std::string& text, size_t width);
 // The error screen for a failure (drawn by ShowErrorScreen), then the wait for ENTER. Returns when
 // ENTER was pressed; the caller then goes to its restart point.
 void ErrorScreen(Session& s, const Failure& f);

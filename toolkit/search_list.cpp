@@ -11,8 +11,9 @@ bool AskSearchText(Session& s, std::string_view prompt, std::string& search) {
   s.scr.Clear();
   while (true) {
     CenterText(s, 1, prompt);
-    search = FieldEditor(s, std::string(30, 'X'), "", 2, 25);
-    switch (s.EditStatus) {
+    const auto [typed, status] = FieldEditor(s, std::string(30, 'X'), "", 2, 25);
+    search = typed;
+    switch (status) {
       case EditExit: return false;
       case EditEmpty: search.clear(); return true;
       case EditEnter: return true;

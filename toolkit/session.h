@@ -1,6 +1,6 @@
 // The Session every screen of a program works on: the program-wide values (program_values.h)
-// with what the screens add, the colour shortcuts and the ending code of the last field. A test
-// builds a Session over the scripted display and fake devices.
+// with what the screens add and the colour shortcuts. A test builds a Session over the scripted
+// display and fake devices.
 #pragma once
 
 #include "toolkit/program_values.h"
@@ -10,8 +10,6 @@ namespace vrn {
 class Session : public ProgramValues {
  public:
   Session(Console& console, Devices devices) : ProgramValues(console, devices) {}
-
-  int EditStatus = 0;  // ending code of the last FieldEditor call
 
   // Colour shortcuts: normal text (border too) and field colours.
   void Normal() {

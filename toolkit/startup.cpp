@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/journal.h"
+#include "platform/keyboard.h"
 #include "toolkit/colors.h"
 #include "vrninc/pending_layaway.h"
 #include "toolkit/screens.h"
@@ -32,15 +33,19 @@ int HandBackAfterRefusal(Session& s) {
   return kRefusedExit;
 }
 
-// Lines shown from row 10 down, each broken at 80 columns, with a pause.
+}  // namespace
+
 void ShowLines(Session& s, const std::vector<std::string>& lines) {
   s.scr.Clear();
   int row = 10;
   for (const std::string& l : lines)
-    for (size_t at = 0; at < l.size() && row < 24; at += 80) s.scr.PrintAt(row++, 1, l.substr(at, 80));
+    for (const std::string& r : WrapRows(l, 80))
+      if (row < 24) s.scr.PrintAt(row++, 1, r);
   PressEnter(s);
   s.scr.Clear();
 }
+
+namespace {
 
 // The repair at start, before any other file is read: a step a stopped program left unfinished
 // is completed or thrown away (RecoverJournal), and the ticket and layaway programs, which write
@@ -182,21 +187,77 @@ std::optional<int> StartProgram(Session& s, ProgramKind kind, const ProgramHooks
   return std::nullopt;
 }
 
-void RestartPoint(Session& s, ProgramKind /*kind*/) {
+namespace {
+
+// What waits for the step, in the program's words.
+const char* WhatWaits(ProgramKind kind) {
+  switch (kind) {
+    case ProgramKind::kTicket: return "NO NEW TICKET STARTS UNTIL IT IS STORED.";
+    case ProgramKind::kReport: return "NO REPORT RUNS UNTIL IT IS STORED.";
+    case ProgramKind::kLayaway: return "NO LAYAWAY CHANGE STARTS UNTIL IT IS STORED.";
+  }
+  return "";
+}
+
+// The screen of a step whose journal is complete and that still cannot be finished once the
+// restart point has tried it again after the error screen: the one line of what is not stored
+// and what to do, no error screen again. True when the clerk asks to try again (ENTER), false
+// when the program is to be left (F1) with the journal kept for the next start.
+bool WaitOnPendingStep(Session& s, ProgramKind kind, const std::string& line) {
+  s.scr.ResetWindow();
+  s.Normal();
+  s.scr.Clear();
+  s.scr.Bell();
+  int row = 8;
+  for (const std::string& r : WrapRows(line, 80)) s.scr.PrintAt(row++, 1, r);
+  s.scr.PrintAt(row + 1, 1, WhatWaits(kind));
+  s.Field();
+  s.scr.PrintAt(23, 1, "ENTER: TRY AGAIN     F1: LEAVE THE PROGRAM (ITS NEXT START STORES IT FIRST)");
+  s.Normal();
+  while (true) {
+    const std::string k = s.con.WaitKey();
+    if (k == "\r") return true;
+    if (k == key::F(1)) return false;
+    s.scr.Bell();
+  }
+}
+
+}  // namespace
+
+bool RestartPoint(Session& s, ProgramKind kind) {
   // The three programs differ only in whether the error screen is installed before or after the
   // files are closed, which makes no difference here: the caller's loop catches either way.
   SetStep(kStepRestart);
   s.CloseAllFiles();
   // A step whose journal was complete when it failed (a full disk while its files were put in
-  // place) is finished here, before any screen reads the files again; failing again, the error
-  // screen says so and the program comes back here.
-  RecoverJournal();
+  // place) is finished here, before any screen reads the files again. It is tried once after the
+  // error screen; failing again, the waiting screen says in one line what is not stored and what
+  // to do, and lets the clerk try again or leave, never the error screen over and over.
+  bool waited = false;
+  while (true) {
+    try {
+      const std::string repaired = RecoverJournal();
+      // A journal set aside is never passed over in silence; a step finished once the clerk was
+      // told it waits is confirmed.
+      if (!repaired.empty() && (waited || repaired.compare(0, 9, "SET ASIDE") == 0)) {
+        s.scr.ResetWindow();
+        s.Normal();
+        ShowLines(s, {repaired});
+      }
+      break;
+    } catch (const Failure& f) {
+      s.CloseAllFiles();
+      if (!WaitOnPendingStep(s, kind, PendingStepLine(f))) return false;
+      waited = true;
+    }
+  }
   // The error screen made rows 1 to 25 the text window. The main screens expect rows 1 to 24 with
   // row 25 left alone (the key bar), and their scrolling lists narrow the window from there, so
   // the window is put back before the screen is cleared.
   s.scr.ResetWindow();
   s.Normal();
   s.scr.Clear();
+  return true;
 }
 
 int LeaveProgram(Session& s, ProgramKind kind) {
@@ -237,7 +298,7 @@ int RunProgram(Session& s, ProgramKind kind, const ProgramHooks& hooks) {
   }
   while (true) {
     try {
-      RestartPoint(s, kind);
+      if (!RestartPoint(s, kind)) return LeaveProgram(s, kind);
       SetStep(kStepMainScreen);
       if (hooks.main_screen) hooks.main_screen(s);
       return LeaveProgram(s, kind);

@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "toolkit/session.h"
 
@@ -58,8 +60,15 @@ int RunProgram(Session& s, ProgramKind kind, const ProgramHooks& hooks);
 std::optional<int> StartProgram(Session& s, ProgramKind kind, const ProgramHooks& hooks);
 
 // The restart point: files closed, a step left in the journal by a failure finished, whole-width
-// window rows 1 to 24, normal colours, screen clear.
-void RestartPoint(Session& s, ProgramKind kind);
+// window rows 1 to 24, normal colours, screen clear. A step that cannot be finished is tried once;
+// failing again, a screen says in one line that it is not stored yet and what to do, ENTER tries
+// again and F1 gives false: the program is to be left, the journal kept for its next start (which
+// repairs first). No main screen runs while the step waits.
+bool RestartPoint(Session& s, ProgramKind kind);
+
+// Lines told at a start (what the repair did, the tickets waiting for their layaway registration),
+// from row 10 down, each broken at 80 columns, with a pause for ENTER; the screen is left clear.
+void ShowLines(Session& s, const std::vector<std::string>& lines);
 
 // Leaving steps of each program (clear, "EXITING..." where the program writes it, start the main
 // system program). Returns the exit code when the program ends back to the operating system (the

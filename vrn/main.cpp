@@ -1,5 +1,5 @@
 // VRN, the stand-in for the main system program. Bare "VRN" is the menu; every other command
-// line is a command that keeps the shop or sets it up.
+// line is a command of the command table (vrn/commands.h) that keeps the shop or sets it up.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -8,10 +8,10 @@
 #include "platform/devices.h"
 #include "platform/posix/environment.h"
 #include "platform/posix/run.h"
+#include "vrn/commands.h"
 #include "vrn/history/output.h"
-#include "vrn/maint/commands.h"
 #include "vrn/menu/menu.h"
-#include "vrn/shop_commands.h"
+#include "vrn/shop/shop.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
@@ -32,11 +32,7 @@ int main(int argc, char** argv) {
     if (!lock->Acquire()) return nullptr;
     return lock;
   };
-  vrn::shop::ShopOutcome outcome;
-  if (vrn::maint::IsMaintCommand(args))
-    outcome.exit_code = vrn::maint::RunMaintCommand(args, ctx);
-  else
-    outcome = vrn::shop::RunShopCommand(args, ctx);
+  const vrn::shop::ShopOutcome outcome = vrn::RunCommand(args, ctx);
   // A command that opens a shop (demo) shows its menu only on a terminal: run from a script,
   // the shop is made and the command has done its work.
   if (outcome.run_menu && outcome.exit_code == 0 && vrn::OnTerminal()) return vrn::menu::RunMenuOnTerminal();

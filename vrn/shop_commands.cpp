@@ -1,4 +1,5 @@
-// The shop commands of VRN: the command table, "init", "settings", "demo" and the help text.
+// The shop commands of VRN: "init", "settings", the CSV imports and exports, the closes and
+// "demo".
 #include "vrn/shop_commands.h"
 #include "vrn/history/backup.h"
 #include "vrn/history/commands.h"
@@ -12,6 +13,7 @@
 #include "platform/journal.h"
 #include "numtext/numtext.h"
 #include "vrninc/company.h"
+#include "vrninc/history_record.h"
 #include "vrninc/records.h"
 #include "vrn/shop/close.h"
 #include "vrn/shop/demo.h"
@@ -24,13 +26,6 @@
 namespace vrn::shop {
 
 namespace {
-
-const char* const kCommands[] = {"init",         "settings",     "import-items", "import-clients",
-                                 "export-items", "export-clients", "close-day",  "close-week",
-                                 "close-month",  "close-year",   "demo",         "--help",
-                                 "-h",           "help",         "history",      "export-history",
-                                 "backup",       "restore",      "layaway-pending",
-                                 "set-aside-journal"};
 
 // The first value of "VRN.CLR" as the programs read it; empty when there is none.
 std::string ColorAnswer() {
@@ -70,17 +65,11 @@ int RepairCompanyFile(ShopContext& ctx) {
   return 0;
 }
 
-// "VRN settings": the listing, or the changes then the listing.
-int Settings(std::vector<std::string> args, ShopContext& ctx) {
-  bool repair = false;
-  for (size_t i = 2; i < args.size(); ++i)
-    if (args[i] == "--repair") {
-      repair = true;
-      args.erase(args.begin() + long(i));
-      break;
-    }
+}  // namespace
+
+int SettingsCommand(const std::vector<std::string>& args, ShopContext& ctx) {
   SettingsOptions o;
-  std::string e = ParseSettingsOptions(args, 2, o, false, true);
+  std::string e = ParseSettingsOptions(args, 2, o, false);
   if (!e.empty()) {
     ctx.err << "VRN settings: " << e << "\n";
     return 1;
@@ -88,7 +77,7 @@ int Settings(std::vector<std::string> args, ShopContext& ctx) {
   if (!NeedShop(ctx)) return 1;
   auto lock = TakeLock(ctx);
   if (!lock) return 1;
-  if (repair) {
+  if (o.repair) {
     if (o.ChangesAnything()) {
       ctx.err << "VRN settings: --repair takes no other option\n";
       return 1;
@@ -116,7 +105,7 @@ int Settings(std::vector<std::string> args, ShopContext& ctx) {
   return 0;
 }
 
-int Import(const std::vector<std::string>& args, ShopContext& ctx, bool items) {
+int ImportCommand(const std::vector<std::string>& args, ShopContext& ctx, bool items) {
   if (args.size() != 3) {
     ctx.err << "VRN " << args[1] << ": name one CSV file (VRN " << args[1] << " FILE.csv)\n";
     return 1;
@@ -128,7 +117,7 @@ int Import(const std::vector<std::string>& args, ShopContext& ctx, bool items) {
                : ImportClientsCommand(args[2], ctx.out, ctx.err);
 }
 
-int Export(const std::vector<std::string>& args, ShopContext& ctx, bool items) {
+int ExportCommand(const std::vector<std::string>& args, ShopContext& ctx, bool items) {
   if (args.size() > 3) {
     ctx.err << "VRN " << args[1] << ": at most one output file\n";
     return 1;
@@ -138,15 +127,13 @@ int Export(const std::vector<std::string>& args, ShopContext& ctx, bool items) {
   if (!NeedShop(ctx)) return 1;
   auto lock = TakeLock(ctx);
   if (!lock) return 1;
-  return history::WithOutputChecked(args[1], file, ctx, [&] {
-    history::CommandOutput out(file, ctx.out);
-    out.Buffer() = items ? ExportItemsText() : ExportClientsText();
-    out.Finish();
-    return 0;
-  });
+  history::CommandOutput out(file, ctx.out);
+  out.Buffer() = items ? ExportItemsText() : ExportClientsText();
+  out.Finish();
+  return 0;
 }
 
-int Close(std::vector<std::string> args, ShopContext& ctx, Period period) {
+int CloseCommand(std::vector<std::string> args, ShopContext& ctx, Period period) {
   std::string backup_dir;
   bool backup = history::TakeBackupOption(args, 2, backup_dir);
   if (args.size() != 2) {
@@ -173,7 +160,7 @@ int Close(std::vector<std::string> args, ShopContext& ctx, Period period) {
   return ClosePeriodCommand(period, printer, *dev.clock, ctx.out, ctx.err);
 }
 
-ShopOutcome Demo(const std::vector<std::string>& args, ShopContext& ctx) {
+ShopOutcome DemoCommand(const std::vector<std::string>& args, ShopContext& ctx) {
   if (args.size() != 3) {
     ctx.err << "VRN demo: name the directory of the demonstration shop (VRN demo DIR)\n";
     return {1, false};
@@ -204,6 +191,8 @@ ShopOutcome Demo(const std::vector<std::string>& args, ShopContext& ctx) {
   return {0, true};
 }
 
+namespace {
+
 // The highest ticket number the shop has used: "LastTicketNo" of the old "VRN.CMP" (as far as it
 // can be read), and the numbers of the layaway files and the history, which outlive a new shop.
 double LastTicketUsed() {
@@ -226,11 +215,18 @@ double LastTicketUsed() {
        [](std::string_view r) { return LayawayClientRecord::Decode(r).LayTicketNo; });
   for (const char* name : {"LAYAWAY.DAT", "LAYAWAY.TMP"})
     each(name, LayawayEntry::kLength, [](std::string_view r) { return LayawayEntry::Decode(r).EntryTicketNo; });
-  if (FileExists("VRN.HST")) {
-    const std::string history = ReadWholeFile("VRN.HST");
-    const std::string mark = "TICKET #: ";
-    for (size_t at = history.find(mark); at != std::string::npos; at = history.find(mark, at + 1))
-      last = std::max(last, NumValue(std::string_view(history).substr(at + mark.size(), 12)));
+  // The history's ticket records, read as the history search reads them (a comment that names
+  // a ticket number is no record); a record damaged after its header still counts.
+  if (FileExists(kHistoryFile)) {
+    ScanHistory(
+        kHistoryFile,
+        [&](const HistoryEntry& e) {
+          if (e.kind == HistoryEntry::Kind::kTicket) last = std::max(last, NumValue(e.ticket));
+          return true;
+        },
+        [&](const DamagedRun& run) {
+          for (const std::string& ticket : run.tickets) last = std::max(last, NumValue(ticket));
+        });
   }
   return last;
 }
@@ -277,180 +273,14 @@ int InitShop(const SettingsOptions& o, const std::string& footer, ShopContext& c
   return 0;
 }
 
-ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ctx) {
-  bool known = false;
-  for (const char* c : kCommands) known = known || (args.size() >= 2 && args[1] == c);
-  if (!known) {
-    ctx.err << "VRN: unknown command \"" << (args.size() > 1 ? args[1] : "") << "\"; VRN --help lists the commands\n";
-    return {1, false};
+int InitCommand(const std::vector<std::string>& args, ShopContext& ctx) {
+  SettingsOptions o;
+  std::string e = ParseSettingsOptions(args, 2, o, true);
+  if (!e.empty()) {
+    ctx.err << "VRN init: " << e << "\n";
+    return 1;
   }
-  const std::string& cmd = args[1];
-  // Every command run in a shop, the read-only ones too, holds the lock from here to its end and
-  // repairs first. The lock is taken once: the command's own TakeLock calls get the same holder.
-  // "demo" changes to its directory first and locks there. A journal left without "VRN.CMP" (a
-  // restore stopped between moving the present files aside and the backup's into place) is a
-  // shop to be repaired too.
-  std::shared_ptr<void> held;
-  const auto take = ctx.lock;
-  struct Restore {
-    ShopContext& ctx;
-    std::function<std::shared_ptr<void>()> take;
-    ~Restore() { ctx.lock = take; }
-  } restore{ctx, take};
-  ctx.lock = [&held, take]() -> std::shared_ptr<void> {
-    if (!held) held = take ? take() : std::make_shared<int>(0);
-    return held;
-  };
-  // Setting the journal aside is what the owner does when the repair cannot be made: it takes
-  // the lock without repairing.
-  if (cmd == "set-aside-journal") return {SetAsideJournalCommand(args, ctx), false};
-  if (cmd == "layaway-pending") ctx.pending_told = true;  // the command lists them itself
-  const bool help = cmd == "--help" || cmd == "-h" || cmd == "help";
-  if (!help && cmd != "demo" && (IsShop() || FileExists(kJournalFile)) && !TakeLock(ctx))
-    return {1, false};
-  try {
-    if (help) {
-      ctx.out << HelpText();
-      return {0, false};
-    }
-    if (cmd == "init") {
-      SettingsOptions o;
-      std::string e = ParseSettingsOptions(args, 2, o, true, false);
-      if (!e.empty()) {
-        ctx.err << "VRN init: " << e << "\n";
-        return {1, false};
-      }
-      return {InitShop(o, "", ctx), false};
-    }
-    if (cmd == "settings") return {Settings(args, ctx), false};
-    if (cmd == "import-items") return {Import(args, ctx, true), false};
-    if (cmd == "import-clients") return {Import(args, ctx, false), false};
-    if (cmd == "export-items") return {Export(args, ctx, true), false};
-    if (cmd == "export-clients") return {Export(args, ctx, false), false};
-    if (cmd == "close-day") return {Close(args, ctx, Period::kDay), false};
-    if (cmd == "close-week") return {Close(args, ctx, Period::kWeek), false};
-    if (cmd == "close-month") return {Close(args, ctx, Period::kMonth), false};
-    if (cmd == "close-year") return {Close(args, ctx, Period::kYear), false};
-    if (cmd == "demo") return Demo(args, ctx);
-    if (cmd == "history") return {history::HistoryCommand(args, ctx), false};
-    if (cmd == "export-history") return {history::ExportHistoryCommand(args, ctx), false};
-    if (cmd == "backup") return {history::BackupCommand(args, ctx), false};
-    if (cmd == "restore") return {history::RestoreCommand(args, ctx), false};
-    if (cmd == "layaway-pending") return {LayawayPendingCommand(args, ctx), false};
-  } catch (const Failure& f) {
-    ctx.err << CommandFailure(cmd, f, FileExists(kJournalFile)) << "\n";
-    return {1, false};
-  } catch (const std::exception& x) {
-    ctx.err << "VRN " << cmd << ": " << x.what() << "\n";
-    return {1, false};
-  }
-  return {1, false};
-}
-
-std::string HelpText() {
-  // The column names, wrapped at 80 columns under their label.
-  auto columns = [](const std::vector<std::string>& names) {
-    std::string out, line;
-    for (size_t i = 0; i < names.size(); ++i) {
-      std::string piece = names[i] + (i + 1 < names.size() ? "," : "");
-      if (line.size() + piece.size() > 68) {
-        out += line + "\n           ";
-        line.clear();
-      }
-      line += piece;
-    }
-    return out + line;
-  };
-  std::string items = columns(ItemColumns()), clients = columns(ClientColumns());
-  std::string h;
-  h += "Usage:\n"
-       "  VRN                          the main menu (ticket, report, layaway programs)\n"
-       "  VRN init [OPTIONS] [--force] make the current directory a new, empty shop\n"
-       "  VRN settings [OPTIONS]       show the shop's settings; change those given\n"
-       "  VRN import-items FILE.csv    add items to the inventory and rebuild its index\n"
-       "  VRN import-clients FILE.csv  add clients to the client file\n"
-       "  VRN export-items [FILE.csv]  the inventory as CSV (to FILE or standard output)\n"
-       "  VRN export-clients [FILE.csv] the clients as CSV\n"
-       "  VRN close-day                print the day's closing report, clear the day\n"
-       "  VRN close-week               ... the week\n"
-       "  VRN close-month              ... the month\n"
-       "  VRN close-year               ... the year\n"
-       "  VRN demo DIR                 make a demonstration shop in DIR (or open the\n"
-       "                               shop there) and start the menu in it\n"
-       "  VRN layaway-pending          the charge tickets whose layaway registration\n"
-       "                               was never made\n"
-       "  VRN layaway-pending --drop TICKET  that ticket is not to be a layaway\n"
-       "  VRN set-aside-journal        keep a VRN.JNL that cannot be finished as\n"
-       "                               VRN.JNL.KEPT, so the shop can be used again\n" +
-       history::HistoryHelpText() +
-       "  VRN --help                   this text\n"
-       "\n"
-       "Keeping the shop (options named like the CSV columns):\n"
-       "  VRN item STOCK_NO            show an item\n"
-       "  VRN item STOCK_NO --price1 12.99 ...  change the fields given: --stock-no,\n"
-       "                               --description, --qty-on-hand, --cost, --price1 to\n"
-       "                               --price4, --vendor, --unit, --dept, --location,\n"
-       "                               --reorder-point, --reorder-qty\n"
-       "  VRN item-add --stock-no S --description D --dept A ...  add an item\n"
-       "  VRN item-delete STOCK_NO     remove an item from the index, blank its record\n"
-       "  VRN receive STOCK_NO QTY [--cost C]   add a delivery to the quantity on hand\n"
-       "  VRN receive FILE.csv         the same from columns stock_no, qty, cost\n"
-       "  VRN stock-take FILE.csv      set counted quantities (columns stock_no,counted)\n"
-       "  VRN price-change (--dept D | --all | --stock-no S) --percent P [--yes]\n"
-       "                               show the new prices; --yes prints and saves them\n"
-       "  VRN client NUMBER [--name N --address A --city C --phone P]  show or change\n"
-       "  VRN client-add --name N ...  add a client (its number is printed)\n"
-       "  VRN client-delete NUMBER     blank a client (other numbers stay)\n"
-       "  VRN import-items --update FILE.csv  change items by stock number, add others\n"
-       "  VRN footer [FILE.txt]        show the ticket footer, or replace it from a file\n"
-       "  Receiving lists, stock-take differences and price lists go to the printer\n"
-       "  before anything is saved. The totals and sold counters are never changed.\n"
-       "\n"
-       "Every command works on the shop in the current directory.\n"
-       "\n"
-       "Settings of init and settings (what init is not given it sets to: name MY SHOP,\n"
-       "sales tax 0, no tax states, drawer N, port 1, code 7, quick entry N, history Y,\n"
-       "ticket format 1, GST 0, colour Y):\n";
-  h += SettingsOptionsHelp();
-  h += "  --force                init only: replace an existing shop (its settings,\n"
-       "                         totals, items and clients; history and layaway files\n"
-       "                         are left)\n"
-       "  settings only: --state CODE=PERCENT changes that state's percent or adds it;\n"
-       "  --repair gives a VRN.CMP cut short its missing lines with the values of a\n"
-       "  new shop (or restore it from a backup copy of the shop's folder);\n"
-       "  --remove-state CODE removes a state (only one that collected no tax).\n"
-       "  Texts may hold any character the shop's screen shows; --gst-reg may not hold\n"
-       "  a comma or a double quote.\n"
-       "\n"
-       "CSV files: the first line names the columns, in any order (case and blanks do\n"
-       "not matter); a field in double quotes may hold commas, \"\" stands for a quote.\n"
-       "  items:   " + items + "\n"
-       "           required: stock_no, description, dept. stock_no: up to 20\n"
-       "           characters the counter can type (letters, digits, blanks, ! to @),\n"
-       "           not already in the shop; dept: A-Z or 0-9; description up to 30,\n"
-       "           vendor 10, unit 3, location 10 characters; the other columns are\n"
-       "           plain numbers (12.50, -3; blank is 0).\n"
-       "  clients: " + clients + "\n"
-       "           required: name. name, address and city_st_zip up to 30 characters,\n"
-       "           phone up to 13 (e.g. (217)555-0100), purchases_ytd a number.\n"
-       "  Letters are stored in capitals, as the counter types them, so that the\n"
-       "  ticket program's description and client-name searches find them.\n"
-       "  An import checks the whole file first: any fault is reported with its line\n"
-       "  and column, and nothing is written. Exports write the same columns.\n"
-       "\n"
-       "Closes: the report goes to the printer (VRN_PRINTER, or LPT1.PRN in the shop).\n"
-       "  close-day   daily sales, cash, charge, card, taxable and non-taxable sales,\n"
-       "              the departments' day, the items' sold today\n"
-       "  close-week  the week-to-date sales, taxable, non-taxable, departments,\n"
-       "              items' sold\n"
-       "  close-month the month-to-date ones, and the salesmen's sales\n"
-       "  close-year  the year-to-date ones, sales tax, GST, each tax state's tax, the\n"
-       "              cost of goods sold, and the clients' purchases\n"
-       "  Each close clears only its own period: at the end of a month, run close-day,\n"
-       "  close-week if the week ends too, then close-month. The ticket number stays.\n"
-       "\n"
-       "Exit status: 0 done, 1 failed (with a message saying why).\n";
-  return h;
+  return InitShop(o, "", ctx);
 }
 
 }  // namespace vrn::shop

@@ -1,7 +1,6 @@
-// The command line of the VRN stand-in: "VRN init", "settings", the CSV imports and exports, the
-// period closes and the demonstration shop, and the dispatch of every command line to its command
-// (the history and backup commands of vrn/history included). The bare "VRN" is the menu; main
-// hands every other command line to RunShopCommand, or to the maintenance commands.
+// The set-up commands of VRN: "VRN init", "settings", the CSV imports and exports, the period
+// closes and the demonstration shop. They sit above the history (an export's output, a close's
+// backup); the command table of VRN (vrn/commands.h) runs them.
 #pragma once
 
 #include <string>
@@ -11,16 +10,16 @@
 
 namespace vrn::shop {
 
-struct ShopOutcome {
-  int exit_code = 0;      // 0 done, 1 failed
-  bool run_menu = false;  // "VRN demo": the current directory is now the shop; open the menu
-};
-
-// Runs the command of args (args[0] the program name, args[1] the command); an unknown command
-// gets its message and exit code 1.
-ShopOutcome RunShopCommand(const std::vector<std::string>& args, ShopContext& ctx);
-// The text of "VRN --help".
-std::string HelpText();
+// The commands of this part, each given its command line (args[0] the program name, args[1] the
+// command) by the command table of VRN, which has taken the lock first where it should and tells
+// a failure of a file or a device. Each returns the exit code.
+int InitCommand(const std::vector<std::string>& args, ShopContext& ctx);
+int SettingsCommand(const std::vector<std::string>& args, ShopContext& ctx);
+int ImportCommand(const std::vector<std::string>& args, ShopContext& ctx, bool items);  // else clients
+int ExportCommand(const std::vector<std::string>& args, ShopContext& ctx, bool items);
+enum class Period;
+int CloseCommand(std::vector<std::string> args, ShopContext& ctx, Period period);
+ShopOutcome DemoCommand(const std::vector<std::string>& args, ShopContext& ctx);
 
 // "VRN init" in the current directory with these settings; footer is the text of "VRN.TKT".
 // Returns the exit code.

@@ -25,9 +25,9 @@ ClientStep AskMinimum(Session& s, const ReportState& st, ClientRun& run) {
   s.scr.Clear();
   s.scr.PrintAt(5, 15, ToPrinter(st) ? "PRINT CLIENTS WITH PURCHASES OF AT LEAST: "
                                      : "DISPLAY CLIENTS WITH PURCHASES OF AT LEAST: ");
-  std::string typed = FieldEditor(s, kNumberMask, "", 5, 59);
-  if (s.EditStatus == EditExit) return ClientStep::Menu;
-  if (s.EditStatus != EditEnter) {
+  auto [typed, status] = FieldEditor(s, kNumberMask, "", 5, 59);
+  if (status == EditExit) return ClientStep::Menu;
+  if (status != EditEnter) {
     s.scr.Bell();
     return ClientStep::Minimum;
   }
@@ -43,10 +43,10 @@ ClientStep AskLabels(Session& s, ClientRun& run) {
   SetStep(kStepLabelQuestion);
   s.scr.PrintAt(7, 24, "PRINT IN MAIL LABEL FORM (Y/N)? ");
   while (true) {
-    std::string typed = FieldEditor(s, "X", "", 7, 56);
-    if (s.EditStatus == EditExit) return ClientStep::Menu;
-    if (s.EditStatus == EditBack) return ClientStep::Minimum;
-    if (s.EditStatus == EditEnter && (typed == "Y" || typed == "N")) {
+    auto [typed, status] = FieldEditor(s, "X", "", 7, 56);
+    if (status == EditExit) return ClientStep::Menu;
+    if (status == EditBack) return ClientStep::Minimum;
+    if (status == EditEnter && (typed == "Y" || typed == "N")) {
       run.labels = typed == "Y";
       return ClientStep::Print;
     }

@@ -80,9 +80,9 @@ char AskYesNo(Session& s, int row, std::string_view question) {
   s.scr.Clear();
   CenterText(s, row, question);
   while (true) {
-    std::string typed = FieldEditor(s, "X", "", row, 70);
-    if (s.EditStatus == EditExit) return 0;
-    if (s.EditStatus == EditEnter && (typed == "Y" || typed == "N")) return typed[0];
+    auto [typed, status] = FieldEditor(s, "X", "", row, 70);
+    if (status == EditExit) return 0;
+    if (status == EditEnter && (typed == "Y" || typed == "N")) return typed[0];
     s.scr.Bell();
   }
 }

@@ -52,8 +52,8 @@ ListStep AskInventoryTypes(Session& s, ReportState& st) {
   SetStep(kStepTypeQuestion);
   s.scr.PrintAt(5, 16, "Enter inventory types (A-Z,0-9 or ENTER for all):");
   while (true) {
-    std::string typed = FieldEditor(s, std::string(36, 'X'), "", 6, 23);
-    switch (s.EditStatus) {
+    auto [typed, status] = FieldEditor(s, std::string(36, 'X'), "", 6, 23);
+    switch (status) {
       case EditExit:
         return ListStep::Menu;
       case EditEmpty:

@@ -16,8 +16,8 @@ ListStep AskDepartments(Session& s, std::string& selection) {
   s.scr.Clear();
   DrawBox(s, 5, 10, 11, 70, 1);
   CenterText(s, 7, "Enter the DEPARTMENTS you wish to print (ENTER FOR ALL)");
-  std::string typed = FieldEditor(s, std::string(38, 'X'), "", 9, 22);
-  switch (s.EditStatus) {
+  auto [typed, status] = FieldEditor(s, std::string(38, 'X'), "", 9, 22);
+  switch (status) {
     case EditExit:
       return ListStep::Menu;
     case EditEmpty:

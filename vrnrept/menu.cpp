@@ -40,8 +40,8 @@ MenuStep DrawMenu(Session& s, ReportState& st) {
 MenuStep AskReport(Session& s, ReportState& st) {
   SetStep(kStepReportQuestion);
   s.scr.PrintAt(11, 31, "ENTER YOUR CHOICE: ");
-  std::string typed = FieldEditor(s, "X", st.ReportChoice, 11, 50);
-  switch (s.EditStatus) {
+  auto [typed, status] = FieldEditor(s, "X", st.ReportChoice, 11, 50);
+  switch (status) {
     case EditExit:
       return MenuStep::Leave;
     case EditSkip:
@@ -64,8 +64,8 @@ MenuStep AskReport(Session& s, ReportState& st) {
 MenuStep AskLevel(Session& s, ReportState& st) {
   SetStep(kStepLevelQuestion);
   s.scr.PrintAt(13, 27, "DETAILED OR SUMMARY (D/S): ");
-  std::string typed = FieldEditor(s, "X", st.DetailLevel, 13, 54);
-  switch (s.EditStatus) {
+  auto [typed, status] = FieldEditor(s, "X", st.DetailLevel, 13, 54);
+  switch (status) {
     case EditExit:
       return MenuStep::Draw;
     case EditBack:
@@ -88,8 +88,8 @@ MenuStep AskLevel(Session& s, ReportState& st) {
 MenuStep AskOutput(Session& s, ReportState& st) {
   SetStep(kStepOutputQuestion);
   s.scr.PrintAt(15, 25, "EXIT, BACK, SCREEN, OR PRINT ");
-  FieldEditor(s, "X", "", 15, 55);
-  switch (s.EditStatus) {
+  const EditStatus status = FieldEditor(s, "X", "", 15, 55).status;
+  switch (status) {
     case EditExit:
       return MenuStep::Draw;
     case EditBack:

@@ -1,6 +1,6 @@
 // The pieces of the completion of a sale, shared between the output, history, recording, tender
-// and layaway files of the ticket program: the column builder and layouts of printed and filed
-// lines, one printed copy, the history file, the layaway offer and the tender. CompleteSale
+// and layaway files of the ticket program: the column builder and layouts of printed lines, one
+// printed copy, the history file, the layaway offer and the tender. CompleteSale
 // (output.cpp) runs them in their fixed order over the ticket's sale; tests call them one by one
 // over a hand-filled ticket and its sale.
 #pragma once
@@ -44,18 +44,17 @@ class ColumnLine {
   std::string text_;
 };
 
-// The client block of the printed ticket, the preview and the history record: name and
-// salesman, address, city line and phone.
+// The client block of the printed ticket and the preview: name and salesman, address, city
+// line and phone.
 std::vector<std::string> ClientBlock(const Sale& sale);
 
-// Where a printed or filed item line puts its values (print columns from 1; 0: not written).
+// Where a printed item line puts its values (print columns from 1; 0: not written).
 struct LineLayout {
   int description;  // the 132-column ticket only
   int price, flag, total;
 };
 inline constexpr LineLayout kPrinted80Columns{0, 39, 53, 67};
 inline constexpr LineLayout kPrinted132Columns{36, 69, 83, 97};
-inline constexpr LineLayout kHistoryColumns{0, 36, 53, 67};
 // An item line: the quantity with "###,###.##  " at column 1, the stock number at 14, then the
 // values at their columns.
 std::string PrintedLine(const TicketLine& l, const LineLayout& at);
@@ -71,7 +70,6 @@ struct TotalsLayout {
   std::string_view reg_label;   // "R: ", or "  R: " on the preview
 };
 TotalsLayout PrintedTotals(bool wide, bool first_copy);
-inline constexpr TotalsLayout kHistoryTotals{67, "----------", 40, 67, false, "GST     ", "R: "};
 inline constexpr TotalsLayout kPreviewTotals{56, "------------------", 40, 64, false, "GST     ", "  R: "};
 // The rule, subtotal, sales tax, GST, total and registration lines of the sale.
 std::vector<std::string> AmountLines(const Sale& sale, const CompanyTotals& cmp, const TotalsLayout& at);
@@ -87,8 +85,6 @@ Step AskCommentLines(TicketProgram& p);
 void PrintTicketCopy(TicketProgram& p, bool first_copy);
 // "SECOND COPY (Y/N)? ": true for "Y".
 bool AskSecondCopy(TicketProgram& p);
-
-inline constexpr const char* kHistoryFile = "VRN.HST";
 
 // Appends an entry, whole, to "VRN.HST" (made when missing).
 void AppendToHistory(const std::string& text);

@@ -75,8 +75,8 @@ Step OutputQuestion(TicketProgram& p) {
   Session& s = p.s;
   s.scr.PrintAt(24, 1, kBlankRow);
   s.scr.PrintAt(24, 26, "EXIT, BACK, SCREEN, or PRINT ");
-  FieldEditor(s, "X", "", 24, 55);
-  switch (s.EditStatus) {
+  const EditStatus status = FieldEditor(s, "X", "", 24, 55).status;
+  switch (status) {
     case EditExit:
       s.CloseAllFiles();
       return Step::ItemHeader;

@@ -53,8 +53,8 @@ bool StateTableInUse(const CompanyTotals& cmp) {
 Step AskPaymentType(TicketProgram& p) {
   SetStep(1010);
   Session& s = p.s;
-  std::string text = FieldEditor(s, "X", p.t.PaymentType, 4, 33);
-  switch (s.EditStatus) {
+  auto [text, status] = FieldEditor(s, "X", p.t.PaymentType, 4, 33);
+  switch (status) {
     case EditExit:
       return Step::Leave;
     case EditEmpty:
@@ -77,8 +77,8 @@ Step AskPaymentType(TicketProgram& p) {
 Step AskSalesman(TicketProgram& p) {
   SetStep(1020);
   Session& s = p.s;
-  std::string text = FieldEditor(s, "999", "", 5, 40);
-  switch (s.EditStatus) {
+  auto [text, status] = FieldEditor(s, "999", "", 5, 40);
+  switch (status) {
     case EditExit:
       return Step::NewTicket;
     case EditBack:
@@ -102,8 +102,8 @@ Step AskClient(TicketProgram& p) {
   SetStep(1030);
   Session& s = p.s;
   Ticket& t = p.t;
-  std::string text = FieldEditor(s, kClientMask, t.ClientName, 6, 40);
-  switch (s.EditStatus) {
+  auto [text, status] = FieldEditor(s, kClientMask, t.ClientName, 6, 40);
+  switch (status) {
     case EditExit:
       return Step::NewTicket;
     case EditBack:
@@ -173,8 +173,8 @@ Step AskClient(TicketProgram& p) {
 Step AskAddress(TicketProgram& p) {
   SetStep(1040);
   Session& s = p.s;
-  std::string text = FieldEditor(s, kClientMask, "", 7, 40);
-  switch (s.EditStatus) {
+  auto [text, status] = FieldEditor(s, kClientMask, "", 7, 40);
+  switch (status) {
     case EditExit: return Step::NewTicket;
     case EditBack: return Step::Client;
     case EditEmpty:
@@ -191,8 +191,8 @@ Step AskAddress(TicketProgram& p) {
 Step AskCity(TicketProgram& p) {
   SetStep(1050);
   Session& s = p.s;
-  std::string text = FieldEditor(s, kClientMask, "", 8, 40);
-  switch (s.EditStatus) {
+  auto [text, status] = FieldEditor(s, kClientMask, "", 8, 40);
+  switch (status) {
     case EditExit: return Step::NewTicket;
     case EditBack: return Step::Address;
     case EditEmpty:
@@ -209,8 +209,8 @@ Step AskCity(TicketProgram& p) {
 Step AskPhone(TicketProgram& p) {
   SetStep(1060);
   Session& s = p.s;
-  std::string text = FieldEditor(s, "(999)999-9999", "", 9, 30);
-  switch (s.EditStatus) {
+  auto [text, status] = FieldEditor(s, "(999)999-9999", "", 9, 30);
+  switch (status) {
     case EditExit: return Step::NewTicket;
     case EditBack: return Step::City;
     case EditEmpty:
@@ -232,8 +232,8 @@ Step AskTaxState(TicketProgram& p) {
   if (!StateTableInUse(s.cmp)) return Step::ItemHeader;
 
   s.scr.PrintAt(4, 40, "ENTER SALES TAX STATE: ");
-  std::string code = FieldEditor(s, "XX", "", 4, 63);
-  switch (s.EditStatus) {
+  auto [code, status] = FieldEditor(s, "XX", "", 4, 63);
+  switch (status) {
     case EditExit: return Step::NewTicket;
     case EditBack: return Step::Phone;
     case EditEmpty:

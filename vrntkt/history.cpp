@@ -1,28 +1,18 @@
 // The history file "VRN.HST": a text log to which every printed ticket is appended (unless the
-// shop keeps no history) and every free comment typed at the stock number prompt. Nothing in the
-// system reads it back. Each entry is built whole and appended in one write, so a failing disk
-// never leaves half a ticket in the log.
+// shop keeps no history) and every free comment typed at the stock number prompt, in the layout
+// of the history record (vrninc/history_record.h). Each entry is built whole and appended in
+// one write, so a failing disk never leaves half a ticket in the log.
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/journal.h"
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
+#include "vrninc/history_record.h"
 #include "vrntkt/completion.h"
 #include "vrntkt/completion_internal.h"
 #include "vrntkt/recording.h"
 
 namespace vrn::ticket {
-
-namespace {
-
-constexpr const char* kCrLf = "\r\n";
-
-// A comment line goes into the record only when it begins with a character above the blank.
-bool Stored(const std::string& comment) {
-  return !comment.empty() && (unsigned char)comment[0] > ' ';
-}
-
-}  // namespace
 
 void AppendToHistory(const std::string& text) {
   // One step of the journal: a disk that fills in the middle leaves no half entry for the next
@@ -35,20 +25,27 @@ void AppendToHistory(const std::string& text) {
 }
 
 std::string HistoryRecordText(const Sale& sale, const SaleContext& at) {
-  const CompanyTotals& c = at.Company;
-  std::string out;
-  auto line = [&](const std::string& text) { out += text + kCrLf; };
-  line(std::string(79, '='));
-  line(at.Date + "   " + at.Time + "   TICKET #: " + TicketNumberText(sale));
-  for (const std::string& l : ClientBlock(sale)) line(l);
-  line(ColumnLine().At(1, "QTY").At(14, "STOCK #").At(36, "   PRICE").At(51, "TXBL?            SBTL").str());
-  line(std::string(79, '-'));
-  for (const TicketLine& l : sale.Lines) line(PrintedLine(l, kHistoryColumns));
-  for (const std::string& l : AmountLines(sale, c, kHistoryTotals)) line(l);
-  if (Stored(at.CommentLine1)) line(at.CommentLine1);
-  if (Stored(at.CommentLine2)) line(at.CommentLine2);
-  line(std::string(79, '='));
-  return out;
+  const double gst_percent = NumValue(at.Company.GstPercent);
+  TicketRecord r;
+  r.date = at.Date;
+  r.time = at.Time;
+  r.ticket = sale.TicketNo;
+  r.client_name = sale.ClientName;
+  r.salesman = sale.SalesmanNo;
+  r.address = sale.ClientAddress;
+  r.city_st_zip = sale.ClientCityStZip;
+  r.phone = sale.ClientPhone;
+  for (const TicketLine& l : sale.Lines)
+    r.items.push_back({l.LineQty, l.LineStockNo, l.LineUnitPrice, l.LineTaxFlag, l.LineTotal});
+  r.subtotal = sale.Subtotal;
+  r.sales_tax = sale.SalesTax;
+  r.gst = sale.Gst;
+  r.total = sale.Total;
+  // The GST amount when the shop charges it, the registration whenever GST is set at all.
+  r.gst_line = gst_percent > 0;
+  if (gst_percent != 0) r.gst_reg = at.Company.GstRegNo;
+  r.comments = {at.CommentLine1, at.CommentLine2};
+  return TicketRecordText(r);
 }
 
 void HistoryComment(TicketProgram& p) {
@@ -59,13 +56,12 @@ void HistoryComment(TicketProgram& p) {
   s.scr.PrintAt(23, 1, blank);
   s.scr.PrintAt(24, 1, blank);
   s.scr.PrintAt(24, 1, "Enter comment (will be stored to VRN.HST history file).");
-  const std::string comment = FieldEditor(s, std::string(65, 'X'), "", 23, 1);
-  const int status = s.EditStatus;
+  const auto [comment, status] = FieldEditor(s, std::string(kCommentEntryWidth, 'X'), "", 23, 1);
   s.scr.PrintAt(23, 1, blank);
   s.scr.PrintAt(24, 1, blank);
   if (status != EditEnter) return;  // a function key or nothing typed stores nothing
   // Comments are kept whatever the history setting says.
-  AppendToHistory(s.Date() + "  " + comment + kCrLf);
+  AppendToHistory(CommentEntryText(s.Date(), comment));
 }
 
 }  // namespace vrn::ticket

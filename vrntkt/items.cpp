@@ -71,8 +71,8 @@ Step AskStockNo(TicketProgram& p) {
   if (p.t.LineCount >= Ticket::kMaxLines) return Step::Totals;
   s.scr.PrintAt(24, 2, kStockPrompt);
   Caption(s, 11, 1, "STOCK #", true);
-  std::string text = FieldEditor(s, std::string(20, 'X'), "", 23, 1);
-  switch (s.EditStatus) {
+  auto [text, status] = FieldEditor(s, std::string(20, 'X'), "", 23, 1);
+  switch (status) {
     case EditExit: return Step::ConfirmLeave;
     case EditBack:
       s.CloseAllFiles();
@@ -134,8 +134,8 @@ Step AskDepartment(TicketProgram& p) {
   s.scr.PrintAt(23, 1, std::string(20, ' '));
   if (QuickEntry(p)) return Step::Description;
 
-  std::string text = FieldEditor(s, "X", p.line.DeptShown, 23, 1);
-  switch (s.EditStatus) {
+  auto [text, status] = FieldEditor(s, "X", p.line.DeptShown, 23, 1);
+  switch (status) {
     case EditExit:
     case EditBack:
       return DropLine(p);
@@ -160,8 +160,8 @@ Step AskDescription(TicketProgram& p) {
   Caption(s, 11, 1, "DESCRIPTION     ", true);
   if (QuickEntry(p)) return Step::Quantity;
 
-  std::string text = FieldEditor(s, std::string(30, 'X'), p.LastDescription, 23, 3);
-  switch (s.EditStatus) {
+  auto [text, status] = FieldEditor(s, std::string(30, 'X'), p.LastDescription, 23, 3);
+  switch (status) {
     case EditExit:
       return DropLine(p);
     case EditBack:
@@ -192,8 +192,8 @@ Step AskQuantity(TicketProgram& p) {
     return Step::Price;
   }
 
-  std::string text = FieldEditor(s, kNumberMask, "", 23, 23);
-  switch (s.EditStatus) {
+  auto [text, status] = FieldEditor(s, kNumberMask, "", 23, 23);
+  switch (status) {
     case EditExit:
       return DropLine(p);
     case EditBack:
@@ -229,8 +229,8 @@ Step AskPrice(TicketProgram& p) {
   if (QuickEntry(p)) {
     p.LastUnitPrice = kOne;
   } else {
-    std::string text = FieldEditor(s, kNumberMask, "", 23, 36);
-    switch (s.EditStatus) {
+    auto [text, status] = FieldEditor(s, kNumberMask, "", 23, 36);
+    switch (status) {
       case EditExit:
         return DropLine(p);
       case EditBack:
@@ -276,8 +276,8 @@ Step AskCogs(TicketProgram& p) {
   s.scr.SetColor(s.colors.NormalFg + 16, s.colors.NormalBg);
   CenterText(s, 10, kCogsPrompt);
   s.Normal();
-  std::string text = FieldEditor(s, kNumberMask, "", 23, 36);
-  switch (s.EditStatus) {
+  auto [text, status] = FieldEditor(s, kNumberMask, "", 23, 36);
+  switch (status) {
     case EditExit:
       return DropLine(p);
     case EditBack:
@@ -310,8 +310,8 @@ Step AskTaxFlag(TicketProgram& p) {
   s.scr.PrintAt(23, 36, Using("#####.###", NumValue(p.LastUnitPrice)));
   Caption(s, 11, 50, "TAX?(Y/N)", true);
 
-  std::string text = FieldEditor(s, "X", "", 23, 55);
-  switch (s.EditStatus) {
+  auto [text, status] = FieldEditor(s, "X", "", 23, 55);
+  switch (status) {
     case EditExit:
       return DropLine(p);
     case EditBack:

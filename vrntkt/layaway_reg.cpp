@@ -39,8 +39,8 @@ Answer AskRegistration(Session& s, std::string& due_date) {
   s.scr.ResetWindow();
   s.scr.Clear();
   CenterText(s, 7, kRegisterPrompt);
-  const std::string answer = FieldEditor(s, "X", "", 7, 64);
-  if (s.EditStatus != EditEnter) {
+  const auto [answer, status] = FieldEditor(s, "X", "", 7, 64);
+  if (status != EditEnter) {
     s.scr.Bell();
     return Answer::kAskAgain;
   }
@@ -51,8 +51,9 @@ Answer AskRegistration(Session& s, std::string& due_date) {
   }
   while (true) {
     CenterText(s, 12, kDuePrompt);
-    due_date = FieldEditor(s, "99-99-9999", "", 12, 62);
-    if (s.EditStatus != EditEnter) return Answer::kAskAgain;  // without the bell
+    const FieldAnswer due = FieldEditor(s, "99-99-9999", "", 12, 62);
+    due_date = due.text;
+    if (due.status != EditEnter) return Answer::kAskAgain;  // without the bell
     if (due_date.size() >= 10) return Answer::kRegister;
     s.scr.Bell();
   }

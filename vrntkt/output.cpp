@@ -79,8 +79,8 @@ Step AskCommentLines(TicketProgram& p) {
   const std::string mask(60, 'X');
   while (true) {
     // Line 1.
-    std::string text = FieldEditor(s, mask, "", 2, 1);
-    switch (s.EditStatus) {
+    auto [text, status] = FieldEditor(s, mask, "", 2, 1);
+    switch (status) {
       case EditExit:
         return Step::NewTicket;
       case EditBack:
@@ -97,12 +97,12 @@ Step AskCommentLines(TicketProgram& p) {
     }
     // Line 2; F2 goes back to line 1.
     while (true) {
-      text = FieldEditor(s, mask, "", 3, 1);
-      if (s.EditStatus == EditExit) return Step::NewTicket;
-      if (s.EditStatus == EditBack) break;
-      if (s.EditStatus == EditEmpty) return Step::CompleteSale;
-      if (s.EditStatus == EditEnter) {
-        t.CommentLine2 = text;
+      const FieldAnswer line2 = FieldEditor(s, mask, "", 3, 1);
+      if (line2.status == EditExit) return Step::NewTicket;
+      if (line2.status == EditBack) break;
+      if (line2.status == EditEmpty) return Step::CompleteSale;
+      if (line2.status == EditEnter) {
+        t.CommentLine2 = line2.text;
         return Step::CompleteSale;
       }
       s.scr.Bell();
@@ -180,9 +180,9 @@ bool AskSecondCopy(TicketProgram& p) {
   SetStep(kStepSecondCopyQuestion);
   while (true) {
     s.scr.PrintAt(12, 31, "SECOND COPY (Y/N)? ");
-    std::string answer = FieldEditor(s, "X", "", 12, 50);
-    if (s.EditStatus == EditEnter && answer == "Y") return true;
-    if (s.EditStatus == EditEnter && answer == "N") return false;
+    auto [answer, status] = FieldEditor(s, "X", "", 12, 50);
+    if (status == EditEnter && answer == "Y") return true;
+    if (status == EditEnter && answer == "N") return false;
     s.scr.Bell();
   }
 }

@@ -12,6 +12,7 @@
 #include "numtext/numtext.h"
 #include "platform/files.h"
 #include "platform/journal.h"
+#include "vrninc/history_record.h"
 #include "vrntkt/completion_internal.h"
 #include "vrntkt/recording.h"
 

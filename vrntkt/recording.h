@@ -63,7 +63,7 @@ struct SaleRecords {
 // sales, the payment type's record, non-taxable sales.
 std::vector<int64_t> LedgerRecordsOfSale(const Sale& sale);
 
-// The ticket record of "VRN.HST", whole.
+// The ticket record of "VRN.HST", whole, in the layout of the history record.
 std::string HistoryRecordText(const Sale& sale, const SaleContext& at);
 
 // The records the sale writes, worked out from the sale and the files' current records alone.

@@ -44,8 +44,8 @@ Step Tender(TicketProgram& p) {
   const double total = NumValue(p.sale.Total);
   s.scr.PrintAt(17, 29, "  AMOUNT DUE:" + Using(kAmount, total));
   s.scr.PrintAt(19, 29, "AMT TENDERED:");
-  const std::string typed = FieldEditor(s, "9999999999", "", 19, 43);
-  if (s.EditStatus != EditEnter) return Step::NewTicket;  // no change, no drawer, no pause
+  const auto [typed, status] = FieldEditor(s, "9999999999", "", 19, 43);
+  if (status != EditEnter) return Step::NewTicket;  // no change, no drawer, no pause
   const double tendered = NumValue(typed);
   s.scr.PrintAt(19, 42, Using(kAmount, tendered));
   s.scr.PrintAt(21, 29, "AMT RETURNED:" + Using(kAmount, tendered - total));

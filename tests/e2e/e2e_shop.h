@@ -2,7 +2,10 @@
 // the company file as the main system program leaves them, and the paths of the built programs.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -14,6 +17,26 @@
 #include "vrninc/company.h"
 
 namespace vrn::e2e {
+
+// Fills the buffer of the FIFO whose reader is given, so that the next write to it waits; the
+// bytes it put there.
+inline std::string FillFifo(const std::string& fifo, int reader) {
+  int filler = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  std::string bytes(size_t(::fcntl(reader, F_GETPIPE_SZ)), '#');
+  ssize_t put = filler >= 0 ? ::write(filler, bytes.data(), bytes.size()) : -1;
+  if (filler >= 0) ::close(filler);
+  bytes.resize(put > 0 ? size_t(put) : 0);
+  return bytes;
+}
+
+// A printer that takes nothing: a FIFO made at fifo, with no reader, or (reader) with a reader
+// that holds it open and reads nothing once its buffer is full. The reader's descriptor, or -1.
+inline int StalledPrinter(const std::string& fifo, bool reader) {
+  if (::mkfifo(fifo.c_str(), 0666) != 0 || !reader) return -1;
+  int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd >= 0) FillFifo(fifo, fd);
+  return fd;
+}
 
 // Path of a program of the build (bin/ of the build directory).
 inline std::string Program(const std::string& name) { return std::string(VRN_BIN_DIR) + "/" + name; }

@@ -37,17 +37,6 @@ void MakeShop(Shop& shop) {
   testing::WriteClients(shop.dir);
 }
 
-// Fills the buffer of the FIFO whose reader is given, so that the next write to it waits; the
-// bytes it put there.
-std::string FillFifo(const std::string& fifo, int reader) {
-  int filler = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-  std::string bytes(size_t(::fcntl(reader, F_GETPIPE_SZ)), '#');
-  ssize_t put = filler >= 0 ? ::write(filler, bytes.data(), bytes.size()) : -1;
-  if (filler >= 0) ::close(filler);
-  bytes.resize(put > 0 ? size_t(put) : 0);
-  return bytes;
-}
-
 TEST(ReportOnTerminal, PrintsTheInventoryMasterReport) {
   VRN_NEED("VRNREPT");
   Shop shop;
@@ -144,12 +133,9 @@ TEST_P(ReportOnStalledPrinter, IsPrinterNotReadyAndTheProgramGoesOn) {
   Shop shop;
   MakeShop(shop);
   const std::string fifo = shop.path() + "/PRINTER.FIFO";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
-  int reader = GetParam().reader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
-  if (GetParam().reader) {
-    ASSERT_GE(reader, 0);
-    FillFifo(fifo, reader);
-  }
+  const int reader = StalledPrinter(fifo, GetParam().reader);
+  ASSERT_TRUE(std::filesystem::exists(fifo));
+  if (GetParam().reader) ASSERT_GE(reader, 0);
   Env env = ShopEnv(shop, "03-15-2024 14:30:05", {{"VRN_PRINTER", "PRINTER.FIFO"}});
   env.emplace_back("VRN_PRINTER_WAIT", "1");
   TmuxRun run(shop.path(), Program("VRNREPT"), env);

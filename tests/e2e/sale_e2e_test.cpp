@@ -4,6 +4,8 @@
 // afterwards the files show what the sale recorded.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -208,6 +210,51 @@ TEST(SaleOnTerminal, PrinterNotReadyRecordsNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/LEDGER/VRNLED.DAT"));
   EXPECT_EQ(shop.dir.Read("COM1.OUT"), "");
 }
+
+// A printer that never takes the bytes: the ticket program froze after F4, F1 and Escape doing
+// nothing. A FIFO nobody reads is PRINTER NOT READY at once; one whose reader has stopped reading
+// (its buffer full) once the wait limit has passed. The sale is not recorded, ENTER goes back to a
+// new ticket, and the program can be left by F1, or by Escape and 1 as terminals without F1 send it.
+struct StalledPrinterCase {
+  const char* name;
+  bool reader;                    // a reader holds the FIFO open, reading nothing
+  std::vector<std::string> exit;  // the keys that leave at the new ticket
+};
+class SaleOnStalledPrinter : public ::testing::TestWithParam<StalledPrinterCase> {};
+
+TEST_P(SaleOnStalledPrinter, IsPrinterNotReadyAndTheProgramCanBeLeft) {
+  VRN_NEED("VRNTKT");
+  Shop shop;
+  MakeShop(shop);
+  const std::string cmp_before = shop.dir.Read("VRN.CMP");
+  const std::string fifo = shop.path() + "/PRINTER.FIFO";
+  const int reader = StalledPrinter(fifo, GetParam().reader);
+  ASSERT_TRUE(std::filesystem::exists(fifo));
+  if (GetParam().reader) ASSERT_GE(reader, 0);
+  Env env = ShopEnv(shop, "03-15-2024 14:30:05",
+                    {{"VRN_PRINTER", "PRINTER.FIFO"}, {"VRN_COM1", "COM1.OUT"}, {"VRN_LEDGER", "LEDGER"}});
+  env.emplace_back("VRN_PRINTER_WAIT", "1");
+  TmuxRun run(shop.path(), Program("VRNTKT"), env);
+  ASSERT_NO_FATAL_FAILURE(TypeOneWidgetSale(run));
+  run.Keys({"F4"});
+  ASSERT_TRUE(run.WaitFor("ENTER TWO LINE COMMENT")) << run.Screen();
+  run.Keys({"Enter"});  // the same comment: the first copy prints
+  ASSERT_TRUE(run.WaitFor("PRINTER NOT READY")) << run.Screen();
+  ASSERT_TRUE(run.WaitFor("Press ENTER to continue.")) << run.Screen();
+  run.Keys({"Enter"});
+  ASSERT_TRUE(run.WaitFor("1-CASH 2-CHG 3-CARD Q-QUIT")) << run.Screen();
+  run.Keys(GetParam().exit);
+  ASSERT_TRUE(run.WaitFor("EXIT=0")) << run.Screen();
+  EXPECT_TRUE(shop.MainRan());
+  EXPECT_EQ(shop.dir.Read("VRN.CMP"), cmp_before);
+  EXPECT_FALSE(std::filesystem::exists(shop.path() + "/VRN.HST"));
+  if (reader >= 0) ::close(reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaleOnStalledPrinter,
+                         ::testing::Values(StalledPrinterCase{"nobody_reads", false, {"F1"}},
+                                           StalledPrinterCase{"reader_stopped", true, {"Escape", "1"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vrn::e2e

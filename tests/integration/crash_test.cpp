@@ -223,5 +223,57 @@ TEST(SaleCrashLoop, ASaleLeftInTheJournalIsFinishedBeforeTheNextOne) {
   EXPECT_EQ(c.shop.Item(1).QtyOnHand, FieldText(" 8", 10));
 }
 
+// A sale whose journal is complete but that cannot be put in place (the disk stays full): the
+// error screen once, then a screen saying in one line that the sale is not stored yet and what to
+// do, however often ENTER tries again (once the error screen came back at every ENTER and the
+// counter was stuck until the terminal was killed). No new ticket starts while it waits. Room
+// made, ENTER stores it and the next ticket starts; F1 leaves with the journal kept, and the next
+// start stores it first.
+TEST(SaleCrashLoop, ASaleThatCannotBeStoredWaitsAndLetsTheClerkLeave) {
+  const char* const kLine = "THE SALE OF TICKET 1001 IS NOT STORED YET: THE DISK IS FULL (VRN.CMP); MAKE";
+  for (bool leave : {false, true}) {
+    SCOPED_TRACE(leave ? "F1 leaves" : "room made, ENTER");
+    CrashShop c;
+    std::vector<std::string> keys = kCashSale;
+    keys.resize(keys.size() - 6);  // up to the tender ("500", ENTER, ENTER, "Q"): the sale fails
+    keys.push_back(kEnter);        // the error screen
+    keys.push_back(kEnter);        // waiting: tried again, still full
+    keys = keys + (leave ? Keys({F(1)}) : Keys({kEnter, kEnter, "Q"}));  // stored and said; quit
+    ShopDisplay display;
+    display.Add(keys);
+    int waiting = 0, errors = 0, tickets_while_pending = 0;
+    display.on_key = [&](const Screen& scr, const std::string&) {
+      const std::string all = scr.Dump();
+      if (all.find("Dangerous error") != std::string::npos) ++errors;
+      if (waiting > 0 && FileExists(kJournalFile) && all.find("1-CASH 2-CHG 3-CARD Q-QUIT") != std::string::npos)
+        ++tickets_while_pending;
+      if (all.find(kLine) != std::string::npos) {
+        EXPECT_NE(all.find("NO NEW TICKET STARTS UNTIL IT IS STORED."), std::string::npos) << all;
+        if (++waiting == 2 && !leave) faults::Disarm();
+      }
+    };
+    Console con(display);
+    vrn::testing::FakeDevices fakes;
+    Session s(con, fakes.devices());
+    faults::ArmEvery(FileOp::kRename, FailureKind::kDiskFull);  // "VRN.CMP" is the first renamed
+    EXPECT_THROW(RunTicketProgram(s), vrn::testing::MainSystemStarted);
+    faults::Disarm();
+    EXPECT_EQ(display.KeysLeft(), 0u);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(waiting, 2);
+    EXPECT_EQ(tickets_while_pending, 0);
+    EXPECT_EQ(FileExists(kJournalFile), leave);
+    if (leave) {
+      std::string shown;
+      ASSERT_FALSE(RunTicket(Keys({kEnter, "Q"}), 0, &shown));
+      EXPECT_NE(shown.find("REPAIRED: INTERRUPTED SALE OF TICKET 1001 NOW STORED IN FULL."), std::string::npos)
+          << shown;
+    }
+    CheckAcrossFiles(c, leave ? "left and started again" : "stored after the wait");
+    EXPECT_EQ(CompanyOnDisk().LastTicketNo, " 1001");
+    EXPECT_EQ(c.shop.Item(1).QtyOnHand, FieldText(" 9", 10));
+  }
+}
+
 }  // namespace
 }  // namespace vrn::ticket::testing

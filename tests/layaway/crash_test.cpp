@@ -165,5 +165,57 @@ TEST(CrashLoop, TheRepairLineNamesThePayment) {
   FAIL() << "no stop left a complete journal";
 }
 
+// A payment whose journal is complete but that cannot be put in place (the disk stays full): the
+// error screen once, then a screen saying in one line that the payment is not stored yet and what
+// to do, however often ENTER tries again (once the error screen came back at every ENTER and the
+// clerk could neither go on nor leave). No other step runs while it waits. Room made, ENTER stores
+// it; F1 leaves the program with the journal kept, and the next start stores it first.
+TEST(CrashLoop, APaymentThatCannotBeStoredWaitsAndLetsTheClerkLeave) {
+  std::map<std::string, std::string> after;
+  {
+    LayawayShop shop;
+    Prepare(shop);
+    ASSERT_FALSE(RunStep(shop, kSteps[0], 0));
+    after = Books(shop);
+  }
+  const char* const kLine = "THE PAYMENT OF 10.00 ON LAYAWAY 1001 IS NOT STORED YET: THE DISK IS FULL";
+  for (bool leave : {false, true}) {
+    SCOPED_TRACE(leave ? "F1 leaves" : "room made, ENTER");
+    LayawayShop shop;
+    Prepare(shop);
+    shop.display.Add(Keys({kEnter}));  // the tickets waiting for registration
+    shop.display.Add(kSteps[0].keys);
+    shop.Type({kEnter,    // the error screen of the payment
+               kEnter});  // waiting: tried again, still full
+    if (leave) shop.Type({F(1)});
+    else shop.Type({kEnter, kEnter, "Q"});  // room made: stored and said; the menu; quit
+    int amount_waits = 0, waiting = 0, errors = 0;
+    shop.display.on_wait = [&](const Screen& scr) {
+      std::string all;
+      for (int r = 1; r <= Screen::kRows; ++r) all += scr.RowText(r) + "\n";
+      if (all.find("Enter amount paid") != std::string::npos && ++amount_waits == 2)
+        faults::ArmEvery(FileOp::kRename, FailureKind::kDiskFull);
+      if (all.find("Dangerous error") != std::string::npos) ++errors;
+      if (all.find(kLine) != std::string::npos) {
+        EXPECT_NE(all.find("NO LAYAWAY CHANGE STARTS UNTIL IT IS STORED."), std::string::npos) << all;
+        if (++waiting == 2 && !leave) faults::Disarm();
+      }
+    };
+    EXPECT_TRUE(shop.Run());
+    faults::Disarm();
+    EXPECT_EQ(shop.display.KeysLeft(), 0u);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(waiting, 2);
+    if (leave) {
+      EXPECT_TRUE(shop.Exists(kJournalFile));
+      EXPECT_EQ(Restart(), "REPAIRED: INTERRUPTED PAYMENT OF 10.00 ON LAYAWAY 1001 NOW STORED IN FULL.");
+    } else {
+      EXPECT_NE(shop.display.ShownWith("PAYMENT OF 10.00 ON LAYAWAY 1001 NOW STORED IN FULL."), nullptr);
+    }
+    EXPECT_FALSE(shop.Exists(kJournalFile));
+    EXPECT_EQ(Differing(Books(shop), after), "");
+  }
+}
+
 }  // namespace
 }  // namespace vrn::layaway::testing

@@ -347,8 +347,9 @@ TEST_F(Journal, AJournalThatCannotBeFinishedTellsHowToSetItAside) {
     RecoverJournal();
     ADD_FAILURE() << "not refused";
   } catch (const JournalStuck& f) {
-    EXPECT_EQ(f.line, "THE INTERRUPTED TEST STEP 7 KEPT IN VRN.JNL CANNOT BE FINISHED (DISK FULL): "
-                      "MEND WHAT IS IN THE WAY, OR RUN VRN set-aside-journal IN THE SHOP'S FOLDER.");
+    EXPECT_EQ(f.line, "THE TEST STEP 7 IS NOT STORED YET: THE DISK IS FULL (REC.DAT); MAKE ROOM ON THE DISK "
+                      "(OR USE ANOTHER ONE), THEN TRY AGAIN (TO GIVE IT UP, RUN VRN set-aside-journal IN "
+                      "THE SHOP'S FOLDER).");
   }
   faults::Disarm();
   EXPECT_TRUE(FileExists(kJournalFile));

@@ -92,9 +92,9 @@ class FieldEditorTable : public ::testing::TestWithParam<EditCase> {};
 TEST_P(FieldEditorTable, ReturnsTextStatusAndRedraw) {
   const EditCase& c = GetParam();
   Rig rig(c.keys);
-  std::string text = FieldEditor(rig.s, c.mask, c.initial, kRow, kCol);
+  const auto [text, status] = FieldEditor(rig.s, c.mask, c.initial, kRow, kCol);
   EXPECT_EQ(text, c.text);
-  EXPECT_EQ(rig.s.EditStatus, c.status);
+  EXPECT_EQ(status, c.status);
   EXPECT_EQ(rig.scr().Bells(), c.bells);
   EXPECT_EQ(Cells(rig.scr(), kRow, kCol, int(c.shown.size())), c.shown) << rig.scr().Dump();
   EXPECT_EQ(rig.display.KeysLeft(), 0u) << "the editor stopped before the last key";
@@ -159,13 +159,13 @@ TEST(FieldEditorCells, IntactInitialTextHighlighted) {
 // With a leading literal the highlight stands on the second position.
 TEST(FieldEditorCells, HighlightAfterLeadingLiteral) {
   Rig rig = ColourRig(Keys({kEnter}));
-  std::string text = FieldEditor(rig.s, kPhone, "(217)555-0100", kRow, kCol);
+  const auto [text, status] = FieldEditor(rig.s, kPhone, "(217)555-0100", kRow, kCol);
   const Screen& waiting = rig.before_key.at(0);
   EXPECT_EQ(Cells(waiting, kRow, kCol, 13), "(217)555-0100");
   EXPECT_TRUE(Coloured(waiting, kRow, kCol + 1, 1, 0, 7));
   EXPECT_TRUE(Coloured(waiting, kRow, kCol, 1, kFieldFg, kFieldBg));
   EXPECT_EQ(text, "(");
-  EXPECT_EQ(rig.s.EditStatus, EditEmpty);
+  EXPECT_EQ(status, EditEmpty);
   EXPECT_EQ(Cells(rig.scr(), kRow, kCol, 13), "(217)555-0100");
 }
 
@@ -183,9 +183,9 @@ TEST(FieldEditorCells, FirstKeyClearsInitialText) {
 // behind it stays in the field colours.
 TEST(FieldEditorCells, F1WithInitialIntact) {
   Rig rig = ColourRig(Keys({F(1)}));
-  std::string text = FieldEditor(rig.s, kText10, "ABC", kRow, kCol);
+  const auto [text, status] = FieldEditor(rig.s, kText10, "ABC", kRow, kCol);
   EXPECT_EQ(text, "");
-  EXPECT_EQ(rig.s.EditStatus, EditExit);
+  EXPECT_EQ(status, EditExit);
   EXPECT_EQ(Cells(rig.scr(), kRow, kCol, 10), "ABC" + Repeat(7, 176));
   EXPECT_TRUE(Coloured(rig.scr(), kRow, kCol, 3, kNormalFg, kNormalBg));
   EXPECT_TRUE(Coloured(rig.scr(), kRow, kCol + 3, 7, kFieldFg, kFieldBg));
@@ -195,9 +195,9 @@ TEST(FieldEditorCells, F1WithInitialIntact) {
 // the field colours and nothing is redrawn.
 TEST(FieldEditorCells, F1AfterTypingLeavesTypedText) {
   Rig rig = ColourRig(Keys({"q", F(1)}));
-  std::string text = FieldEditor(rig.s, kText10, "ABC", kRow, kCol);
+  const auto [text, status] = FieldEditor(rig.s, kText10, "ABC", kRow, kCol);
   EXPECT_EQ(text, "Q");
-  EXPECT_EQ(rig.s.EditStatus, EditExit);
+  EXPECT_EQ(status, EditExit);
   EXPECT_EQ(Cells(rig.scr(), kRow, kCol, 10), "Q" + Repeat(9, 176));
   EXPECT_TRUE(Coloured(rig.scr(), kRow, kCol, 10, kFieldFg, kFieldBg));
   EXPECT_EQ(rig.scr().Fg(), kNormalFg);  // the editor still returns in the normal colours
@@ -207,14 +207,14 @@ TEST(FieldEditorCells, F1AfterTypingLeavesTypedText) {
 // full block, and the cursor stands on the block.
 TEST(FieldEditorCells, BackspaceAfterLiteralMarksDigitPosition) {
   Rig rig = ColourRig(Keys({"123", BS, kEnter}));
-  std::string text = FieldEditor(rig.s, kPhone, "", kRow, kCol);
+  const auto [text, status] = FieldEditor(rig.s, kPhone, "", kRow, kCol);
   const Screen& after_bs = rig.before_key.at(4);
   EXPECT_EQ(Cells(after_bs, kRow, kCol, 7), "(12" + Repeat(1, 219) + Repeat(3, 176));
   EXPECT_TRUE(Coloured(after_bs, kRow, kCol, 7, kFieldFg, kFieldBg));
   EXPECT_EQ(after_bs.Row(), kRow);
   EXPECT_EQ(after_bs.Col(), kCol + 3);
   EXPECT_EQ(text, "(12");
-  EXPECT_EQ(rig.s.EditStatus, EditEnter);
+  EXPECT_EQ(status, EditEnter);
 }
 
 // An initial text longer than the mask is drawn in full with no fill after it.
@@ -254,7 +254,7 @@ TEST(FieldEditorCells, KeyBars) {
 TEST(FieldEditorCells, LayawayCopyStartsAtCursor) {
   Rig rig = ColourRig(Keys({"12", kEnter}));
   rig.scr().PrintAt(7, 3, "AMOUNT PAID: ");
-  std::string text = FieldEditorHere(rig.s, "9999", "");
+  const std::string text = FieldEditorHere(rig.s, "9999", "").text;
   const Screen& waiting = rig.before_key.at(0);
   EXPECT_EQ(Cells(waiting, 7, 16, 4), Repeat(4, 176));
   EXPECT_EQ(waiting.Col(), 16);
@@ -266,7 +266,7 @@ TEST(FieldEditorCells, LayawayCopyStartsAtCursor) {
 TEST(FieldEditorCells, FieldEndingInLastColumnDoesNotScroll) {
   Rig rig = ColourRig(Keys({"AB"}));
   rig.scr().PrintAt(1, 1, "TOP ROW");
-  std::string text = FieldEditor(rig.s, "XX", "", 24, 79);
+  const std::string text = FieldEditor(rig.s, "XX", "", 24, 79).text;
   EXPECT_EQ(text, "AB");
   EXPECT_EQ(Cells(rig.scr(), 24, 79, 2), "AB");
   EXPECT_EQ(Cells(rig.scr(), 1, 1, 7), "TOP ROW");

@@ -432,7 +432,7 @@ TEST_F(BackupTest, NeitherWhileAnotherProgramRuns) {
     shop::ShopContext ctx{out, err, program_dir_, [this] { return dev.devices(); },
                           []() -> std::shared_ptr<void> { return nullptr; }};
     std::vector<std::string> args = {"VRN", cmd, cmd == std::string("backup") ? bk + "2" : kArchive};
-    EXPECT_EQ(shop::RunShopCommand(args, ctx).exit_code, 1);
+    EXPECT_EQ(RunCommand(args, ctx).exit_code, 1);
     EXPECT_NE(err.str().find("another program of the system is running"), std::string::npos);
   }
   EXPECT_EQ(Files(), before);

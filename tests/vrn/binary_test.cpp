@@ -28,6 +28,7 @@ class BinaryTest : public ShopTest {
     Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read("out.txt"), Read("err.txt")};
     std::remove("out.txt");
     std::remove("err.txt");
+    RecordCommand({"VRN", args}, r.code, r.out, r.err);
     return r;
   }
 };

@@ -99,7 +99,7 @@ TEST_F(CrashLoop, ReadOnlyCommandsRepairFirstAndWaitForTheLock) {
   std::ostringstream out, err;
   ShopContext ctx{out, err, program_dir_, [this] { return dev.devices(); },
                   [] { return std::shared_ptr<void>(); }};
-  EXPECT_EQ(RunShopCommand({"VRN", "export-clients"}, ctx).exit_code, 1);
+  EXPECT_EQ(RunCommand({"VRN", "export-clients"}, ctx).exit_code, 1);
   EXPECT_NE(err.str().find("another program of the system is running"), std::string::npos);
   EXPECT_EQ(out.str(), "");
 }
@@ -204,6 +204,34 @@ TEST_F(CrashLoop, AJournalThatCannotBeFinishedIsSetAsideByTheOwner) {
             std::string::npos)
       << r.out;
   EXPECT_EQ(Run({"set-aside-journal"}).out, "There is no VRN.JNL here; nothing was changed.\n");
+}
+
+// A command whose step cannot be put in place (the disk stays full) stops with its message; every
+// command after it says, in the programs' words, that the step is not stored yet and what to do,
+// and changes nothing, until there is room: then the next command stores it first.
+TEST_F(CrashLoop, AStepThatCannotBeStoredIsSaidAlikeByEveryCommand) {
+  faults::ArmEvery(FileOp::kRename, FailureKind::kDiskFull);
+  CommandRun r = Run({"settings", "--name", "NEW NAME"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("the disk is full (VRN.CMP): make room on the disk (or use another one); the changes are "
+                       "kept in VRN.JNL"),
+            std::string::npos)
+      << r.err;
+  const auto held = Files();
+  for (int again = 0; again < 2; ++again) {
+    r = Run({"item-add", "--stock-no", "Z-9", "--description", "NEW", "--dept", "A"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "VRN: THE CHANGE OF SETTINGS IS NOT STORED YET: THE DISK IS FULL (VRN.CMP); MAKE ROOM ON THE DISK (OR "
+              "USE ANOTHER ONE), THEN TRY AGAIN (TO GIVE IT UP, RUN VRN set-aside-journal IN THE SHOP'S FOLDER). "
+              "This command changed nothing.\n");
+    EXPECT_EQ(Files(), held);
+  }
+  faults::Disarm();
+  r = Run({"item-add", "--stock-no", "Z-9", "--description", "NEW", "--dept", "A"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("VRN: REPAIRED: INTERRUPTED CHANGE OF SETTINGS NOW STORED IN FULL."), std::string::npos) << r.err;
+  EXPECT_FALSE(PathExists(kJournalFile));
 }
 
 }  // namespace

@@ -114,6 +114,11 @@ TEST_F(HistoryCommandTest, RefusesBadOptionsAndSaysWhenNothingMatches) {
       {{"history", "--ticket", "1001", "--ticket", "1002"}, "--ticket is given twice"},
       {{"history", "--print", "--print"}, "--print is given twice"},
       {{"export-history", "--from", "03-01-2024", "--from", "03-02-2024"}, "--from is given twice"},
+      {{"export-history", "--from=03-01-2024", "--from", "03-02-2024"}, "--from is given twice"},
+      // A flag takes no value; a word beginning with "-" is no file name of the journal.
+      {{"history", "--print=yes"}, "unknown option or extra argument \"--print=yes\""},
+      {{"export-history", "-o"}, "unknown option or extra argument \"-o\""},
+      {{"history", "1001"}, "unknown option or extra argument \"1001\""},
   };
   const std::string cmp = Read("VRN.CMP");
   for (const Case& c : cases) {
@@ -290,7 +295,7 @@ TEST_F(HistoryCommandTest, OutputThatCannotBeWrittenIsAFailure) {
     std::ostream out(&full);
     std::ostringstream err;
     shop::ShopContext ctx{out, err, ".", [] { return Devices{}; }, [] { return std::make_shared<int>(0); }};
-    EXPECT_EQ(shop::RunShopCommand(args, ctx).exit_code, 1);
+    EXPECT_EQ(RunCommand(args, ctx).exit_code, 1);
     EXPECT_NE(err.str().find("VRN " + args[1] + ": its output could not be written whole: the disk is full"),
               std::string::npos)
         << err.str();
@@ -307,6 +312,10 @@ TEST_F(HistoryCommandTest, TheTicketJournalOfADateRange) {
       {"2024-03-05", "08:00:00", "1005", "JONES HARDWARE", "7", "10.00", "0.65", "0.00", "10.65"},
   };
   EXPECT_EQ(Rows(r.out), expected);
+  // The options read as every command reads them: "--name=VALUE" as well.
+  shop::testing::CommandRun joined = Run({"export-history", "--tickets", "--from=03-02-2024", "--to=03-05-2024"});
+  ASSERT_EQ(joined.code, 0) << joined.err;
+  EXPECT_EQ(Rows(joined.out), expected);
 }
 
 }  // namespace

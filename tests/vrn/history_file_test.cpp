@@ -99,6 +99,9 @@ TEST(HistorySearch, DamagedAndCutOffRecordsAreReportedByTheirLines) {
   EXPECT_EQ(f.damaged[0].last_line, h.damaged_last);
   EXPECT_EQ(f.damaged[1].first_line, h.cut_first);
   EXPECT_EQ(f.damaged[1].last_line, h.cut_last);
+  // Their header lines were whole: the runs name the tickets (a new shop goes on after them).
+  EXPECT_EQ(f.damaged[0].tickets, std::vector<std::string>{"1003"});
+  EXPECT_EQ(f.damaged[1].tickets, std::vector<std::string>{"1006"});
   EXPECT_EQ(DamageMessage(f.damaged[1]),
             "VRN.HST lines " + std::to_string(h.cut_first) + " to " + std::to_string(h.cut_last) +
                 ": not a whole ticket record or comment (damaged or cut off); skipped");

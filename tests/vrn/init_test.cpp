@@ -11,6 +11,7 @@
 #include "numtext/numtext.h"
 #include "toolkit/colors.h"
 #include "vrninc/company.h"
+#include "vrninc/history_record.h"
 #include "vrninc/records.h"
 #include "vrn/shop/shop_files.h"
 
@@ -182,6 +183,22 @@ TEST_F(InitTest, TheNextCommandClearsTheLinkAStoppedInitLeft) {
   }
 }
 
+// The ticket record of ticket number in VRN.HST, with the comment lines given.
+std::string HistoryRecord(const std::string& number, std::vector<std::string> comments = {}) {
+  TicketRecord r;
+  r.date = "03-15-2024";
+  r.time = "14:30:05";
+  r.ticket = number;
+  r.client_name = "JONES";
+  r.salesman = "7";
+  r.items = {{"1", "100", "5", "Y", "5"}};
+  r.subtotal = "5";
+  r.sales_tax = ".33";
+  r.total = "5.33";
+  r.comments = std::move(comments);
+  return TicketRecordText(r);
+}
+
 // A new shop over an old one goes on from the old ticket numbers, which the history and the
 // layaway files it keeps still carry: from VRN.CMP when it can be read, else from those files.
 TEST_F(InitTest, ForcedInitKeepsTheTicketNumbersGoing) {
@@ -189,13 +206,25 @@ TEST_F(InitTest, ForcedInitKeepsTheTicketNumbersGoing) {
     const char* name;
     std::string cmp_line7;  // "LastTicketNo" of the old shop; empty: no VRN.CMP at all
     std::string layaway_no;  // the highest number in LAYAWAY.CLI
-    std::string history_no;  // the highest in VRN.HST
+    std::string history;     // VRN.HST
     const char* expect;
   };
+  const std::string damaged = [] {
+    std::string r = HistoryRecord("95");
+    r.replace(r.find("SUBTOTAL"), 8, "SUBT?TAL");
+    return r;
+  }();
   const Case cases[] = {
-      {"from VRN.CMP", " 41", " 12", " 30", " 41"},
-      {"from the layaways", "", " 57", " 30", " 57"},
-      {"from the history", "", " 12", " 88", " 88"},
+      {"from VRN.CMP", " 41", " 12", HistoryRecord("30"), " 41"},
+      {"from the layaways", "", " 57", HistoryRecord("30"), " 57"},
+      {"from the history", "", " 12", HistoryRecord("30") + HistoryRecord("88") + HistoryRecord("40"), " 88"},
+      // "TICKET #: " typed in a ticket's comment or in a comment entry is no ticket number (the
+      // whole file was once searched for the words).
+      {"a number in a comment is none", "", " 12",
+       HistoryRecord("30", {"TICKET #: 9999"}) + CommentEntryText("03-15-2024", "TICKET #: 8888"), " 30"},
+      // A record damaged or cut off after its header line was a printed ticket all the same.
+      {"a damaged record's number", "", " 12", HistoryRecord("30") + damaged, " 95"},
+      {"a cut-off record's number", "", " 12", HistoryRecord("30") + HistoryRecord("96").substr(0, 200), " 96"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,7 +237,7 @@ TEST_F(InitTest, ForcedInitKeepsTheTicketNumbersGoing) {
       WriteCompanyTotals(t);
     }
     Write("LAYAWAY.CLI", FieldText(c.layaway_no, 160));
-    Write("VRN.HST", "03-15-2024   14:30:05   TICKET #: " + c.history_no + " \r\n");
+    Write("VRN.HST", c.history);
     CommandRun r = Run({"init", "--force", "--name", "AGAIN"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(Lines("VRN.CMP")[6], c.expect);
@@ -246,6 +275,11 @@ const BadSetting kBadSettings[] = {
     {{"--name", "EURO \xE2\x82\xAC"}, "cannot show"},  // no code page 437 form
     {{"--bogus", "1"}, "unknown option"},
     {{"--name"}, "needs a value"},
+    // A setting given twice was taken silently (the last one won), where every other command
+    // refuses it; a tax state is the one option that is repeated.
+    {{"--name", "A", "--name=B"}, "--name is given twice"},
+    {{"--color", "Y", "--color", "N"}, "--color is given twice"},
+    {{"--name", "A", "B"}, "unexpected argument \"B\""},
 };
 
 TEST_F(InitTest, RefusedSettingsWriteNothing) {
@@ -346,6 +380,25 @@ TEST_F(InitTest, SettingsWithoutOptionsOnlyShow) {
   EXPECT_EQ(Read("VRN.CMP"), before);
 }
 
+// Every command "VRN --help" names is one the table runs: a usage line that outlived its
+// command, or named it another way, would send the user to "unknown command".
+TEST_F(InitTest, EveryCommandTheHelpNamesIsACommand) {
+  CommandRun help = Run({"--help"});
+  ASSERT_EQ(help.code, 0);
+  std::istringstream lines(help.out);
+  int named = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  VRN ", 0) != 0) continue;
+    std::string name = line.substr(6, line.find(' ', 6) - 6);
+    if (name.empty()) continue;  // the bare VRN: the menu
+    ++named;
+    CommandRun r = Run({name});
+    EXPECT_EQ(r.err.find("unknown command"), std::string::npos) << name << ": " << r.err;
+  }
+  EXPECT_GE(named, 30);
+  EXPECT_NE(Run({"no-such-command"}).err.find("unknown command \"no-such-command\""), std::string::npos);
+}
+
 TEST_F(InitTest, CommandsOutsideAShopSayWhatIsMissing) {
   for (auto args : std::vector<std::vector<std::string>>{
            {"settings"}, {"import-items", "x.csv"}, {"export-clients"}, {"close-day"}}) {
@@ -388,7 +441,7 @@ TEST_F(InitTest, ALockHeldElsewhereStopsAChange) {
   std::ostringstream out, err;
   ShopContext ctx{out, err, program_dir_, [this] { return dev.devices(); },
                   [] { return std::shared_ptr<void>(); }};
-  ShopOutcome o = RunShopCommand({"VRN", "settings", "--name", "LOCKED"}, ctx);
+  ShopOutcome o = RunCommand({"VRN", "settings", "--name", "LOCKED"}, ctx);
   EXPECT_EQ(o.exit_code, 1);
   EXPECT_NE(err.str().find("another program of the system is running"), std::string::npos);
   EXPECT_EQ(Read("VRN.CMP"), before);

@@ -13,6 +13,7 @@
 
 #include "platform/testing/fakes.h"
 #include "tests/support/shop_files.h"
+#include "tests/vrn/shop_fixture.h"
 #include "numtext/numtext.h"
 #include "vrn/maint/commands.h"
 #include "vrn/shop_commands.h"
@@ -128,7 +129,8 @@ class MaintTest : public ::testing::Test {
                             if (locked) return nullptr;
                             return std::make_shared<int>(0);
                           }};
-    int code = IsMaintCommand(args) ? RunMaintCommand(args, ctx) : shop::RunShopCommand(args, ctx).exit_code;
+    int code = RunCommand(args, ctx).exit_code;
+    shop::testing::RecordCommand(args, code, out.str(), err.str());
     return {code, out.str(), err.str()};
   }
 

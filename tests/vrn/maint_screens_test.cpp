@@ -402,24 +402,26 @@ INSTANTIATE_TEST_SUITE_P(Maint, FailedStep, ::testing::ValuesIn(kFailedSteps),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A step that cannot be finished after the error screen (the disk still full) is not passed
-// over: no other change is worked out while it waits, the menu says so, and once the disk has
+// over: no other change is worked out while it waits, the menu says so in one line with what to
+// do (the error screen is not shown again, however often it is tried), and once the disk has
 // room the next choice finishes it first.
 TEST_F(FailedStep, AStepThatCannotBeFinishedHoldsBackTheNextChange) {
   faults::Arm(FileOp::kRename, 1, FailureKind::kDiskFull);
   vrn::testing::ScriptedDisplay display(
       Keys({"A", "150", kEnter, "FILE", kEnter, kEnterN(8), "C", F(6),
-            kEnter,             // the error screen of the change
-            kEnter,             // the error screen of the repair after it: the disk is still full
-            "D",                // a deletion: the step left is finished first, and said
+            kEnter,             // the error screen of the change; the repair after it fails
+            "D",                // still full: tried again, said again
+            "D",                // room on the disk: the step left is finished first, and said
             "D", "050", kEnter, "Y", F(1), F(1)}));
   std::vector<std::string> shown;
-  bool armed_again = false;
+  size_t error_at = 0;  // the screen of the error screen's key
   display.on_key = [&](const Screen& sc, const std::string&) {
     shown.push_back(sc.Dump());
-    if (!armed_again && shown.back().find("DISK FULL") != std::string::npos) {
-      faults::Arm(FileOp::kRename, 1, FailureKind::kDiskFull);
-      armed_again = true;
+    if (error_at == 0 && shown.back().find("DISK FULL") != std::string::npos) {
+      faults::ArmEvery(FileOp::kRename, FailureKind::kDiskFull);  // the disk stays full
+      error_at = shown.size() - 1;
     }
+    if (error_at > 0 && shown.size() == error_at + 3) faults::Disarm();  // room made before the third try
   };
   Console con(display);
   Session s(con, dev.devices());
@@ -432,7 +434,13 @@ TEST_F(FailedStep, AStepThatCannotBeFinishedHoldsBackTheNextChange) {
     return -1;
   };
   const int held = at("THE LAST CHANGE IS NOT STORED YET"), repaired = at("NEW ITEM NOW STORED IN FULL");
-  EXPECT_GE(held, 0) << (shown.empty() ? "" : shown.back());
+  ASSERT_GT(error_at, 0u);
+  EXPECT_EQ(held, int(error_at) + 1) << (shown.empty() ? "" : shown.back());
+  for (size_t i : {error_at + 1, error_at + 2}) {
+    ASSERT_LT(i, shown.size());
+    EXPECT_NE(shown[i].find("THE NEW ITEM IS NOT STORED YET: THE DISK IS FULL"), std::string::npos) << shown[i];
+    EXPECT_EQ(shown[i].find("Dangerous error"), std::string::npos) << shown[i];
+  }
   EXPECT_GT(repaired, held);
   EXPECT_GT(at("DELETED ITEM 050"), repaired);
   EXPECT_FALSE(FileExists(kJournalFile));
@@ -441,6 +449,39 @@ TEST_F(FailedStep, AStepThatCannotBeFinishedHoldsBackTheNextChange) {
   m.items[1] = InventoryRecord::Decode(std::string(240, ' '));
   m.index = {{"100", 1}, {"150", 4}, {"200", 3}};
   ExpectFiles(m);
+}
+
+// Accented letters in a record (code page 437, as the files hold them: "CAFÉ" of an import) kept by
+// ENTER while another field changes: the screen's text was handed to the import's check of CSV
+// text and refused as "not UTF-8 text", so the record could no longer be changed on the screen.
+TEST_F(MaintTest, AccentedLettersOfARecordAreTakenAsTheScreenShowsThem) {
+  struct Case {
+    const char* name;
+    std::function<void(Model&)> before, after;
+    std::vector<std::string> keys;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"item description", [](Model& m) { m.items[2].Description = "SCIE \x90L\x8E"; },
+       [](Model& m) { m.items[2].Price1 = " 36"; }, Keys({"I", "200", kEnter, kEnterN(4), "36", kEnter, F(6), F(1)}),
+       "SAVED: ITEM 200: PRICE1"},
+      {"client name", [](Model& m) { m.clients[0].ClientName = "CAF\x90 \x99ST"; },
+       [](Model& m) { m.clients[0].ClientAddress = "9 OAK ST"; },
+       Keys({"C", "1", kEnter, kEnter, "9 OAK ST", kEnter, F(6), F(1)}), "SAVED: CLIENT 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m;
+    c.before(m);
+    dir.Write("VRN.DAT", m.Dat());
+    dir.Write("VRN.CLI", m.Cli());
+    const ScreensRun run = RunScreens(dev, c.keys);
+    EXPECT_EQ(run.keys_left, 0u);
+    EXPECT_EQ(run.bells, 0);
+    EXPECT_TRUE(run.Showed(c.saved)) << run.Last();
+    c.after(m);
+    ExpectFiles(m);
+  }
 }
 
 // The cost field of a second line for an item shows the cost ENTER keeps: the one the first line

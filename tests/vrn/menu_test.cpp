@@ -152,8 +152,30 @@ TEST(MenuScreen, MaintenanceNeedsTheLockAndAShop) {
   }
 }
 
+// A charge ticket whose layaway registration never completed is named when the menu starts (with
+// a pause, as every program names it at its own start) and on the maintenance menu: the bare menu
+// said nothing of it.
+TEST(MenuScreen, ATicketWaitingForItsLayawayIsNamedAtTheStartAndByM) {
+  TempShopDir shop;
+  shop.Write("VRN.CMP", "SHOP\r\n");
+  shop.Write("LAYAWAY.PND", "1001,21.30,03-15-2024,ANN LEE\r\n");
+  Rig rig(Keys({kEnter, "m", F(1), "q"}));
+  std::vector<std::string> seen;
+  rig.display.on_key = [&](const Screen& shown, const std::string&) { seen.push_back(shown.Dump()); };
+  EXPECT_EQ(menu::RunMenu(rig.s), 0);
+  ASSERT_EQ(seen.size(), 4u);
+  const std::string line = "LAYAWAY NOT REGISTERED: TICKET 1001, ANN LEE, 21.30 (SOLD 03-15-2024).";
+  EXPECT_NE(seen[0].find(line), std::string::npos) << seen[0];
+  EXPECT_NE(seen[0].find("Press ENTER to continue."), std::string::npos) << seen[0];
+  EXPECT_NE(seen[1].find("SELECT A PROGRAM"), std::string::npos) << seen[1];
+  EXPECT_NE(seen[2].find(line), std::string::npos) << seen[2];
+  EXPECT_NE(seen[2].find("INVENTORY AND CLIENT MAINTENANCE"), std::string::npos) << seen[2];
+}
+
 // A step left in the journal that the maintenance screens cannot finish (the disk still full):
-// the menu says it is not stored; the next "M", with room on the disk, finishes it first.
+// their menu says in one line what is not stored and what to do, with no error screen, and F1
+// leaves them; the menu says it is not stored; the next "M", with room on the disk, finishes it
+// first.
 TEST(MenuScreen, AStepMaintenanceCouldNotFinishIsNamed) {
   TempShopDir shop;
   shop.Write("VRN.CMP", "SHOP\r\n");
@@ -161,14 +183,17 @@ TEST(MenuScreen, AStepMaintenanceCouldNotFinishIsNamed) {
   ChangeSet left("CHANGE OF THE FOOTER");
   left.Replace("VRN.TKT", "NEW FOOTER\r\n");
   shop.Write(kJournalFile, left.JournalText());
-  Rig rig(Keys({"m", kEnter, "m", F(1), "q"}));
+  Rig rig(Keys({"m", F(1), "m", F(1), "q"}));
   std::vector<std::string> seen;
   rig.display.on_key = [&](const Screen& shown, const std::string&) { seen.push_back(shown.Dump()); };
   faults::Arm(FileOp::kRename, 1, FailureKind::kDiskFull);
   EXPECT_EQ(menu::RunMenu(rig.s), 0);
   faults::Disarm();
   ASSERT_EQ(seen.size(), 5u);
-  EXPECT_NE(seen[1].find("DISK FULL"), std::string::npos) << seen[1];
+  EXPECT_NE(seen[1].find("THE CHANGE OF THE FOOTER IS NOT STORED YET: THE DISK IS FULL (VRN.TKT)"),
+            std::string::npos)
+      << seen[1];
+  EXPECT_EQ(seen[1].find("Dangerous error"), std::string::npos) << seen[1];
   EXPECT_NE(seen[2].find("THE LAST CHANGE IS NOT STORED YET"), std::string::npos) << seen[2];
   EXPECT_NE(seen[3].find("REPAIRED: INTERRUPTED CHANGE OF THE FOOTER NOW STORED IN FULL."), std::string::npos)
       << seen[3];

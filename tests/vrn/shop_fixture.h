@@ -12,10 +12,19 @@
 #include <vector>
 
 #include "platform/testing/fakes.h"
-#include "vrn/maint/commands.h"
-#include "vrn/shop_commands.h"
+#include "platform/testing/recorder.h"
+#include "vrn/commands.h"
+#include "vrn/shop/shop.h"
 
 namespace vrn::shop::testing {
+
+// What a command printed and its exit code, in the test's record (scripts/record_tests.sh).
+inline void RecordCommand(const std::vector<std::string>& args, int code, const std::string& out,
+                          const std::string& err) {
+  std::string line;
+  for (const auto& a : args) line += (line.empty() ? "" : " ") + a;
+  vrn::testing::Record("command", line + "\nexit " + std::to_string(code) + "\n--- out\n" + out + "--- err\n" + err);
+}
 
 struct CommandRun {
   int code = -1;          // exit code
@@ -32,12 +41,10 @@ class ShopTest : public ::testing::Test {
     std::ostringstream out, err;
     ShopContext ctx{out, err, program_dir_, [this] { return dev.devices(); },
                     [] { return std::make_shared<int>(0); }};
-    if (maint::IsMaintCommand(args)) {
-      int code = maint::RunMaintCommand(args, ctx);
-      return {code, false, out.str(), err.str()};
-    }
-    ShopOutcome o = RunShopCommand(args, ctx);
-    return {o.exit_code, o.run_menu, out.str(), err.str()};
+    ShopOutcome o = RunCommand(args, ctx);
+    CommandRun r{o.exit_code, o.run_menu, out.str(), err.str()};
+    RecordCommand(args, r.code, r.out, r.err);
+    return r;
   }
 
   static std::string Read(const std::string& name) {

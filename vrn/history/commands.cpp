@@ -35,55 +35,51 @@ std::string DateOption(const std::string& name, const std::string& value, int& k
 }
 
 std::string ParseSearch(const std::vector<std::string>& args, bool history, SearchOptions& o) {
+  shop::OptionRules rules;
+  rules.refusal = shop::OptionRules::Refusal::kQuotedEither;
+  rules.options = {{"from"}, {"to"}};
+  if (history) {
+    rules.options.insert(rules.options.end(), {{"date"}, {"ticket"}, {"client"}, {"print", false}});
+    rules.max_arguments = 0;
+  } else {
+    rules.options.push_back({"tickets", false});
+    rules.max_arguments = 1;  // the CSV file
+    rules.dash_arguments = false;
+  }
   bool date = false, range = false;
-  std::vector<std::string> seen;  // the options given so far
-  for (size_t i = 2; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.rfind("--", 0) == 0) {
-      // An option given twice is refused, as by every command: which one was meant is not known.
-      for (const auto& s : seen)
-        if (s == a) return a + " is given twice";
-      seen.push_back(a);
-    }
-    auto value = [&](std::string& v) {
-      if (i + 1 >= args.size()) return a + " needs a value";
-      v = args[++i];
-      return std::string();
-    };
-    std::string v, e;
-    if (a == "--from" || a == "--to" || (history && a == "--date")) {
-      if (!(e = value(v)).empty()) return e;
+  shop::OptionLine line;
+  std::string e = shop::ReadOptions(args, 2, rules, line, [&](const std::string& name, const std::string& v) {
+    const std::string a = "--" + name;
+    if (name == "from" || name == "to" || name == "date") {
       int key;
-      if (!(e = DateOption(a, v, key)).empty()) return e;
-      if (a == "--date") {
+      std::string e = DateOption(a, v, key);
+      if (!e.empty()) return e;
+      if (name == "date") {
         date = true;
         o.filter.from_key = o.filter.to_key = key;
       } else {
         range = true;
-        (a == "--from" ? o.filter.from_key : o.filter.to_key) = key;
+        (name == "from" ? o.filter.from_key : o.filter.to_key) = key;
       }
-    } else if (history && a == "--ticket") {
-      if (!(e = value(v)).empty()) return e;
+    } else if (name == "ticket") {
       std::optional<double> n = shop::StrictNumber(v);
       if (!n || *n < 1 || *n != double(int64_t(*n)))
         return "--ticket takes a ticket number (\"" + v + "\" is not one)";
       o.filter.ticket = *n;
-    } else if (history && a == "--client") {
-      if (!(e = value(v)).empty()) return e;
+    } else if (name == "client") {
       std::string cp437;
-      if (!(e = shop::ToCp437(v, cp437)).empty()) return "--client: " + e;
+      if (std::string e = shop::ToCp437(v, cp437); !e.empty()) return "--client: " + e;
       o.filter.client = shop::UpperCp437(shop::Trim(cp437));
-      if (o.filter.client.empty()) return "--client needs a piece of the client's name";
-    } else if (history && a == "--print") {
+      if (o.filter.client.empty()) return std::string("--client needs a piece of the client's name");
+    } else if (name == "print") {
       o.print = true;
-    } else if (!history && a == "--tickets") {
+    } else if (name == "tickets") {
       o.tickets = true;
-    } else if (!history && !a.empty() && a[0] != '-' && o.file.empty()) {
-      o.file = a;
-    } else {
-      return "unknown option or extra argument \"" + a + "\"";
     }
-  }
+    return std::string();
+  });
+  if (!e.empty()) return e;
+  if (!line.arguments.empty()) o.file = line.arguments[0];
   if (date && range) return "--date cannot be given with --from or --to";
   if (o.filter.from_key && o.filter.to_key && o.filter.from_key > o.filter.to_key)
     return "--from is after --to";
@@ -119,18 +115,6 @@ std::function<void(const DamagedRun&)> ReportDamage(const std::string& cmd, shop
 std::string IsoDate(const std::string& d) { return d.substr(6, 4) + "-" + d.substr(0, 2) + "-" + d.substr(3, 2); }
 
 }  // namespace
-
-int WithOutputChecked(const std::string& cmd, const std::string& file, shop::ShopContext& ctx,
-                      const std::function<int()>& work) {
-  try {
-    return work();
-  } catch (const OutputFailed& f) {
-    ctx.err << OutputFailureMessage(cmd, file, f) << "\n";
-  } catch (const Failure& f) {
-    ctx.err << ReadFailureMessage(cmd, f) << "\n";
-  }
-  return 1;
-}
 
 namespace {
 // "history" once its options are read: the matching entries to standard output, or printed.
@@ -237,14 +221,14 @@ int ExportHistory(const SearchOptions& o, shop::ShopContext& ctx) {
 int HistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx) {
   SearchOptions o;
   if (!StartSearch(args, true, ctx, o)) return 1;
-  return WithOutputChecked("history", "", ctx, [&] { return ListHistory(o, ctx); });
+  return ListHistory(o, ctx);
 }
 
 int ExportHistoryCommand(const std::vector<std::string>& args, shop::ShopContext& ctx) {
   SearchOptions o;
   if (!StartSearch(args, false, ctx, o)) return 1;
   if (!CheckOutputName("export-history", o.file, ctx)) return 1;
-  return WithOutputChecked("export-history", o.file, ctx, [&] { return ExportHistory(o, ctx); });
+  return ExportHistory(o, ctx);
 }
 
 bool CheckOutputName(const std::string& cmd, const std::string& file, shop::ShopContext& ctx) {
@@ -343,28 +327,6 @@ bool TakeBackupOption(std::vector<std::string>& args, size_t first, std::string&
     return true;
   }
   return false;
-}
-
-std::string HistoryHelpText() {
-  return "  VRN history [--ticket N] [--date MM-DD-YYYY] [--from MM-DD-YYYY]\n"
-         "              [--to MM-DD-YYYY] [--client TEXT] [--print]\n"
-         "                               the tickets (and comments) of VRN.HST that match,\n"
-         "                               as they stand there, or printed marked COPY\n"
-         "  VRN export-history [FILE.csv] [--from MM-DD-YYYY] [--to MM-DD-YYYY]\n"
-         "              [--tickets]      the sales journal as CSV: a row per ticket line\n"
-         "                               (date, time, ticket, client_name, salesman,\n"
-         "                               quantity, stock_no, unit_price, tax_flag,\n"
-         "                               line_total), or with --tickets a row per ticket\n"
-         "                               (... subtotal, sales_tax, gst, total)\n"
-         "  VRN backup [DIR]             the shop's files as one archive\n"
-         "                               DIR/VRN-YYYYMMDD-HHMMSS.tar.gz (DIR defaults to\n"
-         "                               ../VRN-BACKUP)\n"
-         "  VRN backup --list [DIR]      the backups in DIR, each checked whole (exit\n"
-         "                               code 1 when any of them is damaged)\n"
-         "  VRN restore ARCHIVE          put a backup back; the present files are moved\n"
-         "                               into a folder VRN-OLD-YYYYMMDD-HHMMSS first\n"
-         "  close-day, close-week, close-month and close-year take --backup [DIR]: a\n"
-         "  backup is made before anything is cleared.\n";
 }
 
 }  // namespace vrn::history

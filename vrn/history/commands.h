@@ -1,6 +1,7 @@
 // The VRN commands over the history and the shop's files: "history" (find and reprint tickets),
-// "export-history" (the sales journal as CSV), "backup" and "restore". RunShopCommand hands them
-// their command line; each returns its exit code (0 done, 1 failed, with a message saying why).
+// "export-history" (the sales journal as CSV), "backup" and "restore". The command table of VRN
+// hands them their command line and tells a failure of a file or a device (OutputFailed too);
+// each returns its exit code (0 done, 1 failed, with a message saying why).
 #pragma once
 
 #include <functional>
@@ -17,10 +18,6 @@ int ExportHistoryCommand(const std::vector<std::string>& args, shop::ShopContext
 // CheckOutputName: false, with the message, when file ("" standard output) is one of the shop's
 // own files or no file an export may write (a symbolic link, a directory, ...).
 bool CheckOutputName(const std::string& cmd, const std::string& file, shop::ShopContext& ctx);
-// Runs a command's work and returns its exit code; a failed write of its output (to file, ""
-// standard output) or a failed read of the shop's files is told in words and ends it with 1.
-int WithOutputChecked(const std::string& cmd, const std::string& file, shop::ShopContext& ctx,
-                      const std::function<int()>& work);
 
 int BackupCommand(const std::vector<std::string>& args, shop::ShopContext& ctx);
 int RestoreCommand(const std::vector<std::string>& args, shop::ShopContext& ctx);
@@ -31,8 +28,5 @@ bool TakeBackupOption(std::vector<std::string>& args, size_t first, std::string&
 // After a backup (of "VRN backup" or a close's --backup): a note on the error stream when the
 // shop's files were archived unsound (WriteBackup's unsound), so the archive cannot be restored.
 void WarnUnsoundBackup(const std::string& command, const std::string& unsound, shop::ShopContext& ctx);
-
-// The help text of these commands, for "VRN --help".
-std::string HistoryHelpText();
 
 }  // namespace vrn::history

@@ -11,6 +11,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "toolkit/field_editor.h"
+#include "toolkit/form.h"
 #include "toolkit/listing.h"
 #include "toolkit/screens.h"
 #include "vrn/history/history_file.h"
@@ -44,8 +45,9 @@ struct Match {
 
 struct HistoryScreen {
   Session& s;
-  // The answers of the search, as shown in their fields.
-  std::string ticket, from, to, client;
+  // The search questions, a field for each of the first steps in their order, with the answers
+  // as shown in their fields.
+  std::vector<FormField> search;
   std::vector<Match> matches;  // in file order; the list shows them from the last
   int damaged = 0;             // runs of lines that are no whole entry
   size_t page = 0;             // page of the list shown, 0 the newest
@@ -61,6 +63,18 @@ void Message(Session& s, const std::string& text) {
   s.Normal();
 }
 
+std::vector<FormField> SearchForm() {
+  return {
+      {"TICKET NUMBER:", 6, kLabelCol, kFieldCol, "9999999999", ""},
+      {"FROM DATE (MM-DD-YYYY):", 8, kLabelCol, kFieldCol, "99-99-9999", ""},
+      {"TO DATE (MM-DD-YYYY):", 10, kLabelCol, kFieldCol, "99-99-9999", ""},
+      {"CLIENT NAME OR PART OF IT:", 12, kLabelCol, kFieldCol, std::string(30, 'X'), ""},
+  };
+}
+
+// The answer of a search question.
+const std::string& Answer(const HistoryScreen& h, Step question) { return h.search[size_t(question)].text; }
+
 void DrawSearch(HistoryScreen& h) {
   Session& s = h.s;
   s.Normal();
@@ -69,74 +83,47 @@ void DrawSearch(HistoryScreen& h) {
   s.scr.ClearRow(25);
   DrawBox(s, 1, 1, 3, 80, 1);
   CenterText(s, 2, "TICKET HISTORY");
-  s.scr.PrintAt(6, kLabelCol, "TICKET NUMBER:");
-  s.scr.PrintAt(6, kFieldCol, h.ticket);
-  s.scr.PrintAt(8, kLabelCol, "FROM DATE (MM-DD-YYYY):");
-  s.scr.PrintAt(8, kFieldCol, h.from);
-  s.scr.PrintAt(10, kLabelCol, "TO DATE (MM-DD-YYYY):");
-  s.scr.PrintAt(10, kFieldCol, h.to);
-  s.scr.PrintAt(12, kLabelCol, "CLIENT NAME OR PART OF IT:");
-  s.scr.PrintAt(12, kFieldCol, h.client);
+  DrawForm(s, h.search);
   ShowKeyHint(s, kSearchKeys);
   ShowKeyHint(s, kSearchAll);
   h.search_shown = true;
 }
 
-// One search question. Returns the step after it.
-Step AskSearchField(HistoryScreen& h, Step step) {
-  Session& s = h.s;
-  struct Field {
-    int row;
-    const char* mask;
-    std::string* value;
-  };
-  const Field f = step == Step::kTicket ? Field{6, "9999999999", &h.ticket}
-                  : step == Step::kFrom ? Field{8, "99-99-9999", &h.from}
-                  : step == Step::kTo   ? Field{10, "99-99-9999", &h.to}
-                                        : Field{12, "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXX", &h.client};
-  const Step next = Step(int(step) + 1);
-  while (true) {
-    std::string typed = FieldEditor(s, f.mask, *f.value, f.row, kFieldCol);
-    switch (s.EditStatus) {
-      case EditExit: return Step::kLeave;
-      case EditBack:
-        if (step == Step::kTicket) break;
-        return Step(int(step) - 1);
-      case EditSkip:
-        f.value->clear();
-        s.scr.PrintAt(f.row, kFieldCol, std::string(std::string_view(f.mask).size(), ' '));
-        return next;
-      case EditSave: return Step::kSearch;
-      case EditEmpty: return next;
-      case EditEnter: {
-        bool good = true;
-        if (step == Step::kTicket) {
-          good = typed.find_first_not_of("0123456789") == std::string::npos && NumValue(typed) >= 1;
-        } else if (step == Step::kFrom || step == Step::kTo) {
-          good = DateKey(typed) != 0;
-        } else {
-          size_t end = typed.find_last_not_of(' ');
-          typed = end == std::string::npos ? "" : typed.substr(0, end + 1);
-        }
-        if (good) {
-          *f.value = typed;
-          return next;
-        }
-        break;
-      }
-      default: break;
+// The search questions from the one of this step: ENTER keeps a value, F5 clears it, F6 searches
+// at once, F2 goes back a question (the bell at the first), F1 leaves. A wrong answer sounds the
+// bell and asks again: a ticket number is digits and at least 1, a date a valid date; a client
+// name loses its trailing blanks. Returns the step after them.
+Step AskSearch(HistoryScreen& h, Step step) {
+  FormRules rules;
+  rules.wraps = false;
+  rules.back_leaves = false;
+  rules.skip_clears = true;
+  rules.check = [](size_t question, std::string& typed) {
+    bool good = true;
+    if (Step(question) == Step::kTicket) {
+      good = typed.find_first_not_of("0123456789") == std::string::npos && NumValue(typed) >= 1;
+    } else if (Step(question) == Step::kFrom || Step(question) == Step::kTo) {
+      good = DateKey(typed) != 0;
+    } else {
+      size_t end = typed.find_last_not_of(' ');
+      typed = end == std::string::npos ? "" : typed.substr(0, end + 1);
     }
-    s.scr.Bell();  // a wrong answer or key: the same question again
-  }
+    return good ? std::string() : std::string("not a ticket number or date");
+  };
+  rules.save = [] { return std::string(); };  // F6: the search, with the answers so far
+  return EditForm(h.s, h.search, rules, size_t(step)) == FormEnd::Exit ? Step::kLeave : Step::kSearch;
 }
 
 Step Search(HistoryScreen& h) {
   Session& s = h.s;
   HistoryFilter filter;
-  if (!h.ticket.empty()) filter.ticket = NumValue(h.ticket);
-  filter.from_key = h.from.empty() ? 0 : DateKey(h.from);
-  filter.to_key = h.to.empty() ? 0 : DateKey(h.to);
-  filter.client = h.client;
+  const std::string& ticket = Answer(h, Step::kTicket);
+  const std::string& from = Answer(h, Step::kFrom);
+  const std::string& to = Answer(h, Step::kTo);
+  if (!ticket.empty()) filter.ticket = NumValue(ticket);
+  filter.from_key = from.empty() ? 0 : DateKey(from);
+  filter.to_key = to.empty() ? 0 : DateKey(to);
+  filter.client = Answer(h, Step::kClient);
   if (filter.from_key && filter.to_key && filter.from_key > filter.to_key) {
     s.scr.Bell();
     Message(s, "THE FROM DATE IS AFTER THE TO DATE.");
@@ -222,8 +209,8 @@ Step List(HistoryScreen& h) {
   while (true) {
     s.scr.PrintAt(kPromptRow, 1, kBlankRow);
     ShowKeyHint(s, kListKeys);
-    std::string typed = FieldEditor(s, "99", "", kPromptRow, 1 + int(kListKeys.text.size()));
-    switch (s.EditStatus) {
+    auto [typed, status] = FieldEditor(s, "99", "", kPromptRow, 1 + int(kListKeys.text.size()));
+    switch (status) {
       case EditExit: return Step::kLeave;
       case EditBack:
         if (h.page == 0) return Step::kTicket;
@@ -270,8 +257,8 @@ Step Show(HistoryScreen& h) {
     Message(s, !message.empty() ? message : more ? "MORE BELOW: ENTER SHOWS THE NEXT LINES." : "");
     message.clear();
     ShowKeyHint(s, kShowKeys);
-    FieldEditor(s, "X", "", kPromptRow, 1 + int(kShowKeys.text.size()));
-    switch (s.EditStatus) {
+    const EditStatus status = FieldEditor(s, "X", "", kPromptRow, 1 + int(kShowKeys.text.size())).status;
+    switch (status) {
       case EditExit: return Step::kLeave;
       case EditBack: return Step::kList;
       case EditPrinter:
@@ -309,7 +296,7 @@ Step Next(HistoryScreen& h, Step step) {
     case Step::kTo:
     case Step::kClient:
       if (!h.search_shown) DrawSearch(h);
-      return AskSearchField(h, step);
+      return AskSearch(h, step);
     case Step::kSearch: return Search(h);
     case Step::kList: return List(h);
     case Step::kShow: return Show(h);
@@ -321,7 +308,7 @@ Step Next(HistoryScreen& h, Step step) {
 }  // namespace
 
 void TicketHistory(Session& s) {
-  HistoryScreen h{s, {}, {}, {}, {}, {}, 0, 0, 0, false};
+  HistoryScreen h{s, SearchForm(), {}, 0, 0, 0, false};
   Step step = Step::kTicket;
   while (step != Step::kLeave) {
     try {

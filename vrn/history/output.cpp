@@ -24,7 +24,7 @@ CommandOutput::CommandOutput(const std::string& file, std::ostream& out) : file_
   try {
     f_ = std::make_unique<OutputFile>(file_);
   } catch (const Failure& f) {
-    throw OutputFailed{f.kind, false};
+    throw OutputFailed{f.kind, false, file_};
   }
 }
 
@@ -40,13 +40,13 @@ void CommandOutput::Flush() {
     try {
       f_->Append(held_);
     } catch (const Failure& f) {
-      throw OutputFailed{f.kind, f_->Direct()};
+      throw OutputFailed{f.kind, f_->Direct(), file_};
     }
   } else {
     errno = 0;
     out_.write(held_.data(), std::streamsize(held_.size()));
     out_.flush();
-    if (!out_) throw OutputFailed{StreamFailure()};
+    if (!out_) throw OutputFailed{StreamFailure(), false, ""};
   }
   held_.clear();
 }
@@ -57,7 +57,7 @@ void CommandOutput::Finish() {
   try {
     f_->Commit();
   } catch (const Failure& f) {
-    throw OutputFailed{f.kind, f_->Direct()};
+    throw OutputFailed{f.kind, f_->Direct(), file_};
   }
 }
 
@@ -69,17 +69,14 @@ std::string Refusal(const std::string& cmd, const std::string& file) {
          "write to standard output. Nothing was written.";
 }
 
-std::string OutputFailureMessage(const std::string& cmd, const std::string& file, const OutputFailed& f) {
+std::string OutputFailureMessage(const std::string& cmd, const OutputFailed& f) {
+  const std::string& file = f.file;
   const Failure failure(f.kind, file.empty() ? std::string() : file + ": write");
   if (!file.empty() && !f.direct) return shop::CommandFailure(cmd, failure, false);
   // Written straight to standard output, a FIFO or a device: what went there may be cut short.
   const shop::FailureText t = shop::DescribeFailure(failure);
   return "VRN " + cmd + ": " + (file.empty() ? std::string("its output") : file) +
          " could not be written whole: " + t.what + ": " + t.todo + " and run the command again";
-}
-
-std::string ReadFailureMessage(const std::string& cmd, const Failure& f) {
-  return shop::CommandFailure(cmd, f, false);
 }
 
 int FinishStandardOutput(int code, const std::string& cmd, std::ostream& out, std::ostream& err) {
@@ -91,7 +88,7 @@ int FinishStandardOutput(int code, const std::string& cmd, std::ostream& out, st
   if (e == 0 && !out) e = EIO;
   // A command that failed has told why already (its output's failure too, when that was it).
   if (e == 0 || code != 0) return code;
-  err << OutputFailureMessage(cmd, "", OutputFailed{KindFromErrno(e), true}) << "\n";
+  err << OutputFailureMessage(cmd, OutputFailed{KindFromErrno(e), true, ""}) << "\n";
   return 1;
 }
 

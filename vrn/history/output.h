@@ -18,10 +18,11 @@ class OutputFile;
 
 namespace vrn::history {
 
-// A write of the output that failed: its kind, for the message.
+// A write of the output that failed: its kind and the file, for the message.
 struct OutputFailed {
   FailureKind kind;
   bool direct = false;  // the output was a FIFO or device written as it went (part may be there)
+  std::string file;     // the file named ("" standard output)
 };
 
 // The output of one command: the file named (empty: standard output). Text is held and written
@@ -48,11 +49,8 @@ class CommandOutput {
 // first) saying why not and what to name instead.
 std::string Refusal(const std::string& cmd, const std::string& file);
 
-// The message of a failed write of cmd's output to file ("" standard output).
-std::string OutputFailureMessage(const std::string& cmd, const std::string& file, const OutputFailed& f);
-
-// The message of a failure of cmd while it read the shop's files (nothing was changed).
-std::string ReadFailureMessage(const std::string& cmd, const Failure& f);
+// The message of a failed write of cmd's output.
+std::string OutputFailureMessage(const std::string& cmd, const OutputFailed& f);
 
 // The last step of every VRN command: standard output flushed and closed. A command that
 // succeeded but whose output could not all be written ends with 1 and the message.

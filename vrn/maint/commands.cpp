@@ -23,53 +23,15 @@ namespace {
 using shop::FromCp437;
 using shop::ShopContext;
 
-const char* const kCommands[] = {"item",   "item-add",   "item-delete",   "receive", "stock-take",
-                                 "price-change", "client", "client-add", "client-delete", "footer"};
+using CommandLine = shop::OptionLine;
 
-// A command line split into options ("--name VALUE" or "--name=VALUE", or a flag) and the other
-// arguments, in order.
-struct CommandLine {
-  std::vector<std::pair<std::string, std::string>> options;  // option name without "--", value
-  std::vector<std::string> positional;
-  bool Has(const std::string& name) const {
-    for (const auto& o : options)
-      if (o.first == name) return true;
-    return false;
-  }
-  std::string Value(const std::string& name) const {
-    for (const auto& o : options)
-      if (o.first == name) return o.second;
-    return "";
-  }
-};
-
-// Reads args[2...]: options must be in allowed (each names whether it takes a value). Returns
-// "" or the fault.
+// Reads args[2...] by the one option reader: options must be in allowed (each names whether it
+// takes a value). Returns "" or the fault.
 std::string ParseLine(const std::vector<std::string>& args, const std::map<std::string, bool>& allowed,
                       CommandLine& line) {
-  for (size_t i = 2; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.rfind("--", 0) != 0) {
-      line.positional.push_back(a);
-      continue;
-    }
-    shop::OptionWord word = shop::SplitOption(a);
-    const std::string& name = word.name;
-    auto it = allowed.find(name);
-    if (it == allowed.end()) {
-      std::string known;
-      for (const auto& [n, v] : allowed) known += (known.empty() ? "--" : ", --") + n;
-      return "unknown option --" + name + (known.empty() ? "" : " (options: " + known + ")");
-    }
-    if (line.Has(name)) return "--" + name + " is given twice";
-    if (it->second) {
-      if (!shop::TakeValue(word, args, i)) return "--" + name + " needs a value";
-    } else if (word.has_value) {
-      return "--" + name + " takes no value";
-    }
-    line.options.emplace_back(name, word.value);
-  }
-  return "";
+  shop::OptionRules rules;
+  for (const auto& [name, takes_value] : allowed) rules.options.push_back({name, takes_value});
+  return shop::ReadOptions(args, 2, rules, line);
 }
 
 // "qty_on_hand" -> "qty-on-hand".
@@ -159,17 +121,17 @@ void ShowFields(const Command& c, const std::vector<FieldInfo<Rec>>& fields, con
   }
 }
 
-int ItemCommand(const Command& c) {
+int ItemRun(const Command& c) {
   auto allowed = FieldOptions(kItemFields);
   CommandLine line;
   std::string e = ParseLine(c.args, allowed, line);
   if (!e.empty()) return c.Fail(e);
-  if (line.positional.size() != 1) return c.Fail("name one stock number (VRN item STOCK_NO [--price1 12.99 ...])");
+  if (line.arguments.size() != 1) return c.Fail("name one stock number (VRN item STOCK_NO [--price1 12.99 ...])");
   std::string stock_no;
-  e = ReadStockNo(line.positional[0], stock_no);
+  e = ReadStockNo(line.arguments[0], stock_no);
   if (!e.empty()) return c.Fail(e);
   auto item = FindItem(stock_no);
-  if (!item) return c.Fail("the stock number \"" + line.positional[0] + "\" is not in the inventory");
+  if (!item) return c.Fail("the stock number \"" + line.arguments[0] + "\" is not in the inventory");
   if (line.options.empty()) {
     c.ctx.out << "Record " << item->rec_no << " of VRN.DAT:\n";
     ShowFields(c, kItemFields, item->rec);
@@ -183,11 +145,11 @@ int ItemCommand(const Command& c) {
   return c.Finish(e, change);
 }
 
-int ItemAddCommand(const Command& c) {
+int ItemAddRun(const Command& c) {
   CommandLine line;
   std::string e = ParseLine(c.args, FieldOptions(kItemFields), line);
   if (!e.empty()) return c.Fail(e);
-  if (!line.positional.empty()) return c.Fail("unexpected argument \"" + line.positional[0] + "\"");
+  if (!line.arguments.empty()) return c.Fail("unexpected argument \"" + line.arguments[0] + "\"");
   for (const char* need : {"stock-no", "description", "dept"})
     if (!line.Has(need)) return c.Fail(std::string("a new item needs --") + need);
   InventoryRecord r = shop::NewItemRecord();
@@ -198,13 +160,13 @@ int ItemAddCommand(const Command& c) {
   return c.Finish(e, change);
 }
 
-int ItemDeleteCommand(const Command& c) {
+int ItemDeleteRun(const Command& c) {
   CommandLine line;
   std::string e = ParseLine(c.args, {}, line);
   if (!e.empty()) return c.Fail(e);
-  if (line.positional.size() != 1) return c.Fail("name one stock number (VRN item-delete STOCK_NO)");
+  if (line.arguments.size() != 1) return c.Fail("name one stock number (VRN item-delete STOCK_NO)");
   std::string stock_no;
-  e = ReadStockNo(line.positional[0], stock_no);
+  e = ReadStockNo(line.arguments[0], stock_no);
   if (!e.empty()) return c.Fail(e);
   PlannedChange change;
   e = PlanItemDelete(stock_no, change);
@@ -266,32 +228,32 @@ std::string ReadColumnFile(const std::string& path, const std::vector<std::strin
   return "";
 }
 
-int ReceiveCommand(const Command& c) {
+int ReceiveRun(const Command& c) {
   CommandLine line;
   std::string e = ParseLine(c.args, {{"cost", true}}, line);
   if (!e.empty()) return c.Fail(e);
   std::vector<Receipt> receipts;
   std::string stock_no;
   // One word that is no file but a stock number: the quantity was left out.
-  if (line.positional.size() == 1 && (line.Has("cost") || !FileExists(line.positional[0])) &&
-      ReadStockNo(line.positional[0], stock_no).empty() && FindItem(stock_no))
+  if (line.arguments.size() == 1 && (line.Has("cost") || !FileExists(line.arguments[0])) &&
+      ReadStockNo(line.arguments[0], stock_no).empty() && FindItem(stock_no))
     return c.Fail("the quantity received of item " + FromCp437(stock_no) +
-                  " is missing: give it after the stock number (VRN receive " + line.positional[0] +
+                  " is missing: give it after the stock number (VRN receive " + line.arguments[0] +
                   " QTY [--cost C])");
-  if (line.positional.size() == 2) {
-    e = ReadStockNo(line.positional[0], stock_no);
+  if (line.arguments.size() == 2) {
+    e = ReadStockNo(line.arguments[0], stock_no);
     if (!e.empty()) return c.Fail(e);
-    receipts.push_back({stock_no, line.positional[1], line.Value("cost"), 0});
-  } else if (line.positional.size() == 1 && !line.Has("cost")) {
+    receipts.push_back({stock_no, line.arguments[1], line.Value("cost"), 0});
+  } else if (line.arguments.size() == 1 && !line.Has("cost")) {
     std::vector<ColumnRow> rows;
-    e = ReadColumnFile(line.positional[0], {"stock_no", "qty"}, {"cost"}, rows);
+    e = ReadColumnFile(line.arguments[0], {"stock_no", "qty"}, {"cost"}, rows);
     if (!e.empty()) return c.Fail(e);
     for (auto& r : rows) {
       e = ReadStockNo(r.values["stock_no"], stock_no);
-      if (!e.empty()) return c.Fail(line.positional[0] + ": line " + std::to_string(r.line) + ": " + e);
+      if (!e.empty()) return c.Fail(line.arguments[0] + ": line " + std::to_string(r.line) + ": " + e);
       receipts.push_back({stock_no, r.values["qty"], r.values["cost"], r.line});
     }
-    if (receipts.empty()) return c.Fail(line.positional[0] + " holds no lines after its header row");
+    if (receipts.empty()) return c.Fail(line.arguments[0] + " holds no lines after its header row");
   } else {
     return c.Fail("name a stock number and a quantity (VRN receive STOCK_NO QTY [--cost C]) or one CSV "
                   "file (VRN receive FILE.csv)");
@@ -299,45 +261,45 @@ int ReceiveCommand(const Command& c) {
   PlannedChange change;
   std::vector<ListLine> lines;
   e = PlanReceive(receipts, change, lines);
-  if (!e.empty()) return c.Fail((receipts.size() > 1 || receipts[0].line ? line.positional[0] + ": " : "") + e);
+  if (!e.empty()) return c.Fail((receipts.size() > 1 || receipts[0].line ? line.arguments[0] + ": " : "") + e);
   if (!PrintFirst(c, ListKind::kReceiving, lines)) return 1;
   c.Done(change);
   c.ctx.out << "The receiving list went to the printer.\n";
   return 0;
 }
 
-int StockTakeCommand(const Command& c) {
+int StockTakeRun(const Command& c) {
   CommandLine line;
   std::string e = ParseLine(c.args, {}, line);
   if (!e.empty()) return c.Fail(e);
-  if (line.positional.size() != 1) return c.Fail("name one CSV file (VRN stock-take FILE.csv, columns stock_no, counted)");
+  if (line.arguments.size() != 1) return c.Fail("name one CSV file (VRN stock-take FILE.csv, columns stock_no, counted)");
   std::vector<ColumnRow> rows;
-  e = ReadColumnFile(line.positional[0], {"stock_no", "counted"}, {}, rows);
+  e = ReadColumnFile(line.arguments[0], {"stock_no", "counted"}, {}, rows);
   if (!e.empty()) return c.Fail(e);
   std::vector<Count> counts;
   for (auto& r : rows) {
     std::string stock_no;
     e = ReadStockNo(r.values["stock_no"], stock_no);
-    if (!e.empty()) return c.Fail(line.positional[0] + ": line " + std::to_string(r.line) + ": " + e);
+    if (!e.empty()) return c.Fail(line.arguments[0] + ": line " + std::to_string(r.line) + ": " + e);
     counts.push_back({stock_no, r.values["counted"], r.line});
   }
-  if (counts.empty()) return c.Fail(line.positional[0] + " holds no lines after its header row");
+  if (counts.empty()) return c.Fail(line.arguments[0] + " holds no lines after its header row");
   PlannedChange change;
   std::vector<ListLine> lines;
   e = PlanStockTake(counts, change, lines);
-  if (!e.empty()) return c.Fail(line.positional[0] + ": " + e);
+  if (!e.empty()) return c.Fail(line.arguments[0] + ": " + e);
   if (!PrintFirst(c, ListKind::kStockTake, lines)) return 1;
   c.Done(change);
   c.ctx.out << "Counted " << counts.size() << " items; the other items are untouched. The differences went to the printer.\n";
   return 0;
 }
 
-int PriceChangeCommand(const Command& c) {
+int PriceChangeRun(const Command& c) {
   CommandLine line;
   std::string e = ParseLine(
       c.args, {{"dept", true}, {"all", false}, {"stock-no", true}, {"percent", true}, {"yes", false}}, line);
   if (!e.empty()) return c.Fail(e);
-  if (!line.positional.empty()) return c.Fail("unexpected argument \"" + line.positional[0] + "\"");
+  if (!line.arguments.empty()) return c.Fail("unexpected argument \"" + line.arguments[0] + "\"");
   int scopes = int(line.Has("dept")) + int(line.Has("all")) + int(line.Has("stock-no"));
   if (scopes != 1 || !line.Has("percent"))
     return c.Fail("give one of --dept D, --all or --stock-no S, and --percent P (VRN price-change --dept A --percent 5)");
@@ -386,7 +348,7 @@ std::string ReadNumber(const std::string& text, int64_t& number) {
   return "";
 }
 
-int ClientCommand(const Command& c) {
+int ClientRun(const Command& c) {
   CommandLine line;
   std::string e = ParseLine(c.args, ClientOptions(), line);
   if (!e.empty()) return c.Fail(e);
@@ -395,11 +357,11 @@ int ClientCommand(const Command& c) {
   bool add = c.name() == "client-add", del = c.name() == "client-delete";
   int64_t number = 0;
   if (!add) {
-    if (line.positional.size() != 1) return c.Fail("name one client number (VRN " + c.name() + " NUMBER)");
-    e = ReadNumber(line.positional[0], number);
+    if (line.arguments.size() != 1) return c.Fail("name one client number (VRN " + c.name() + " NUMBER)");
+    e = ReadNumber(line.arguments[0], number);
     if (!e.empty()) return c.Fail(e);
-  } else if (!line.positional.empty()) {
-    return c.Fail("unexpected argument \"" + line.positional[0] + "\"");
+  } else if (!line.arguments.empty()) {
+    return c.Fail("unexpected argument \"" + line.arguments[0] + "\"");
   }
   PlannedChange change;
   if (del) {
@@ -425,17 +387,17 @@ int ClientCommand(const Command& c) {
   return c.Finish(e, change);
 }
 
-int FooterCommand(const Command& c) {
+int FooterRun(const Command& c) {
   CommandLine line;
   std::string e = ParseLine(c.args, {}, line);
   if (!e.empty()) return c.Fail(e);
-  if (line.positional.size() > 1) return c.Fail("name at most one text file (VRN footer [FILE.txt])");
-  if (line.positional.empty()) {
+  if (line.arguments.size() > 1) return c.Fail("name at most one text file (VRN footer [FILE.txt])");
+  if (line.arguments.empty()) {
     for (const auto& l : FooterLines()) c.ctx.out << FromCp437(l) << "\n";
     return 0;
   }
   std::string text;
-  e = ReadInputFile(line.positional[0], text);
+  e = ReadInputFile(line.arguments[0], text);
   if (!e.empty()) return c.Fail(e);
   std::vector<std::string> lines;
   int n = 0;
@@ -443,7 +405,7 @@ int FooterCommand(const Command& c) {
     ++n;
     std::string cp;
     e = shop::ToCp437(l, cp);
-    if (!e.empty()) return c.Fail(line.positional[0] + ": line " + std::to_string(n) + ": the text " + e);
+    if (!e.empty()) return c.Fail(line.arguments[0] + ": line " + std::to_string(n) + ": the text " + e);
     lines.push_back(cp);
   }
   PlannedChange change;
@@ -451,12 +413,12 @@ int FooterCommand(const Command& c) {
   return c.Finish(e, change);
 }
 
-int ImportUpdateCommand(const Command& c) {
+int ImportUpdateRun(const Command& c) {
   CommandLine line;
   std::string e = ParseLine(c.args, {{"update", false}}, line);
   if (!e.empty()) return c.Fail(e);
-  if (line.positional.size() != 1) return c.Fail("name one CSV file (VRN import-items --update FILE.csv)");
-  const std::string& path = line.positional[0];
+  if (line.arguments.size() != 1) return c.Fail("name one CSV file (VRN import-items --update FILE.csv)");
+  const std::string& path = line.arguments[0];
   std::string csv;
   e = ReadInputFile(path, csv);
   if (!e.empty()) return c.Fail(e);
@@ -480,41 +442,14 @@ int ImportUpdateCommand(const Command& c) {
 
 }  // namespace
 
-bool IsMaintCommand(const std::vector<std::string>& args) {
-  if (args.size() < 2) return false;
-  if (args[1] == "import-items") {
-    for (size_t i = 2; i < args.size(); ++i)
-      if (args[i] == "--update") return true;
-    return false;
-  }
-  for (const char* c : kCommands)
-    if (args[1] == c) return true;
-  return false;
-}
-
-int RunMaintCommand(const std::vector<std::string>& args, ShopContext& ctx) {
-  Command c{args, ctx};
-  const std::string& cmd = args[1];
-  // Showing takes the lock too: a step a stopped program left in the journal is finished first,
-  // so what is shown is what the files hold.
-  if (!shop::NeedShop(ctx)) return 1;
-  std::shared_ptr<void> lock = shop::TakeLock(ctx);
-  if (!lock) return 1;
-  try {
-    if (cmd == "item") return ItemCommand(c);
-    if (cmd == "item-add") return ItemAddCommand(c);
-    if (cmd == "item-delete") return ItemDeleteCommand(c);
-    if (cmd == "receive") return ReceiveCommand(c);
-    if (cmd == "stock-take") return StockTakeCommand(c);
-    if (cmd == "price-change") return PriceChangeCommand(c);
-    if (cmd == "client" || cmd == "client-add" || cmd == "client-delete") return ClientCommand(c);
-    if (cmd == "footer") return FooterCommand(c);
-    if (cmd == "import-items") return ImportUpdateCommand(c);
-  } catch (const Failure& f) {
-    ctx.err << shop::CommandFailure(cmd, f, FileExists(kJournalFile)) << "\n";
-    return 1;
-  }
-  return 1;
-}
+int ItemCommand(const Args& args, ShopContext& ctx) { return ItemRun(Command{args, ctx}); }
+int ItemAddCommand(const Args& args, ShopContext& ctx) { return ItemAddRun(Command{args, ctx}); }
+int ItemDeleteCommand(const Args& args, ShopContext& ctx) { return ItemDeleteRun(Command{args, ctx}); }
+int ReceiveCommand(const Args& args, ShopContext& ctx) { return ReceiveRun(Command{args, ctx}); }
+int StockTakeCommand(const Args& args, ShopContext& ctx) { return StockTakeRun(Command{args, ctx}); }
+int PriceChangeCommand(const Args& args, ShopContext& ctx) { return PriceChangeRun(Command{args, ctx}); }
+int ClientCommand(const Args& args, ShopContext& ctx) { return ClientRun(Command{args, ctx}); }
+int FooterCommand(const Args& args, ShopContext& ctx) { return FooterRun(Command{args, ctx}); }
+int ImportUpdateCommand(const Args& args, ShopContext& ctx) { return ImportUpdateRun(Command{args, ctx}); }
 
 }  // namespace vrn::maint

@@ -10,6 +10,7 @@
 
 #include "platform/journal.h"
 #include "toolkit/field_editor.h"
+#include "toolkit/form.h"
 #include "toolkit/listing.h"
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
@@ -23,6 +24,7 @@
 #include "vrn/shop/shop_text.h"
 #include "toolkit/colors.h"
 #include "vrninc/company.h"
+#include "vrninc/pending_layaway.h"
 
 namespace vrn::maint {
 
@@ -58,64 +60,22 @@ void Refuse(Session& s, const std::string& why) {
 
 // ---- Forms ---------------------------------------------------------------------------------
 
-struct FormField {
-  std::string label;
-  int row, label_col, field_col;
-  std::string mask;
-  std::string text;       // the value shown, kept by ENTER
-  bool editable = true;   // false: shown only
-};
-
-void DrawForm(Session& s, const std::vector<FormField>& form) {
-  for (const auto& f : form) {
-    s.scr.PrintAt(f.row, f.label_col, f.label);
-    s.scr.PrintAt(f.row, f.field_col, FieldText(f.text, f.mask.size()));
-  }
-}
-
-enum class FormEnd { Saved, Back, Exit };
-
-// Edits the fields in order: ENTER goes on (after the last field, to the first), F2 goes back
-// (at the first field, out of the form), F1 leaves, F6 saves. check takes each typed answer of
-// field i ("" when good, else why not); save returns "" once saved, else why not.
+// A maintenance form: ENTER goes on (after the last field, to the first), F2 goes back (at the
+// first field, out of the form), F1 leaves, F6 saves. check takes each typed answer of field i
+// ("" when good, else why not); save returns "" once saved, else why not. What is refused is
+// said on the message line; a field taken clears it.
 FormEnd EditForm(Session& s, std::vector<FormField>& form,
                  const std::function<std::string(size_t, const std::string&)>& check,
                  const std::function<std::string()>& save) {
-  std::vector<size_t> order;
-  for (size_t i = 0; i < form.size(); ++i)
-    if (form[i].editable) order.push_back(i);
-  size_t at = 0;
-  while (true) {
-    FormField& f = form[order[at]];
-    std::string typed = FieldEditor(s, f.mask, f.text, f.row, f.field_col);
-    switch (s.EditStatus) {
-      case EditEnter: {
-        std::string e = check(order[at], typed);
-        if (!e.empty()) {
-          Refuse(s, e);
-          s.scr.PrintAt(f.row, f.field_col, FieldText(f.text, f.mask.size()));
-          continue;
-        }
-        f.text = typed;
-        Message(s, "");
-        at = (at + 1) % order.size();
-        break;
-      }
-      case EditEmpty: at = (at + 1) % order.size(); break;
-      case EditBack:
-        if (at == 0) return FormEnd::Back;
-        --at;
-        break;
-      case EditExit: return FormEnd::Exit;
-      case EditSave: {
-        std::string e = save();
-        if (e.empty()) return FormEnd::Saved;
-        Refuse(s, e);
-        break;
-      }
-      default: s.scr.Bell(); break;
-    }
-  }
+  FormRules rules;
+  rules.check = [&](size_t i, std::string& typed) {
+    std::string e = check(i, typed);
+    if (e.empty()) Message(s, "");
+    return e;
+  };
+  rules.save = save;
+  rules.refuse = [&](const std::string& why) { Refuse(s, why); };
+  return vrn::EditForm(s, form, rules);
 }
 
 // Where each field of a record stands on its form: label row and column (the field follows 17
@@ -151,7 +111,10 @@ std::vector<FormField> RecordForm(const std::vector<FieldInfo<Rec>>& fields, con
   return form;
 }
 
-// Edits a record on its form; each typed field goes through the import's checks into work.
+// Edits a record on its form; each typed field goes through the import's checks into work. The
+// screen's text is code page 437, as the record files hold it and the keyboard gives it (an
+// accented letter kept from the file or typed), and the checks read UTF-8 text as the CSV files
+// hold it, so it is handed to them as UTF-8.
 template <typename Rec, size_t N>
 FormEnd EditRecord(Session& s, const std::vector<FieldInfo<Rec>>& fields, const Place (&places)[N],
                    Rec& work, std::string (*set)(const std::string&, const std::string&, Rec&),
@@ -163,7 +126,7 @@ FormEnd EditRecord(Session& s, const std::vector<FieldInfo<Rec>>& fields, const 
       s, form,
       [&](size_t i, const std::string& typed) {
         Rec probe = work;
-        std::string e = set(fields[i].column, typed, probe);
+        std::string e = set(fields[i].column, shop::FromCp437(typed), probe);
         if (e.empty()) work = probe;
         return e;
       },
@@ -179,10 +142,10 @@ Answer AskYesNo(Session& s, int row, int col, std::string_view prompt) {
   s.scr.PrintAt(row, col, prompt);
   int field = col + int(prompt.size());
   while (true) {
-    std::string typed = FieldEditor(s, "X", "", row, field);
-    if (s.EditStatus == EditExit) return Answer::Exit;
-    if (s.EditStatus == EditBack) return Answer::Back;
-    if (s.EditStatus == EditEnter && (typed == "Y" || typed == "N")) return typed == "Y" ? Answer::Yes : Answer::No;
+    auto [typed, status] = FieldEditor(s, "X", "", row, field);
+    if (status == EditExit) return Answer::Exit;
+    if (status == EditBack) return Answer::Back;
+    if (status == EditEnter && (typed == "Y" || typed == "N")) return typed == "Y" ? Answer::Yes : Answer::No;
     s.scr.Bell();
   }
 }
@@ -248,8 +211,8 @@ std::optional<Key> AskKey(Session& s, std::string_view title, const std::string&
   draw();
   Message(s, note);
   while (true) {
-    std::string typed = FieldEditor(s, mask, "", 5, 20);
-    switch (s.EditStatus) {
+    auto [typed, status] = FieldEditor(s, mask, "", 5, 20);
+    switch (status) {
       case EditExit:
       case EditBack: return std::nullopt;
       case EditScreen: list(s); draw(); break;
@@ -420,8 +383,8 @@ void DrawLines(Session& s, LineEntry& le) {
 }
 
 LineStep AskLineStock(Session& s, LineEntry& le) {
-  std::string typed = FieldEditor(s, std::string(20, 'X'), "", 5, 20);
-  switch (s.EditStatus) {
+  auto [typed, status] = FieldEditor(s, std::string(20, 'X'), "", 5, 20);
+  switch (status) {
     case EditExit: return LineStep::Leave;
     case EditSave: return LineStep::Finish;
     case EditScreen:
@@ -468,8 +431,8 @@ LineStep AddLine(Session& s, LineEntry& le, const std::string& cost) {
 }
 
 LineStep AskLineQty(Session& s, LineEntry& le) {
-  std::string typed = FieldEditor(s, std::string(10, '9'), "", 7, 20);
-  switch (s.EditStatus) {
+  auto [typed, status] = FieldEditor(s, std::string(10, '9'), "", 7, 20);
+  switch (status) {
     case EditExit: return LineStep::Leave;
     case EditBack: return LineStep::Stock;
     case EditEnter: {
@@ -495,8 +458,8 @@ std::string KeptCost(const LineEntry& le) {
 }
 
 LineStep AskLineCost(Session& s, LineEntry& le) {
-  std::string typed = FieldEditor(s, std::string(10, '9'), KeptCost(le), 8, 20);
-  switch (s.EditStatus) {
+  auto [typed, status] = FieldEditor(s, std::string(10, '9'), KeptCost(le), 8, 20);
+  switch (status) {
     case EditExit: return LineStep::Leave;
     case EditBack: return LineStep::Qty;
     case EditEmpty: return AddLine(s, le, "");  // the cost stays
@@ -563,9 +526,9 @@ PriceStep AskPriceScope(Session& s, PriceEntry& pe) {
   Message(s, pe.note);
   s.scr.PrintAt(5, 3, "ONE ITEM, A DEPARTMENT OR ALL ITEMS (I/D/A): ");
   while (true) {
-    std::string typed = FieldEditor(s, "X", "", 5, 48);
-    if (s.EditStatus == EditExit || s.EditStatus == EditBack) return PriceStep::Leave;
-    if (s.EditStatus == EditEnter && (typed == "I" || typed == "D" || typed == "A")) {
+    auto [typed, status] = FieldEditor(s, "X", "", 5, 48);
+    if (status == EditExit || status == EditBack) return PriceStep::Leave;
+    if (status == EditEnter && (typed == "I" || typed == "D" || typed == "A")) {
       pe.scope.kind = typed == "I" ? PriceScope::kItem : typed == "D" ? PriceScope::kDept : PriceScope::kAll;
       return typed == "A" ? PriceStep::Percent : PriceStep::Which;
     }
@@ -577,10 +540,10 @@ PriceStep AskPriceWhich(Session& s, PriceEntry& pe) {
   bool item = pe.scope.kind == PriceScope::kItem;
   s.scr.PrintAt(7, 3, item ? "STOCK NUMBER:" : "DEPARTMENT:  ");
   while (true) {
-    std::string typed = FieldEditor(s, item ? std::string(20, 'X') : "X", "", 7, 20);
-    if (s.EditStatus == EditExit) return PriceStep::Leave;
-    if (s.EditStatus == EditBack) return PriceStep::Scope;
-    if (s.EditStatus != EditEnter) {
+    auto [typed, status] = FieldEditor(s, item ? std::string(20, 'X') : "X", "", 7, 20);
+    if (status == EditExit) return PriceStep::Leave;
+    if (status == EditBack) return PriceStep::Scope;
+    if (status != EditEnter) {
       s.scr.Bell();
       continue;
     }
@@ -597,10 +560,10 @@ PriceStep AskPriceWhich(Session& s, PriceEntry& pe) {
 PriceStep AskPricePercent(Session& s, PriceEntry& pe) {
   s.scr.PrintAt(9, 3, "PERCENT (E.G. 5 OR -2.5):");
   while (true) {
-    std::string typed = FieldEditor(s, std::string(10, '9'), "", 9, 30);
-    if (s.EditStatus == EditExit) return PriceStep::Leave;
-    if (s.EditStatus == EditBack) return pe.scope.kind == PriceScope::kAll ? PriceStep::Scope : PriceStep::Which;
-    if (s.EditStatus != EditEnter) {
+    auto [typed, status] = FieldEditor(s, std::string(10, '9'), "", 9, 30);
+    if (status == EditExit) return PriceStep::Leave;
+    if (status == EditBack) return pe.scope.kind == PriceScope::kAll ? PriceStep::Scope : PriceStep::Which;
+    if (status != EditEnter) {
       s.scr.Bell();
       continue;
     }
@@ -703,21 +666,31 @@ std::string Footer(Session& s) {
   return end == FormEnd::Saved ? note : "";
 }
 
-// The settings of the settings command, by option name, with their screen label and width.
+// The settings of the settings command: the setting a field fills, the option that names it in
+// the command's messages, the field's screen label and width.
+using shop::SettingsOptions;
 struct SettingField {
+  std::optional<std::string> SettingsOptions::*setting;
   const char* option;  // the option of VRN settings
   const char* label;
   int width;           // mask width
   bool number;
 };
 const SettingField kSettingFields[] = {
-    {"name", "NAME", 50, false},           {"address", "ADDRESS", 50, false},
-    {"city", "CITY, ST ZIP", 50, false},   {"phone", "PHONE", 20, false},
-    {"sales-tax", "SALES TAX %", 10, true}, {"drawer", "CASH DRAWER Y/N", 1, false},
-    {"drawer-port", "DRAWER PORT 1/2", 1, true}, {"drawer-code", "DRAWER CODE", 3, true},
-    {"quick-entry", "QUICK ENTRY Y/N", 1, false}, {"history", "HISTORY Y/N", 1, false},
-    {"ticket-format", "TICKET FORMAT", 1, true}, {"gst", "GST %", 10, true},
-    {"gst-reg", "GST REG. NO", 30, false},  {"color", "COLOUR Y/N", 1, false},
+    {&SettingsOptions::name, "name", "NAME", 50, false},
+    {&SettingsOptions::address, "address", "ADDRESS", 50, false},
+    {&SettingsOptions::city, "city", "CITY, ST ZIP", 50, false},
+    {&SettingsOptions::phone, "phone", "PHONE", 20, false},
+    {&SettingsOptions::sales_tax, "sales-tax", "SALES TAX %", 10, true},
+    {&SettingsOptions::drawer, "drawer", "CASH DRAWER Y/N", 1, false},
+    {&SettingsOptions::drawer_port, "drawer-port", "DRAWER PORT 1/2", 1, true},
+    {&SettingsOptions::drawer_code, "drawer-code", "DRAWER CODE", 3, true},
+    {&SettingsOptions::quick_entry, "quick-entry", "QUICK ENTRY Y/N", 1, false},
+    {&SettingsOptions::history, "history", "HISTORY Y/N", 1, false},
+    {&SettingsOptions::ticket_format, "ticket-format", "TICKET FORMAT", 1, true},
+    {&SettingsOptions::gst, "gst", "GST %", 10, true},
+    {&SettingsOptions::gst_reg, "gst-reg", "GST REG. NO", 30, false},
+    {&SettingsOptions::color, "color", "COLOUR Y/N", 1, false},
 };
 
 // A message of the checks of VRN settings in the screen's words: the option it begins with
@@ -782,47 +755,32 @@ size_t CodeField(size_t row) { return std::size(kSettingFields) + 2 * row; }
 bool IsStateField(size_t field) { return field >= std::size(kSettingFields); }
 size_t StateRowOf(size_t field) { return (field - std::size(kSettingFields)) / 2; }
 
-// The settings changed on the form, as the arguments of VRN settings.
-std::vector<std::string> SettingArgs(const std::vector<FormField>& form, const std::vector<std::string>& before) {
-  std::vector<std::string> args = {"VRN", "settings"};
+// The settings changed on the form, as VRN settings is given them.
+SettingsOptions SettingChanges(const std::vector<FormField>& form, const std::vector<std::string>& before) {
+  SettingsOptions o;
   for (size_t i = 0; i < std::size(kSettingFields); ++i)
-    if (form[i].text != before[i]) {
-      args.push_back(std::string("--") + kSettingFields[i].option);
-      args.push_back(form[i].text);
-    }
-  return args;
+    if (form[i].text != before[i]) o.*(kSettingFields[i].setting) = form[i].text;
+  return o;
 }
 
-// The rows of the table changed on the form, added to args as the options of VRN settings: a
-// blank code removes the row's state (--remove-state), a code on an empty row adds a state and
-// a new percent changes one (--state CODE=PERCENT); a new code on a state's row removes that
+// The rows of the table changed on the form, added to o as VRN settings is given them: a blank
+// code removes the row's state (as --remove-state), a code on an empty row adds a state and a
+// new percent changes one (as --state CODE=PERCENT); a new code on a state's row removes that
 // state and adds the new one. "" or what is wrong with a row.
-std::string StateArgs(const std::vector<FormField>& form, const std::vector<StateShown>& shown,
-                      std::vector<std::string>& args) {
+std::string StateChanges(const std::vector<FormField>& form, const std::vector<StateShown>& shown,
+                         SettingsOptions& o) {
   for (size_t r = 0; r < kStateRows; ++r) {
     std::string code = shop::Trim(form[CodeField(r)].text), percent = shop::Trim(form[CodeField(r) + 1].text);
     const StateShown& was = shown[r];
     if (code == was.code && percent == was.percent) continue;
-    if (!was.code.empty() && code != was.code) {
-      args.push_back("--remove-state");
-      args.push_back(was.code);
-    }
+    if (!was.code.empty() && code != was.code) o.remove_states.push_back(was.code);
     if (code.empty()) {
       if (was.code.empty()) return "tax state row " + std::to_string(r + 1) + ": a percent needs a state code";
       continue;
     }
-    args.push_back("--state");
-    args.push_back(code + "=" + percent);
+    o.states.emplace_back(code, percent);
   }
   return "";
-}
-
-// Arguments of VRN settings read and checked into t as the command does: "" or the fault.
-std::string ApplyArgs(const std::vector<std::string>& args, shop::SettingsOptions& o, CompanyTotals& t) {
-  o = {};
-  std::string e = shop::ParseSettingsOptions(args, 2, o, false, true);
-  if (e.empty()) e = shop::ApplySettings(o, t, false);
-  return e;
 }
 
 // An answer typed on a row of the table, through the checks of VRN settings --state: a code
@@ -887,16 +845,14 @@ std::string Settings(Session& s) {
         if (IsStateField(i)) return SettingWords(CheckStateField(form, i, typed));
         std::vector<FormField> probe = form;
         probe[i].text = typed;
-        shop::SettingsOptions o;
         CompanyTotals copy = t;
-        return SettingWords(ApplyArgs(SettingArgs(probe, before), o, copy));
+        return SettingWords(shop::ApplySettings(SettingChanges(probe, before), copy, false));
       },
       [&]() -> std::string {
-        std::vector<std::string> args = SettingArgs(form, before);
-        std::string e = StateArgs(form, shown, args);
-        shop::SettingsOptions o;
+        SettingsOptions o = SettingChanges(form, before);
+        std::string e = StateChanges(form, shown, o);
         CompanyTotals changed = t;
-        if (e.empty()) e = ApplyArgs(args, o, changed);
+        if (e.empty()) e = shop::ApplySettings(o, changed, false);
         if (!e.empty()) return SettingWords(e);
         if (!o.ChangesAnything()) {
           note = "nothing was changed";
@@ -913,7 +869,9 @@ std::string Settings(Session& s) {
 
 // ---- The maintenance menu ------------------------------------------------------------------
 
-void DrawMaintMenu(Session& s, const std::string& note) {
+// note: the line of what the last choice did; told: rows said below the choices until the next
+// choice (the step that waits in the journal, the tickets waiting for their layaway registration).
+void DrawMaintMenu(Session& s, const std::string& note, const std::vector<std::string>& told) {
   Frame(s, "INVENTORY AND CLIENT MAINTENANCE");
   s.scr.PrintAt(6, 10, "I  CHANGE AN ITEM               C  CHANGE A CLIENT");
   s.scr.PrintAt(7, 10, "A  ADD AN ITEM                  N  NEW CLIENT");
@@ -922,6 +880,10 @@ void DrawMaintMenu(Session& s, const std::string& note) {
   s.scr.PrintAt(11, 10, "S  STOCK TAKE                   T  SETTINGS");
   s.scr.PrintAt(12, 10, "P  PRICE CHANGE                 Q  BACK TO THE MAIN MENU");
   s.scr.PrintAt(16, 31, "ENTER YOUR CHOICE: ");
+  int row = 18;
+  for (const std::string& line : told)
+    for (const std::string& r : WrapRows(line, 78))
+      if (row <= 21) s.scr.PrintAt(row++, 2, r);
   Message(s, note);
 }
 
@@ -929,18 +891,22 @@ void DrawMaintMenu(Session& s, const std::string& note) {
 // files closed and a step a failure left in the journal finished (or, when its journal was torn,
 // dropped) before the next change is worked out from the files, as the counter programs do at
 // theirs; a change planned over a half-made step would undo the rest of it. note is set to the
-// line saying what was repaired. False when the step cannot be finished yet (the error screen has
-// said why; note says the step waits): no job may run then.
-bool FinishPendingStep(Session& s, std::string& note) {
+// line saying what was repaired. False when the step cannot be finished yet: no job may run then,
+// and waiting is set to the one line of what is not stored and what to do, said on the menu
+// (never the error screen again); note then says the step waits, each choice tries it again and
+// Q leaves with it kept for the next start. waiting is cleared once the step is finished.
+bool FinishPendingStep(Session& s, std::string& note, std::string& waiting) {
   s.CloseAllFiles();
   try {
     std::string repaired = RecoverJournal();
     if (!repaired.empty()) note = repaired;
+    waiting.clear();
     return true;
   } catch (const Failure& f) {
-    ErrorScreen(s, f);
     s.CloseAllFiles();
-    note = "the last change is not stored yet; it is tried again at your next choice";
+    s.scr.Bell();
+    waiting = PendingStepLine(f);
+    note = "the last change is not stored yet; your next choice tries it again, Q leaves";
     return false;
   }
 }
@@ -952,21 +918,20 @@ void RunMaintenance(Session& s) {
     ReadCompanyTotals(s.cmp);  // the company name of the printed lists
   } catch (const Failure&) {
   }
-  std::string note;
-  try {
-    note = RecoverJournal();  // a step a stopped program left half done, finished or dropped
-  } catch (const Failure& f) {
-    ErrorScreen(s, f);
-    s.CloseAllFiles();
-    return;
-  }
+  std::string note, waiting;
+  // A step a stopped program left half done is finished or dropped first; one that cannot be
+  // finished yet is said on the menu, as the tickets waiting for their layaway registration are.
+  FinishPendingStep(s, note, waiting);
+  std::vector<std::string> told = PendingLayawayLines();
   while (true) {
-    DrawMaintMenu(s, note);
+    if (!waiting.empty()) told = {waiting};
+    DrawMaintMenu(s, note, told);
     note.clear();
-    std::string typed = FieldEditor(s, "X", "", 16, 50);
-    if (s.EditStatus == EditExit || typed == "Q") return;
+    told.clear();
+    auto [typed, status] = FieldEditor(s, "X", "", 16, 50);
+    if (status == EditExit || typed == "Q") return;
     std::function<std::string(Session&)> job;
-    switch (s.EditStatus == EditEnter && typed.size() == 1 ? typed[0] : ' ') {
+    switch (status == EditEnter && typed.size() == 1 ? typed[0] : ' ') {
       case 'I': job = [](Session& x) { return ChangeRecords(x, Items(), "CHANGE AN ITEM"); }; break;
       case 'A':
         job = [](Session& x) {
@@ -997,13 +962,13 @@ void RunMaintenance(Session& s) {
     }
     // A step left by the last failure is finished first; one finished now is said on the menu
     // before any job runs, so the user sees it and chooses again.
-    if (!FinishPendingStep(s, note) || !note.empty()) continue;
+    if (!FinishPendingStep(s, note, waiting) || !note.empty()) continue;
     try {
       note = job(s);
     } catch (const Failure& f) {
       ErrorScreen(s, f);
       note.clear();
-      FinishPendingStep(s, note);
+      FinishPendingStep(s, note, waiting);
     }
   }
 }

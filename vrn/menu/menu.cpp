@@ -7,9 +7,11 @@
 #include "platform/files.h"
 #include "platform/journal.h"
 #include "toolkit/screens.h"
+#include "toolkit/startup.h"
 #include "vrn/history/history_screen.h"
 #include "vrn/maint/screens.h"
 #include "toolkit/colors.h"
+#include "vrninc/pending_layaway.h"
 
 namespace vrn::menu {
 
@@ -154,6 +156,13 @@ void DrawMenu(Session& s, const std::string& message) {
 
 int RunMenu(Session& s, const LockTaker& lock) {
   ReadColorFile(s);  // the shop's colours; monochrome when it has none
+  // The charge tickets whose layaway registration never completed are named at the start, with a
+  // pause, as every program names them at its own.
+  if (std::vector<std::string> waiting = PendingLayawayLines(); !waiting.empty()) {
+    s.Normal();
+    s.scr.ResetWindow();
+    ShowLines(s, waiting);
+  }
   MenuState m;
   m.lock = lock;
   Step at = Step::kDraw;

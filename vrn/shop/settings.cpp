@@ -201,39 +201,37 @@ bool SettingsOptions::ChangesAnything() const {
 }
 
 std::string ParseSettingsOptions(const std::vector<std::string>& args, size_t first,
-                                 SettingsOptions& o, bool allow_force, bool allow_remove) {
-  for (size_t i = first; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.rfind("--", 0) != 0) return "unexpected argument " + Quoted(a);
-    OptionWord word = SplitOption(a);
-    const std::string& name = word.name;
-    const std::string& value = word.value;
-    if (name == "force" && allow_force && !word.has_value) {
+                                 SettingsOptions& o, bool init) {
+  OptionRules rules;
+  rules.max_arguments = 0;
+  rules.refusal = OptionRules::Refusal::kQuoted;
+  for (const auto& v : kValueOptions) rules.options.push_back({v.name});
+  rules.options.push_back({"state", true, true});
+  if (init) {
+    rules.options.push_back({"force", false});
+  } else {
+    rules.options.push_back({"remove-state", true, true});
+    rules.options.push_back({"repair", false});
+  }
+  OptionLine line;
+  return ReadOptions(args, first, rules, line, [&o](const std::string& name, const std::string& value) {
+    if (name == "force") {
       o.force = true;
-      continue;
-    }
-    if (name == "state" || (name == "remove-state" && allow_remove)) {
-      if (!TakeValue(word, args, i)) return "--" + name + " needs a value";
-      if (name == "remove-state") {
-        o.remove_states.push_back(value);
-        continue;
-      }
+    } else if (name == "repair") {
+      o.repair = true;
+    } else if (name == "remove-state") {
+      o.remove_states.push_back(value);
+    } else if (name == "state") {
       size_t eq = value.find('=');
       if (eq == std::string::npos)
         return "--state: " + Quoted(value) + " is not CODE=PERCENT (for example IL=6.25)";
       o.states.emplace_back(value.substr(0, eq), value.substr(eq + 1));
-      continue;
+    } else {
+      for (const auto& v : kValueOptions)
+        if (name == v.name) o.*(v.member) = value;
     }
-    bool known = false;
-    for (const auto& v : kValueOptions) {
-      if (name != v.name) continue;
-      if (!TakeValue(word, args, i)) return "--" + name + " needs a value";
-      o.*(v.member) = value;
-      known = true;
-    }
-    if (!known) return "unknown option " + Quoted(a);
-  }
-  return "";
+    return std::string();
+  });
 }
 
 CompanyTotals NewShopTotals() {

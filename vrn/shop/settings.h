@@ -31,14 +31,16 @@ struct SettingsOptions {
   std::optional<std::string> gst_reg;        // line 455, --gst-reg TEXT
   std::optional<std::string> color;          // "VRN.CLR", --color Y|N
   bool force = false;                        // --force (init only)
+  bool repair = false;                       // --repair (settings only)
 
-  bool ChangesAnything() const;
+  bool ChangesAnything() const;  // a setting is given (not --force or --repair)
 };
 
-// Reads options from args[first] on ("--name TEXT" or "--name=TEXT"). allow_force and
-// allow_remove say whether --force and --remove-state are taken. Returns "" or a message.
+// Reads the options of "VRN init" (init set: --force is taken) or "VRN settings" (--remove-state
+// and --repair are taken) from args[first] on ("--name TEXT" or "--name=TEXT"). Returns "" or a
+// message.
 std::string ParseSettingsOptions(const std::vector<std::string>& args, size_t first,
-                                 SettingsOptions& o, bool allow_force, bool allow_remove);
+                                 SettingsOptions& o, bool init);
 
 // The company totals of a new shop: default settings (overridden by ApplySettings) and every
 // total zero in the form the file holds it (money " 0", salesman " 0 ", last ticket " 0").

@@ -1,7 +1,7 @@
 // What every VRN command works with and checks first: the context a command runs in (its output,
-// the devices, the lock), a shop in the current directory, and the single-program lock with the
-// repair it begins with; and the settings written as one step. The commands themselves and their
-// dispatch are vrn/shop_commands.h.
+// the devices, the lock) and its outcome, a shop in the current directory, and the single-program
+// lock with the repair it begins with; and the settings written as one step. The set-up commands
+// are vrn/shop_commands.h, the command table of VRN vrn/commands.h.
 #pragma once
 
 #include <functional>
@@ -31,14 +31,14 @@ struct ShopContext {
   bool pending_told = false;
 };
 
-// The checks every command that changes a shop makes first: a shop in the current directory
-// (else a message and false), and the single-program lock (else a message and an empty holder).
-bool NeedShop(ShopContext& ctx);
-std::shared_ptr<void> TakeLock(ShopContext& ctx);
+struct ShopOutcome {
+  int exit_code = 0;      // 0 done, 1 failed
+  bool run_menu = false;  // "VRN demo": the current directory is now the shop; open the menu
+};
 
-// The checks the commands share: a shop in the current directory (false with a message when
-// there is none), and the single-program lock (empty with a message when another program holds
-// it).
+// The checks every command that reads or changes a shop makes first: a shop in the current
+// directory (else a message and false), and the single-program lock (else a message and an empty
+// holder).
 bool NeedShop(ShopContext& ctx);
 std::shared_ptr<void> TakeLock(ShopContext& ctx);
 

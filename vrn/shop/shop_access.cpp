@@ -45,7 +45,8 @@ std::shared_ptr<void> TakeLock(ShopContext& ctx) {
     if (!repaired.empty()) ctx.err << "VRN: " << repaired << "\n";
     TellPendingLayaways(ctx);
   } catch (const JournalStuck& f) {
-    ctx.err << "VRN: " << f.line << " (" << f.what() << "; nothing was changed)\n";
+    // The programs' screens say the same line; the command itself changed nothing.
+    ctx.err << "VRN: " << f.line << " This command changed nothing.\n";
     return nullptr;
   } catch (const Failure& f) {
     ctx.err << "VRN: the interrupted step kept in " << kJournalFile

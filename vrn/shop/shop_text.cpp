@@ -1,6 +1,7 @@
 // UTF-8 to code page 437 and back, strict numbers, trimming and upper case.
 #include "vrn/shop/shop_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -86,70 +87,6 @@ std::string NumberFieldFault(double value, size_t width) {
   return e;
 }
 
-namespace {
-
-// The file a failure names, as the user knows it: "x.csv.NEW: No such file or directory" is
-// x.csv, "A -> B: ..." is A; "" when it names none.
-std::string FailedFile(const Failure& f) {
-  std::string what = f.what();
-  if (size_t colon = what.find(": "); colon != std::string::npos) what.resize(colon);
-  if (size_t arrow = what.find(" -> "); arrow != std::string::npos) what.resize(arrow);
-  const std::string work = ".NEW";
-  if (what.size() > work.size() && what.compare(what.size() - work.size(), work.size(), work) == 0)
-    what.resize(what.size() - work.size());
-  if (what.find("failure injected") != std::string::npos) return "";
-  return what;
-}
-
-// Why the printer is not ready, as the printer layer found it ("printer P: nothing reads from
-// it; ..."), in brackets; "" when it gives no reason.
-std::string PrinterReason(const Failure& f) {
-  const std::string what = f.what();
-  const std::string mark = "printer ";
-  const size_t colon = what.find(": ");
-  if (what.compare(0, mark.size(), mark) != 0 || colon == std::string::npos) return "";
-  return " (" + what.substr(colon + 2) + ")";
-}
-
-}  // namespace
-
-FailureText DescribeFailure(const Failure& f) {
-  const std::string file = FailedFile(f);
-  const std::string named = file.empty() ? "" : " " + file;
-  const std::string of = file.empty() ? "" : " (" + file + ")";
-  switch (f.kind) {
-    case FailureKind::kDiskFull:
-      return {"the disk is full" + of, "make room on the disk (or use another one)"};
-    case FailureKind::kFileNotFound:
-      return {"the file" + named + " is not there", "check its name and folder"};
-    case FailureKind::kPathNotFound:
-      return {"the folder of" + (file.empty() ? std::string(" a file") : named) + " does not exist",
-              "name a folder that exists, or make it first"};
-    case FailureKind::kPermissionDenied:
-      return {"this user may not change or read" + (file.empty() ? std::string(" a file") : named),
-              "give this user the right to it, or name another file"};
-    case FailureKind::kBadFileName:
-      return {"the name" + (file.empty() ? std::string(" of a file") : named) + " cannot be used for a file",
-              "give a shorter name of letters, digits and dots"};
-    case FailureKind::kInputPastEnd:
-      return {"the file" + named + " ends before all that it must hold", "restore it from a backup of the shop"};
-    case FailureKind::kDeviceTimeout:
-    case FailureKind::kDeviceNotReady:
-    case FailureKind::kOutOfPaper:
-      return {std::string(f.kind == FailureKind::kOutOfPaper ? "the printer is out of paper"
-                                                             : "the printer is not ready") +
-                  PrinterReason(f),
-              "make the printer ready"};
-    case FailureKind::kDeviceUnavailable:
-      return {"the device" + named + " cannot be opened", "check that it is there and not in use,"};
-    case FailureKind::kProgramNotStarted:
-      return {"a program of the system cannot be started" + of, "check that the programs are installed"};
-    default:
-      return {"the disk or a device failed" + (file.empty() ? std::string() : " on " + file),
-              "check the disk (or the device)"};
-  }
-}
-
 std::string CommandFailure(const std::string& command, const Failure& f, bool changes_pending) {
   FailureText t = DescribeFailure(f);
   return "VRN " + command + ": " + t.what + ": " + t.todo +
@@ -187,22 +124,72 @@ std::string Upper(std::string_view text) {
   return out;
 }
 
-OptionWord SplitOption(std::string_view word) {
-  OptionWord o;
-  o.name = std::string(word.substr(2));
-  if (size_t eq = o.name.find('='); eq != std::string::npos) {
-    o.value = o.name.substr(eq + 1);
-    o.name = o.name.substr(0, eq);
-    o.has_value = true;
-  }
-  return o;
+bool OptionLine::Has(std::string_view name) const {
+  for (const auto& o : options)
+    if (o.first == name) return true;
+  return false;
 }
 
-bool TakeValue(OptionWord& option, const std::vector<std::string>& args, size_t& i) {
-  if (option.has_value) return true;
-  if (i + 1 >= args.size()) return false;
-  option.value = args[++i];
-  return true;
+std::string OptionLine::Value(std::string_view name) const {
+  for (const auto& o : options)
+    if (o.first == name) return o.second;
+  return "";
+}
+
+std::string ReadOptions(const std::vector<std::string>& args, size_t first, const OptionRules& rules,
+                        OptionLine& line,
+                        const std::function<std::string(const std::string& name, const std::string& value)>& take) {
+  using Refusal = OptionRules::Refusal;
+  auto quoted = [](const std::string& word) { return "\"" + word + "\""; };
+  for (size_t i = first; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word.rfind("--", 0) != 0) {
+      const bool plain = !word.empty() && word[0] != '-';
+      if ((plain || rules.dash_arguments) && line.arguments.size() < rules.max_arguments) {
+        line.arguments.push_back(word);
+        continue;
+      }
+      if (rules.refusal == Refusal::kQuotedEither) return "unknown option or extra argument " + quoted(word);
+      return "unexpected argument " + quoted(word);
+    }
+    std::string name = word.substr(2), value;
+    const size_t eq = name.find('=');
+    const bool has_value = eq != std::string::npos;
+    if (has_value) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    const OptionRule* rule = nullptr;
+    for (const auto& r : rules.options)
+      if (r.name == name) rule = &r;
+    // A value given to a flag is refused as its own fault only where the options are listed.
+    if (rule && !rule->takes_value && has_value && rules.refusal != Refusal::kListed) rule = nullptr;
+    if (!rule) {
+      if (rules.refusal == Refusal::kQuoted) return "unknown option " + quoted(word);
+      if (rules.refusal == Refusal::kQuotedEither) return "unknown option or extra argument " + quoted(word);
+      std::vector<std::string> names;
+      for (const auto& r : rules.options) names.push_back(r.name);
+      std::sort(names.begin(), names.end());
+      std::string known;
+      for (const auto& n : names) known += (known.empty() ? "--" : ", --") + n;
+      return "unknown option --" + name + (known.empty() ? "" : " (options: " + known + ")");
+    }
+    if (!rule->repeatable && line.Has(name)) return "--" + name + " is given twice";
+    if (rule->takes_value) {
+      if (!has_value) {
+        if (i + 1 >= args.size()) return "--" + name + " needs a value";
+        value = args[++i];
+      }
+    } else if (has_value) {
+      return "--" + name + " takes no value";
+    }
+    line.options.emplace_back(name, value);
+    if (take) {
+      std::string e = take(name, value);
+      if (!e.empty()) return e;
+    }
+  }
+  return "";
 }
 
 }  // namespace vrn::shop

@@ -1,17 +1,17 @@
 // Text checks shared by the shop set-up commands: turning the UTF-8 text of a command line or a
 // CSV file into the code page 437 bytes the record files hold, reading a number strictly, and
-// the forms a setting may take, and the option words of a command line. Every check returns an empty string when the text is good and a
-// message saying what is wrong otherwise.
+// the forms a setting may take, and the one reader of a command line's options. Every check
+// returns an empty string when the text is good and a message saying what is wrong otherwise.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace vrn {
-struct Failure;
-}
+#include "platform/failure.h"
 
 namespace vrn::shop {
 
@@ -33,13 +33,9 @@ std::optional<double> StrictNumber(std::string_view text);
 // of 308 digits or more, or any that rounding to cents would not keep, is too large as well.
 std::string NumberFieldFault(double value, size_t width);
 
-// A failure of a file or a device in the shop's words: what happened, naming the file as the
-// user knows it (a work file "X.NEW" as X) and never by an error number, and what to do.
-struct FailureText {
-  std::string what;  // "the disk is full (VRN.DAT)"
-  std::string todo;  // "make room on the disk (or use another one)"
-};
-FailureText DescribeFailure(const Failure& f);
+// A failure in the shop's words (what happened, what to do): the platform's one description.
+using vrn::DescribeFailure;
+using vrn::FailureText;
 
 // The one message of a command stopped by a failure, worded as every refusal of a command is:
 // "VRN CMD: what: what to do and run the command again; nothing was changed". changes_pending:
@@ -55,17 +51,40 @@ std::string Upper(std::string_view text);
 // that capital ("caf\x82" -> "CAF\x90", "\x81" -> "\x9A"); letters without one ("\x83") stay.
 std::string UpperCp437(std::string_view cp437);
 
-// An option word of a command line: "--name=VALUE", or "--name" with its value (if it takes one)
-// in the next word.
-struct OptionWord {
-  std::string name;        // without "--" and "=VALUE"
-  std::string value;       // VALUE of "--name=VALUE"; "" for "--name"
-  bool has_value = false;  // the word held "=VALUE"
+// The one reader of a command's options, for every command that takes them: "--name VALUE",
+// "--name=VALUE" or a flag "--name", in any order among the command's other words (its
+// arguments). An option given twice is refused, as which one was meant is not known, unless it
+// is one that may be repeated (a tax state of the settings).
+struct OptionRule {
+  std::string name;         // without "--"
+  bool takes_value = true;  // else a flag, which takes none
+  bool repeatable = false;
 };
-// The option of word, which begins with "--".
-OptionWord SplitOption(std::string_view word);
-// Gives the option its value: the one its word held, or else args[i + 1], i then moving on to
-// that word. False when the word held none and no word follows.
-bool TakeValue(OptionWord& option, const std::vector<std::string>& args, size_t& i);
+struct OptionRules {
+  std::vector<OptionRule> options;
+  // How many arguments the command takes (more are refused), and whether a word that is empty
+  // or begins with "-" may be one (a quantity "-5" may; a file name of a listing may not).
+  size_t max_arguments = SIZE_MAX;
+  bool dash_arguments = true;
+  // How an option that is not one of these, or an argument too many, is refused: by the list of
+  // the options ("unknown option --x (options: --a, --b)"), or by the word quoted ("unknown
+  // option \"--x\"", "unexpected argument \"a\"") or the word quoted for either fault ("unknown
+  // option or extra argument \"a\"").
+  enum class Refusal { kListed, kQuoted, kQuotedEither } refusal = Refusal::kListed;
+};
+// The words of a command line as read: the options in their order and the arguments.
+struct OptionLine {
+  std::vector<std::pair<std::string, std::string>> options;  // name without "--", value
+  std::vector<std::string> arguments;
+  bool Has(std::string_view name) const;
+  std::string Value(std::string_view name) const;  // "" when not given
+};
+// Reads args[first...] by the rules into line. take, when set, is handed each option as it is
+// read and may refuse its value ("" or the fault), so that faults are told in the order of the
+// words. Returns "" or the fault.
+std::string ReadOptions(const std::vector<std::string>& args, size_t first, const OptionRules& rules,
+                        OptionLine& line,
+                        const std::function<std::string(const std::string& name, const std::string& value)>&
+                            take = nullptr);
 
 }  // namespace vrn::shop
