@@ -7,50 +7,6 @@
 
 namespace vrn::layaway {
 
-namespace {
-
-// Writes the records one after another into a new file at `path` (any old content is dropped)
-// and flushes it to the disk. On a failure the half-written file is removed and the failure
-// travels on.
-template <typename Each>
-void WriteRecordsTo(const std::string& path, int length, Each&& each) {
-  try {
-    DiskFile out = DiskFile::Open(path, DiskFile::Mode::kCreateTruncate);
-    int64_t written = 0;  // records in the new file so far
-    each([&](std::string_view record) {
-      out.WriteAt(written * length, record);
-      ++written;
-    });
-    out.Sync();
-    out.Close();
-  } catch (...) {
-    try {
-      RemoveFile(path);
-    } catch (const Failure&) {
-      // The half-written file is harmless: the next merge or deletion starts it afresh.
-    }
-    throw;
-  }
-}
-
-// Builds "LAYAWAY.NEW": every record of "LAYAWAY.DAT", then every record of `pending`.
-void BuildMerged(Session& s, const char* pending) {
-  s.files.CloseAll();
-  s.files.OpenLayawayEntries();
-  RecordFile& more = s.files.File(DataFiles::kLayawayTemp);
-  more.Open(pending, LayawayEntry::kLength);
-  const int64_t more_count = more.Records();
-  WriteRecordsTo(kMergedFile, LayawayEntry::kLength, [&](auto put) {
-    for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n)
-      put(s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n).Encode());
-    for (int64_t n = 1; n <= more_count; ++n)
-      put(s.files.ReadLayawayEntry(DataFiles::kLayawayTemp, n).Encode());
-  });
-  s.files.CloseAll();
-}
-
-}  // namespace
-
 double TicketValue(std::string_view text) { return NumValue(text); }
 
 int64_t FindLayaway(Session& s, double number) {
@@ -79,41 +35,54 @@ DueSum AmountDue(Session& s, double number) {
   return due;
 }
 
-// The merge in steps, each of which leaves the files in a state the next start understands:
-//   1. "LAYAWAY.NEW" is built from "LAYAWAY.DAT" and "LAYAWAY.TMP" and flushed;
-//   2. "LAYAWAY.TMP" is renamed "LAYAWAY.MRG": its entries now count as taken in;
-//   3. "LAYAWAY.NEW" is renamed over "LAYAWAY.DAT";
-//   4. "LAYAWAY.MRG" is removed.
-// At the next start "LAYAWAY.MRG" beside "LAYAWAY.NEW" means step 3 did not happen, so its entries
-// are added to "LAYAWAY.DAT" as it is now (which keeps anything stored since); "LAYAWAY.MRG" alone
-// means step 3 did happen; "LAYAWAY.NEW" alone is a file half built before step 2.
+// The merge is one step of the crash journal: the pending entries of "LAYAWAY.TMP" written after
+// the last record of "LAYAWAY.DAT", and "LAYAWAY.TMP" removed. Stopped anywhere, the next start
+// finds the journal and stores the merge in full, or finds no complete journal and the files as
+// they were, and merges them then. A merge by an earlier version of the programs, stopped part
+// way, left "LAYAWAY.MRG" (pending entries already taken in) and perhaps "LAYAWAY.NEW" (the new
+// "LAYAWAY.DAT" it was building): with both there, the entries of "LAYAWAY.MRG" are not in
+// "LAYAWAY.DAT" yet and go in first; each is removed in the same step.
 void MergePendingEntries(Session& s) {
   SetStep(3010);
   s.files.CloseAll();
-  if (FileExists(kTakenFile)) {
+  ChangeSet step("MERGE OF LAYAWAY.TMP INTO LAYAWAY.DAT");
+  int64_t next = 0;  // the record of "LAYAWAY.DAT" the next entry goes to
+  // The entries of the file open as number 1 go after the last of "LAYAWAY.DAT" (number 2).
+  auto take_in = [&] {
+    for (int64_t n = 1; n <= s.files.LayawayWorkCount; ++n)
+      s.files.WriteLayawayEntry(step, DataFiles::kLayawayEntries, next++,
+                                s.files.ReadLayawayEntry(DataFiles::kLayawayTemp, n));
+  };
+  const bool taken = FileExists(kTakenFile), building = FileExists(kMergedFile);
+  if (taken) {
     SetStep(3011);
-    if (FileExists(kMergedFile)) {
-      BuildMerged(s, kTakenFile);
-      RenameFile(kMergedFile, kEntriesFile);
+    s.files.OpenLayawayEntries();
+    next = s.files.LayawayEntryCount + 1;
+    if (building) {
+      s.files.File(DataFiles::kLayawayTemp).Open(kTakenFile, LayawayEntry::kLength);
+      s.files.LayawayWorkCount = s.files.File(DataFiles::kLayawayTemp).Records();
+      take_in();
     }
-    RemoveFile(kTakenFile);
-  } else if (FileExists(kMergedFile)) {
-    RemoveFile(kMergedFile);
+    s.files.CloseAll();
+    step.Remove(kTakenFile);
   }
+  if (building) step.Remove(kMergedFile);
 
   SetStep(3012);
   s.files.OpenLayawayTemp();
   s.files.OpenLayawayEntries();
+  if (next == 0) next = s.files.LayawayEntryCount + 1;
   const int64_t pending = s.files.LayawayWorkCount;
+  if (pending > 0) {
+    // The empty "LAYAWAY.TMP" made by opening it stays when nothing is pending.
+    SetStep(3013);
+    take_in();
+    step.Remove(kPendingFile);
+  }
   s.files.CloseAll();
-  if (pending == 0) return;  // the empty "LAYAWAY.TMP" made by opening it stays
-
-  SetStep(3013);
-  BuildMerged(s, kPendingFile);
+  if (step.Empty()) return;
   SetStep(3014);
-  RenameFile(kPendingFile, kTakenFile);
-  RenameFile(kMergedFile, kEntriesFile);
-  RemoveFile(kTakenFile);
+  step.Commit();
 }
 
 // Both files are compacted in memory and replaced in one step of the journal, so an interruption

@@ -16,10 +16,10 @@ namespace vrn::layaway {
 inline constexpr const char* kEntriesFile = "LAYAWAY.DAT";
 inline constexpr const char* kPendingFile = "LAYAWAY.TMP";
 inline constexpr const char* kClientsFile = "LAYAWAY.CLI";
-// The new "LAYAWAY.DAT" while the merge builds it.
+// Left by the merge of an earlier version of the programs, stopped part way (see
+// MergePendingEntries): the new "LAYAWAY.DAT" it was building, and "LAYAWAY.TMP" renamed once its
+// entries were in the finished "LAYAWAY.NEW".
 inline constexpr const char* kMergedFile = "LAYAWAY.NEW";
-// "LAYAWAY.TMP" renamed once its entries are in the finished "LAYAWAY.NEW": while this file
-// exists, its entries are taken in but "LAYAWAY.DAT" may not hold them yet.
 inline constexpr const char* kTakenFile = "LAYAWAY.MRG";
 
 // A ticket number field or typed text as the number it names.

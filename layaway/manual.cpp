@@ -115,8 +115,6 @@ Choice AskSave(Session& s) {
 void Save(Session& s, const Texts& t) {
   SetStep(3630);
   ChangeSet step("MANUAL ENTRY OF LAYAWAY " + Trimmed(t[kTicket]));
-  {
-  CollectWrites collect(s.files, step);
   s.files.CloseAll();
   s.files.OpenLayawayClients();
   LayawayClientRecord r;
@@ -130,15 +128,14 @@ void Save(Session& s, const Texts& t) {
   r.LayPhone = t[kPhone];
   r.LayDueDate = t[kDue];
   // LayLastPayment and LayReserved stay empty: blanks in the record.
-  s.files.WriteLayawayClient(s.files.LayawayWorkCount + 1, r);
+  s.files.WriteLayawayClient(step, s.files.LayawayWorkCount + 1, r);
   s.files.CloseAll();
 
   SetStep(3640);
   s.files.OpenLayawayEntries();
   LayawayEntry e{t[kTicket], t[kAmount], t[kDate]};
-  s.files.WriteLayawayEntry(DataFiles::kLayawayEntries, s.files.LayawayEntryCount + 1, e);
+  s.files.WriteLayawayEntry(step, DataFiles::kLayawayEntries, s.files.LayawayEntryCount + 1, e);
   s.files.CloseAll();
-  }
   // A charge ticket whose registration at the counter never completed is registered now.
   StagePendingRemoved(step, t[kTicket]);
   step.Commit();

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "layaway/layaway.h"
+#include "layaway/layaway_files.h"
 #include "layaway/layaway_screens.h"
 #include "platform/files.h"
 #include "toolkit/field_editor.h"
@@ -156,57 +157,84 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
   pr.PrintLine("\f");
 }
 
-// The daily cash total grows by the amount paid.
-void AddToCashTotal(Session& s, ChangeSet& step, const Payment& p) {
-  SetStep(3250);
-  ReadCompanyTotals(s.cmp);
-  s.cmp.CashDaily = RoundCents(NumValue(s.cmp.CashDaily) - p.payment);
-  StageCompanyTotals(step, s.cmp);
+// What a payment stores, worked out from the files before anything is written.
+struct PaymentRecords {
+  LayawayClientRecord client;  // the layaway's record, its due date and last payment moved on
+  int64_t entry_no = 0;        // the record of "LAYAWAY.DAT" the payment's entry goes to
+  LayawayEntry entry;
+  CompanyTotals company;       // the totals with the daily cash grown by the amount paid
+  bool ledger = false;         // the ledger program is in use: its file is left open
+  LedgerLinkRecord charge, cash;  // the ledger link's charge and cash records after the payment
+};
+
+// A ledger-link record with an amount added, rounded to cents (a missing record counts as 0).
+LedgerLinkRecord AddedTo(LedgerLinkRecord r, double amount) {
+  r.LedgerAmount = RoundCents(NumValue(r.LedgerAmount) + amount);
+  return r;
 }
 
-// The ledger link moves the amount from the charge record to the cash record, when the ledger
-// program is in use.
-void MoveInLedger(Session& s, const Payment& p) {
+// Reads what the payment changes and works out the records it stores. With the ledger program in
+// use its file is left open for the staging; the other files are closed.
+PaymentRecords ReadPayment(Session& s, const Payment& p) {
+  PaymentRecords r;
+  s.files.CloseAll();
+  s.files.OpenLayawayClients();
+  r.client = s.files.ReadLayawayClient(p.layaway.position);
+  r.client.LayDueDate = p.next_due;
+  r.client.LayLastPayment = s.Date();
+  s.files.OpenLayawayEntries();
+  r.entry_no = s.files.LayawayEntryCount + 1;
+  r.entry = LayawayEntry{p.layaway.typed, p.payment_text, s.Date()};
+  s.files.CloseAll();
+
+  // The daily cash total grows by the amount paid.
+  SetStep(3250);
+  r.company = s.cmp;
+  ReadCompanyTotals(r.company);
+  r.company.CashDaily = RoundCents(NumValue(r.company.CashDaily) - p.payment);
+
+  // The ledger link moves the amount from the charge record to the cash record, when the ledger
+  // program is in use.
   SetStep(3260);
   s.files.CloseAll();
   try {
     DiskFile probe = DiskFile::Open(LedgerPath(), DiskFile::Mode::kRead);
   } catch (const Failure&) {
-    return;  // no ledger program in use: the payment is complete without it
+    return r;  // no ledger program in use: the payment is complete without it
   }
   s.files.File(DataFiles::kLedger).Open(LedgerPath(), LedgerLinkRecord::kLength);
-  s.files.AddToLedger(kLedgerCharge, p.payment);
-  s.files.AddToLedger(kLedgerCash, -p.payment);
-  s.files.CloseAll();
+  r.ledger = true;
+  r.charge = AddedTo(s.files.ReadLedger(kLedgerCharge), p.payment);
+  r.cash = AddedTo(s.files.ReadLedger(kLedgerCash), -p.payment);
+  return r;
 }
 
 // The payment is one step over the books: the layaway's record, its new entry, the daily cash
 // total and the ledger link are stored together (or, after a stop, not at all) before the payment
-// record prints, so a printer failure or a stop while printing leaves them whole.
+// record prints, so a printer failure or a stop while printing leaves them whole. The totals in
+// memory take the payment once its journal is complete.
 Step Store(Session& s, Payment& p) {
   SetStep(3230);
   std::string amount = Using("#######.##", -double(p.payment));
   amount.erase(0, amount.find_first_not_of(' '));
   ChangeSet step("PAYMENT OF " + amount + " ON LAYAWAY " + Trimmed(p.layaway.typed));
-  {
-    CollectWrites collect(s.files, step);
-    s.files.CloseAll();
-    s.files.OpenLayawayClients();
-    LayawayClientRecord r = s.files.ReadLayawayClient(p.layaway.position);
-    r.LayDueDate = p.next_due;
-    r.LayLastPayment = s.Date();
-    s.files.WriteLayawayClient(p.layaway.position, r);
-
-    s.files.OpenLayawayEntries();
-    LayawayEntry e{p.layaway.typed, p.payment_text, s.Date()};
-    s.files.WriteLayawayEntry(DataFiles::kLayawayEntries, s.files.LayawayEntryCount + 1, e);
-    s.files.CloseAll();
-
-    AddToCashTotal(s, step, p);
-    MoveInLedger(s, p);
+  PaymentRecords r = ReadPayment(s, p);
+  StageRecord(step, kClientsFile, p.layaway.position, r.client);
+  StageRecord(step, kEntriesFile, r.entry_no, r.entry);
+  StageCompanyTotals(step, r.company);
+  if (r.ledger) {
+    s.files.WriteLedger(step, kLedgerCharge, r.charge);
+    s.files.WriteLedger(step, kLedgerCash, r.cash);
   }
+  s.files.CloseAll();
   SetStep(3230);
-  step.Commit();
+  try {
+    step.Commit();
+  } catch (...) {
+    if (step.Journaled()) s.cmp = r.company;
+    throw;
+  }
+  s.cmp = r.company;
   PrintPaymentRecord(s, p);
   return Step::Menu;
 }

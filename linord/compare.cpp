@@ -126,24 +126,37 @@ int Comparator::Compare(const std::uint8_t* a, std::size_t na, const std::uint8_
   return 0;
 }
 
-std::uint64_t Comparator::Prefix(const std::uint8_t* bytes, std::size_t n) const {
+std::uint64_t Comparator::Prefix(const std::uint8_t* bytes, std::size_t n, unsigned level) const {
   const SortKey& key = keys_[0];
-  const std::size_t off = key.start;
   const std::size_t width = prefix_has_class_ ? 7 : 8;  // key bytes the prefix holds
+  const std::size_t skip = level * width;               // key bytes of the levels before
+  const std::size_t off = key.start + skip;
   std::uint64_t v = 0;
   const std::size_t len = text_ ? n - 1 : n;
-  if (text_ && len < off) {
+  if (text_ && len < key.start) {
     v = 0;  // lacking the key: class 0, before every record that has it
   } else {
-    // Bytes from the key on that can count: a line's terminating zero is left unread, since
-    // the prefix would stop at it anyway.
-    const std::size_t avail = lines_ ? len - off : text_ ? len + 1 - off : n - off;
-    const std::size_t take = std::min({static_cast<std::size_t>(key.length), avail, width});
+    // Bytes that can count end there: a line's terminating zero is left unread, since the
+    // prefix would stop at it anyway.
+    const std::size_t end = lines_ ? len : text_ ? len + 1 : n;
+    const std::size_t avail = end > off ? end - off : 0;
+    const std::size_t left = key.length > skip ? key.length - skip : 0;  // key bytes from off
+    const std::size_t take = std::min({left, avail, width});
     const std::uint8_t* p = bytes + off;
     v = avail >= 8 && !key.fold_case ? WordPrefix(p, take, width) : BytePrefix(p, take, width, key);
     if (prefix_has_class_) v |= 1ULL << 56;
   }
   return key.ascending ? v : ~v;
+}
+
+bool Comparator::PrefixGoesOn(std::uint64_t prefix, unsigned level) const {
+  const SortKey& key = keys_[0];
+  const std::uint64_t v = key.ascending ? prefix : ~prefix;
+  const std::size_t width = prefix_has_class_ ? 7 : 8;
+  if (key.length <= (level + 1) * width) return false;   // the key ends within this level
+  if (prefix_has_class_ && (v >> 56) == 0) return false;  // records that lack the key
+  const std::uint64_t field = width == 8 ? kHigh : (kHigh >> 8);
+  return (NonzeroBytes(v) & field) == field;  // every byte there: none ended the comparison
 }
 
 std::uint64_t Comparator::BytePrefix(const std::uint8_t* p, std::size_t take, std::size_t width,

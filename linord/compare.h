@@ -39,8 +39,15 @@ class Comparator {
 
   // An unsigned number whose order agrees with the first key: when two records' prefixes
   // differ, the smaller prefix belongs to the record that sorts first. Equal prefixes decide
-  // nothing.
-  std::uint64_t Prefix(const std::uint8_t* bytes, std::size_t n) const;
+  // nothing. Level 0 holds the key's first bytes; level d + 1 the bytes that follow those of
+  // level d, and agrees with the key among records whose prefixes of every level up to d are
+  // equal and go on (PrefixGoesOn).
+  std::uint64_t Prefix(const std::uint8_t* bytes, std::size_t n, unsigned level = 0) const;
+
+  // Records that share this prefix of this level may still differ in the key's bytes after
+  // it: every byte of the prefix is a byte of the key, none of them zero, and the key is
+  // longer. When false, records with equal prefixes up to here are equal on the first key.
+  bool PrefixGoesOn(std::uint64_t prefix, unsigned level) const;
 
   const std::vector<SortKey>& Keys() const { return keys_; }
 

@@ -297,7 +297,7 @@ class Load {
     std::unique_ptr<Prefaulter> helper;
     if (prefault) {
       try {
-        helper = std::make_unique<Prefaulter>(base_, budget_.memory);
+        helper = std::make_unique<Prefaulter>(base_, budget_.block);
         helper->Progress(0, bottom_);
       } catch (const std::system_error&) {
         helper.reset();  // no helper thread: the load takes its own pages
@@ -325,21 +325,24 @@ class Load {
   // Puts the load in order. Each reference is paired with its record's cached key prefix, so
   // that most comparisons never touch the records: the pairs go into the free space of the
   // buffer when it has room, else into a block of their own of at most kOutsideSortLimit
-  // bytes; a load too large for either is sorted by its bare references.
-  void Sort(unsigned threads) {
+  // bytes. A load of many short records, whose 12-byte pairs fit neither, pairs each reference
+  // with half the prefix (8 bytes a pair); a load too large even for those is sorted by its
+  // bare references.
+  void Sort(unsigned threads, Pairs pairs) {
     const std::size_t k = Count();
     refs_ = reinterpret_cast<std::uint32_t*>(base_ + bottom_);
     entries_ = nullptr;
+    small_ = nullptr;
     outside_.reset();
-    const std::size_t pairs = k * sizeof(SortEntry);
-    if (budget_.table_end - top_ >= pairs + alignof(SortEntry)) {
-      // The pairs end where the table ends, over the table and the free space below it.
-      entries_ = reinterpret_cast<SortEntry*>(base_ + budget_.table_end - pairs);
-    } else if (pairs <= kOutsideSortLimit) {
-      outside_ = std::make_unique<SortBuffer>(pairs, std::nothrow);
-      entries_ = reinterpret_cast<SortEntry*>(outside_->Base());
-    }
-    if (entries_ == nullptr) {
+    void* room = nullptr;
+    if (pairs == Pairs::Auto && (room = PairRoom(k * sizeof(SortEntry), alignof(SortEntry)))) {
+      entries_ = static_cast<SortEntry*>(room);
+      SortPairs(entries_, k, threads);
+    } else if (pairs != Pairs::Bare &&
+               (room = PairRoom(k * sizeof(SmallEntry), alignof(SmallEntry)))) {
+      small_ = static_cast<SmallEntry*>(room);
+      SortSmallPairs(small_, k, threads);
+    } else {
       const std::uint8_t* base = base_;
       const Comparator& cmp = cmp_;
       ParallelQuicksort(
@@ -348,18 +351,7 @@ class Load {
             return cmp.CompareStored(base + x, base + y);
           },
           threads);
-      return;
     }
-    std::vector<RadixRange<SortEntry>> ranges = MakeEntries(k, threads);
-    const std::uint8_t* base = base_;
-    const Comparator& cmp = cmp_;
-    ParallelRadixSort(
-        std::move(ranges), k, [](const SortEntry& e) { return e.Key(); },
-        [base, &cmp](const SortEntry& x, const SortEntry& y) {
-          if (x.Key() != y.Key()) return x.Key() < y.Key() ? -1 : 1;
-          return cmp.CompareStored(base + x.ref, base + y.ref);
-        },
-        threads);
   }
 
   // Hands each stored record (length, then bytes) to put, in sorted order: all of them, or
@@ -396,15 +388,108 @@ class Load {
     std::uint32_t ref;          // offset of the stored record in the sort buffer
     std::uint64_t Key() const { return (std::uint64_t{prefix_high} << 32) | prefix_low; }
   };
+  // A reference with the upper half of its record's cached key prefix, or, once a range of
+  // them shares that half, the lower half; then the next prefix's halves.
+  struct SmallEntry {
+    std::uint32_t prefix;  // half of the cached key prefix
+    std::uint32_t ref;     // offset of the stored record in the sort buffer
+    std::uint64_t Key() const { return std::uint64_t{prefix} << 32; }
+  };
   static constexpr std::size_t kEntryChunk = 65536;  // records one thread pairs at a time
   static constexpr std::size_t kOutsideSortLimit = std::size_t{24} << 20;  // pairs kept outside
+
+  // Room for `bytes` of pairs: the free space of the buffer with the table, ending where the
+  // table ends, or a block of their own within kOutsideSortLimit; nullptr when neither is.
+  void* PairRoom(std::size_t bytes, std::size_t align) {
+    if (budget_.table_end - top_ >= bytes + align) return base_ + budget_.table_end - bytes;
+    if (bytes > kOutsideSortLimit) return nullptr;
+    outside_ = std::make_unique<SortBuffer>(bytes, std::nothrow);
+    if (outside_->Base() == nullptr) {
+      outside_.reset();
+      return nullptr;
+    }
+    return outside_->Base();
+  }
+
+  const std::uint8_t* Record(std::uint32_t ref) const { return base_ + ref + 2; }
+  std::size_t Length(std::uint32_t ref) const { return StoredLength(base_ + ref); }
+
+  void SortPairs(SortEntry* entries, std::size_t k, unsigned threads) {
+    std::vector<RadixRange<SortEntry>> ranges =
+        MakeEntries(entries, k, threads, [](std::uint64_t p, std::uint32_t at) {
+          return SortEntry{static_cast<std::uint32_t>(p >> 32), static_cast<std::uint32_t>(p), at};
+        });
+    const std::uint8_t* base = base_;
+    const Comparator& cmp = cmp_;
+    ParallelRadixSort(
+        std::move(ranges), k, [](const SortEntry& e) { return e.Key(); },
+        [base, &cmp](const SortEntry& x, const SortEntry& y) {
+          if (x.Key() != y.Key()) return x.Key() < y.Key() ? -1 : 1;
+          return cmp.CompareStored(base + x.ref, base + y.ref);
+        },
+        threads, NothingToTell{},
+        // Records that share their cached prefix get the key's next bytes in its place.
+        [this, &cmp, base, threads](SortEntry* lo, SortEntry* hi, int level) {
+          if (!cmp.PrefixGoesOn(lo->Key(), static_cast<unsigned>(level))) return false;
+          const auto next = static_cast<unsigned>(level) + 1;
+          DeepenInParts(
+              lo, hi, threads,
+              [this, &cmp, next](SortEntry& e) {
+                const std::uint64_t p = cmp.Prefix(Record(e.ref), Length(e.ref), next);
+                e.prefix_high = static_cast<std::uint32_t>(p >> 32);
+                e.prefix_low = static_cast<std::uint32_t>(p);
+              },
+              [base](const SortEntry& e) { __builtin_prefetch(base + e.ref); });
+          return true;
+        });
+  }
+
+  // The same with half prefixes: the level the radix sort counts is in halves, an even one the
+  // upper half of prefix level / 2, an odd one its lower half.
+  void SortSmallPairs(SmallEntry* entries, std::size_t k, unsigned threads) {
+    std::vector<RadixRange<SmallEntry>> ranges =
+        MakeEntries(entries, k, threads, [](std::uint64_t p, std::uint32_t at) {
+          return SmallEntry{static_cast<std::uint32_t>(p >> 32), at};
+        });
+    const std::uint8_t* base = base_;
+    const Comparator& cmp = cmp_;
+    ParallelRadixSort(
+        std::move(ranges), k, [](const SmallEntry& e) { return e.Key(); },
+        [base, &cmp](const SmallEntry& x, const SmallEntry& y) {
+          if (x.prefix != y.prefix) return x.prefix < y.prefix ? -1 : 1;
+          return cmp.CompareStored(base + x.ref, base + y.ref);
+        },
+        threads, NothingToTell{},
+        [this, &cmp, base, threads](SmallEntry* lo, SmallEntry* hi, int half) {
+          const auto level = static_cast<unsigned>(half) / 2;
+          const bool upper = half % 2 == 0;  // the range shares the upper half of its prefix
+          // The lower half follows the upper one whatever it holds (the bytes after the end of
+          // a key are zero, alike for all); the next prefix only where this one goes on.
+          if (!upper &&
+              !cmp.PrefixGoesOn(cmp.Prefix(Record(lo->ref), Length(lo->ref), level), level)) {
+            return false;
+          }
+          DeepenInParts(
+              lo, hi, threads,
+              [this, &cmp, level, upper](SmallEntry& e) {
+                e.prefix = upper ? static_cast<std::uint32_t>(
+                                       cmp.Prefix(Record(e.ref), Length(e.ref), level))
+                                 : static_cast<std::uint32_t>(
+                                       cmp.Prefix(Record(e.ref), Length(e.ref), level + 1) >> 32);
+              },
+              [base](const SmallEntry& e) { __builtin_prefetch(base + e.ref); });
+          return true;
+        });
+  }
 
   // Pairs every record with its prefix, in chunks of records on several threads, each chunk
   // walking its records from the first one's reference (taken before any pair is written, since
   // the pairs may lie over the table). The pairs go straight into buckets by the top byte of
   // their prefix, counted first; the buckets are returned as the ranges left to sort (the
   // whole table when every prefix has the same top byte).
-  std::vector<RadixRange<SortEntry>> MakeEntries(std::size_t k, unsigned threads) {
+  template <class E, class MakeEntry>
+  std::vector<RadixRange<E>> MakeEntries(E* entries, std::size_t k, unsigned threads,
+                                         const MakeEntry& entry) {
     const std::size_t chunks = (k + kEntryChunk - 1) / kEntryChunk;
     std::vector<std::uint32_t> starts(chunks);
     // The table holds the first record read at its highest place.
@@ -417,9 +502,6 @@ class Load {
         visit(r, cmp_.Prefix(base_ + at + 2, n), static_cast<std::uint32_t>(at));
         at += 2 + n;
       }
-    };
-    auto entry = [](std::uint64_t p, std::uint32_t at) {
-      return SortEntry{static_cast<std::uint32_t>(p >> 32), static_cast<std::uint32_t>(p), at};
     };
     std::vector<std::array<std::size_t, 256>> place(chunks);  // counts, then next places
     ParallelFor(chunks, threads, [&](std::size_t c) {
@@ -438,27 +520,29 @@ class Load {
       if (at - bucket[b] == k) {  // one top byte for all: in reading order, sorted from the top
         ParallelFor(chunks, threads, [&](std::size_t c) {
           walk(c, [&](std::size_t r, std::uint64_t p, std::uint32_t at) {
-            entries_[r] = entry(p, at);
+            entries[r] = entry(p, at);
           });
         });
-        return {RadixRange<SortEntry>{entries_, entries_ + k, 7}};
+        return {RadixRange<E>{entries, entries + k, 7}};
       }
     }
     ParallelFor(chunks, threads, [&](std::size_t c) {
       walk(c, [&](std::size_t, std::uint64_t p, std::uint32_t at) {
-        entries_[place[c][p >> 56]++] = entry(p, at);
+        entries[place[c][p >> 56]++] = entry(p, at);
       });
     });
-    std::vector<RadixRange<SortEntry>> ranges;
+    std::vector<RadixRange<E>> ranges;
     for (int b = 0; b < 256; ++b) {
       if (bucket[b + 1] - bucket[b] > 1) {
-        ranges.push_back({entries_ + bucket[b], entries_ + bucket[b + 1], 6});
+        ranges.push_back({entries + bucket[b], entries + bucket[b + 1], 6});
       }
     }
     return ranges;
   }
 
-  std::uint32_t RefAt(std::size_t i) const { return entries_ ? entries_[i].ref : refs_[i]; }
+  std::uint32_t RefAt(std::size_t i) const {
+    return entries_ ? entries_[i].ref : small_ ? small_[i].ref : refs_[i];
+  }
 
   std::uint8_t* base_;             // the sort buffer
   const Budget& budget_;           // its sizes
@@ -467,6 +551,7 @@ class Load {
   std::size_t bottom_ = 0;         // the lowest reference of the table
   std::uint32_t* refs_ = nullptr;  // the table, once sorted by bare references
   SortEntry* entries_ = nullptr;   // the sorted pairs, when the load was sorted with prefixes
+  SmallEntry* small_ = nullptr;    // ... or with half prefixes
   std::unique_ptr<SortBuffer> outside_;  // the pairs' own block, when they had one
 };
 
@@ -488,14 +573,15 @@ void WriteRun(const Load& load, RunStore& runs, unsigned run, bool background,
 unsigned LoadAndSortRuns(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
                          RunStore& runs, const EngineConfig& config, const Budget& budget,
                          RunIndexes& indexes, SortReport& report) {
-  SortBuffer buffer(budget.memory);
+  SortBuffer buffer(budget.block);
   Load load(buffer.Base(), budget, cmp);
   unsigned run = 0;  // the last run written
   bool at_end = false;
   while (!at_end) {
     const bool prefault = run == 0 && config.threads > 1 && budget.memory >= kPrefaultMin;
     at_end = load.Fill(reader, prefault);
-    load.Sort(config.threads);
+    if (at_end && config.input_done) config.input_done();
+    load.Sort(config.threads, config.pairs);
     if (at_end && run == 0) {
       WriteSorted(load, writer, config.threads);
       report.direct = true;
@@ -640,9 +726,12 @@ Budget PlanBudget(const EngineConfig& config) {
   // References are 4 bytes: the buffer can be no larger than they reach.
   b.memory = static_cast<std::size_t>(
       std::min<std::uint64_t>(config.memory, std::numeric_limits<std::uint32_t>::max()));
-  b.table_end = b.memory & ~std::size_t{3};
+  // The table ends on a whole reference: the block is M and up to 3 bytes more, which the
+  // load never counts as free.
+  b.block = (b.memory + 3) & ~std::size_t{3};
+  b.table_end = b.block;
   // Room for the longest record, its 2-byte length and its 4-byte reference.
-  b.need = config.buffer_length + 2 + sizeof(std::uint32_t);
+  b.need = config.buffer_length + 2 + sizeof(std::uint32_t) + (b.block - b.memory);
   if (b.table_end <= b.need) throw Abort{msg::kOneRecord, false};
   b.fan_in = b.memory / (config.buffer_length + 8);
   return b;

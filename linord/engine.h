@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "linord/compare.h"
@@ -31,17 +32,30 @@ struct SortReport {
   std::size_t last_pass_pieces = 0;        // pieces the last pass was merged in, 0: one thread
 };
 
+// How a load's references are sorted: paired with their records' cached key prefixes when
+// there is room (Auto), with half prefixes, or bare. Tests ask for the last two.
+enum class Pairs { Auto, Half, Bare };
+
 struct EngineConfig {
   std::size_t buffer_length = 0;  // B: room one record needs
   std::uint64_t memory = 0;       // M: bytes of the sort buffer
   unsigned threads = 1;           // threads that may sort a load
+  // Called, when set, once the whole input has been read and before anything is written to
+  // the output: it may throw Abort (the input file changed while it was read) or make the
+  // output ready.
+  std::function<void()> input_done;
+  Pairs pairs = Pairs::Auto;      // how the loads are sorted
 };
 
 // How the sort buffer is shared out, from M and B.
 struct Budget {
   std::size_t memory = 0;     // M: bytes of the sort buffer
-  std::size_t table_end = 0;  // end of the reference table (M rounded down to whole references)
-  std::size_t need = 0;       // a load reads the next record while more than this is free
+  std::size_t block = 0;      // bytes taken for it: M rounded up to whole 4-byte references
+  std::size_t table_end = 0;  // end of the reference table (the end of the block)
+  // A load reads the next record while more than this is free between the records and the
+  // table: B + 6, and the bytes the block holds beyond M, so that the free space is counted
+  // within M exactly.
+  std::size_t need = 0;
   std::size_t fan_in = 0;     // F: runs one merge may take
 };
 

@@ -1,4 +1,4 @@
-// The mapped line input: the mapping, the two passes over its lines (count, then pair each line
+// The line input read whole: the copy of the file, the two passes over its lines (count, then pair each line
 // with its prefix in its bucket), the sort of the pairs and the output.
 #include "linord/mapped.h"
 
@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
+#include <functional>
 #include <exception>
 #include <thread>
 #include <cstring>
@@ -27,55 +30,72 @@ namespace {
 
 constexpr std::size_t kPrefetchAhead = 16;  // lines ahead whose bytes are fetched early
 
-// The input file mapped for reading, with room after its last byte for the newline that a last
-// line without one is given (the reader gives it one too).
-class Mapping {
+constexpr std::size_t kReadChunk = std::size_t{4} << 20;  // input bytes one read takes
+
+// The input file read whole into memory of its own, with room after its last byte for the
+// newline that a last line without one is given (the reader gives it one too). A copy, not a
+// mapping of the file: what another program writes into the file afterwards never reaches the
+// lines being sorted and written.
+class InputCopy {
  public:
-  Mapping() = default;
-  ~Mapping() {
+  InputCopy() = default;
+  ~InputCopy() {
     if (base_ != nullptr) ::munmap(base_, length_);
   }
-  Mapping(const Mapping&) = delete;
-  Mapping& operator=(const Mapping&) = delete;
+  InputCopy(const InputCopy&) = delete;
+  InputCopy& operator=(const InputCopy&) = delete;
 
-  // Maps size bytes of fd from offset `from`. False when the system refuses.
-  bool Map(int fd, off_t from, std::size_t size) {
+  // Takes the memory for size bytes and the newline after them. False when none is to be had.
+  bool Allocate(std::size_t size) {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const off_t aligned = from & ~static_cast<off_t>(page - 1);
-    skip_ = static_cast<std::size_t>(from - aligned);
     size_ = size;
-    length_ = (skip_ + size + 1 + page - 1) & ~(page - 1);
-    // Anonymous pages first, then the file over them: the byte after the end is always there.
+    length_ = (size + 1 + page - 1) & ~(page - 1);
     void* p = ::mmap(nullptr, length_, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) return false;
     base_ = static_cast<std::uint8_t*>(p);
-    if (::mmap(base_, skip_ + size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, aligned) ==
-        MAP_FAILED) {
-      return false;
-    }
-    end_page_ = base_ + ((skip_ + size) & ~(page - 1));
-    page_ = page;
     return true;
   }
 
-  const std::uint8_t* Data() const { return base_ + skip_; }
+  // Reads the size bytes of fd from offset `from` on, leaving its offset alone: ReadFirst the
+  // first chunk, ReadRest the others on all threads. Throw the read failure's Abort when the
+  // file cannot be read or holds fewer bytes than it did.
+  void ReadFirst(int fd, off_t from) const {
+    if (!ReadChunk(fd, from, 0)) throw Abort{kReadInputMessage, false};
+  }
+  void ReadRest(int fd, off_t from, unsigned threads) const {
+    const std::size_t chunks = (size_ + kReadChunk - 1) / kReadChunk;
+    std::atomic<bool> failed{false};  // a chunk could not be read whole
+    if (chunks > 1) {
+      ParallelFor(chunks - 1, threads, [&](std::size_t c) {
+        if (!failed && !ReadChunk(fd, from, c + 1)) failed = true;
+      });
+    }
+    if (failed) throw Abort{kReadInputMessage, false};
+  }
+  // Bytes the first chunk holds.
+  std::size_t FirstSize() const { return std::min(size_, kReadChunk); }
+
+  std::uint8_t* Data() const { return base_; }
   std::size_t Size() const { return size_; }
 
-  // Puts a newline after the last byte, in a private copy of the page that holds it.
-  bool EndWithNewline() {
-    if (::mprotect(end_page_, page_, PROT_READ | PROT_WRITE) != 0) return false;
-    base_[skip_ + size_] = '\n';
+ private:
+  // False when chunk c cannot be read whole: a failure, or a file cut short.
+  bool ReadChunk(int fd, off_t from, std::size_t c) const {
+    std::size_t at = c * kReadChunk;
+    const std::size_t end = std::min(size_, at + kReadChunk);
+    while (at < end) {
+      const ssize_t got = ::pread(fd, base_ + at, end - at, from + static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      at += static_cast<std::size_t>(got);
+    }
     return true;
   }
 
- private:
-  std::uint8_t* base_ = nullptr;      // start of the mapped pages
-  std::size_t length_ = 0;            // bytes mapped in all
-  std::size_t skip_ = 0;              // bytes before the offset on the first page
-  std::size_t size_ = 0;              // bytes of input
-  std::uint8_t* end_page_ = nullptr;  // the page that holds the byte after the input
-  std::size_t page_ = 0;              // bytes a page
+  std::uint8_t* base_ = nullptr;  // the bytes read, then the room for a newline
+  std::size_t length_ = 0;        // bytes taken in all
+  std::size_t size_ = 0;          // bytes of input
 };
 
 // A line paired with its cached key prefix, for sorting.
@@ -123,7 +143,7 @@ class MappedLoad {
 // account them, then paired with their prefixes and sorted.
 class MappedLines {
  public:
-  MappedLines(const Mapping& map, std::size_t max_length, const Comparator& cmp,
+  MappedLines(const InputCopy& map, std::size_t max_length, const Comparator& cmp,
               unsigned threads)
       : data_(map.Data()),
         size_(map.Size()),
@@ -219,8 +239,12 @@ class MappedLines {
       for (int b = 0; b < 256; ++b) {
         if (left[b] <= 1) finished(b);
       }
+      LineEntry* entries = entries_.get();
       SortBuckets([&](LineEntry* lo, LineEntry* hi) {
-        const auto b = static_cast<int>(lo->prefix >> 56);  // a part lies in one bucket
+        // A part lies in one bucket (its prefix may since hold deeper bytes of the key).
+        const auto at = static_cast<std::size_t>(lo - entries);
+        const auto b = static_cast<int>(
+            std::upper_bound(bucket_.begin(), bucket_.end(), at) - bucket_.begin() - 1);
         const auto n = static_cast<std::size_t>(hi - lo);
         if (left[b].fetch_sub(n) == n) finished(b);
       });
@@ -257,7 +281,19 @@ class MappedLines {
           return cmp.Compare(data + x.at, std::size_t{x.chars} + 2, data + y.at,
                              std::size_t{y.chars} + 2);
         },
-        threads_, done);
+        threads_, done,
+        // Lines that share their cached prefix get the key's next bytes in its place.
+        [data, &cmp, threads = threads_](LineEntry* lo, LineEntry* hi, int level) {
+          if (!cmp.PrefixGoesOn(lo->prefix, static_cast<unsigned>(level))) return false;
+          const auto next = static_cast<unsigned>(level) + 1;
+          DeepenInParts(
+              lo, hi, threads,
+              [data, &cmp, next](LineEntry& e) {
+                e.prefix = cmp.Prefix(data + e.at, std::size_t{e.chars} + 2, next);
+              },
+              [data](const LineEntry& e) { __builtin_prefetch(data + e.at); });
+          return true;
+        });
   }
 
   // The offset of the first line that starts at or after `from` (size_ when none does).
@@ -301,7 +337,8 @@ class MappedLines {
 }  // namespace
 
 bool SortMappedLines(int fd, std::size_t max_length, RecordWriter& writer, LineEnds& line_ends,
-                     const Comparator& cmp, const EngineConfig& config) {
+                     const Comparator& cmp, const EngineConfig& config,
+                     const std::function<void()>& first_read) {
   const Budget budget = PlanBudget(config);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -313,15 +350,19 @@ bool SortMappedLines(int fd, std::size_t max_length, RecordWriter& writer, LineE
       size >= std::numeric_limits<std::uint32_t>::max()) {
     return false;
   }
-  Mapping map;
-  if (!map.Map(fd, from, static_cast<std::size_t>(size))) return false;
-  if (map.Data()[size - 1] != '\n' && !map.EndWithNewline()) return false;
+  InputCopy map;
+  if (!map.Allocate(static_cast<std::size_t>(size))) return false;
+  map.ReadFirst(fd, from);
   // A first line that ends with CR LF sets the output's line ends: the reader's to do.
-  const void* first_nl = std::memchr(map.Data(), '\n', map.Size());
+  const void* first_nl = std::memchr(map.Data(), '\n', map.FirstSize());
   if (first_nl != nullptr && first_nl != map.Data() &&
       static_cast<const std::uint8_t*>(first_nl)[-1] == '\r') {
     return false;
   }
+  if (first_read) first_read();
+  map.ReadRest(fd, from, config.threads);
+  // A last line without its newline is given one, after the input's last byte.
+  if (map.Data()[size - 1] != '\n') map.Data()[size] = '\n';
 
   MappedLines lines(map, max_length, cmp, config.threads);
   if (!lines.Scan()) return false;
@@ -329,6 +370,7 @@ bool SortMappedLines(int fd, std::size_t max_length, RecordWriter& writer, LineE
   const std::uint64_t accounted = lines.Accounted();
   if (accounted >= budget.table_end || budget.table_end - accounted <= budget.need) return false;
   if (!lines.Pair()) return false;
+  if (config.input_done) config.input_done();
 
   line_ends.decided = true;
   line_ends.crlf = false;

@@ -41,30 +41,12 @@ void CleanUpAndStop(int sig) {
   ::raise(sig);
 }
 
-// A bus error means the mapped input went short under the sort (another program cut the file):
-// the same clean-up, then the read failure reported on standard error, exit code 1. It may
-// come on any thread, the one that touched the missing page, and on several at once: the first
-// one cleans up and tells, the others wait for it to end the program.
-void StopOnLostInput(int) {
-  static const char kMessage[] = "ABORT -- Error reading input file\n";
-  static std::atomic_flag stopping = ATOMIC_FLAG_INIT;
-  if (stopping.test_and_set()) {
-    for (;;) ::pause();
-  }
-  if (g_work_set) ::unlink(g_work_path);
-  RemoveRunFilesOnSignal();
-  [[maybe_unused]] const ssize_t written = ::write(2, kMessage, sizeof kMessage - 1);
-  ::_exit(1);
-}
-
 void InstallSignalCleanup() {
   struct sigaction sa {};
   sa.sa_handler = CleanUpAndStop;
   sigemptyset(&sa.sa_mask);
   for (int sig : kStopSignals) sigaddset(&sa.sa_mask, sig);
   for (int sig : kStopSignals) ::sigaction(sig, &sa, nullptr);
-  sa.sa_handler = StopOnLostInput;
-  ::sigaction(SIGBUS, &sa, nullptr);
 }
 
 FileId IdOf(const struct stat& st) { return FileId{st.st_dev, st.st_ino}; }
@@ -75,6 +57,45 @@ std::optional<FileId> IdOfFd(int fd) {
   return IdOf(st);
 }
 
+// What the input file was when the run began. A regular file that another program writes,
+// cuts short or lengthens while it is read or sorted shows it in its size, modification time
+// or change time: such a run stops rather than write out a mix of old and new lines.
+class InputSnapshot {
+ public:
+  explicit InputSnapshot(int fd) {
+    regular_ = fd >= 0 && ::fstat(fd, &st_) == 0 && S_ISREG(st_.st_mode);
+  }
+  // The file open on fd is still as it was (any file that is not a regular one is).
+  bool Unchanged(int fd) const {
+    if (!regular_) return true;
+    struct stat now;
+    return ::fstat(fd, &now) == 0 && Same(now);
+  }
+  // The file the path leads to is still the one read, as it was.
+  bool PathUnchanged(const std::string& path) const {
+    if (!regular_) return true;
+    struct stat now;
+    return ::stat(path.c_str(), &now) == 0 && Same(now);
+  }
+
+ private:
+  bool Same(const struct stat& now) const {
+    return now.st_dev == st_.st_dev && now.st_ino == st_.st_ino && now.st_size == st_.st_size &&
+           now.st_mtim.tv_sec == st_.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == st_.st_mtim.tv_nsec &&
+           now.st_ctim.tv_sec == st_.st_ctim.tv_sec && now.st_ctim.tv_nsec == st_.st_ctim.tv_nsec;
+  }
+  bool regular_ = false;  // a regular file: the only kind whose changes can be seen
+  struct stat st_ {};     // its identity, size and times
+};
+
+// The abort of an input file that changed under the run, with a line that says so.
+Abort InputChanged(const std::string& what) {
+  return Abort{std::string(kReadInputMessage) +
+                   "\nThe input file was changed by another program during the sort -- " + what,
+               false};
+}
+
 // The directory part of a path, with its final "/" ("" for a bare name).
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -82,18 +103,24 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The files of an in-place sort: the input file and the work file that replaces it. A symbolic
-// link as the input is followed: the file it names is sorted and replaced, the link stays.
+// link as the input is followed: the file it names is sorted and replaced, the link stays. A
+// FIFO or a device is never replaced: once its input is read it is opened again for writing and
+// the sorted lines are written to it, as to standard output. Any other kind of file is refused.
 class InPlace {
  public:
   InPlace(Diagnostics& diag, bool for_signals) : diag_(diag), for_signals_(for_signals) {}
   ~InPlace() {
     Discard();
     if (input_fd_ >= 0) ::close(input_fd_);
+    if (direct_fd_ >= 0) ::close(direct_fd_);
   }
 
   bool Active() const { return input_fd_ >= 0; }
   int InputFd() const { return input_fd_; }
   int WorkFd() const { return work_fd_; }
+  // The output is the file itself, opened once the input is read (OpenDirect).
+  bool Direct() const { return direct_; }
+  const std::string& Typed() const { return typed_; }
 
   // Opens the input and creates the work file. Returns false after writing the message.
   bool Open(const std::string& name) {
@@ -107,13 +134,47 @@ class InPlace {
         std::free(resolved);
       }
     }
-    input_fd_ = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !IsStream(st)) {
+      diag_.Line("File " + name + " is not a file of text, a FIFO or a device -- nothing sorted");
+      return false;
+    }
+    input_fd_ = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (input_fd_ < 0 || ::fstat(input_fd_, &input_st_) != 0) {
       diag_.Line("File " + name + " not found");
       return false;
     }
+    if (IsStream(input_st_)) {
+      direct_ = true;  // no work file: the file itself takes the output
+      return true;
+    }
+    if (!S_ISREG(input_st_.st_mode)) {  // it was replaced between the look and the open
+      diag_.Line("File " + name + " is not a file of text, a FIFO or a device -- nothing sorted");
+      return false;
+    }
     work_ = FolderOf(target_) + WorkFileName(target_.substr(FolderOf(target_).size()));
     return CreateWork();
+  }
+
+  // A FIFO or device given in place, its input read: its reading end is given up (so that a
+  // FIFO waits for a reader of its own) and it is opened for writing. Throws Abort on failure.
+  int OpenDirect() {
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (nothing >= 0) {
+      ::dup2(nothing, input_fd_);  // the number stays open, reading nothing more
+      ::close(nothing);
+    }
+    do {
+      direct_fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    } while (direct_fd_ < 0 && errno == EINTR);
+    if (direct_fd_ < 0) throw Abort{std::string(msg::kOutputOpen), false};
+    struct stat st;
+    if (::fstat(direct_fd_, &st) != 0 || !IsStream(st)) {
+      throw Abort{std::string(msg::kOutputOpen) + "\nFile " + typed_ +
+                      " was replaced by another file during the sort -- not written",
+                  false};
+    }
+    return direct_fd_;
   }
 
   // Drops the work file after a failure: it never replaces the input half-written.
@@ -129,9 +190,11 @@ class InPlace {
   }
 
   // Gives the finished work file the input's owner, group and permissions where this user may
-  // set them, and puts it in the input's place. Returns false after writing the message; throws
-  // Abort when the work file cannot be made safe on the disk.
-  bool Replace(const std::function<int(const char*, const char*)>& rename) {
+  // set them, and puts it in the input's place once the input is seen to be the file that was
+  // read, as it was. Returns false after writing the message; throws Abort when the work file
+  // cannot be made safe on the disk or the input changed.
+  bool Replace(const std::function<int(const char*, const char*)>& rename,
+               const InputSnapshot& read) {
     if (::fchown(work_fd_, input_st_.st_uid, input_st_.st_gid) != 0) {
       [[maybe_unused]] int kept_group =
           ::fchown(work_fd_, static_cast<uid_t>(-1), input_st_.st_gid);
@@ -147,6 +210,11 @@ class InPlace {
       work_fd_ = -1;  // not ours: left where it is
       return false;
     }
+    // Written, lengthened, cut short or put in another's place since it was read: the sorted
+    // lines would lose what changed. (A change between this look and the rename is not seen.)
+    if (!read.Unchanged(input_fd_) || !read.PathUnchanged(target_)) {
+      throw InputChanged(typed_ + " left as it is");
+    }
     const int renamed = rename ? rename(work_.c_str(), target_.c_str())
                                : std::rename(work_.c_str(), target_.c_str());
     if (renamed != 0) {
@@ -161,6 +229,11 @@ class InPlace {
   }
 
  private:
+  // A FIFO or a device: read and written as a stream, never replaced.
+  static bool IsStream(const struct stat& st) {
+    return S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
+  }
+
   // Creates the work file fresh, refusing a symbolic link, the input itself and a work file
   // that another run still holds.
   bool CreateWork() {
@@ -214,6 +287,8 @@ class InPlace {
   std::string work_;         // NAME.$$$ beside target_
   int input_fd_ = -1;        // the input, open for reading
   int work_fd_ = -1;         // the work file, open for writing
+  bool direct_ = false;      // a FIFO or device: written directly, no work file
+  int direct_fd_ = -1;       // ... open for writing once its input is read
   struct stat input_st_ {};  // the input's identity, owner and permissions
   struct stat work_st_ {};   // the work file's identity
 };
@@ -362,29 +437,67 @@ std::uint64_t SortBufferSize(const ProgramEnv& env) {
   return *parsed;
 }
 
-// Sorts from in_fd to out_fd with the settings; run files in the current folder unless the
-// environment hands over a store. Throws Abort.
-void Sort(const Settings& settings, int in_fd, int out_fd, std::uint64_t memory, ProgramEnv& env) {
+// The input as the engine reads it, telling the test hook when its first block is in.
+class WatchedSource : public ByteSource {
+ public:
+  WatchedSource(int fd, const std::function<void()>& started) : fd_(fd), started_(started) {}
+  long Read(void* into, std::size_t max) override {
+    const long got = fd_.Read(into, max);
+    if (got > 0 && started_) started_();
+    return got;
+  }
+
+ private:
+  FdSource fd_;
+  const std::function<void()>& started_;  // tells the test hook of the first block, may be empty
+};
+
+// The program output: a descriptor open from the start, or one opened once the input is read.
+class OutputSink : public ByteSink {
+ public:
+  explicit OutputSink(int fd) : fd_(fd) {}
+  void Open(int fd) { fd_ = FdSink(fd); }
+  long Write(const void* from, std::size_t count) override { return fd_.Write(from, count); }
+
+ private:
+  FdSink fd_;
+};
+
+// Sorts from in_fd to the output with the settings; run files in the current folder unless
+// the environment hands over a store. input_done is called once the input is read, before
+// anything is written; the output of a FIFO or device in place is opened by it. Throws Abort.
+void Sort(const Settings& settings, int in_fd, int out_fd, OutputSink& sink,
+          std::uint64_t memory, ProgramEnv& env, const std::function<void()>& input_done) {
   std::vector<FileId> protect;
   if (auto id = IdOfFd(in_fd)) protect.push_back(*id);
   if (auto id = IdOfFd(out_fd)) protect.push_back(*id);
   FileRunStore file_runs(protect);  // removes whatever run files remain when it goes
   RunStore& runs = env.runs ? *env.runs : file_runs;
 
-  FdSource source(in_fd);
-  FdSink sink(out_fd);
+  // The test hook hears of the first block once, from the copy or from the reader.
+  bool started = false;
+  std::function<void()> first_read;
+  if (env.at_moment) {
+    first_read = [&env, &started] {
+      if (!started) env.at_moment(Moment::InputStarted);
+      started = true;
+    };
+  }
+  WatchedSource source(in_fd, first_read);
   LineEnds line_ends;
   std::unique_ptr<RecordReader> reader = MakeReader(settings, source, line_ends);
   EngineConfig config;
   config.buffer_length = settings.BufferLength();
   config.memory = memory;
   config.threads = env.threads ? env.threads : AvailableProcessors();
+  config.input_done = input_done;
+  config.pairs = env.pairs;
   std::unique_ptr<RecordWriter> writer =
       MakeWriter(settings, sink, line_ends, /*background=*/config.threads > 1);
   Comparator cmp(settings.keys, settings.mode, settings.BufferLength());
   if (settings.mode == RecordMode::Line &&
       SortMappedLines(in_fd, static_cast<std::size_t>(settings.max_length), *writer, line_ends,
-                      cmp, config)) {
+                      cmp, config, first_read)) {
     if (env.report) {
       *env.report = SortReport{};
       env.report->direct = env.report->mapped = true;
@@ -408,9 +521,25 @@ int RunProgram(const std::vector<std::string>& args, ProgramEnv& env) {
   if (!ReadArguments(args, cl, ip, diag)) return 1;
   try {
     const std::uint64_t memory = SortBufferSize(env);
-    Sort(cl.Values(), ip.Active() ? ip.InputFd() : env.input_fd,
-         ip.Active() ? ip.WorkFd() : env.output_fd, memory, env);
-    if (ip.Active() && !ip.Replace(env.rename)) return 1;
+    const int in_fd = ip.Active() ? ip.InputFd() : env.input_fd;
+    const int out_fd = !ip.Active() ? env.output_fd : ip.Direct() ? -1 : ip.WorkFd();
+    // The input as it is before the first byte is read. Standard output may be the input file
+    // itself (LINORD < F 1<>F): every path reads the whole input before it writes a byte.
+    const InputSnapshot read(in_fd);
+    OutputSink sink(out_fd);
+    auto input_done = [&] {
+      if (!read.Unchanged(in_fd)) {
+        throw InputChanged(ip.Active() && !ip.Direct() ? ip.Typed() + " left as it is"
+                                                       : "nothing written");
+      }
+      if (ip.Active() && ip.Direct()) sink.Open(ip.OpenDirect());
+      if (env.at_moment) env.at_moment(Moment::InputRead);
+    };
+    Sort(cl.Values(), in_fd, out_fd, sink, memory, env, input_done);
+    if (ip.Active() && !ip.Direct()) {
+      if (env.at_moment) env.at_moment(Moment::BeforeReplace);
+      if (!ip.Replace(env.rename, read)) return 1;
+    }
   } catch (const Abort& a) {
     ReportAbort(diag, a);
     return 1;

@@ -14,6 +14,13 @@
 
 namespace linord {
 
+// Moments of a run at which a test may change the input file.
+enum class Moment {
+  InputStarted,   // the first block of the input has been read, the rest not yet
+  InputRead,      // the whole input has been read and checked; nothing written yet
+  BeforeReplace,  // in place: the work file is complete, not yet checked and renamed
+};
+
 // The outside world of one run of the program.
 struct ProgramEnv {
   int input_fd = 0;                // standard input (filter mode)
@@ -27,10 +34,11 @@ struct ProgramEnv {
   unsigned threads = 0;            // sorting threads; 0 uses the processors available
   SortReport* report = nullptr;    // receives what the sort did, when set
   // An interrupt, hang-up or termination removes the work file and run files before the
-  // program ends, and so does a bus error from an input file cut short while it is mapped,
-  // reported on file descriptor 2 (the real program only: it changes process-wide signal
-  // handling).
+  // program ends (the real program only: it changes process-wide signal handling).
   bool clean_up_on_signal = false;
+  linord::Pairs pairs = linord::Pairs::Auto;  // how loads are sorted (tests ask for others)
+  // Called at each moment of the run when set (tests only).
+  std::function<void(Moment)> at_moment;
 };
 
 // Runs the program with its arguments (the program name not included); returns the exit code.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -275,16 +276,98 @@ bool RadixSplit(T* lo, T* hi, int byte, const KeyOf& key, T** end) {
 
 constexpr std::ptrdiff_t kRadixSmall = 48;  // ranges this short are sorted by insertion
 
-// Sorts [lo, hi), whose keys agree above byte `byte`, by the key's bytes from `byte` down,
-// then by cmp among elements of equal keys.
-template <class T, class KeyOf, class Cmp>
-void RadixSort(T* lo, T* hi, int byte, const KeyOf& key, const Cmp& cmp) {
+// Puts [lo, hi) in order when it already is in order, or in the reverse order (equal elements
+// anywhere): true then. Stops at the first pair that shows neither, false; so a range in no
+// order costs a compare or two.
+template <class T, class Cmp>
+bool SortedAlready(T* lo, T* hi, const Cmp& cmp) {
+  if (hi - lo < 2) return true;
+  T* p = lo;
+  while (p + 1 < hi && cmp(p[0], p[1]) == 0) ++p;
+  if (p + 1 >= hi) return true;  // all equal
+  if (cmp(p[0], p[1]) < 0) {
+    for (++p; p + 1 < hi; ++p) {
+      if (cmp(p[0], p[1]) > 0) return false;
+    }
+    return true;
+  }
+  for (++p; p + 1 < hi; ++p) {
+    if (cmp(p[0], p[1]) < 0) return false;
+  }
+  std::reverse(lo, hi);
+  return true;
+}
+
+// The highest key byte, from `byte` down, in which elements of [lo, hi) differ; -1 when their
+// keys are equal. One pass, where trying the bytes one by one would take one each.
+template <class T, class KeyOf>
+int FirstDifferingByte(T* lo, T* hi, int byte, const KeyOf& key) {
+  if (byte < 0) return byte;
+  const std::uint64_t first = key(*lo);
+  std::uint64_t differ = 0;
+  for (T* p = lo + 1; p < hi; ++p) differ |= key(*p) ^ first;
+  if (differ == 0) return -1;
+  return std::min(byte, (63 - __builtin_clzll(differ)) / 8);
+}
+
+// Gives a radix sort more key where its keys run out: deepen(lo, hi, level) is called for a
+// range whose elements all hold the same key of that level, and either gives each element the
+// key of level + 1 (whose order agrees with cmp among elements equal up to level) and returns
+// true, or returns false, changing nothing, when no later key can tell them apart.
+struct NoDeeperKey {
+  template <class T>
+  bool operator()(T*, T*, int) const { return false; }
+};
+
+// Calls give(e) for every element of [lo, hi): a deepen step's new keys, on several threads
+// when the range is large. fetch(e) is called some elements ahead of give(e), to ask for what
+// give will read.
+template <class T, class Give, class Fetch>
+void DeepenInParts(T* lo, T* hi, unsigned threads, const Give& give, const Fetch& fetch) {
+  constexpr std::size_t kPart = std::size_t{1} << 16;  // elements one thread takes at a time
+  constexpr std::ptrdiff_t kAhead = 16;                // elements fetched ahead
+  auto part = [&](T* from, T* to) {
+    for (T* p = from; p < to; ++p) {
+      if (to - p > kAhead) fetch(p[kAhead]);
+      give(*p);
+    }
+  };
+  const auto n = static_cast<std::size_t>(hi - lo);
+  if (threads < 2 || n < 4 * kPart) {
+    part(lo, hi);
+    return;
+  }
+  ParallelFor((n + kPart - 1) / kPart, threads, [&](std::size_t c) {
+    part(lo + c * kPart, lo + std::min(n, (c + 1) * kPart));
+  });
+}
+
+// Sorts [lo, hi), whose keys of `level` agree above byte `byte`, by the key's bytes from
+// `byte` down, then by deeper keys, then by cmp among elements of equal keys. A range already
+// in order, or in reverse order, is taken as it stands.
+template <class T, class KeyOf, class Cmp, class Deepen = NoDeeperKey>
+void RadixSort(T* lo, T* hi, int byte, const KeyOf& key, const Cmp& cmp,
+               const Deepen& deepen = Deepen{}, int level = 0) {
+  if (SortedAlready(lo, hi, cmp)) return;
   for (;;) {
     if (hi - lo <= kRadixSmall) {
-      if (hi - lo > 1) InsertionSort(lo, hi, cmp);
-      return;
+      if (hi - lo < 2) return;
+      // Keys all alike: the next bytes of the key tell the elements apart for less than
+      // comparing them whole, over and over, from the first byte.
+      if (FirstDifferingByte(lo, hi, 7, key) >= 0 || !deepen(lo, hi, level)) {
+        InsertionSort(lo, hi, cmp);
+        return;
+      }
+      ++level;
+      byte = 7;
+      continue;
     }
     if (byte < 0) {
+      if (deepen(lo, hi, level)) {  // the next bytes of the key, from their top byte
+        ++level;
+        byte = 7;
+        continue;
+      }
       Quicksort(lo, hi, cmp);  // the keys are equal: the compare rule decides
       return;
     }
@@ -292,21 +375,22 @@ void RadixSort(T* lo, T* hi, int byte, const KeyOf& key, const Cmp& cmp) {
     if (RadixSplit(lo, hi, byte, key, end)) {
       T* from = lo;
       for (int b = 0; b < 256; ++b) {
-        RadixSort(from, end[b], byte - 1, key, cmp);
+        RadixSort(from, end[b], byte - 1, key, cmp, deepen, level);
         from = end[b];
       }
       return;
     }
-    --byte;  // every element has this byte: go on with the next
+    byte = FirstDifferingByte(lo, hi, byte - 1, key);  // every element has this byte
   }
 }
 
-// A range for the parallel radix sort: its elements' keys agree above byte `byte`.
+// A range for the parallel radix sort: its elements' keys of `level` agree above byte `byte`.
 template <class T>
 struct RadixRange {
-  T* lo;     // first element
-  T* hi;     // one past the last element
-  int byte;  // the key byte to sort on next
+  T* lo;          // first element
+  T* hi;          // one past the last element
+  int byte;       // the key byte to sort on next
+  int level = 0;  // the key the elements hold: 0 the first, each deeper one the next bytes
 };
 
 // Radix tasks by where they lie: the first one first.
@@ -325,15 +409,18 @@ struct NothingToTell {
 };
 
 // The radix sort of several ranges on up to `threads` threads: ranges above `grain` elements
-// are split by one byte and their buckets handed out. done(lo, hi) is called, on any of the
+// are split by one byte (by deeper keys, through deepen, once their keys are spent) and their
+// buckets handed out. done(lo, hi) is called, on any of the
 // threads, for every part of the ranges once it is in order, each element in exactly one part.
 // The lowest part waiting is always taken first, so that parts tend to be done from the first.
-template <class T, class KeyOf, class Cmp, class Done = NothingToTell>
+template <class T, class KeyOf, class Cmp, class Done = NothingToTell,
+          class Deepen = NoDeeperKey>
 void ParallelRadixSort(std::vector<RadixRange<T>> ranges, std::size_t total, const KeyOf& key,
-                       const Cmp& cmp, unsigned threads, const Done& done = Done{}) {
+                       const Cmp& cmp, unsigned threads, const Done& done = Done{},
+                       const Deepen& deepen = Deepen{}) {
   if (threads < 2 || total <= 16384) {
     for (const RadixRange<T>& r : ranges) {
-      RadixSort(r.lo, r.hi, r.byte, key, cmp);
+      RadixSort(r.lo, r.hi, r.byte, key, cmp, deepen, r.level);
       done(r.lo, r.hi);
     }
     return;
@@ -341,16 +428,28 @@ void ParallelRadixSort(std::vector<RadixRange<T>> ranges, std::size_t total, con
   const std::size_t grain =
       std::max<std::size_t>(16384, total / (static_cast<std::size_t>(threads) * 8));
   RunTasks(std::move(ranges), threads, [&](RadixRange<T> t, const auto& share) {
-    while (static_cast<std::size_t>(t.hi - t.lo) > grain && t.byte >= 0) {
+    bool first = true;  // the range as handed out: looked at for an order of its own
+    while (static_cast<std::size_t>(t.hi - t.lo) > grain) {
+      if (first && SortedAlready(t.lo, t.hi, cmp)) {
+        done(t.lo, t.hi);
+        return;
+      }
+      first = false;
+      if (t.byte < 0) {
+        if (!deepen(t.lo, t.hi, t.level)) break;
+        ++t.level;
+        t.byte = 7;
+        continue;
+      }
       T* end[256];
       if (!RadixSplit(t.lo, t.hi, t.byte, key, end)) {
-        --t.byte;
+        t.byte = FirstDifferingByte(t.lo, t.hi, t.byte - 1, key);
         continue;
       }
       T* from = t.lo;
       for (int b = 0; b < 256; ++b) {
         if (end[b] - from > 1) {
-          share(RadixRange<T>{from, end[b], t.byte - 1});
+          share(RadixRange<T>{from, end[b], t.byte - 1, t.level});
         } else if (end[b] - from == 1) {
           done(from, end[b]);
         }
@@ -358,7 +457,7 @@ void ParallelRadixSort(std::vector<RadixRange<T>> ranges, std::size_t total, con
       }
       return;
     }
-    RadixSort(t.lo, t.hi, t.byte, key, cmp);
+    RadixSort(t.lo, t.hi, t.byte, key, cmp, deepen, t.level);
     done(t.lo, t.hi);
   }, LowestFirst{});  // the part of the ranges that comes first is taken first
 }

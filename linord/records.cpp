@@ -86,7 +86,7 @@ class InputBuffer {
     }
     if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
     const long got = src_.Read(buf_.data() + end_, buf_.size() - end_);
-    if (got < 0) throw Abort{"Error reading input file", false};
+    if (got < 0) throw Abort{kReadInputMessage, false};
     if (got == 0) eof_ = true;
     end_ += static_cast<std::size_t>(got);
   }

@@ -20,6 +20,10 @@ struct Abort {
   bool quiet = false;       // the output's reader has gone: the run ends without a message
 };
 
+// The abort message of an input that cannot be read whole as it was (a read failure, or a
+// file that changed while it was sorted).
+inline constexpr const char* kReadInputMessage = "Error reading input file";
+
 // Raw bytes in: returns the count read, 0 at the end, negative on a failure.
 class ByteSource {
  public:

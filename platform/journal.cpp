@@ -383,15 +383,6 @@ void ChangeSet::Move(const std::string& path, const std::string& to) {
   changes_.push_back({'M', path, 0, to});
 }
 
-const std::string* ChangeSet::Pending(const std::string& path, int64_t offset, size_t len) const {
-  const std::string* found = nullptr;
-  for (const auto& c : changes_)
-    if ((c.kind == 'W' || c.kind == 'A') && c.path == path && c.offset == offset &&
-        c.bytes.size() == len)
-      found = &c.bytes;
-  return found;
-}
-
 int64_t ChangeSet::LengthAfter(const std::string& path, int64_t now) const {
   for (const auto& c : changes_) {
     if (c.path != path) continue;

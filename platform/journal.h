@@ -34,10 +34,12 @@
 // its own step the same way before it writes the journal, so the programs never write a journal
 // the repair would refuse.
 //
-// Use: make a ChangeSet, add the changes in the order they are to be made, Commit(). Reads made
-// while a step is being built can look at its own pending record images with Pending(). Only the
-// program holding the lock of the data directory may commit, and it calls RecoverJournal() once
-// right after taking the lock.
+// Use: work out what the step changes, make a ChangeSet, add the changes in the order they are to
+// be made, Commit(). A step is the one way a file of the shop is changed: the record layer above
+// has no write of its own, only functions that add a record to a given step, and the programs
+// change their totals in memory once a step's journal is complete. Only the program holding the
+// lock of the data directory may commit, and it calls RecoverJournal() once right after taking
+// the lock.
 #pragma once
 
 #include <cstdint>
@@ -88,13 +90,10 @@ class ChangeSet {
   // The whole file replaced by content.
   void Replace(const std::string& path, std::string_view content);
   void Remove(const std::string& path);
-  // path renamed to to, which must not be there yet (its folder must). Pending and LengthAfter
-  // do not follow a file that moves.
+  // path renamed to to, which must not be there yet (its folder must). LengthAfter does not
+  // follow a file that moves.
   void Move(const std::string& path, const std::string& to);
 
-  // The pending image of exactly len bytes at offset of path (a Write or an Append starting
-  // there), or nullptr.
-  const std::string* Pending(const std::string& path, int64_t offset, size_t len) const;
   // The length path will have after the step's appends and writes, given its length now.
   int64_t LengthAfter(const std::string& path, int64_t now) const;
 

@@ -159,13 +159,6 @@ CompanyTotals CompanyTotalsAsFiled(CompanyTotals t) {
   return t;
 }
 
-void WriteCompanyFile(std::string_view text) { ReplaceFileAtomically("VRN.CMP", text); }
-
-void WriteCompanyTotals(CompanyTotals& t) {
-  t = CompanyTotalsAsFiled(std::move(t));
-  WriteCompanyFile(CompanyTotalsText(t));
-}
-
 void StageCompanyTotals(ChangeSet& step, CompanyTotals& t) {
   t = CompanyTotalsAsFiled(std::move(t));
   step.Replace("VRN.CMP", CompanyTotalsText(t));

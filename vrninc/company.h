@@ -80,17 +80,12 @@ void ReadCompanyTotals(CompanyTotals& t);
 // Whether "VRN.CMP" can be read whole; lines_read is set to the lines it holds (0 when missing,
 // 456 when whole). A file that is there but cannot be read throws.
 bool CompanyFileWhole(int& lines_read);
-// Rounds every money value of t to cents, then writes "VRN.CMP" with CR LF line ends. The new
-// file is written beside the old one, flushed and renamed into place: a failure leaves the old
-// file whole and throws.
-void WriteCompanyTotals(CompanyTotals& t);
-// Rounds every money value of t to cents and adds the new "VRN.CMP" to a step's changes.
+// Rounds every money value of t to cents and adds the new "VRN.CMP" (CR LF line ends) to a step's
+// changes: the file is written only by a step of the journal.
 void StageCompanyTotals(ChangeSet& step, CompanyTotals& t);
 // The 456 lines as they would be written (money values must already be rounded).
 std::string CompanyTotalsText(const CompanyTotals& t);
-// The totals with every money value rounded to cents, as WriteCompanyTotals files them.
+// The totals with every money value rounded to cents, as StageCompanyTotals files them.
 CompanyTotals CompanyTotalsAsFiled(CompanyTotals t);
-// Writes "VRN.CMP" whole from its text (CompanyTotalsText), the same safe way.
-void WriteCompanyFile(std::string_view text);
 
 }  // namespace vrn

@@ -28,6 +28,9 @@ namespace {
       {"LAYAWAY.DAT", LayawayEntry::kLength, 0, "WRDM"},
       {"LAYAWAY.TMP", LayawayEntry::kLength, 0, "WRDM"},
       {"LAYAWAY.CLI", LayawayClientRecord::kLength, 0, "WRDM"},
+      // Left by the start-up merge of an earlier version, stopped part way: removed by the merge.
+      {"LAYAWAY.MRG", LayawayEntry::kLength, 0, "D"},
+      {"LAYAWAY.NEW", LayawayEntry::kLength, 0, "D"},
       {kPendingLayawayFile, 0, 0, "RDM"},
       {"INSTRUCT.DOC", 0, 0, "RM"},
       {"LAYAWAY.DOC", 0, 0, "RM"},
@@ -155,17 +158,6 @@ std::string RecordFile::ReadRun(int64_t first, int64_t count) const {
   return FieldText(file_.ReadAt((first - 1) * length_, bytes), bytes);
 }
 
-void RecordFile::Write(int64_t n, std::string_view bytes) {
-  if (!file_.IsOpen()) throw Failure(FailureKind::kBadFileNumber, "write of a file that is not open");
-  if (n < 1) throw Failure(FailureKind::kBadRecordNumber, file_.Path());
-  // Records skipped over by a write past the end are blank records, never zero bytes: every
-  // byte of a record file stays text.
-  int64_t have = Records();
-  if (n - 1 > have)
-    file_.WriteAt(have * length_, std::string(size_t((n - 1 - have) * length_), ' '));
-  file_.WriteAt((n - 1) * length_, FieldText(bytes, size_t(length_)));
-}
-
 double LedgerAmountNow(int64_t n) {
   const std::string path = LedgerPath();
   if (n < 1 || !FileExists(path)) return 0;
@@ -216,26 +208,16 @@ void DataFiles::CloseAll() {
   for (auto& f : file_) f.Close();
 }
 
-std::string DataFiles::Get(int number, int64_t n) {
-  RecordFile& f = file_[number];
-  if (step && n >= 1) {
-    if (const std::string* p = step->Pending(f.Path(), (n - 1) * f.Length(), size_t(f.Length())))
-      return *p;
-  }
-  return f.Read(n);
-}
+std::string DataFiles::Get(int number, int64_t n) { return file_[number].Read(n); }
 
-void DataFiles::Put(int number, int64_t n, std::string_view bytes) {
+void DataFiles::Put(ChangeSet& step, int number, int64_t n, std::string_view bytes) {
   RecordFile& f = file_[number];
-  if (!step) return f.Write(n, bytes);
   if (!f.IsOpen()) throw Failure(FailureKind::kBadFileNumber, "write of a file that is not open");
   if (n < 1) throw Failure(FailureKind::kBadRecordNumber, f.Path());
   const int64_t len = f.Length();
-  // As RecordFile::Write: records skipped over are blank records.
-  int64_t have = step->LengthAfter(f.Path(), f.Bytes()) / len;
-  for (int64_t k = have + 1; k < n; ++k)
-    step->Write(f.Path(), (k - 1) * len, std::string(size_t(len), ' '));
-  step->Write(f.Path(), (n - 1) * len, FieldText(bytes, size_t(len)));
+  const int64_t have = step.LengthAfter(f.Path(), f.Bytes()) / len;
+  for (int64_t k = have + 1; k < n; ++k) step.Write(f.Path(), (k - 1) * len, std::string(size_t(len), ' '));
+  step.Write(f.Path(), (n - 1) * len, FieldText(bytes, size_t(len)));
 }
 
 
@@ -254,20 +236,15 @@ std::vector<std::string> SetAsidePartialRecords() {
     if (part == 0) continue;
     std::string copy = std::string(k.name) + ".KEPT";
     for (int i = 2; FileExists(copy); ++i) copy = std::string(k.name) + ".KEPT" + std::to_string(i);
+    // The copy is made and flushed first; the file is then cut back as a step of the journal.
     ReplaceFileAtomically(copy, bytes);
-    DiskFile f = DiskFile::Open(k.name, DiskFile::Mode::kReadWriteCreate);
-    f.Truncate(int64_t(bytes.size() - part));
-    f.Sync();
+    ChangeSet step("CUT OF " + std::string(k.name) + " TO WHOLE RECORDS");
+    step.Replace(k.name, std::string_view(bytes).substr(0, bytes.size() - part));
+    step.Commit();
     lines.push_back(std::string(k.name) + " ENDED IN " + std::to_string(part) +
                     " BYTES OF A PART RECORD; COPY KEPT AS " + copy);
   }
   return lines;
-}
-
-void DataFiles::AddToLedger(int64_t n, double amount) {
-  LedgerLinkRecord r = ReadLedger(n);
-  r.LedgerAmount = RoundCents(NumValue(r.LedgerAmount) + amount);
-  WriteLedger(n, r);
 }
 
 void FindStockNo(DataFiles& files, std::string_view stock_no, StockSearch& result) {

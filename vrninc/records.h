@@ -102,7 +102,9 @@ struct LedgerLinkRecord {
   std::string Encode() const;
 };
 
-// One open record file under a file number.
+// One open record file under a file number, for reading: a record file has no way to write. A
+// record reaches the disk only as a change of a journal step (StageRecord, or DataFiles' Write
+// functions, which take the step), made when the step commits.
 class RecordFile {
  public:
   void Open(const std::string& path, int record_length);
@@ -114,15 +116,22 @@ class RecordFile {
   // Records first to first + count - 1 in one read of the file (records beyond its end blank), for
   // a listing that walks a file in order. Below 1: bad record number.
   std::string ReadRun(int64_t first, int64_t count) const;
-  void Write(int64_t n, std::string_view bytes);
   const std::string& Path() const { return file_.Path(); }
   int Length() const { return length_; }
   int64_t Bytes() const { return file_.Size(); }
 
  private:
-  DiskFile file_;
+  DiskFile file_;  // opened read and write, so that a file the step could not change fails here
   int length_ = 0;  // bytes per record
 };
+
+// Record n (from 1) of the record file at path as a change of step: its image at its offset.
+// The record must lie within the file as the step leaves it so far, or just after its last
+// record (the commit refuses one past the end).
+template <typename Rec>
+void StageRecord(ChangeSet& step, const std::string& path, int64_t n, const Rec& r) {
+  step.Write(path, (n - 1) * Rec::kLength, r.Encode());
+}
 
 // LedgerAmount of record n of the ledger-link file as it stands, read without opening it as a
 // record file (so nothing is created): 0 for a record beyond its end or a missing file.
@@ -141,9 +150,6 @@ class DataFiles {
   int64_t LayawayEntryCount = 0;  // records of "LAYAWAY.DAT"
   int64_t LayawayWorkCount = 0;   // records of "LAYAWAY.TMP" or "LAYAWAY.CLI", whichever was opened last
   int LedgerMissing = 0;          // 1 after OpenLedgerFile found no ledger directory
-  // While set, record writes are added to this step instead of being made, and record reads see
-  // the step's own pending writes; the caller commits the step.
-  ChangeSet* step = nullptr;
 
   void OpenInventoryFiles();
   void OpenClientFile();
@@ -156,48 +162,44 @@ class DataFiles {
 
   RecordFile& File(int number) { return file_[number]; }
 
-  // Records through their file numbers. Reads beyond the end give blank records.
+  // Records through their file numbers, as the files hold them. Reads beyond the end give blank
+  // records. A write is a change of the step it is given (the file must be open): nothing reaches
+  // the disk before the caller commits the step, and there is no write without one.
   InventoryRecord ReadInventory(int64_t n) { return InventoryRecord::Decode(Get(kInventory, n)); }
-  void WriteInventory(int64_t n, const InventoryRecord& r) { Put(kInventory, n, r.Encode()); }
+  void WriteInventory(ChangeSet& step, int64_t n, const InventoryRecord& r) {
+    Put(step, kInventory, n, r.Encode());
+  }
   InventoryIndexEntry ReadIndex(int64_t n) { return InventoryIndexEntry::Decode(Get(kIndex, n)); }
   ClientRecord ReadClient(int64_t n) { return ClientRecord::Decode(Get(kClients, n)); }
-  void WriteClient(int64_t n, const ClientRecord& r) { Put(kClients, n, r.Encode()); }
+  void WriteClient(ChangeSet& step, int64_t n, const ClientRecord& r) { Put(step, kClients, n, r.Encode()); }
   LedgerLinkRecord ReadLedger(int64_t n) { return LedgerLinkRecord::Decode(Get(kLedger, n)); }
-  void WriteLedger(int64_t n, const LedgerLinkRecord& r) { Put(kLedger, n, r.Encode()); }
-  // Adds an amount to LedgerAmount of record n, rounded to cents (a missing record counts as 0).
-  void AddToLedger(int64_t n, double amount);
+  void WriteLedger(ChangeSet& step, int64_t n, const LedgerLinkRecord& r) {
+    Put(step, kLedger, n, r.Encode());
+  }
   // Layaway entries of "LAYAWAY.DAT" (number 2) or "LAYAWAY.TMP" (number 1).
   LayawayEntry ReadLayawayEntry(int number, int64_t n) { return LayawayEntry::Decode(Get(number, n)); }
-  void WriteLayawayEntry(int number, int64_t n, const LayawayEntry& e) { Put(number, n, e.Encode()); }
+  void WriteLayawayEntry(ChangeSet& step, int number, int64_t n, const LayawayEntry& e) {
+    Put(step, number, n, e.Encode());
+  }
   LayawayClientRecord ReadLayawayClient(int64_t n) {
     return LayawayClientRecord::Decode(Get(kLayawayClients, n));
   }
-  void WriteLayawayClient(int64_t n, const LayawayClientRecord& r) {
-    Put(kLayawayClients, n, r.Encode());
+  void WriteLayawayClient(ChangeSet& step, int64_t n, const LayawayClientRecord& r) {
+    Put(step, kLayawayClients, n, r.Encode());
   }
 
  private:
   std::string Get(int number, int64_t n);
-  void Put(int number, int64_t n, std::string_view bytes);
+  // Record n of file number as a change of step; the records skipped over by a write past the
+  // end are blank records, never zero bytes: every byte of a record file stays text.
+  void Put(ChangeSet& step, int number, int64_t n, std::string_view bytes);
   std::array<RecordFile, 6> file_;
-};
-
-// While alive, the record writes made through files go into step instead of the files, and reads
-// see them (DataFiles::step); the caller commits the step after this is gone.
-class CollectWrites {
- public:
-  CollectWrites(DataFiles& files, ChangeSet& step) : files_(files) { files_.step = &step; }
-  ~CollectWrites() { files_.step = nullptr; }
-  CollectWrites(const CollectWrites&) = delete;
-  CollectWrites& operator=(const CollectWrites&) = delete;
-
- private:
-  DataFiles& files_;
 };
 
 // The layaway files ("LAYAWAY.CLI", "LAYAWAY.TMP", "LAYAWAY.DAT") hold whole records only. One
 // that ends in part of a record is copied whole beside itself ("LAYAWAY.CLI.KEPT", or .KEPT2 and
-// on when that exists) and then cut to its whole records. Returns a line for each file so kept.
+// on when that exists) and then cut to its whole records in a step of the journal. Returns a line
+// for each file so kept.
 std::vector<std::string> SetAsidePartialRecords();
 
 // Finds a stock number through the index (file 2, opened by OpenInventoryFiles) by halving the

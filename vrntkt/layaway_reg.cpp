@@ -59,45 +59,53 @@ Answer AskRegistration(Session& s, std::string& due_date) {
   }
 }
 
-// The layaway's client record and its opening entry, written as one step of the crash journal:
-// a layaway never stands without its entry, nor an entry without its layaway.
-void WriteLayaway(TicketProgram& p, const std::string& due_date, ChangeSet& step) {
+// The layaway's client record and its opening entry, worked out from the sale and the files as
+// they are, then written as one step of the crash journal: a layaway never stands without its
+// entry, nor an entry without its layaway.
+struct Registration {
+  int64_t slot = 0;        // the record of "LAYAWAY.CLI" taken: the last free one, or after the last
+  LayawayClientRecord client;
+  int64_t entry_no = 0;    // the record of "LAYAWAY.TMP" the opening entry goes to: after the last
+  LayawayEntry entry;
+};
+
+Registration RegistrationOf(TicketProgram& p, const std::string& due_date) {
   Session& s = p.s;
   const Sale& sale = p.sale;
-  {
-    CollectWrites collect(s.files, step);
-    // The last free slot of "LAYAWAY.CLI" is taken; with none the record goes after the last.
-    s.files.OpenLayawayClients();
-    const int64_t count = s.files.LayawayWorkCount;
-    int64_t slot = count + 1;
-    for (int64_t n = 1; n <= count; ++n) {
-      if (NumValue(s.files.ReadLayawayClient(n).LayTicketNo) == 0) slot = n;
-    }
-
-    LayawayClientRecord r;
-    r.LayTicketNo = sale.TicketNo;   // the number printed on this ticket
-    r.LaySalesman = sale.SalesmanNo;  // cut to two characters by the field
-    r.LayTicketDate = s.Date();
-    r.LayTicketTime = s.Time();
-    r.LayClientName = sale.ClientName;
-    r.LayAddress = sale.ClientAddress;
-    r.LayCityStZip = sale.ClientCityStZip;
-    r.LayPhone = sale.ClientPhone;
-    r.LayDueDate = due_date;
-    r.LayLastPayment = "";
-    r.LayReserved = "";
-    s.files.WriteLayawayClient(slot, r);
-    s.files.CloseAll();
-
-    s.files.OpenLayawayTemp();
-    LayawayEntry e;
-    e.EntryTicketNo = sale.TicketNo;
-    e.EntryAmount = NumText(NumValue(sale.Total));
-    e.EntryDate = s.Date();
-    s.files.WriteLayawayEntry(DataFiles::kLayawayTemp, s.files.LayawayWorkCount + 1, e);
-    s.files.CloseAll();
+  Registration g;
+  s.files.OpenLayawayClients();
+  const int64_t count = s.files.LayawayWorkCount;
+  g.slot = count + 1;
+  for (int64_t n = 1; n <= count; ++n) {
+    if (NumValue(s.files.ReadLayawayClient(n).LayTicketNo) == 0) g.slot = n;
   }
-  StagePendingRemoved(step, sale.TicketNo);
+  s.files.CloseAll();
+  LayawayClientRecord& r = g.client;
+  r.LayTicketNo = sale.TicketNo;   // the number printed on this ticket
+  r.LaySalesman = sale.SalesmanNo;  // cut to two characters by the field
+  r.LayTicketDate = s.Date();
+  r.LayTicketTime = s.Time();
+  r.LayClientName = sale.ClientName;
+  r.LayAddress = sale.ClientAddress;
+  r.LayCityStZip = sale.ClientCityStZip;
+  r.LayPhone = sale.ClientPhone;
+  r.LayDueDate = due_date;
+  r.LayLastPayment = "";
+  r.LayReserved = "";
+  s.files.OpenLayawayTemp();
+  g.entry_no = s.files.LayawayWorkCount + 1;
+  s.files.CloseAll();
+  g.entry.EntryTicketNo = sale.TicketNo;
+  g.entry.EntryAmount = NumText(NumValue(sale.Total));
+  g.entry.EntryDate = s.Date();
+  return g;
+}
+
+void WriteLayaway(TicketProgram& p, const std::string& due_date, ChangeSet& step) {
+  const Registration g = RegistrationOf(p, due_date);
+  StageRecord(step, kClientsFile, g.slot, g.client);
+  StageRecord(step, kTempFile, g.entry_no, g.entry);
+  StagePendingRemoved(step, p.sale.TicketNo);
   step.Commit();
 }
 

@@ -153,7 +153,7 @@ void LedgerAfterSale(const Sale& sale, const SaleFiles& before, SaleRecords& out
 }
 
 // Inventory: "UPDATING INVENTORY", then each stocked line's record, added to the sale's step.
-void StageItems(Session& s, const std::vector<ItemOnFile>& items) {
+void StageItems(Session& s, ChangeSet& step, const std::vector<ItemOnFile>& items) {
   SetStep(kStepInventory);
   s.Normal();
   s.scr.ResetWindow();
@@ -161,7 +161,7 @@ void StageItems(Session& s, const std::vector<ItemOnFile>& items) {
   s.scr.PrintAt(10, 32, "UPDATING INVENTORY");
   s.files.OpenInventoryFiles();
   for (const ItemOnFile& item : items)
-    if (item.Found) s.files.WriteInventory(item.RecNo, item.Record);
+    if (item.Found) s.files.WriteInventory(step, item.RecNo, item.Record);
   s.files.CloseAll();
 }
 
@@ -176,15 +176,15 @@ void ReportItemsNotFound(Session& s, const std::vector<ItemOnFile>& items) {
   }
 }
 
-void StageClient(Session& s, const SaleRecords& r) {
+void StageClient(Session& s, ChangeSet& step, const SaleRecords& r) {
   if (!r.ClientWritten) return;
   SetStep(kStepClient);
   s.files.OpenClientFile();
-  s.files.WriteClient(r.ClientRecNo, r.Client);
+  s.files.WriteClient(step, r.ClientRecNo, r.Client);
   s.files.CloseAll();
 }
 
-void StageLedger(Session& s, const SaleRecords& r) {
+void StageLedger(Session& s, ChangeSet& step, const SaleRecords& r) {
   SetStep(kStepLedger);
   if (!r.LedgerPresent) return;  // no ledger program in this shop: nothing to link
   s.files.OpenLedgerFile();
@@ -192,7 +192,7 @@ void StageLedger(Session& s, const SaleRecords& r) {
     s.files.LedgerMissing = 0;
     return;
   }
-  for (const auto& [number, record] : r.Ledger) s.files.WriteLedger(number, record);
+  for (const auto& [number, record] : r.Ledger) s.files.WriteLedger(step, number, record);
   s.files.CloseAll();
 }
 
@@ -287,19 +287,16 @@ void WriteSaleRecords(TicketProgram& p, const SaleRecords& r) {
   std::string number = Trimmed(r.Company.LastTicketNo);
   number.erase(0, number.find_first_not_of(' '));
   ChangeSet step("SALE OF TICKET " + number);
-  {
-    CollectWrites collect(s.files, step);
-    if (!r.History.empty()) {
-      SetStep(kStepHistoryRecord);
-      const int64_t at = FileExists(kHistoryFile) ? DiskFile::Open(kHistoryFile, DiskFile::Mode::kRead).Size() : 0;
-      step.Append(kHistoryFile, at, r.History);
-    }
-    SetStep(kStepWriteCompany);
-    step.Replace("VRN.CMP", r.CompanyFile);
-    StageItems(s, r.Items);
-    StageClient(s, r);
-    StageLedger(s, r);
+  if (!r.History.empty()) {
+    SetStep(kStepHistoryRecord);
+    const int64_t at = FileExists(kHistoryFile) ? DiskFile::Open(kHistoryFile, DiskFile::Mode::kRead).Size() : 0;
+    step.Append(kHistoryFile, at, r.History);
   }
+  SetStep(kStepWriteCompany);
+  step.Replace("VRN.CMP", r.CompanyFile);
+  StageItems(s, step, r.Items);
+  StageClient(s, step, r);
+  StageLedger(s, step, r);
   StageLayawayPending(p.sale, s.Date(), step);
   // The totals in memory follow the files: they hold the sale once its journal is complete.
   auto taken = [&] {

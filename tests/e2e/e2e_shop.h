@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/company_file.h"
 #include "platform/testing/fakes.h"
 #include "tests/support/shop_files.h"
 #include "vrninc/company.h"

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/company_file.h"
 #include "tests/e2e/e2e_shop.h"
 #include "tests/e2e/tmux_driver.h"
 #include "tests/support/shop_files.h"

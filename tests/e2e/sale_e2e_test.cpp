@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "tests/support/company_file.h"
 #include "tests/e2e/e2e_shop.h"
 #include "tests/e2e/tmux_driver.h"
 #include "tests/e2e/widget_sale.h"

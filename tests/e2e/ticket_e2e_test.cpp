@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/company_file.h"
 #include "tests/e2e/e2e_shop.h"
 #include "tests/e2e/tmux_driver.h"
 #include "tests/support/shop_files.h"

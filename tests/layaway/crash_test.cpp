@@ -1,5 +1,5 @@
 // The layaway program stopped at every file call of each step that changes the books (a payment,
-// a payoff, a deletion, a manual entry): after the restart the layaway files, "VRN.CMP" and the
+// a payoff, a deletion, a manual entry, the start-up merge): after the restart the layaway files, "VRN.CMP" and the
 // ledger link are all as they were before the step or all as a run without a stop leaves them,
 // never a mixture, and no file holds a part record. The shop has a charge ticket waiting for its
 // layaway registration (501): the manual entry of that ticket registers it in the same step.
@@ -145,6 +145,53 @@ TEST(CrashLoop, EveryLayawayStepIsStoredWholeOrNotAtAll) {
     EXPECT_GT(completed, 0);
     EXPECT_GT(discarded, 0);
   }
+}
+
+// The start-up merge of the entries the ticket program registered, the program stopped at every
+// file call of its start: after the restart (whose own merge takes in what was not stored) every
+// entry is in "LAYAWAY.DAT" once, nothing is left pending and no journal stays. Some stops left
+// the merge's journal complete (the restart stores it), some torn (the restart throws it away).
+TEST(CrashLoop, TheStartUpMergeTakesEveryEntryInOnce) {
+  const std::vector<Entry> pending = {{" 1010", " 310.5", "03-14-2024"}, {" 1011", " 42.1", "03-15-2024"}};
+  auto start = [&](LayawayShop& shop) {
+    Prepare(shop);
+    shop.WritePending(pending);
+    shop.display.Add(Keys({kEnter}));  // the start names the tickets waiting for registration
+    shop.Type({"Q"});
+  };
+  std::vector<Entry> merged;
+  {
+    LayawayShop shop;
+    start(shop);
+    ASSERT_TRUE(shop.Run());
+    merged = shop.Entries();
+    ASSERT_EQ(merged.size(), 5u);
+    EXPECT_EQ(merged.back(), pending.back());
+  }
+  const std::string step = "INTERRUPTED MERGE OF LAYAWAY.TMP INTO LAYAWAY.DAT";
+  int stored = 0, not_stored = 0;
+  for (int n = 1;; ++n) {
+    ASSERT_LT(n, 500) << "the start never ran to its end";
+    LayawayShop shop;
+    start(shop);
+    faults::ArmCrash(n);
+    bool killed = false;
+    try {
+      shop.Run();
+    } catch (const faults::Killed&) {
+      killed = true;
+    }
+    faults::Disarm();
+    if (!killed) break;
+    const std::string repaired = Restart();
+    if (repaired == "REPAIRED: " + step + " NOW STORED IN FULL.") ++stored;
+    if (repaired == "REPAIRED: " + step + " NOT STORED AT ALL.") ++not_stored;
+    EXPECT_EQ(shop.Entries(), merged) << "stopped at call " << n;
+    EXPECT_FALSE(shop.Exists(kJournalFile)) << "stopped at call " << n;
+    EXPECT_EQ(shop.Exists("LAYAWAY.TMP") ? shop.dir.Read("LAYAWAY.TMP") : "", "") << "stopped at call " << n;
+  }
+  EXPECT_GT(stored, 0);
+  EXPECT_GT(not_stored, 0);
 }
 
 // The repair line names the step, so the clerk knows which payment the books now hold: the

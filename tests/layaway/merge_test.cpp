@@ -50,70 +50,119 @@ TEST(Merge, EmptySystemStartsWithEmptyFiles) {
   EXPECT_EQ(shop.dir.Read("LAYAWAY.TMP"), "");
 }
 
-// An interruption at each point of the merge, then the next start.
-struct Interruption {
-  FileOp op;
-  int nth;
-  const char* where;
-};
-const Interruption kInterruptions[] = {
-    {FileOp::kWrite, 1, "first record of the new file"},          // nothing taken in yet
-    {FileOp::kWrite, 7, "seventh record of the new file"},        // half the pending copied
-    {FileOp::kSync, 1, "flushing the new file"},                   // complete but not durable
-    {FileOp::kRename, 1, "renaming LAYAWAY.TMP to the marker"},    // new file built, not taken
-    {FileOp::kRename, 2, "renaming the new file over LAYAWAY.DAT"},// taken, not in place
-    {FileOp::kRemove, 1, "removing the marker"},                   // in place, marker left
-};
-
+// A merge failing at each file call of each kind in turn, then the next start: its repair (which
+// finishes a complete journal or throws away a torn one), then its merge. Both sides of the
+// journal are met: calls before the journal is complete and calls after.
 TEST(Merge, InterruptedMergeLosesAndDuplicatesNothingAtTheNextStart) {
-  for (const Interruption& cut : kInterruptions) {
-    SCOPED_TRACE(cut.where);
-    LayawayShop shop;
-    shop.WriteEntries(kExisting);
-    shop.WritePending(kPending);
-    faults::Arm(cut.op, cut.nth, FailureKind::kDiskFull);
-    EXPECT_THROW(MergePendingEntries(shop.s), Failure);
-    faults::Disarm();
-    shop.s.files.CloseAll();
+  int finished_by_repair = 0, merged_again = 0;
+  for (FileOp op : {FileOp::kOpen, FileOp::kRead, FileOp::kWrite, FileOp::kSync, FileOp::kRename,
+                    FileOp::kRemove}) {
+    for (int nth = 1;; ++nth) {
+      SCOPED_TRACE(::testing::Message() << "file call " << nth << " of kind " << int(op));
+      ASSERT_LT(nth, 100) << "the merge never ran to its end";
+      LayawayShop shop;
+      shop.WriteEntries(kExisting);
+      shop.WritePending(kPending);
+      faults::Arm(op, nth, FailureKind::kDiskFull);
+      bool failed = false;
+      try {
+        MergePendingEntries(shop.s);
+      } catch (const Failure&) {
+        failed = true;
+      }
+      faults::Disarm();
+      shop.s.files.CloseAll();
+      if (!failed) {
+        EXPECT_EQ(shop.Entries(), Merged());
+        break;
+      }
 
-    // The next start.
-    MergePendingEntries(shop.s);
-    EXPECT_EQ(shop.Entries(), Merged());
-    EXPECT_FALSE(shop.Exists("LAYAWAY.MRG"));
-    EXPECT_FALSE(shop.Exists("LAYAWAY.NEW"));
-    EXPECT_EQ(shop.dir.Read("LAYAWAY.TMP"), "");
+      // The next start.
+      const std::string repaired = RecoverJournal();
+      if (repaired.find("NOW STORED IN FULL") != std::string::npos) {
+        ++finished_by_repair;
+        EXPECT_EQ(shop.Entries(), Merged()) << "the repair stores the merge in full";
+      } else if (shop.Entries() == kExisting) {
+        ++merged_again;  // nothing of the merge was stored
+      } else {
+        // Failed once its files were in place (the journal's removal flushed): stored in full.
+        EXPECT_TRUE(repaired.empty()) << repaired;
+        EXPECT_EQ(shop.Entries(), Merged()) << "never a mixture";
+      }
+      MergePendingEntries(shop.s);
+      EXPECT_EQ(shop.Entries(), Merged());
+      EXPECT_FALSE(shop.Exists("LAYAWAY.MRG"));
+      EXPECT_FALSE(shop.Exists("LAYAWAY.NEW"));
+      EXPECT_FALSE(shop.Exists(kJournalFile));
+      EXPECT_EQ(shop.dir.Read("LAYAWAY.TMP"), "");
 
-    // And the start after that changes nothing.
-    MergePendingEntries(shop.s);
-    EXPECT_EQ(shop.Entries(), Merged());
+      // And the start after that changes nothing.
+      MergePendingEntries(shop.s);
+      EXPECT_EQ(shop.Entries(), Merged());
+    }
   }
+  EXPECT_GT(finished_by_repair, 0);
+  EXPECT_GT(merged_again, 0);
 }
 
-// The run that failed at the rename goes on to its menu and takes a payment into the old
-// "LAYAWAY.DAT"; the ticket program registers one more layaway before the next start. Both the
-// payment and every pending entry must be there after the next start, each once.
-TEST(Merge, WorkAfterAFailedRenameIsKeptWhenTheMergeIsFinished) {
+// A merge whose journal was complete when it failed is finished by the restart point before the
+// run goes on to its menu; the run then takes a payment into "LAYAWAY.DAT" and the ticket program
+// registers one more layaway before the next start. Both the payment and every pending entry must
+// be there after the next start, each once.
+TEST(Merge, WorkAfterAFailedMergeIsKeptWhenTheMergeIsFinished) {
   LayawayShop shop;
   shop.WriteEntries(kExisting);
   shop.WritePending(kPending);
-  faults::Arm(FileOp::kRename, 2, FailureKind::kDiskFull);
+  faults::Arm(FileOp::kWrite, 2, FailureKind::kDiskFull);  // the first entry put in place
   EXPECT_THROW(MergePendingEntries(shop.s), Failure);
   faults::Disarm();
   shop.s.files.CloseAll();
-  ASSERT_TRUE(shop.Exists("LAYAWAY.MRG"));
+  ASSERT_TRUE(shop.Exists(kJournalFile));
+  EXPECT_NE(RecoverJournal().find("NOW STORED IN FULL"), std::string::npos);  // the restart point
 
   const Entry payment{"1001", "-10", "03-15-2024"};
-  std::vector<Entry> after_payment = kExisting;
+  std::vector<Entry> after_payment = shop.Entries();
   after_payment.push_back(payment);
   shop.WriteEntries(after_payment);
   const Entry registered{" 1013", " 77.7", "03-16-2024"};
   shop.WritePending({registered});
 
   MergePendingEntries(shop.s);
-  std::vector<Entry> expect = after_payment;
-  expect.insert(expect.end(), kPending.begin(), kPending.end());
+  std::vector<Entry> expect = Merged();
+  expect.push_back(payment);
   expect.push_back(registered);
   EXPECT_EQ(shop.Entries(), expect);
+}
+
+// A merge of an earlier version of the programs stopped part way left "LAYAWAY.MRG" (the pending
+// entries, taken in) and perhaps "LAYAWAY.NEW" (the new "LAYAWAY.DAT" being built). Each state is
+// finished by the next merge, every entry there once.
+TEST(Merge, AMergeOfAnEarlierVersionStoppedPartWayIsFinished) {
+  struct Left {
+    const char* state;
+    std::vector<Entry> dat, mrg, tmp;
+    bool building;  // "LAYAWAY.NEW" is there
+  };
+  const std::vector<Entry> none;
+  const Left cases[] = {
+      {"new file built, marker made: the marker's entries not yet in", kExisting, kPending, none, true},
+      {"new file in place, marker left: the entries in already", Merged(), kPending, none, false},
+      {"new file half built before the marker: the pending file still whole", kExisting, none, kPending, true},
+  };
+  for (const Left& c : cases) {
+    SCOPED_TRACE(c.state);
+    LayawayShop shop;
+    shop.WriteEntries(c.dat);
+    if (!c.mrg.empty()) shop.dir.Write("LAYAWAY.MRG", LayawayShop::EntryFile(c.mrg));
+    if (!c.tmp.empty()) shop.WritePending(c.tmp);
+    if (c.building) shop.dir.Write("LAYAWAY.NEW", LayawayShop::EntryFile({kExisting[0]}));
+    MergePendingEntries(shop.s);
+    EXPECT_EQ(shop.Entries(), Merged());
+    EXPECT_FALSE(shop.Exists("LAYAWAY.MRG"));
+    EXPECT_FALSE(shop.Exists("LAYAWAY.NEW"));
+    MergePendingEntries(shop.s);
+    EXPECT_EQ(shop.Entries(), Merged());
+  }
 }
 
 // Through the program: the failure shows the error screen, the program still reaches its menu,
@@ -122,7 +171,7 @@ TEST(Merge, FailureAtStartShowsTheErrorScreenAndTheMenuFollows) {
   LayawayShop shop;
   shop.WriteEntries(kExisting);
   shop.WritePending(kPending);
-  faults::Arm(FileOp::kRename, 2, FailureKind::kDiskFull);
+  faults::Arm(FileOp::kWrite, 2, FailureKind::kDiskFull);  // the journal complete: the first entry
   std::vector<std::string> waits;
   shop.display.on_wait = [&](const Screen& scr) { waits.push_back(scr.RowText(1)); };
   shop.Type({kEnter, "Q"});

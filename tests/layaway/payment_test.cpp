@@ -2,6 +2,9 @@
 // date question, what is stored, the printed payment record, the daily cash total and the ledger
 // link, and the printer failing after the payment is stored.
 #include "fixture.h"
+#include <optional>
+
+#include "numtext/numtext.h"
 
 namespace vrn::layaway::testing {
 namespace {
@@ -215,6 +218,34 @@ TEST(Payment, KeysAtEachQuestion) {
     EXPECT_EQ(shop.s.scr.Bells(), c.bells);
     EXPECT_EQ(shop.Clients()[0].due, Pad("04-01-2024", 10)) << "the free slot is never paid";
   }
+}
+
+// The daily cash total in memory takes a payment only once its journal is complete: a payment
+// whose journal cannot be written (it was changed before the step, so the next step of the run
+// would have filed a cash total holding a payment never stored) leaves it, and the file, as they
+// were; the next payment, stored, takes it.
+TEST(Payment, CashTotalInMemoryTakesOnlyAStoredPayment) {
+  LayawayShop shop;
+  Shop100Less40(shop);
+  const std::string cash_before = LineOf(shop.dir.Read("VRN.CMP"), 13);
+  shop.Type({"E", "1001", kEnter, "25.5", kEnter, "04152024", kEnter});  // failed; the error screen
+  shop.Type({"E", "1001", kEnter, "10", kEnter, "04152024", "Q"});       // stored
+  bool armed = false, failed = false;
+  std::optional<double> cash_after_failure;
+  shop.display.on_wait = [&](const Screen& scr) {
+    if (scr.Dump().find("Dangerous error 61") != std::string::npos) failed = true;
+    if (scr.RowText(2).find("ENTER LAYAWAY") == std::string::npos) return;
+    if (!armed) faults::Arm(FileOp::kWrite, 1, FailureKind::kDiskFull);  // the journal's write
+    armed = true;
+    if (failed && !cash_after_failure) cash_after_failure = NumValue(shop.s.cmp.CashDaily);
+  };
+  ASSERT_TRUE(shop.Run());
+  faults::Disarm();
+  ASSERT_TRUE(cash_after_failure.has_value()) << "the payment failed and the next one was asked";
+  EXPECT_EQ(*cash_after_failure, NumValue(cash_before)) << "the failed payment is not in memory";
+  EXPECT_EQ(NumValue(LineOf(shop.dir.Read("VRN.CMP"), 13)), NumValue(cash_before) + 10);
+  EXPECT_EQ(NumValue(shop.s.cmp.CashDaily), NumValue(cash_before) + 10);
+  EXPECT_EQ(shop.Entries().size(), 3u);
 }
 
 TEST(Payment, CashTotalAndLedgerRecordsThreeAndFour) {

@@ -45,7 +45,7 @@ SortResult SortInput(const std::vector<std::string>& args, const std::string& in
   // Several threads also write the output and the run files in the background.
   auto writer = linord::MakeWriter(s, sink, ends, threads > 1);
   linord::Comparator cmp(s.keys, s.mode, s.BufferLength());
-  linord::EngineConfig config{s.BufferLength(), memory, threads};
+  linord::EngineConfig config{s.BufferLength(), memory, threads, {}};
   SortResult r;
   try {
     r.report = linord::SortAll(*reader, *writer, cmp, store, config);

@@ -48,7 +48,8 @@ int TempFile(const std::string& contents) {
 
 // Runs the program in this process on input from byte `skip` on, given as a file or a pipe.
 Outcome RunOnce(const std::vector<std::string>& args, const std::string& input, bool from_file,
-            const std::string& memory, std::size_t skip) {
+            const std::string& memory, std::size_t skip,
+            linord::Pairs pairs = linord::Pairs::Auto) {
   linord_test::CollectDiagnostics diag;
   linord_test::MemoryRunStore store;
   Outcome o;
@@ -57,6 +58,7 @@ Outcome RunOnce(const std::vector<std::string>& args, const std::string& input, 
   env.runs = &store;
   env.report = &o.report;
   env.threads = 4;
+  env.pairs = pairs;
   env.getenv = [&memory](const char* name) -> const char* {
     return std::string(name) == "LINORD_MEMORY" && !memory.empty() ? memory.c_str() : nullptr;
   };
@@ -113,6 +115,13 @@ struct MappedCase {
 // 460 do not.
 std::string EmptyLinesAnd(const std::string& last) { return std::string(56, '\n') + last + "\n"; }
 
+// n lines of ten characters, in no order.
+std::string TenCharacterLines(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += std::string(9, 'k') + static_cast<char>('z' - i % 26) + "\n";
+  return s;
+}
+
 const MappedCase kCases[] = {
     {"plain lines", {}, "pear\napple\nBanana\n\ncherry\n", "", 0, true, true},
     {"a last line without its newline gets one", {}, "b\nc\na", "", 0, true, true},
@@ -138,6 +147,12 @@ const MappedCase kCases[] = {
     {"multi-line records are the reader's", {"/T"}, "b\nb2\n\na\na2\n\n", "", 0, false, true},
     {"fixed records are the reader's", {"/F2"}, "bbaa", "", 0, false, true},
     {"an empty input", {}, "", "", 0, false, true},
+    // A buffer that is no whole number of references counts every byte: 27 lines of 10
+    // characters (18 bytes each) leave 627 - 486 = 141 > 140 bytes free, so the end is seen in
+    // the first load; 626 leave 140, one byte short.
+    {"a load counts its buffer to the byte", {}, TenCharacterLines(27), "627", 0, true, true},
+    {"... one byte less makes run files", {}, TenCharacterLines(27), "626", 0, false, false},
+    {"one empty line in 149 bytes needs no merge", {}, "\n", "149", 0, true, true},
 };
 
 TEST(LinordMapped, SortsAsTheReaderWould) {
@@ -193,6 +208,121 @@ TEST(LinordMapped, LargeInputAcrossScanChunks) {
     EXPECT_TRUE(file.report.mapped);
     EXPECT_EQ(file.out.size(), input.size() + 1);
     EXPECT_TRUE(file.out == pipe.out) << "the mapped input sorted otherwise than the reader";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Lines that share a long start before they differ, sorted from the file (read whole) and from
+// a pipe (the reader's loads): where the cached 8-byte prefix of every line is the same, the
+// sort goes on by the key's next 8 bytes, and must keep the compare rule's order exactly. The
+// starts are shared up to just before, at and just after 8, 16 and 64 bytes; keys begin inside
+// and after the shared start; fold case and descending keys; lines that end inside the shared
+// start or lack the key; and lines already in order or in reverse order.
+struct SharedStartCase {
+  const char* guards;             // the fault the row would show
+  std::size_t shared;             // bytes every line but the short ones starts with
+  std::vector<std::string> args;  // command line
+  int lines;                      // lines in the input
+  int order;                      // 0 as generated, 1 already sorted, -1 sorted backwards
+};
+
+const SharedStartCase kSharedCases[] = {
+    {"shared start of 7 bytes", 7, {}, 30000, 0},
+    {"... of 8: the whole prefix alike", 8, {}, 30000, 0},
+    {"... of 9", 9, {}, 30000, 0},
+    {"... of 15", 15, {}, 30000, 0},
+    {"... of 16: two prefixes alike", 16, {}, 30000, 0},
+    {"... of 17", 17, {}, 30000, 0},
+    {"... of 63", 63, {}, 30000, 0},
+    {"... of 64", 64, {}, 30000, 0},
+    {"... of 65, many lines on all threads", 65, {}, 300000, 0},
+    {"descending", 16, {"/R"}, 30000, 0},
+    {"fold case: letters differ in case after the shared start", 16, {"/L"}, 30000, 0},
+    {"fold case descending", 64, {"/-L"}, 30000, 0},
+    {"a key inside the shared start, then the line", 16, {"/3:8", "/1"}, 30000, 0},
+    {"a key starting inside the shared start and reaching past it", 16, {"/12:20"}, 30000, 0},
+    {"a key after the shared start (short lines lack it)", 64, {"/70"}, 30000, 0},
+    {"a key that ends on a prefix edge, then a second key", 16, {"/1:16", "/-17"}, 30000, 0},
+    {"a descending key after the shared start", 17, {"/-20:30"}, 30000, 0},
+    {"already in order", 16, {}, 30000, 1},
+    {"in reverse order", 16, {}, 30000, -1},
+    {"in reverse order, descending", 16, {"/R"}, 30000, 1},
+    // Fixed records of raw bytes: zero bytes in the tail end the comparison there.
+    {"fixed records sharing 16 bytes, zero bytes after them", 16, {"/F40"}, 30000, 0},
+    {"fixed records, a descending key across the shared start", 9, {"/F40", "/-5:30"}, 30000, 0},
+};
+
+std::string SharedStartInput(const SharedStartCase& c, const linord::Settings& settings) {
+  std::mt19937 rng(static_cast<unsigned>(c.shared * 131 + c.args.size()));
+  std::string start;
+  for (std::size_t i = 0; i < c.shared; ++i) start += static_cast<char>('A' + i % 26);
+  std::vector<std::string> lines;
+  const bool fixed = settings.mode == linord::RecordMode::Fixed;
+  for (int i = 0; i < c.lines; ++i) {
+    std::string s;
+    const unsigned kind = rng() % 100;
+    if (fixed) {
+      s = start;
+      while (s.size() < static_cast<std::size_t>(settings.max_length)) s += "\0aAb"[rng() % 4];
+      lines.push_back(s);
+      continue;
+    }
+    if (kind < 3) {
+      s = start.substr(0, rng() % (c.shared + 1));  // ends inside the shared start
+    } else if (kind < 6) {
+      s = start;  // the shared start alone
+    } else {
+      s = start;
+      if (kind < 20) s[c.shared - 1] = static_cast<char>(s[c.shared - 1] + 32);  // its case
+      // A tail of few letters in both cases, so that many tails share their first bytes.
+      for (int n = static_cast<int>(rng() % 30); n > 0; --n) s += "aAbB"[rng() % 4];
+    }
+    lines.push_back(s + "\n");
+  }
+  if (c.order != 0) {
+    std::sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
+      return linord_test::ReferenceCompare(a, b, settings) < 0;
+    });
+    if (c.order < 0) std::reverse(lines.begin(), lines.end());
+  }
+  std::string input;
+  for (const auto& l : lines) input += l;
+  return input;
+}
+
+TEST(LinordMapped, SharedStartsKeepTheOrderOfTheCompareRule) {
+  for (const SharedStartCase& c : kSharedCases) {
+    const linord::Settings settings = linord_test::SettingsFrom(c.args);
+    const std::string input = SharedStartInput(c, settings);
+    std::vector<std::string> expected = linord_test::SplitRecords(input, settings);
+    std::sort(expected.begin(), expected.end());
+    // From the file; from a pipe, the load sorted with prefixes, with half prefixes (as a
+    // load of many short records is) and by bare references.
+    const std::pair<bool, linord::Pairs> ways[] = {{true, linord::Pairs::Auto},
+                                                   {false, linord::Pairs::Auto},
+                                                   {false, linord::Pairs::Half},
+                                                   {false, linord::Pairs::Bare}};
+    for (const auto& [from_file, pairs] : ways) {
+      const std::string label =
+          std::string(c.guards) + (from_file                    ? ", from the file"
+                                   : pairs == linord::Pairs::Auto ? ", from a pipe"
+                                   : pairs == linord::Pairs::Half ? ", half prefixes"
+                                                                  : ", bare references");
+      const Outcome o = RunOnce(c.args, input, from_file, "", 0, pairs);
+      ASSERT_EQ(o.code, 0) << label << o.err;
+      EXPECT_EQ(o.report.mapped, from_file && settings.mode == linord::RecordMode::Line) << label;
+      std::vector<std::string> got = linord_test::SplitRecords(o.out, settings);
+      std::size_t wrong = 0;
+      for (std::size_t i = 1; i < got.size(); ++i) {
+        if (linord_test::ReferenceCompare(got[i - 1], got[i], settings) > 0) ++wrong;
+      }
+      EXPECT_EQ(wrong, 0u) << label << ": lines out of order";
+      std::sort(got.begin(), got.end());
+      EXPECT_TRUE(got == expected) << label << ": not the input's lines";
+    }
   }
 }
 

@@ -111,6 +111,13 @@ const ProgramCase kCases[] = {
      "ABORT -- Sort buffer too small to hold one record -- nothing sorted\n", 1, {}},
     {"a buffer for four records but not for a merge", {}, {}, "e\nd\nc\nb\na\n",
      {{"LINORD_MEMORY", "170"}}, "", "ABORT -- Insufficient memory for merge buffers\n", 1, {}},
+    {"a buffer that holds one record and no more is not one for a merge", {}, {}, "b\na\n",
+     {{"LINORD_MEMORY", "141"}}, "", "ABORT -- Insufficient memory for merge buffers\n", 1, {}},
+    {"a buffer that holds one record counts from 141 bytes", {}, {}, "a\n",
+     {{"LINORD_MEMORY", "140"}}, "",
+     "ABORT -- Sort buffer too small to hold one record -- nothing sorted\n", 1, {}},
+    {"one empty line fits 149 bytes and needs no merge", {}, {}, "\n",
+     {{"LINORD_MEMORY", "149"}}, "\n", "", 0, {}},
     // 300 bytes hold 18 one-letter lines a load: 26 lines make two run files.
     {"run files are made and all removed", {}, {}, kLettersBackward, {{"LINORD_MEMORY", "300"}},
      kLetters, "", 0, {}},

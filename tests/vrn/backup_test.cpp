@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "tests/support/company_file.h"
 #include "tests/vrn/history_fixture.h"
 #include "platform/files.h"
 #include "platform/journal.h"

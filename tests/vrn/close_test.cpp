@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "tests/support/company_file.h"
 #include "shop_fixture.h"
 #include "numtext/numtext.h"
 #include "vrninc/company.h"

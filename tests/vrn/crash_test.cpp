@@ -35,6 +35,8 @@ class CrashLoop : public ShopTest {
     for (const auto& [name, bytes] : m) Write(name, bytes);
     std::filesystem::remove(kJournalFile);
   }
+  // Each command run stopped at every file call in turn, then the next command's repair.
+  void EachStoredWholeOrNotAtAll(const std::vector<std::vector<std::string>>& commands);
 };
 
 TEST_F(CrashLoop, EveryCommandChangesTheShopWholeOrNotAtAll) {
@@ -44,6 +46,22 @@ TEST_F(CrashLoop, EveryCommandChangesTheShopWholeOrNotAtAll) {
       {"init", "--force", "--name", "FRESH"},
       // Every record of a price change in one step (its records written in runs).
       {"price-change", "--all", "--percent", "5", "--yes"}};
+  EachStoredWholeOrNotAtAll(commands);
+}
+
+// The maintenance commands, each the plan of one journal step: a record in place, a record added
+// with the index replaced, a record changed with its index entry moved, a record blanked.
+TEST_F(CrashLoop, EveryMaintenanceCommandChangesTheShopWholeOrNotAtAll) {
+  EachStoredWholeOrNotAtAll({{"receive", "A-1", "5", "--cost", "1.25"},
+                             {"item-add", "--stock-no", "D-4", "--description", "FOUR", "--dept", "D"},
+                             {"item", "B-2", "--stock-no", "E-5", "--price1", "11"},
+                             {"item-delete", "A-1"},
+                             {"client-add", "--name", "THREE"},
+                             {"client", "1", "--city", "PEORIA IL"},
+                             {"client-delete", "1"}});
+}
+
+void CrashLoop::EachStoredWholeOrNotAtAll(const std::vector<std::vector<std::string>>& commands) {
   const auto before = Files();
   for (const auto& command : commands) {
     SCOPED_TRACE(command[0]);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/company_file.h"
 #include "platform/testing/fakes.h"
 #include <filesystem>
 

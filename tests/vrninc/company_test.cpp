@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/support/company_file.h"
 #include "platform/files.h"
 #include "platform/testing/fakes.h"
 #include "numtext/numtext.h"

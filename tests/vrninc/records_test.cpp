@@ -100,13 +100,16 @@ TEST(RecordFiles, WriteAppendsAndRewrites) {
   DataFiles f;
   f.OpenClientFile();
   ClientRecord c;
+  ChangeSet step("CLIENTS");
   c.ClientName = "A";
-  f.WriteClient(1, c);
+  f.WriteClient(step, 1, c);
   c.ClientName = "B";
-  f.WriteClient(2, c);
+  f.WriteClient(step, 2, c);
   c.ClientName = "C";
-  f.WriteClient(1, c);
+  f.WriteClient(step, 1, c);
+  EXPECT_EQ(dir.Read("VRN.CLI"), "") << "nothing is written before the step commits";
   f.CloseAll();
+  step.Commit();
   std::string bytes = dir.Read("VRN.CLI");
   ASSERT_EQ(bytes.size(), 320u);
   EXPECT_EQ(bytes[0], 'C');
@@ -124,8 +127,10 @@ TEST(Ledger, MissingDirectorySetsFlagAndCreatesFileWhenDirectoryExists) {
   f.LedgerMissing = 0;
   f.OpenLedgerFile();
   EXPECT_EQ(f.LedgerMissing, 0);
-  f.AddToLedger(4, 7.25);  // a missing record counts as zero
-  f.AddToLedger(4, 0.005);
+  EXPECT_EQ(f.ReadLedger(4).Encode(), std::string(20, ' '));  // a missing record reads blank
+  ChangeSet step("LEDGER");
+  f.WriteLedger(step, 4, LedgerLinkRecord{"CASH", " 7.26"});
+  step.Commit();
   EXPECT_EQ(f.ReadLedger(4).LedgerAmount, FieldText(" 7.26", 10));
   EXPECT_EQ(f.ReadLedger(1).Encode(), std::string(20, ' '));  // gap before record 4 is blank
   unsetenv("VRN_LEDGER");
@@ -148,9 +153,11 @@ TEST(Ledger, OpenFailureIsMissingLedgerLaterFailuresAreErrors) {
   f.OpenLedgerFile();
   EXPECT_EQ(f.LedgerMissing, 0);
   faults::Arm(FileOp::kWrite, 1, FailureKind::kDiskFull);
-  EXPECT_THROW(f.AddToLedger(3, 1.0), Failure);
+  ChangeSet step("LEDGER");
+  f.WriteLedger(step, 3, LedgerLinkRecord{"CHARGE", " 1"});
+  EXPECT_THROW(step.Commit(), Failure);
   faults::Arm(FileOp::kRead, 1, FailureKind::kDeviceIo);
-  EXPECT_THROW(f.AddToLedger(3, 1.0), Failure);
+  EXPECT_THROW(f.ReadLedger(3), Failure);
   faults::Disarm();
   EXPECT_EQ(f.LedgerMissing, 0);
   f.CloseAll();

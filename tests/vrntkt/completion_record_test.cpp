@@ -4,6 +4,7 @@
 // written, and a failure while they are read or written.
 #include <gtest/gtest.h>
 
+#include "tests/support/company_file.h"
 #include "tests/vrntkt/completion_fixture.h"
 
 namespace vrn::ticket::testing {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "tests/support/company_file.h"
 #include "tests/vrntkt/completion_fixture.h"
 #include "toolkit/colors.h"
 

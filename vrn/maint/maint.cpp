@@ -40,11 +40,17 @@ void InsertEntry(std::vector<InventoryIndexEntry>& entries, const std::string& k
   entries.insert(at, InventoryIndexEntry{key, NumText(double(rec_no))});
 }
 
-FileWrite ItemWrite(int64_t rec_no, const InventoryRecord& r) {
-  return {"VRN.DAT", rec_no, InventoryRecord::kLength, r.Encode()};
+// A change begun afresh, named as its journal step.
+void Begin(PlannedChange& change, const char* step) {
+  change = {};
+  change.step = ChangeSet(step);
 }
-FileWrite ClientWrite(int64_t number, const ClientRecord& r) {
-  return {"VRN.CLI", number, ClientRecord::kLength, r.Encode()};
+
+void ItemWrite(PlannedChange& change, int64_t rec_no, const InventoryRecord& r) {
+  StageRecord(change.step, "VRN.DAT", rec_no, r);
+}
+void ClientWrite(PlannedChange& change, int64_t number, const ClientRecord& r) {
+  StageRecord(change.step, "VRN.CLI", number, r);
 }
 
 // What a record must hold whatever changed: a stock number, a department.
@@ -63,18 +69,8 @@ std::string ItemName(const InventoryRecord& r) { return "item " + FromCp437(Trim
 }  // namespace
 
 void Apply(PlannedChange& change) {
-  ChangeSet step(change.step.empty() ? "MAINTENANCE" : change.step);  // the journal's step
-  for (auto& w : change.writes) {
-    if (w.record == 0) {
-      step.Replace(w.path, w.bytes);
-    } else {
-      step.Write(w.path, (w.record - 1) * w.record_length, w.bytes);
-    }
-    std::string().swap(w.bytes);
-  }
-  change.writes.clear();
-  change.writes.shrink_to_fit();
-  step.Commit();
+  change.step.Commit();
+  change.step = ChangeSet(change.step.Step());
 }
 
 std::optional<ItemAt> FindItem(std::string_view stock_no) {
@@ -106,8 +102,7 @@ std::vector<ItemAt> SearchItems(std::string_view piece) {
 }
 
 std::string PlanItemChange(const ItemAt& old, const InventoryRecord& changed, PlannedChange& change) {
-  change = {};
-  change.step = "ITEM CHANGE";
+  Begin(change, "ITEM CHANGE");
   std::string e = CheckItem(changed);
   if (!e.empty()) return e;
   // The record as it is on disk now: its counters and reserved tail are kept as they are.
@@ -130,19 +125,18 @@ std::string PlanItemChange(const ItemAt& old, const InventoryRecord& changed, Pl
   for (const auto& line : FieldChanges(disk, r)) change.done.push_back(ItemName(disk) + ": " + line);
   if (change.done.empty()) return "";
   // The record first, then the index: until the index is replaced, the old key finds the record.
-  change.writes.push_back(ItemWrite(old.rec_no, r));
+  ItemWrite(change, old.rec_no, r);
   if (moved) {
     std::vector<InventoryIndexEntry> entries = ReadAllIndexEntries();
     RemoveEntry(entries, Key(disk.StockNo));
     InsertEntry(entries, Key(r.StockNo), old.rec_no);
-    change.writes.push_back({"VRN.ISM", 0, 0, RecordFileText(entries)});
+    change.step.Replace("VRN.ISM", RecordFileText(entries));
   }
   return "";
 }
 
 std::string PlanItemAdd(const InventoryRecord& item, PlannedChange& change) {
-  change = {};
-  change.step = "NEW ITEM";
+  Begin(change, "NEW ITEM");
   std::string e = CheckItem(item);
   if (!e.empty()) return e;
   if (auto other = FindItem(item.StockNo))
@@ -153,18 +147,17 @@ std::string PlanItemAdd(const InventoryRecord& item, PlannedChange& change) {
   int64_t rec_no = files.InventoryCount + 1;
   files.CloseAll();
   // The record is appended first: a record the index does not name yet harms nothing.
-  change.writes.push_back(ItemWrite(rec_no, item));
+  ItemWrite(change, rec_no, item);
   std::vector<InventoryIndexEntry> entries = ReadAllIndexEntries();
   InsertEntry(entries, Key(item.StockNo), rec_no);
-  change.writes.push_back({"VRN.ISM", 0, 0, RecordFileText(entries)});
+  change.step.Replace("VRN.ISM", RecordFileText(entries));
   change.done.push_back("Added " + ItemName(item) + " \"" + FromCp437(Trimmed(item.Description)) +
                         "\" as record " + std::to_string(rec_no) + " of VRN.DAT.");
   return "";
 }
 
 std::string PlanItemUpdates(const std::vector<ItemRowChange>& rows, PlannedChange& change) {
-  change = {};
-  change.step = "ITEM IMPORT";
+  Begin(change, "ITEM IMPORT");
   DataFiles files;
   files.OpenInventoryFiles();
   int64_t next = files.InventoryCount + 1;
@@ -180,7 +173,7 @@ std::string PlanItemUpdates(const std::vector<ItemRowChange>& rows, PlannedChang
     std::string e = CheckItem(r);
     if (!e.empty()) return e;
     if (rows[i].rec_no == 0) {
-      change.writes.push_back(ItemWrite(next, r));
+      ItemWrite(change, next, r);
       InsertEntry(entries, Key(r.StockNo), next);
       ++next;
       ++added;
@@ -193,25 +186,23 @@ std::string PlanItemUpdates(const std::vector<ItemRowChange>& rows, PlannedChang
     if (lines.empty()) continue;
     ++changed;
     for (const auto& l : lines) change.done.push_back(ItemName(r) + ": " + l);
-    change.writes.push_back(ItemWrite(rows[i].rec_no, r));
+    ItemWrite(change, rows[i].rec_no, r);
   }
-  if (added > 0) change.writes.push_back({"VRN.ISM", 0, 0, RecordFileText(entries)});
+  if (added > 0) change.step.Replace("VRN.ISM", RecordFileText(entries));
   change.done.push_back("Changed " + std::to_string(changed) + " items, added " + std::to_string(added) +
                         " items" + (added > 0 ? "; VRN.ISM holds their entries." : "."));
   return "";
 }
 
 std::string PlanItemDelete(std::string_view stock_no, PlannedChange& change) {
-  change = {};
-  change.step = "ITEM DELETION";
+  Begin(change, "ITEM DELETION");
   auto item = FindItem(stock_no);
   if (!item) return "the stock number " + Quoted(Trimmed(stock_no)) + " is not in the inventory";
   // The index entry goes first: a blanked record that the index still named would be sold.
   std::vector<InventoryIndexEntry> entries = ReadAllIndexEntries();
   RemoveEntry(entries, Key(item->rec.StockNo));
-  change.writes.push_back({"VRN.ISM", 0, 0, RecordFileText(entries)});
-  change.writes.push_back(
-      {"VRN.DAT", item->rec_no, InventoryRecord::kLength, std::string(InventoryRecord::kLength, ' ')});
+  change.step.Replace("VRN.ISM", RecordFileText(entries));
+  ItemWrite(change, item->rec_no, InventoryRecord::Decode(""));
   change.done.push_back("Deleted " + ItemName(item->rec) + " \"" +
                         FromCp437(Trimmed(item->rec.Description)) + "\": its index entry removed, record " +
                         std::to_string(item->rec_no) + " of VRN.DAT blanked.");
@@ -263,7 +254,7 @@ struct Working {
     return it->second;
   }
   void Write(PlannedChange& change) const {
-    for (int64_t n : order) change.writes.push_back(ItemWrite(n, recs.at(n)));
+    for (int64_t n : order) ItemWrite(change, n, recs.at(n));
   }
 };
 
@@ -271,8 +262,7 @@ struct Working {
 
 std::string PlanReceive(const std::vector<Receipt>& receipts, PlannedChange& change,
                         std::vector<ListLine>& lines) {
-  change = {};
-  change.step = "RECEIVING";
+  Begin(change, "RECEIVING");
   lines.clear();
   Working w;
   for (const auto& rc : receipts) {
@@ -299,8 +289,7 @@ std::string PlanReceive(const std::vector<Receipt>& receipts, PlannedChange& cha
 
 std::string PlanStockTake(const std::vector<Count>& counts, PlannedChange& change,
                           std::vector<ListLine>& lines) {
-  change = {};
-  change.step = "STOCK TAKE";
+  Begin(change, "STOCK TAKE");
   lines.clear();
   Working w;
   std::map<int64_t, int> counted_on;  // record number -> line (or 0) it was counted on
@@ -340,8 +329,8 @@ void AddRuns(const std::string& bytes, int64_t first, const std::vector<size_t>&
   for (size_t i = 0; i < changed.size();) {
     size_t j = i;
     while (j + 1 < changed.size() && changed[j + 1] - changed[j] <= kJoin + 1) ++j;
-    change.writes.push_back({"VRN.DAT", first + int64_t(changed[i]), int(len),
-                             bytes.substr(changed[i] * len, (changed[j] - changed[i] + 1) * len)});
+    change.step.Write("VRN.DAT", (first + int64_t(changed[i]) - 1) * int64_t(len),
+                      std::string_view(bytes).substr(changed[i] * len, (changed[j] - changed[i] + 1) * len));
     i = j + 1;
   }
 }
@@ -350,8 +339,7 @@ void AddRuns(const std::string& bytes, int64_t first, const std::vector<size_t>&
 
 std::string PlanPriceChange(const PriceScope& scope, const std::string& percent, PlannedChange& change,
                             std::vector<ListLine>& lines) {
-  change = {};
-  change.step = "PRICE CHANGE";
+  Begin(change, "PRICE CHANGE");
   lines.clear();
   double p = 0;
   std::string e = ReadAmount(percent, "percent", p);
@@ -474,8 +462,7 @@ void WarnOfName(const ClientRecord& r, int64_t number, PlannedChange& change) {
 }  // namespace
 
 std::string PlanClientChange(int64_t number, const ClientRecord& changed, PlannedChange& change) {
-  change = {};
-  change.step = "CLIENT CHANGE";
+  Begin(change, "CLIENT CHANGE");
   auto disk = FindClient(number);
   if (!disk) return "there is no client number " + std::to_string(number);
   if (Blank(disk->ClientName)) return ClientName(number) + " was deleted; add a new client instead";
@@ -485,20 +472,19 @@ std::string PlanClientChange(int64_t number, const ClientRecord& changed, Planne
   r.ClientReserved = disk->ClientReserved;
   for (const auto& line : ClientFieldChanges(*disk, r)) change.done.push_back(ClientName(number) + ": " + line);
   if (change.done.empty()) return "";
-  change.writes.push_back(ClientWrite(number, r));
+  ClientWrite(change, number, r);
   if (Trimmed(r.ClientName) != Trimmed(disk->ClientName)) WarnOfName(r, number, change);
   return "";
 }
 
 std::string PlanClientAdd(const ClientRecord& client, PlannedChange& change, int64_t& number) {
-  change = {};
-  change.step = "NEW CLIENT";
+  Begin(change, "NEW CLIENT");
   if (Blank(client.ClientName)) return "the client name is empty";
   DataFiles files;
   files.OpenClientFile();
   number = files.ClientCount + 1;
   files.CloseAll();
-  change.writes.push_back(ClientWrite(number, client));
+  ClientWrite(change, number, client);
   change.done.push_back("Added client number " + std::to_string(number) + ", \"" +
                         FromCp437(Trimmed(client.ClientName)) + "\".");
   WarnOfName(client, number, change);
@@ -506,12 +492,11 @@ std::string PlanClientAdd(const ClientRecord& client, PlannedChange& change, int
 }
 
 std::string PlanClientDelete(int64_t number, PlannedChange& change) {
-  change = {};
-  change.step = "CLIENT DELETION";
+  Begin(change, "CLIENT DELETION");
   auto disk = FindClient(number);
   if (!disk) return "there is no client number " + std::to_string(number);
   if (Blank(disk->ClientName)) return ClientName(number) + " is deleted already";
-  change.writes.push_back({"VRN.CLI", number, ClientRecord::kLength, std::string(ClientRecord::kLength, ' ')});
+  ClientWrite(change, number, ClientRecord::Decode(""));
   change.done.push_back("Deleted client number " + std::to_string(number) + ", \"" +
                         FromCp437(Trimmed(disk->ClientName)) +
                         "\": its record is blank; the other clients keep their numbers.");
@@ -537,14 +522,13 @@ std::vector<std::string> FooterLines() {
 }
 
 std::string PlanFooter(const std::vector<std::string>& lines, PlannedChange& change) {
-  change = {};
-  change.step = "TICKET FOOTER CHANGE";
+  Begin(change, "TICKET FOOTER CHANGE");
   std::string text;
   for (const auto& l : lines) {
     if (l.find_first_of("\r\n") != std::string::npos) return "a footer line holds a line break";
     text += l + "\r\n";
   }
-  change.writes.push_back({"VRN.TKT", 0, 0, text});
+  change.step.Replace("VRN.TKT", text);
   change.done.push_back("The ticket footer VRN.TKT now holds " + std::to_string(lines.size()) + " lines.");
   return "";
 }

@@ -14,35 +14,27 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/journal.h"
 #include "vrninc/records.h"
 
 namespace vrn::maint {
 
-// One write of a change: a record image at a record number, or the whole new text of a file.
-struct FileWrite {
-  std::string path;       // "VRN.DAT", "VRN.ISM", "VRN.CLI" or "VRN.TKT"
-  int64_t record = 0;     // record number from 1; 0: bytes replace the whole file
-  int record_length = 0;  // bytes per record of the file (record writes)
-  std::string bytes;      // the record image or the file's text
-};
-
-// What an operation will write, and the lines saying what it changed.
+// What an operation will write, and the lines saying what it changed. The writes are the
+// changes of the journal step itself (record images in place, whole files replaced), named as the
+// journal names the step ("RECEIVING"); nothing is written before Apply commits them.
 struct PlannedChange {
-  std::string step;                // what the change is, in capitals ("RECEIVING")
-  std::vector<FileWrite> writes;   // in the order they are made
+  ChangeSet step{"MAINTENANCE"};   // the writes, in the order they are made
   std::vector<std::string> done;   // what changed, one line each (UTF-8, as every message)
   std::string warning;             // what the user should know of the change once saved, or ""
   std::string screen_warning;      // the same for a screen's message line (78 characters)
   size_t items = 0;                // items whose record a price change rewrites
-  bool Empty() const { return writes.empty(); }
+  bool Empty() const { return step.Empty(); }
 };
 
-// Writes a planned change as one step of the crash journal: record images in place, whole files
-// replaced. Interrupted anywhere, the shop holds the files as they were before or, once the next
-// program or command has finished the journal, as they are after. The writes keep an order that
-// is safe even without the journal (see each Plan function). The bytes of each write are handed
-// to the journal and let go of (change.writes is empty after), so a large change is not held
-// twice.
+// Commits a planned change as one step of the crash journal. Interrupted anywhere, the shop holds
+// the files as they were before or, once the next program or command has finished the journal, as
+// they are after. The writes keep an order that is safe even without the journal (see each Plan
+// function). Once committed the step's bytes are let go of (change.step is empty after).
 void Apply(PlannedChange& change);
 
 // An item with its record number in "VRN.DAT".

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/journal.h"
 
 namespace vrn::shop {
 
@@ -73,8 +74,10 @@ std::string InstructDocText() { return WithCrLf(kInstruct); }
 std::string LayawayDocText() { return WithCrLf(kLayaway); }
 
 void WriteMissingInstructionFiles() {
-  if (!FileExists("INSTRUCT.DOC")) ReplaceFileAtomically("INSTRUCT.DOC", InstructDocText());
-  if (!FileExists("LAYAWAY.DOC")) ReplaceFileAtomically("LAYAWAY.DOC", LayawayDocText());
+  ChangeSet step("INSTRUCTION FILES OF A NEW SHOP");
+  if (!FileExists("INSTRUCT.DOC")) step.Replace("INSTRUCT.DOC", InstructDocText());
+  if (!FileExists("LAYAWAY.DOC")) step.Replace("LAYAWAY.DOC", LayawayDocText());
+  if (!step.Empty()) step.Commit();
 }
 
 }  // namespace vrn::shop

@@ -11,7 +11,7 @@ namespace vrn::shop {
 std::string InstructDocText();
 std::string LayawayDocText();
 
-// Writes either file that is not in the current directory yet.
+// Writes either file that is not in the current directory yet, as one step of the journal.
 void WriteMissingInstructionFiles();
 
 }  // namespace vrn::shop
