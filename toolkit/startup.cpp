@@ -6,7 +6,7 @@
 #include "platform/files.h"
 #include "platform/journal.h"
 #include "platform/keyboard.h"
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 #include "vrninc/file_names.h"
 #include "vrninc/pending_layaway.h"
 #include "toolkit/screens.h"

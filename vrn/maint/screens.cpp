@@ -22,7 +22,7 @@
 #include "vrn/shop/settings.h"
 #include "vrn/shop/shop.h"
 #include "vrn/shop/shop_text.h"
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 #include "vrninc/company.h"
 #include "vrninc/file_names.h"
 #include "vrninc/pending_layaway.h"

@@ -1,5 +1,5 @@
 // Colour file reading and the error screen.
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 
 #include "platform/files.h"
 #include "numtext/numtext.h"

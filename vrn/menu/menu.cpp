@@ -1,5 +1,5 @@
 // The VRN menu: an 80 x 25 screen in the style of the programs, one key per program.
-#include "vrn/menu.h"
+#include "vrn/menu/menu.h"
 
 #include <iterator>
 
@@ -10,7 +10,7 @@
 #include "toolkit/startup.h"
 #include "vrn/history/history_screen.h"
 #include "vrn/maint/screens.h"
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 #include "vrninc/file_names.h"
 #include "vrninc/pending_layaway.h"
 

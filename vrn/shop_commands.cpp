@@ -1,6 +1,6 @@
-// The shop commands of VRN: the checks every command shares (a shop here, the single-program
-// lock), "init", "settings", the CSV imports and exports, the closes and "demo".
-#include "vrn/shop/shop.h"
+// The shop commands of VRN: "init", "settings", the CSV imports and exports, the closes and
+// "demo".
+#include "vrn/shop_commands.h"
 #include "vrn/history/backup.h"
 #include "vrn/history/commands.h"
 #include "vrn/history/output.h"
@@ -27,11 +27,6 @@
 namespace vrn::shop {
 
 namespace {
-
-std::string CurrentDir() {
-  std::string dir = CurrentDirectory();
-  return dir.empty() ? std::string(".") : dir;
-}
 
 // The first value of "VRN.CLR" as the programs read it; empty when there is none.
 std::string ColorAnswer() {
@@ -238,56 +233,6 @@ double LastTicketUsed() {
 }
 
 }  // namespace
-
-bool NeedShop(ShopContext& ctx) {
-  if (IsShop()) return true;
-  ctx.err << "VRN: " << CurrentDir()
-          << " is not a shop (it has no " << kCompanyFile
-          << "): run VRN init here first, or change to the shop's directory\n";
-  return false;
-}
-
-// Every command that reads or writes the shop's files holds the lock while it runs, and first
-// finishes or throws away a step that a stopped program left in the journal, saying so on the
-// error stream, then removes the work files a stopped restore or init left. Empty when another
-// program holds the lock or the journal cannot be applied.
-std::shared_ptr<void> TakeLock(ShopContext& ctx) {
-  std::shared_ptr<void> held = ctx.lock ? ctx.lock() : std::make_shared<int>(0);
-  if (!held) {
-    ctx.err << "VRN: another program of the system is running in this directory; leave it "
-               "first (nothing was changed)\n";
-    return held;
-  }
-  try {
-    std::string repaired = RecoverJournal();
-    if (!repaired.empty()) ctx.err << "VRN: " << repaired << "\n";
-    TellPendingLayaways(ctx);
-  } catch (const JournalStuck& f) {
-    // The programs' screens say the same line; the command itself changed nothing.
-    ctx.err << "VRN: " << f.line << " This command changed nothing.\n";
-    return nullptr;
-  } catch (const Failure& f) {
-    ctx.err << "VRN: the interrupted step kept in " << kJournalFile
-            << " cannot be finished (" << f.what() << "); nothing was changed\n";
-    return nullptr;
-  }
-  // Work files of a restore or an init that was stopped, never needed once the repair is done;
-  // one that cannot be removed now is tried again by the next command.
-  try {
-    history::ClearRestoreLeftovers();
-    RemoveLinkLeftover(kLayawayProgramFile);
-  } catch (const Failure&) {
-  }
-  return held;
-}
-
-void WriteSettings(const SettingsOptions& o, CompanyTotals& t) {
-  std::string color = ColorAnswerOf(o);
-  ChangeSet step("CHANGE OF SETTINGS");
-  if (!color.empty()) step.Replace(kColorFile, ColorFileText(color));
-  StageCompanyTotals(step, t);
-  step.Commit();
-}
 
 int InitShop(const SettingsOptions& o, const std::string& footer, ShopContext& ctx) {
   std::vector<std::string> existing = ExistingShopFiles();
