@@ -1,6 +1,7 @@
 # Writes the link graph of the build's own targets to a file that cmake/check_layers.cmake reads:
-# one line per target, "<target> <top folder> <linked target>,<linked target>,...", where only the
-# targets of this project count (imported ones such as GTest or Threads are left out).
+# one line per target, "<target> <folder> <linked target>,<linked target>,...", the folder being
+# the one that defines the target ("vrn/shop", "tests/vrn"), where only the targets of this
+# project count (imported ones such as GTest or Threads are left out).
 
 function(vrn_collect_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -21,8 +22,7 @@ function(vrn_write_link_graph file)
       continue()
     endif()
     get_target_property(src ${t} SOURCE_DIR)
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
-    string(REGEX REPLACE "/.*" "" folder "${rel}")
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${src})
     if(folder STREQUAL "")
       set(folder ".")
     endif()

@@ -9,6 +9,7 @@
 
 #include "toolkit/startup.h"
 #include "toolkit/session.h"
+#include "vrninc/file_names.h"
 
 namespace vrn::layaway {
 
@@ -82,6 +83,6 @@ void Instructions(Session& s);    // "!"
 float DayNumber(std::string_view date);
 
 // The instruction files shown by the pager, in order.
-inline constexpr const char* kInstructionFiles[] = {"INSTRUCT.DOC", "LAYAWAY.DOC"};
+inline constexpr const char* kInstructionFiles[] = {kInstructionsFile, kLayawayInstructionsFile};
 
 }  // namespace vrn::layaway

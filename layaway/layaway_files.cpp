@@ -44,7 +44,7 @@ DueSum AmountDue(Session& s, double number) {
 // "LAYAWAY.DAT" yet and go in first; each is removed in the same step.
 void MergePendingEntries(Session& s) {
   SetStep(kStepMerge);
-  ChangeSet step("MERGE OF LAYAWAY.TMP INTO LAYAWAY.DAT");
+  ChangeSet step(std::string("MERGE OF ") + kPendingFile + " INTO " + kEntriesFile);
   int64_t next = 0;  // the record of "LAYAWAY.DAT" the next entry goes to
   // The entries of the file open as number 1 go after the last of "LAYAWAY.DAT" (number 2).
   auto take_in = [&] {

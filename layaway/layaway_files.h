@@ -9,18 +9,19 @@
 #include <string_view>
 
 #include "toolkit/session.h"
+#include "vrninc/file_names.h"
 
 namespace vrn::layaway {
 
 // Names of the files the merge and the deletion put beside the real ones.
-inline constexpr const char* kEntriesFile = "LAYAWAY.DAT";
-inline constexpr const char* kPendingFile = "LAYAWAY.TMP";
-inline constexpr const char* kClientsFile = "LAYAWAY.CLI";
+inline constexpr const char* kEntriesFile = kLayawayEntriesFile;
+inline constexpr const char* kPendingFile = kLayawayTempFile;
+inline constexpr const char* kClientsFile = kLayawayClientsFile;
 // Left by the merge of an earlier version of the programs, stopped part way (see
 // MergePendingEntries): the new "LAYAWAY.DAT" it was building, and "LAYAWAY.TMP" renamed once its
 // entries were in the finished "LAYAWAY.NEW".
-inline constexpr const char* kMergedFile = "LAYAWAY.NEW";
-inline constexpr const char* kTakenFile = "LAYAWAY.MRG";
+inline constexpr const char* kMergedFile = kLayawayMergedFile;
+inline constexpr const char* kTakenFile = kLayawayTakenFile;
 
 // A ticket number field or typed text as the number it names.
 double TicketValue(std::string_view text);

@@ -37,7 +37,7 @@ Lookup LookUpLayaway(Session& s, std::string_view title, FoundLayaway& found) {
   CenterText(s, 10, r.LayCityStZip);
   CenterText(s, 11, r.LayPhone);
   found.due = AmountDue(s, found.number);
-  s.scr.PrintAt(12, 30, Using("AMOUNT DUE: ###,###.##", found.due.Amount()));
+  s.scr.PrintAt(12, 30, "AMOUNT DUE: " + Using(kMoneyTemplate, found.due.Amount()));
   return Lookup::kFound;
 }
 

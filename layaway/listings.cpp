@@ -6,6 +6,7 @@
 #include "layaway/layaway_files.h"
 #include "layaway/layaway_screens.h"
 #include "numtext/numtext.h"
+#include "platform/devices.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/listing.h"
 #include "toolkit/screens.h"
@@ -96,7 +97,7 @@ void LayawayListing::PageRule() {
       listing_.NewPage();
     }
   } else if (listing_.Lines() > 54) {
-    s_.printer.Print("\f");
+    s_.printer.Print(Printer::kFormFeed);
     listing_.NewPage();
   }
 }
@@ -114,9 +115,9 @@ void LayawayListing::ClientLine(const LayawayClientRecord& r) {
 
 void LayawayListing::Closing(double remaining) {
   if (Full() && OnScreen())
-    Line(Using("    AMOUNT REMAINING:###,###.##", remaining));
+    Line("    AMOUNT REMAINING:" + Using(kMoneyTemplate, remaining));
   else
-    Line(Using("   AMOUNT REMAINING: ###,###.##", remaining));
+    Line("   AMOUNT REMAINING: " + Using(kMoneyTemplate, remaining));
   Line(kDashes);
   listing_.Count(2);
   PageRule();
@@ -149,7 +150,7 @@ void LayawayListing::Run() {
       if (TicketValue(e.EntryTicketNo) == number) {
         const double amount = remaining.Add(e.EntryAmount);
         if (Full()) {
-          Line("    " + e.EntryDate + "       " + Using("###,###.##", amount));
+          Line("    " + e.EntryDate + "       " + Using(kMoneyTemplate, amount));
           if (OnScreen()) {
             listing_.Count();
             PageRule();
@@ -170,7 +171,7 @@ void LayawayListing::Run() {
     s_.scr.ResetWindow();
     PressEnter(s_);
   } else {
-    s_.printer.Print("\f");
+    s_.printer.Print(Printer::kFormFeed);
     if (!Full()) PressEnter(s_);
   }
 }
@@ -257,7 +258,7 @@ StatusStep PrintDue(Session& s, const std::string& check) {
   }
   clients.Close();
   PressEnter(s);
-  s.printer.Print("\f");
+  s.printer.Print(Printer::kFormFeed);
   return StatusStep::Menu;
 }
 

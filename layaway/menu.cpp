@@ -5,7 +5,7 @@
 #include "platform/files.h"
 #include "platform/failure.h"
 #include "toolkit/screens.h"
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 #include "vrninc/company.h"
 
 namespace vrn::layaway {

@@ -6,19 +6,17 @@
 #include "layaway/layaway.h"
 #include "layaway/layaway_files.h"
 #include "layaway/layaway_screens.h"
+#include "platform/devices.h"
 #include "platform/files.h"
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
 #include "vrninc/company.h"
+#include "vrninc/records.h"
 
 namespace vrn::layaway {
 
 namespace {
-
-// Ledger-link records the payment moves money between.
-constexpr int64_t kLedgerCharge = 3;  // charge sales: shrinks by the amount paid
-constexpr int64_t kLedgerCash = 4;    // cash sales: grows by the amount paid
 
 struct Payment {
   FoundLayaway layaway;      // the layaway being paid
@@ -146,13 +144,13 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
     if (TicketValue(e.EntryTicketNo) != p.layaway.number) continue;
     const double amount = due.Add(e.EntryAmount);
     if (first)
-      pr.PrintLine("ORIGINAL TICKET AMOUNT: " + Using("###,###.##", amount));
+      pr.PrintLine("ORIGINAL TICKET AMOUNT: " + Using(kMoneyTemplate, amount));
     else
-      pr.PrintLine(Using("PAYMENT:    ###,###.##    ", amount) + e.EntryDate);
+      pr.PrintLine("PAYMENT:    " + Using(kMoneyTemplate, amount) + "    " + e.EntryDate);
     first = false;
   }
-  pr.PrintLine(Using("AMOUNT DUE: ###,###.##", due.Amount()));
-  pr.PrintLine("\f");
+  pr.PrintLine("AMOUNT DUE: " + Using(kMoneyTemplate, due.Amount()));
+  pr.PrintLine(Printer::kFormFeed);
 }
 
 // What a payment stores, worked out from the files before anything is written.
@@ -207,7 +205,7 @@ PaymentRecords ReadPayment(Session& s, const Payment& p) {
 // memory take the payment once its journal is complete.
 Step Store(Session& s, Payment& p) {
   SetStep(kStepPaymentStore);
-  std::string amount = Using("#######.##", -double(p.payment));
+  std::string amount = Using(kPlainMoneyTemplate, -double(p.payment));
   amount.erase(0, amount.find_first_not_of(' '));
   ChangeSet step("PAYMENT OF " + amount + " ON LAYAWAY " + Trimmed(p.layaway.typed));
   PaymentRecords r = ReadPayment(s, p);

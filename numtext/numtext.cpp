@@ -273,6 +273,8 @@ std::string Using(std::string_view tmpl, double value) {
   return out;
 }
 
+std::string WholeText(double value, int digits) { return Using(std::string(size_t(digits), '#'), value); }
+
 std::optional<std::string> FieldStored(double value, size_t width) {
   // Cents rounding passes a value through 16 digits of text, so from 13 digits before the point
   // on a cent is no longer kept exactly (10000000000000.99 rounds to 10000000000001).

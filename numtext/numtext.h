@@ -60,9 +60,24 @@ constexpr size_t kNumberFieldWidth = 10;
 // The field of a money line of a text file ("VRN.CMP"): 15 digits and the point after the sign,
 // the most cents rounding keeps to the cent.
 constexpr size_t kTextLineWidth = 17;
-// The money template of the ticket's item lines and totals on the screen, the ticket and the
-// history.
-constexpr std::string_view kLineMoney = "###,###.##";
+// The number templates of the programs, one name each. What stands beside a figure on a line (a
+// label, blanks, "$") is written beside the template's text, never copied into a template.
+// The money template: every money figure of the screens, tickets, reports, lists and layaway
+// printouts, and the ticket's quantities.
+inline constexpr std::string_view kMoneyTemplate = "###,###.##";
+// The money template of the 12-character columns of the wide reports (two blanks, then money).
+inline constexpr std::string_view kWideMoneyTemplate = "  ###,###.##";
+// Money without thousands groups: the amount of a layaway as registered and as a payment shows it.
+inline constexpr std::string_view kPlainMoneyTemplate = "#######.##";
+// A unit price or a quantity on hand in nine characters.
+inline constexpr std::string_view kShortMoneyTemplate = "######.##";
+// A unit price to the thousandth.
+inline constexpr std::string_view kThousandthsTemplate = "#####.###";
+// A quantity on hand in the stock search list.
+inline constexpr std::string_view kQuantityTemplate = "#####.##";
+// A whole number (a count, a client or salesman number) right-aligned in `digits` positions: the
+// template of that many "#".
+std::string WholeText(double value, int digits);
 // Whether a value is written through a number template without widening it ("%").
 bool FitsTemplate(std::string_view tmpl, double value);
 

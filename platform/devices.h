@@ -30,6 +30,14 @@ class PrinterPort {
 class Printer {
  public:
   static constexpr int kWidth = 132;
+  // The printer's control bytes, the one place the ticket, the reports and the layaway
+  // printouts take them from: condensed print on (15) and off (18), and form feed (12).
+  static constexpr std::string_view kCondensed = "\x0f";
+  static constexpr std::string_view kCondensedOff = "\x12";
+  static constexpr std::string_view kFormFeed = "\x0c";
+  // The end of a condensed printout: condensed off and form feed, sent together.
+  static constexpr char kEndCondensedBytes[] = {kCondensedOff[0], kFormFeed[0]};
+  static constexpr std::string_view kEndCondensed{kEndCondensedBytes, sizeof kEndCondensedBytes};
   explicit Printer(PrinterPort& port) : port_(port) {}
   // Text without a line end (the column is carried on to the next call).
   void Print(std::string_view text);

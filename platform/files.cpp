@@ -371,6 +371,20 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool MakeDirectory(const std::string& path) {
+  faults::Check(FileOp::kMakeDir, path);
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  if (errno == EEXIST) return false;
+  ThrowErrno(errno, path);
+}
+
+void MakeDirectories(const std::string& path) {
+  faults::Check(FileOp::kMakeDir, path);
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (ec) ThrowErrno(ec.value(), path);
+}
+
 void SyncDirectory(const std::string& dir) {
   faults::Check(FileOp::kSync, dir);
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

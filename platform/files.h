@@ -13,7 +13,7 @@
 
 namespace vrn {
 
-enum class FileOp { kOpen, kRead, kWrite, kSync, kRename, kRemove };
+enum class FileOp { kOpen, kRead, kWrite, kSync, kRename, kRemove, kMakeDir };
 
 // Test hooks.
 //
@@ -140,6 +140,12 @@ void RemoveFile(const std::string& path);  // a missing file is not a failure
 // be made again after a stop at any point: a move stopped between the link and the unlink is
 // finished. Returns false when nothing was moved: from is missing, or to is there already.
 bool MoveFileNoReplace(const std::string& from, const std::string& to);
+// Makes the directory path, whose parent is there; false when anything is there under the name
+// already (nothing is made then).
+bool MakeDirectory(const std::string& path);
+// Makes the directory path with any missing parents; nothing when it is a directory already.
+// Throws the failure when one cannot be made (a file in the way included).
+void MakeDirectories(const std::string& path);
 // Flushes a directory's entries (a file made, renamed or removed in it) to the disk.
 void SyncDirectory(const std::string& dir);
 // The directory part of a path ("." for a bare file name).

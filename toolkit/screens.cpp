@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 
 namespace vrn {
 

@@ -23,8 +23,8 @@ bool AskSearchText(Session& s, std::string_view prompt, std::string& search) {
 }
 
 std::string ItemListLine(const InventoryRecord& item) {
-  return item.StockNo + " " + item.Description + Using(" #####.## ", NumValue(item.QtyOnHand)) + item.Unit +
-         " " + Using("$###,###.##", NumValue(item.Price1));
+  return item.StockNo + " " + item.Description + " " + Using(kQuantityTemplate, NumValue(item.QtyOnHand)) + " " + item.Unit +
+         " " + "$" + Using(kMoneyTemplate, NumValue(item.Price1));
 }
 
 void EndSearchList(Session& s) {

@@ -1,9 +1,9 @@
-// The Session every screen of a program works on: the program-wide values of the record layer
+// The Session every screen of a program works on: the program-wide values (program_values.h)
 // with what the screens add and the colour shortcuts. A test builds a Session over the scripted
 // display and fake devices.
 #pragma once
 
-#include "vrninc/program_values.h"
+#include "toolkit/program_values.h"
 
 namespace vrn {
 

@@ -6,7 +6,8 @@
 #include "platform/files.h"
 #include "platform/journal.h"
 #include "platform/keyboard.h"
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
+#include "vrninc/file_names.h"
 #include "vrninc/pending_layaway.h"
 #include "toolkit/screens.h"
 
@@ -83,10 +84,10 @@ std::optional<int> RefuseDamagedCompanyFile(Session& s) {
   std::string why;
   try {
     if (CompanyFileWhole(lines)) return std::nullopt;
-    why = lines == 0 ? std::string("VRN.CMP NOT FOUND: 0 OF ITS 456 LINES WERE READ.")
-                     : "VRN.CMP IS SHORT: " + std::to_string(lines) + " OF ITS 456 LINES WERE READ.";
+    why = lines == 0 ? std::string(kCompanyFile) + " NOT FOUND: 0 OF ITS 456 LINES WERE READ."
+                     : std::string(kCompanyFile) + " IS SHORT: " + std::to_string(lines) + " OF ITS 456 LINES WERE READ.";
   } catch (const Failure& f) {
-    why = std::string("VRN.CMP CANNOT BE READ: ") + FailureWords(f.kind) + ".";
+    why = std::string(kCompanyFile) + " CANNOT BE READ: " + FailureWords(f.kind) + ".";
   }
   s.CloseAllFiles();
   s.scr.Bell();
@@ -97,7 +98,7 @@ std::optional<int> RefuseDamagedCompanyFile(Session& s) {
   return HandBackAfterRefusal(s);
 }
 
-bool CompanyFileOpens() { return FileOpensForReading("VRN.CMP"); }
+bool CompanyFileOpens() { return FileOpensForReading(kCompanyFile); }
 
 // Layaway: asks whether the screen is a colour or a monochrome one. Returns false for "Q".
 bool AskMonitorType(Session& s) {

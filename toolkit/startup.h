@@ -29,10 +29,8 @@ enum StartupStep : int {
   kStepRepair = 10,          // the repair at start: the crash journal, part layaway records
 };
 
-// Program-wide values of the programs: field masks and money print formats.
+// Program-wide values of the programs: field masks.
 inline constexpr std::string_view kNumberMask = "9999999999";
-inline constexpr std::string_view kMoneyFormat = "###,###.##";
-inline constexpr std::string_view kMoneyFormatWide = "  ###,###.##";
 inline constexpr std::string_view kText30 = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";
 
 struct ProgramHooks {

@@ -17,6 +17,7 @@
 #include "vrn/shop/settings.h"
 #include "vrn/shop/shop_files.h"
 #include "vrn/shop/shop_text.h"
+#include "vrn/shop_commands.h"
 
 namespace vrn {
 

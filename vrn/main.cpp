@@ -10,7 +10,7 @@
 #include "platform/posix/run.h"
 #include "vrn/commands.h"
 #include "vrn/history/output.h"
-#include "vrn/menu.h"
+#include "vrn/menu/menu.h"
 #include "vrn/shop/shop.h"
 
 int main(int argc, char** argv) {

@@ -2,7 +2,7 @@
 // data directory only while its maintenance screens are open, so a second terminal may show the
 // menu of the same shop.
 #include "platform/posix/run.h"
-#include "vrn/menu.h"
+#include "vrn/menu/menu.h"
 
 namespace vrn::menu {
 

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/journal.h"
 #include "numtext/numtext.h"
+#include "vrninc/file_names.h"
 
 namespace vrn {
 
@@ -51,26 +52,12 @@ class ItemReader {
   size_t pos_ = 0;
 };
 
-// The whole-line fields of lines 6 to 23, in file order.
-std::array<std::string CompanyTotals::*, 18> kMoneyLines = {
-    &CompanyTotals::CogsTotal,     &CompanyTotals::LastTicketNo,   &CompanyTotals::SalesTaxYTD,
-    &CompanyTotals::SalesWTD,      &CompanyTotals::SalesMTD,       &CompanyTotals::SalesYTD,
-    &CompanyTotals::SalesDaily,    &CompanyTotals::CashDaily,      &CompanyTotals::ChargeDaily,
-    &CompanyTotals::CardDaily,     &CompanyTotals::TaxableDaily,   &CompanyTotals::NonTaxableDaily,
-    &CompanyTotals::TaxableWTD,    &CompanyTotals::NonTaxableWTD,  &CompanyTotals::TaxableMTD,
-    &CompanyTotals::NonTaxableMTD, &CompanyTotals::TaxableYTD,     &CompanyTotals::NonTaxableYTD};
-
-std::array<std::string DeptTotal::*, 8> kDeptLines = {
-    &DeptTotal::SalesDaily, &DeptTotal::CogsDaily, &DeptTotal::SalesWTD, &DeptTotal::CogsWTD,
-    &DeptTotal::SalesMTD,   &DeptTotal::CogsMTD,   &DeptTotal::SalesYTD, &DeptTotal::CogsYTD};
-
-
 }  // namespace
 
 float PercentRate(std::string_view percent) { return float(NumValue(percent) / 100.0); }
 
 void ReadCompanyTotals(CompanyTotals& t) {
-  std::vector<std::string> lines = ReadTextLines("VRN.CMP");
+  std::vector<std::string> lines = ReadTextLines(kCompanyFile);
   auto Short = [&]() {
     throw CompanyFileShort(int(std::min(lines.size(), size_t(CompanyTotals::kLines - 1))));
   };
@@ -85,7 +72,7 @@ void ReadCompanyTotals(CompanyTotals& t) {
   line(t.CompanyPhone);
   line(t.SalesTaxPercent);
   t.SalesTaxRate = PercentRate(t.SalesTaxPercent);
-  for (auto m : kMoneyLines) line(t.*m);
+  for (auto m : kCompanyLines6To23) line(t.*m);
   for (auto& d : t.DeptTotals)
     for (auto m : kDeptLines) line(d.*m);
 
@@ -128,7 +115,7 @@ std::string CompanyTotalsText(const CompanyTotals& t) {
   line(t.CompanyCityStZip);
   line(t.CompanyPhone);
   line(t.SalesTaxPercent);
-  for (auto m : kMoneyLines) line(t.*m);
+  for (auto m : kCompanyLines6To23) line(t.*m);
   for (const auto& d : t.DeptTotals)
     for (auto m : kDeptLines) line(d.*m);
   for (float s : t.SalesmanSales) line(NumberFormSingle(s));
@@ -150,18 +137,13 @@ std::string CompanyTotalsText(const CompanyTotals& t) {
 }
 
 CompanyTotals CompanyTotalsAsFiled(CompanyTotals t) {
-  for (auto m : kMoneyLines)
-    if (m != &CompanyTotals::LastTicketNo) t.*m = RoundCents(t.*m);
-  for (auto& d : t.DeptTotals)
-    for (auto m : kDeptLines) d.*m = RoundCents(d.*m);
-  for (auto& st : t.TaxStates) st.TaxStateTaxYTD = RoundCents(st.TaxStateTaxYTD);
-  t.GstYTD = RoundCents(t.GstYTD);
+  ForEachMoneyLine(t, [](std::string& line) { line = RoundCents(line); });
   return t;
 }
 
 void StageCompanyTotals(ChangeSet& step, CompanyTotals& t) {
   t = CompanyTotalsAsFiled(std::move(t));
-  step.Replace("VRN.CMP", CompanyTotalsText(t));
+  step.Replace(kCompanyFile, CompanyTotalsText(t));
 }
 
 bool CompanyFileWhole(int& lines_read) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/failure.h"
+#include "vrninc/file_names.h"
 
 namespace vrn {
 
@@ -61,6 +62,33 @@ struct CompanyTotals {
   float& Salesman(int n) { return SalesmanSales[size_t(n - 1)]; }
 };
 
+// The whole-line values of lines 6 to 23, in file order (the last ticket number among the money).
+inline constexpr std::array<std::string CompanyTotals::*, 18> kCompanyLines6To23 = {
+    &CompanyTotals::CogsTotal,     &CompanyTotals::LastTicketNo,   &CompanyTotals::SalesTaxYTD,
+    &CompanyTotals::SalesWTD,      &CompanyTotals::SalesMTD,       &CompanyTotals::SalesYTD,
+    &CompanyTotals::SalesDaily,    &CompanyTotals::CashDaily,      &CompanyTotals::ChargeDaily,
+    &CompanyTotals::CardDaily,     &CompanyTotals::TaxableDaily,   &CompanyTotals::NonTaxableDaily,
+    &CompanyTotals::TaxableWTD,    &CompanyTotals::NonTaxableWTD,  &CompanyTotals::TaxableMTD,
+    &CompanyTotals::NonTaxableMTD, &CompanyTotals::TaxableYTD,     &CompanyTotals::NonTaxableYTD};
+// A department's eight lines, in file order.
+inline constexpr std::array<std::string DeptTotal::*, 8> kDeptLines = {
+    &DeptTotal::SalesDaily, &DeptTotal::CogsDaily, &DeptTotal::SalesWTD, &DeptTotal::CogsWTD,
+    &DeptTotal::SalesMTD,   &DeptTotal::CogsMTD,   &DeptTotal::SalesYTD, &DeptTotal::CogsYTD};
+
+// Calls visit(line) on every money line of t (a CompanyTotals, const or not), each once, always in
+// the same order: lines 6 and 8 to 23, the departments' lines, each state's tax collected and the
+// GST collected. The salesman totals (single precision) and the last ticket number are no money
+// lines.
+template <typename Totals, typename Visit>
+void ForEachMoneyLine(Totals& t, Visit&& visit) {
+  for (auto m : kCompanyLines6To23)
+    if (m != &CompanyTotals::LastTicketNo) visit(t.*m);
+  for (auto& d : t.DeptTotals)
+    for (auto m : kDeptLines) visit(d.*m);
+  for (auto& st : t.TaxStates) visit(st.TaxStateTaxYTD);
+  visit(t.GstYTD);
+}
+
 // A tax rate from a percent as typed: the percent divided by 100, then held in single precision.
 float PercentRate(std::string_view percent);
 
@@ -68,7 +96,7 @@ float PercentRate(std::string_view percent);
 struct CompanyFileShort : Failure {
   CompanyFileShort(int lines)
       : Failure(FailureKind::kInputPastEnd,
-                "VRN.CMP is short: " + std::to_string(lines) + " of its 456 lines were read"),
+                std::string(kCompanyFile) + " is short: " + std::to_string(lines) + " of its 456 lines were read"),
         lines_read(lines) {}
   int lines_read;  // lines of the file read, fewer than 456
 };

@@ -7,6 +7,7 @@
 
 #include "numtext/numtext.h"
 #include "platform/files.h"
+#include "vrninc/columns.h"
 
 namespace vrn {
 
@@ -32,30 +33,23 @@ constexpr std::string_view kAddressLabel = "ADDRESS:     ";
 constexpr std::string_view kCityLabel = "CITY ST ZIP: ";
 constexpr int kSalesmanCol = 55;  // "SALESMAN: " on the client line, the phone on the city line
 // An item line: the quantity, the stock number, the price, the tax flag and the line total.
-constexpr std::string_view kQtyTemplate = "###,###.##  ";
 constexpr int kStockCol = 14, kPriceCol = 36, kFlagCol = 53, kLineTotalCol = 67;
 constexpr size_t kStockWidth = 20;
 // The totals: a rule, then each label with its amount.
 constexpr int kLabelCol = 40, kAmountCol = 67;
 constexpr std::string_view kSubtotalLabel = "SUBTOTAL", kSalesTaxLabel = "SALESTAX",
                            kGstLabel = "GST     ", kTotalLabel = "   TOTAL", kRegLabel = "R: ";
-constexpr size_t kMoneyWidth = kLineMoney.size();
+constexpr size_t kMoneyWidth = kMoneyTemplate.size();
 // A comment entry: the date, two blanks, the comment.
 constexpr std::string_view kCommentGap = "  ";
 
 constexpr size_t Index(int col) { return size_t(col - 1); }
 
-// A line laid out by columns: text starts at col, the gap before it filled with blanks; text
-// that already reaches past col is followed directly.
-std::string At(std::string line, int col, std::string_view text) {
-  if (line.size() < Index(col)) line.resize(Index(col), ' ');
-  return line.append(text);
-}
 const std::string kHeading =
-    At(At(At(At("", 1, "QTY"), kStockCol, "STOCK #"), kPriceCol, "   PRICE"), 51, "TXBL?            SBTL");
-const std::string kTotalsRule = At("", kAmountCol, "----------");
+    Columns().At(1, "QTY").At(kStockCol, "STOCK #").At(kPriceCol, "   PRICE").At(51, "TXBL?            SBTL").Text();
+const std::string kTotalsRule = Columns().At(kAmountCol, "----------").Text();
 
-std::string Money(const std::string& number_text) { return Using(kLineMoney, NumValue(number_text)); }
+std::string Money(const std::string& number_text) { return Using(kMoneyTemplate, NumValue(number_text)); }
 
 // A comment line of a record is written only when it begins above the blank.
 bool StoredComment(std::string_view l) { return !l.empty() && (unsigned char)l[0] > ' '; }
@@ -393,25 +387,30 @@ std::string TicketRecordText(const TicketRecord& r) {
   std::string out;
   auto line = [&out](std::string_view text) { out.append(text).append(kCrLf); };
   auto amount = [&line](std::string_view label, const std::string& value) {
-    line(At(At("", kLabelCol, label), kAmountCol, Money(value)));
+    line(Columns().At(kLabelCol, label).At(kAmountCol, Money(value)).Text());
   };
   line(kEquals);
   line(r.date + std::string(kGap) + r.time + std::string(kTicketMark) + NumberForm(NumValue(r.ticket)));
-  line(At(std::string(kClientLabel) + r.client_name, kSalesmanCol, std::string(kSalesmanLabel) + r.salesman));
+  line(Columns().Add(kClientLabel).Add(r.client_name).At(kSalesmanCol, kSalesmanLabel).Add(r.salesman).Text());
   line(std::string(kAddressLabel) + r.address);
-  line(At(std::string(kCityLabel) + r.city_st_zip, kSalesmanCol, r.phone));
+  line(Columns().Add(kCityLabel).Add(r.city_st_zip).At(kSalesmanCol, r.phone).Text());
   line(kHeading);
   line(kDashes);
   for (const HistoryItem& i : r.items)
-    line(At(At(At(At(Using(kQtyTemplate, NumValue(i.qty)), kStockCol, i.stock_no), kPriceCol, Money(i.unit_price)),
-               kFlagCol, i.tax_flag),
-            kLineTotalCol, Money(i.line_total)));
+    line(Columns()
+             .Add(Using(kMoneyTemplate, NumValue(i.qty)))
+             .Blanks(2)
+             .At(kStockCol, i.stock_no)
+             .At(kPriceCol, Money(i.unit_price))
+             .At(kFlagCol, i.tax_flag)
+             .At(kLineTotalCol, Money(i.line_total))
+             .Text());
   line(kTotalsRule);
   amount(kSubtotalLabel, r.subtotal);
   amount(kSalesTaxLabel, r.sales_tax);
   if (r.gst_line) amount(kGstLabel, r.gst);
   amount(kTotalLabel, r.total);
-  if (r.gst_reg) line(At("", kLabelCol, std::string(kRegLabel) + *r.gst_reg));
+  if (r.gst_reg) line(Columns().At(kLabelCol, kRegLabel).Add(*r.gst_reg).Text());
   int comments = 0;
   for (const std::string& c : r.comments)
     if (StoredComment(c) && ++comments <= 2) line(c);

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn {
+#include "vrninc/file_names.h"
 
-inline constexpr const char* kHistoryFile = "VRN.HST";
+namespace vrn {
 
 // One item line of a ticket record; the numbers as number text. Read back, they are plain
 // decimal text ("1234.50", "-2.00") and the stock number has no trailing blanks.

@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "platform/journal.h"
+#include "vrninc/file_names.h"
 
 namespace vrn {
-
-inline constexpr const char* kPendingLayawayFile = "LAYAWAY.PND";
 
 struct PendingLayaway {
   std::string ticket;  // the ticket number, trimmed ("1001")

@@ -6,6 +6,7 @@
 
 #include "numtext/numtext.h"
 #include "vrninc/company.h"
+#include "vrninc/file_names.h"
 #include "vrninc/pending_layaway.h"
 
 namespace vrn {
@@ -18,22 +19,22 @@ namespace {
 // module, so no journal is written or repaired without the table.
 [[maybe_unused]] const bool kJournalFilesInstalled = [] {
   InstallJournalFiles({
-      {"VRN.CMP", 0, CompanyTotals::kLines, "RM"},
-      {"VRN.CLR", 0, 0, "RDM"},
-      {"VRN.TKT", 0, 0, "RDM"},
-      {"VRN.DAT", InventoryRecord::kLength, 0, "WRDM"},
-      {"VRN.ISM", InventoryIndexEntry::kLength, 0, "WRDM"},
-      {"VRN.CLI", ClientRecord::kLength, 0, "WRDM"},
-      {"VRN.HST", 0, 0, "ARDM"},
-      {"LAYAWAY.DAT", LayawayEntry::kLength, 0, "WRDM"},
-      {"LAYAWAY.TMP", LayawayEntry::kLength, 0, "WRDM"},
-      {"LAYAWAY.CLI", LayawayClientRecord::kLength, 0, "WRDM"},
+      {kCompanyFile, 0, CompanyTotals::kLines, "RM"},
+      {kColorFile, 0, 0, "RDM"},
+      {kFooterFile, 0, 0, "RDM"},
+      {kInventoryFile, InventoryRecord::kLength, 0, "WRDM"},
+      {kIndexFile, InventoryIndexEntry::kLength, 0, "WRDM"},
+      {kClientFile, ClientRecord::kLength, 0, "WRDM"},
+      {kHistoryFile, 0, 0, "ARDM"},
+      {kLayawayEntriesFile, LayawayEntry::kLength, 0, "WRDM"},
+      {kLayawayTempFile, LayawayEntry::kLength, 0, "WRDM"},
+      {kLayawayClientsFile, LayawayClientRecord::kLength, 0, "WRDM"},
       // Left by the start-up merge of an earlier version, stopped part way: removed by the merge.
-      {"LAYAWAY.MRG", LayawayEntry::kLength, 0, "D"},
-      {"LAYAWAY.NEW", LayawayEntry::kLength, 0, "D"},
+      {kLayawayTakenFile, LayawayEntry::kLength, 0, "D"},
+      {kLayawayMergedFile, LayawayEntry::kLength, 0, "D"},
       {kPendingLayawayFile, 0, 0, "RDM"},
-      {"INSTRUCT.DOC", 0, 0, "RM"},
-      {"LAYAWAY.DOC", 0, 0, "RM"},
+      {kInstructionsFile, 0, 0, "RM"},
+      {kLayawayInstructionsFile, 0, 0, "RM"},
       {kLedgerRole, LedgerLinkRecord::kLength, 0, "W"},
   });
   return true;
@@ -207,26 +208,26 @@ OpenFiles DataFiles::Opening(FileNumber number, const std::string& path, int rec
 }
 
 OpenFiles DataFiles::OpenInventoryFiles() {
-  OpenFiles open = Opening(kInventory, "VRN.DAT", InventoryRecord::kLength);
-  open.Take(Opening(kIndex, "VRN.ISM", InventoryIndexEntry::kLength));
+  OpenFiles open = Opening(kInventory, kInventoryFile, InventoryRecord::kLength);
+  open.Take(Opening(kIndex, kIndexFile, InventoryIndexEntry::kLength));
   InventoryCount = file_[Index(kInventory)].Records();
   IndexCount = file_[Index(kIndex)].Records();
   return open;
 }
 
 OpenFiles DataFiles::OpenClientFile() {
-  OpenFiles open = Opening(kClients, "VRN.CLI", ClientRecord::kLength);
+  OpenFiles open = Opening(kClients, kClientFile, ClientRecord::kLength);
   ClientCount = file_[Index(kClients)].Records();
   return open;
 }
 
 OpenFiles DataFiles::OpenLayawayEntries() {
-  OpenFiles open = Opening(kLayawayEntries, "LAYAWAY.DAT", LayawayEntry::kLength);
+  OpenFiles open = Opening(kLayawayEntries, kLayawayEntriesFile, LayawayEntry::kLength);
   LayawayEntryCount = file_[Index(kLayawayEntries)].Records();
   return open;
 }
 
-OpenFiles DataFiles::OpenLayawayTemp() { return OpenLayawayTemp("LAYAWAY.TMP"); }
+OpenFiles DataFiles::OpenLayawayTemp() { return OpenLayawayTemp(kLayawayTempFile); }
 
 OpenFiles DataFiles::OpenLayawayTemp(const std::string& path) {
   OpenFiles open = Opening(kLayawayTemp, path, LayawayEntry::kLength);
@@ -235,7 +236,7 @@ OpenFiles DataFiles::OpenLayawayTemp(const std::string& path) {
 }
 
 OpenFiles DataFiles::OpenLayawayClients() {
-  OpenFiles open = Opening(kLayawayClients, "LAYAWAY.CLI", LayawayClientRecord::kLength);
+  OpenFiles open = Opening(kLayawayClients, kLayawayClientsFile, LayawayClientRecord::kLength);
   LayawayClientCount = file_[Index(kLayawayClients)].Records();
   return open;
 }
@@ -283,9 +284,9 @@ std::vector<std::string> SetAsidePartialRecords() {
     int length;
   };
   std::vector<std::string> lines;
-  for (Kept k : {Kept{"LAYAWAY.CLI", LayawayClientRecord::kLength},
-                 Kept{"LAYAWAY.TMP", LayawayEntry::kLength},
-                 Kept{"LAYAWAY.DAT", LayawayEntry::kLength}}) {
+  for (Kept k : {Kept{kLayawayClientsFile, LayawayClientRecord::kLength},
+                 Kept{kLayawayTempFile, LayawayEntry::kLength},
+                 Kept{kLayawayEntriesFile, LayawayEntry::kLength}}) {
     if (!FileExists(k.name)) continue;
     std::string bytes = ReadWholeFile(k.name);
     size_t part = bytes.size() % size_t(k.length);
@@ -333,8 +334,8 @@ void FindStockNo(DataFiles& files, std::string_view stock_no, StockSearch& resul
   result.StockRecNo = RecordNumber(files.ReadIndex(found).IndexRecNo);
   if (result.StockRecNo > files.InventoryCount)
     throw Failure(FailureKind::kBadRecordNumber,
-                  "VRN.ISM entry " + std::to_string(found) + " points at record " +
-                      std::to_string(result.StockRecNo) + ", beyond the end of VRN.DAT");
+                  std::string(kIndexFile) + " entry " + std::to_string(found) + " points at record " +
+                      std::to_string(result.StockRecNo) + ", beyond the end of " + kInventoryFile);
 }
 
 int64_t RecordNumber(std::string_view text) {

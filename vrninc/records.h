@@ -102,6 +102,17 @@ struct LedgerLinkRecord {
   std::string Encode() const;
 };
 
+// The ledger-link records this system adds to, by record number, fixed with the ledger program.
+// A sale adds its sales tax, GST, taxable and non-taxable sales and its total to the record of
+// its payment type; a layaway payment moves its amount from the charge record to the cash one.
+inline constexpr int64_t kLedgerSalesTax = 1;
+inline constexpr int64_t kLedgerTaxable = 2;
+inline constexpr int64_t kLedgerCharge = 3;
+inline constexpr int64_t kLedgerCash = 4;
+inline constexpr int64_t kLedgerCard = 5;
+inline constexpr int64_t kLedgerNonTaxable = 6;
+inline constexpr int64_t kLedgerGst = 43;  // read, added to and written back like every other record
+
 // One open record file under a file number, for reading: a record file has no way to write. A
 // record reaches the disk only as a change of a journal step (StageRecord, or DataFiles' Write
 // functions, which take the step), made when the step commits.

@@ -2,6 +2,7 @@
 // stock-number order, price level 1 in the summary form and all four levels in the detailed one,
 // printed in condensed print or shown on the screen.
 #include "toolkit/screens.h"
+#include "platform/devices.h"
 #include "vrnrept/conventions.h"
 
 namespace vrn::report {
@@ -24,7 +25,7 @@ void PrintCatalog(Session& s, ReportState& st) {
   ShowKeyHint(s, hints::kStopPrinting);
 
   Printer& p = s.printer;
-  p.PrintLine(std::string(kCondensed) + s.cmp.CompanyName + "  CATALOG REPORT  " + s.Date() + "  " +
+  p.PrintLine(std::string(Printer::kCondensed) + s.cmp.CompanyName + "  CATALOG REPORT  " + s.Date() + "  " +
               s.Time());
   p.PrintLine();
   Columns heading;
@@ -36,13 +37,13 @@ void PrintCatalog(Session& s, ReportState& st) {
   InventoryWalk walk(s.files);
   Listing listing(s, kPrintedKeys, st.RefreshMs);  // S: the record in hand is still printed
   PrintedLines out(p, PrintedLines::kBlockBytes);
-  NumberColumns col(kMoneyFormatWide);  // the price columns
+  NumberColumns col(kWideMoneyTemplate);  // the price columns
   ListInventory(listing, walk, [&](const InventoryRecord& r) {
     s.scr.PrintAt(10, 41, r.StockNo);  // every record walked, also those left out
     if (PassesTypeSelection(st.TypeSelection, r)) CatalogPrintLine(out, col, r, detailed);
   });
   out.Flush();
-  p.PrintLine(kEndWide);
+  p.PrintLine(Printer::kEndCondensed);
   walk.Close();
 }
 

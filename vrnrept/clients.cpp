@@ -2,6 +2,7 @@
 // order, printed as a one-line list in condensed print or as mailing labels, or shown on the
 // screen three rows a client (the summary screen form shows only the number of client records).
 #include "toolkit/field_editor.h"
+#include "platform/devices.h"
 #include "toolkit/screens.h"
 #include "toolkit/startup.h"
 #include "vrnrept/conventions.h"
@@ -85,7 +86,7 @@ ClientStep PrintClients(Session& s, const ReportState& st, const ClientRun& run)
   s.scr.PrintAt(11, 29, "NOW PRINTING CLIENT # ");
   ShowKeyHint(s, hints::kStopPrinting);
   Printer& p = s.printer;
-  if (!labels) p.Print(kCondensed);
+  if (!labels) p.Print(Printer::kCondensed);
 
   Listing listing(s, kPrintedClientKeys, st.RefreshMs);
   PrintedLines out(p, PrintedLines::kBlockBytes);
@@ -108,7 +109,7 @@ ClientStep PrintClients(Session& s, const ReportState& st, const ClientRun& run)
   });
   out.Flush();
   held.Close();
-  p.PrintLine(kEndWide);  // in both forms
+  p.PrintLine(Printer::kEndCondensed);  // in both forms
   return ClientStep::Menu;
 }
 
@@ -137,7 +138,7 @@ ClientStep ShowClients(Session& s, const ReportState& st, const ClientRun& run) 
     WalkRecords<ClientRecord>(listing, clients, [&](const ClientRecord& c) {
       if (!Listed(c, minimum)) return;
       // The number shown is the record number in the file, not a count of the clients shown.
-      scr.PrintLine(Columns().Add(Using("#####", double(clients.Number()))).Blanks(2).Add(c.ClientName)
+      scr.PrintLine(Columns().Add(WholeText(double(clients.Number()), 5)).Blanks(2).Add(c.ClientName)
                         .Blanks(2).Add(c.ClientAddress).Text());
       scr.PrintLine(Columns().Add(c.ClientCityStZip).Blanks(2).Add(c.ClientPhone).Blanks(2)
                         .Add(Money10(c.ClientPurchasesYTD)).Text());

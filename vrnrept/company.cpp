@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "toolkit/field_editor.h"
+#include "platform/devices.h"
 #include "toolkit/screens.h"
 #include "vrninc/company.h"
 #include "vrnrept/conventions.h"
@@ -87,7 +88,7 @@ char AskYesNo(Session& s, int row, std::string_view question) {
   }
 }
 
-void PrintFormFeed(Printer& p) { p.PrintLine(kFormFeed); }
+void PrintFormFeed(Printer& p) { p.PrintLine(Printer::kFormFeed); }
 
 void PrintSalesmen(Session& s) {
   SetStep(kStepSalesmanPrint);
@@ -96,7 +97,7 @@ void PrintSalesmen(Session& s) {
   p.PrintLine();
   std::string line;
   for (int n = 1; n <= 100; ++n) {
-    line += Using("### ", n);
+    line += WholeText(n, 3) + " ";
     line += Money10(double(s.cmp.Salesman(n)));
     line += "    ";
     if (n % 4 == 0) {

@@ -83,8 +83,8 @@ bool PassesDepartments(std::string_view selection, const InventoryRecord& r) {
   return selection.find(r.Dept.empty() ? ' ' : r.Dept[0]) != std::string_view::npos;
 }
 
-std::string Money10(double value) { return Using(kMoneyFormat, value); }
-std::string Money12(double value) { return Using(kMoneyFormatWide, value); }
+std::string Money10(double value) { return Using(kMoneyTemplate, value); }
+std::string Money12(double value) { return Using(kWideMoneyTemplate, value); }
 
 std::string_view NumberColumns::operator()(const std::string& field) {
   if (field.size() > kShort) return long_ = Using(tmpl_, NumValue(field));

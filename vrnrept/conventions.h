@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "numtext/numtext.h"
+#include "vrninc/columns.h"
 #include "toolkit/listing.h"
 #include "toolkit/session.h"
 #include "vrninc/records.h"
@@ -159,44 +160,6 @@ class NumberColumns {
   std::vector<Slot> slots_;  // kSlots places
   std::string long_;         // the column of a text longer than a place holds, or too wide for one
 };
-
-// A line of text built left to right, each piece starting at a given column (1-based). It is
-// built in its own text, or at the end of a text given to it (a block of printed lines, so the
-// line is not copied there afterwards).
-class Columns {
- public:
-  Columns() : line_(own_), start_(0) {}
-  explicit Columns(std::string& into) : line_(into), start_(into.size()) {}
-  Columns(const Columns&) = delete;
-  Columns& operator=(const Columns&) = delete;
-
-  Columns& At(int col, std::string_view text) {
-    const size_t want = start_ + size_t(col - 1);
-    if (line_.size() < want) line_.resize(want, ' ');
-    line_ += text;
-    return *this;
-  }
-  Columns& Add(std::string_view text) {
-    line_ += text;
-    return *this;
-  }
-  Columns& Blanks(int n) {
-    line_.append(size_t(n), ' ');
-    return *this;
-  }
-  // The line built in its own text.
-  const std::string& Text() const { return own_; }
-
- private:
-  std::string own_;    // the line, unless built into another text
-  std::string& line_;  // where the line is built
-  size_t start_;       // where the line begins in line_
-};
-
-// Printer control bytes.
-inline constexpr std::string_view kCondensed = "\x0f";      // condensed print on (15)
-inline constexpr std::string_view kEndWide = "\x12\x0c";    // condensed off (18) and form feed (12)
-inline constexpr std::string_view kFormFeed = "\x0c";       // form feed (12)
 
 // The end of a screen report: the whole 25-row screen as the text window, then the ENTER wait.
 void EndScreenList(Session& s);

@@ -3,6 +3,7 @@
 // detailed form lists each item, the summary form only the total; printed in condensed print or
 // shown on the screen.
 #include "toolkit/field_editor.h"
+#include "platform/devices.h"
 #include "toolkit/screens.h"
 #include "vrnrept/conventions.h"
 
@@ -43,7 +44,7 @@ void PrintMaster(Session& s, ReportState& st, const std::string& selection) {
   ShowKeyHint(s, hints::kStopPrinting);
 
   Printer& p = s.printer;
-  p.PrintLine(std::string(kCondensed) + s.cmp.CompanyName + "  INVENTORY MASTER REPORT  " + s.Date() +
+  p.PrintLine(std::string(Printer::kCondensed) + s.cmp.CompanyName + "  INVENTORY MASTER REPORT  " + s.Date() +
               "  " + s.Time());
   p.PrintLine();
   if (detailed) {
@@ -60,7 +61,7 @@ void PrintMaster(Session& s, ReportState& st, const std::string& selection) {
   InventoryWalk walk(s.files);
   Listing listing(s, kPrintedKeys, st.RefreshMs);  // S: the record in hand is still printed
   PrintedLines out(p, PrintedLines::kBlockBytes);
-  NumberColumns col(kMoneyFormatWide);  // the figure columns of the item lines
+  NumberColumns col(kWideMoneyTemplate);  // the figure columns of the item lines
   ListInventory(listing, walk, [&](const InventoryRecord& r) {
     // A record whose stock number begins with a blank is no item on paper.
     if (r.StockNo[0] == ' ' || !PassesDepartments(selection, r)) return;
@@ -83,7 +84,7 @@ void PrintMaster(Session& s, ReportState& st, const std::string& selection) {
   out.Flush();
   p.PrintLine(rule);
   p.PrintLine("TOTAL COST OF INVENTORY: " + Money10(total));
-  p.PrintLine(kEndWide);
+  p.PrintLine(Printer::kEndCondensed);
   walk.Close();
 }
 

@@ -2,6 +2,7 @@
 // to its reorder point or below, with the quantity to order, the cost of that order (cost times
 // reorder quantity, unrounded) and the total of all orders. Both detail levels are the same.
 #include "toolkit/screens.h"
+#include "platform/devices.h"
 #include "vrnrept/conventions.h"
 
 namespace vrn::report {
@@ -22,7 +23,7 @@ void PrintReorders(Session& s, ReportState& st) {
   ShowKeyHint(s, hints::kPressStop);
 
   Printer& p = s.printer;
-  p.PrintLine(std::string(kCondensed) + s.cmp.CompanyName + "   REORDER REPORT    " + s.Date() + "   " +
+  p.PrintLine(std::string(Printer::kCondensed) + s.cmp.CompanyName + "   REORDER REPORT    " + s.Date() + "   " +
               s.Time());
   p.PrintLine();
   p.PrintLine(Columns().At(1, "STOCK #").At(23, "DESCRIPTION").At(62, "QTY").At(73, "COST")
@@ -36,7 +37,7 @@ void PrintReorders(Session& s, ReportState& st) {
   auto next = [&](InventoryRecord& r) { return walk.Next(r) && (scr.PrintAt(10, 53, r.StockNo), true); };
   Listing listing(s, kPrintedKeys, st.RefreshMs);  // S: the record in hand is still printed
   PrintedLines out(p, PrintedLines::kBlockBytes);
-  NumberColumns col(kMoneyFormatWide);  // the quantity, cost and reorder quantity columns
+  NumberColumns col(kWideMoneyTemplate);  // the quantity, cost and reorder quantity columns
   WalkRecords<InventoryRecord>(listing, next, [&](const InventoryRecord& r) {
     if (!PassesTypeSelection(st.TypeSelection, r) || !DueForReorder(r)) return;
     double cost = OrderCost(r);
@@ -48,7 +49,7 @@ void PrintReorders(Session& s, ReportState& st) {
   out.Flush();
   p.PrintLine(rule);
   p.PrintLine("TOTAL COST OF ORDERS: " + Money10(total));
-  p.PrintLine(kEndWide);
+  p.PrintLine(Printer::kEndCondensed);
   walk.Close();
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vrninc/columns.h"
+#include "vrninc/file_names.h"
 #include "vrntkt/sale.h"
 #include "vrntkt/ticket.h"
 
@@ -31,17 +33,6 @@ enum CompletionStep : int {
   kStepLayaway = 1800,
   kStepTender = 1900,
   kStepDrawer = 1910,
-};
-
-// A line of a printout built by columns: At(c, text) starts text at column c (counted from 1),
-// filling the gap with blanks. Text that already reaches past column c is followed directly.
-class ColumnLine {
- public:
-  ColumnLine& At(int col, std::string_view text);
-  const std::string& str() const { return text_; }
-
- private:
-  std::string text_;
 };
 
 // The client block of the printed ticket and the preview: name and salesman, address, city

@@ -8,7 +8,7 @@
 #include "toolkit/field_editor.h"
 #include "toolkit/screens.h"
 #include "toolkit/startup.h"
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 #include "vrntkt/completion.h"
 #include "vrntkt/program.h"
 #include "vrntkt/steps.h"

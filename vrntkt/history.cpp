@@ -7,6 +7,7 @@
 #include "platform/journal.h"
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
+#include "vrninc/file_names.h"
 #include "vrninc/history_record.h"
 #include "vrntkt/completion.h"
 #include "vrntkt/completion_internal.h"
@@ -55,7 +56,7 @@ void HistoryComment(TicketProgram& p) {
   s.Normal();
   s.scr.PrintAt(23, 1, blank);
   s.scr.PrintAt(24, 1, blank);
-  s.scr.PrintAt(24, 1, "Enter comment (will be stored to VRN.HST history file).");
+  s.scr.PrintAt(24, 1, "Enter comment (will be stored to " + std::string(kHistoryFile) + " history file).");
   const auto [comment, status] = FieldEditor(s, std::string(kCommentEntryWidth, 'X'), "", 23, 1);
   s.scr.PrintAt(23, 1, blank);
   s.scr.PrintAt(24, 1, blank);

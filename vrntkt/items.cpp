@@ -262,7 +262,7 @@ Step AskPrice(TicketProgram& p) {
   if (level == 1 || level == 2 || level == 3 || level == 4)
     p.LastUnitPrice = line.Item.Price(int(level));
   if (!LineFits(p, PendingLine(p, line.Qty, p.LastUnitPrice))) return RefusePrice(p, before);
-  s.scr.PrintAt(23, 36, Using("######.##", NumValue(p.LastUnitPrice)));
+  s.scr.PrintAt(23, 36, Using(kShortMoneyTemplate, NumValue(p.LastUnitPrice)));
   return Step::Cogs;
 }
 
@@ -307,7 +307,7 @@ Step AskTaxFlag(TicketProgram& p) {
   line.FullEntry = false;
   Caption(s, 11, 36, "PRLVL(OR $)", false);
   CenterText(s, 10, std::string(24, ' '));
-  s.scr.PrintAt(23, 36, Using("#####.###", NumValue(p.LastUnitPrice)));
+  s.scr.PrintAt(23, 36, Using(kThousandthsTemplate, NumValue(p.LastUnitPrice)));
   Caption(s, 11, 50, "TAX?(Y/N)", true);
 
   auto [text, status] = FieldEditor(s, "X", "", 23, 55);
@@ -348,9 +348,9 @@ Step AppendLine(TicketProgram& p) {
   double qty = NumValue(line.Qty);
   const std::string& total = pending.LineTotal;
   std::string desc = p.LastDescription.substr(0, 20);
-  std::string qty_text = Using("###,###.##", qty);
-  std::string price_text = Using("###,###.##", price);
-  std::string total_text = Using("###,###.##", NumValue(total));
+  std::string qty_text = Using(kMoneyTemplate, qty);
+  std::string price_text = Using(kMoneyTemplate, price);
+  std::string total_text = Using(kMoneyTemplate, NumValue(total));
   ScrollAreaLine(s, {{1, desc}, {23, qty_text}, {36, price_text}, {55, line.TaxFlag},
                      {61, total_text}});
   s.scr.PrintAt(23, 1, kBlankRow);

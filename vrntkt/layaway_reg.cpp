@@ -16,6 +16,7 @@
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
+#include "vrninc/file_names.h"
 #include "vrninc/pending_layaway.h"
 #include "vrntkt/completion_internal.h"
 
@@ -25,11 +26,11 @@ namespace {
 
 constexpr const char* kRegisterPrompt = "Do you wish to register to layaway file (Y/N)? ";
 constexpr const char* kDuePrompt = "Enter date first payment due (MM-DD-YYYY): ";
-constexpr const char* kClientsFile = "LAYAWAY.CLI";
-constexpr const char* kTempFile = "LAYAWAY.TMP";
+constexpr const char* kClientsFile = kLayawayClientsFile;
+constexpr const char* kTempFile = kLayawayTempFile;
 
 // The layaway program is present when its program file can be opened for reading.
-bool LayawayProgramPresent() { return FileOpensForReading("LAYAWAY.EXE"); }
+bool LayawayProgramPresent() { return FileOpensForReading(kLayawayProgramFile); }
 
 enum class Answer { kRegister, kNotRegistered, kAskAgain };
 
@@ -114,7 +115,7 @@ std::string TicketNumber(const Sale& sale) {
 }
 
 std::string TotalText(const Sale& sale) {
-  std::string total = Using("#######.##", NumValue(sale.Total));
+  std::string total = Using(kPlainMoneyTemplate, NumValue(sale.Total));
   total.erase(0, total.find_first_not_of(' '));
   return total;
 }

@@ -38,18 +38,10 @@ SaleFiles CurrentFiles(TicketProgram& p, const Sale& sale) {
   return f;
 }
 
-// The money lines of "VRN.CMP" a sale adds to.
+// The money lines of "VRN.CMP", which a sale adds to.
 std::vector<const std::string*> CompanyMoney(const CompanyTotals& c) {
-  std::vector<const std::string*> out = {
-      &c.CogsTotal,    &c.SalesTaxYTD,   &c.SalesWTD,        &c.SalesMTD,        &c.SalesYTD,
-      &c.SalesDaily,   &c.CashDaily,     &c.ChargeDaily,     &c.CardDaily,       &c.TaxableDaily,
-      &c.TaxableWTD,   &c.TaxableMTD,    &c.TaxableYTD,      &c.NonTaxableDaily, &c.NonTaxableWTD,
-      &c.NonTaxableMTD, &c.NonTaxableYTD, &c.GstYTD};
-  for (const DeptTotal& d : c.DeptTotals)
-    for (const std::string* f : {&d.SalesDaily, &d.CogsDaily, &d.SalesWTD, &d.CogsWTD, &d.SalesMTD,
-                                 &d.CogsMTD, &d.SalesYTD, &d.CogsYTD})
-      out.push_back(f);
-  for (const TaxState& st : c.TaxStates) out.push_back(&st.TaxStateTaxYTD);
+  std::vector<const std::string*> out;
+  ForEachMoneyLine(c, [&out](const std::string& line) { out.push_back(&line); });
   return out;
 }
 
@@ -81,7 +73,7 @@ TicketLine PendingLine(const TicketProgram& p, const std::string& qty, const std
 bool LineFits(TicketProgram& p, const TicketLine& line) {
   // The line on the screen, the printed ticket and the history.
   for (const std::string* f : {&line.LineQty, &line.LineUnitPrice, &line.LineTotal})
-    if (!FitsTemplate(kLineMoney, NumValue(*f))) return false;
+    if (!FitsTemplate(kMoneyTemplate, NumValue(*f))) return false;
 
   Ticket t = p.t;
   if (t.LineCount >= Ticket::kMaxLines) return false;
@@ -89,7 +81,7 @@ bool LineFits(TicketProgram& p, const TicketLine& line) {
   if (t.ClientName == kClientHint) t.ClientName.clear();
   const Sale sale = SaleOfTicket(t, p.s.cmp);
   for (const std::string* f : {&sale.Subtotal, &sale.SalesTax, &sale.Gst, &sale.Total})
-    if (!FitsTemplate(kLineMoney, NumValue(*f))) return false;
+    if (!FitsTemplate(kMoneyTemplate, NumValue(*f))) return false;
 
   const SaleRecords after = RecordsOfSale(sale, SaleContext{p.s.cmp, "", "", "", ""}, CurrentFiles(p, sale));
   for (const ItemOnFile& item : after.Items) {

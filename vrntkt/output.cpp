@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "platform/failure.h"
+#include "platform/devices.h"
 #include "platform/files.h"
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
+#include "vrninc/file_names.h"
 #include "vrntkt/completion.h"
 #include "vrntkt/completion_internal.h"
 #include "vrntkt/recording.h"
@@ -16,34 +18,25 @@ namespace vrn::ticket {
 
 namespace {
 
-constexpr const char* kMoney = "###,###.##";
-constexpr const char* kPrintedQty = "###,###.##  ";
-constexpr const char* kPreviewQty = "###,###.## ";
 constexpr const char* kCommentPrompt =
     "ENTER TWO LINE COMMENT (or ENTER [same]  or SPACE [none]):";
 
-std::string Money(const std::string& number_text) { return Using(kMoney, NumValue(number_text)); }
+std::string Money(const std::string& number_text) { return Using(kMoneyTemplate, NumValue(number_text)); }
 
 }  // namespace
 
-ColumnLine& ColumnLine::At(int col, std::string_view text) {
-  if (col > 0 && int(text_.size()) < col - 1) text_.resize(size_t(col - 1), ' ');
-  text_.append(text);
-  return *this;
-}
-
 std::vector<std::string> ClientBlock(const Sale& sale) {
-  return {ColumnLine().At(1, "CLIENT NAME: " + sale.ClientName).At(55, "SALESMAN: " + sale.SalesmanNo).str(),
+  return {Columns().At(1, "CLIENT NAME: " + sale.ClientName).At(55, "SALESMAN: " + sale.SalesmanNo).Text(),
           "ADDRESS:     " + sale.ClientAddress,
-          ColumnLine().At(1, "CITY ST ZIP: " + sale.ClientCityStZip).At(55, sale.ClientPhone).str()};
+          Columns().At(1, "CITY ST ZIP: " + sale.ClientCityStZip).At(55, sale.ClientPhone).Text()};
 }
 
 std::string PrintedLine(const TicketLine& l, const LineLayout& at) {
-  ColumnLine line;
-  line.At(1, Using(kPrintedQty, NumValue(l.LineQty))).At(14, l.LineStockNo);
+  Columns line;
+  line.At(1, Using(kMoneyTemplate, NumValue(l.LineQty)) + "  ").At(14, l.LineStockNo);
   if (at.description > 0) line.At(at.description, l.LineDescription);
   line.At(at.price, Money(l.LineUnitPrice)).At(at.flag, l.LineTaxFlag).At(at.total, Money(l.LineTotal));
-  return line.str();
+  return line.Text();
 }
 
 TotalsLayout PrintedTotals(bool wide, bool first_copy) {
@@ -55,18 +48,18 @@ std::vector<std::string> AmountLines(const Sale& sale, const CompanyTotals& cmp,
   const double gst_percent = NumValue(cmp.GstPercent);
   std::vector<std::string> out;
   auto amount = [&](std::string_view label, const std::string& value) {
-    out.push_back(ColumnLine().At(at.label_col, label).At(at.value_col, Money(value)).str());
+    out.push_back(Columns().At(at.label_col, label).At(at.value_col, Money(value)).Text());
   };
-  out.push_back(ColumnLine().At(at.rule_col, at.rule).str());
+  out.push_back(Columns().At(at.rule_col, at.rule).Text());
   amount("SUBTOTAL", sale.Subtotal);
   amount("SALESTAX", sale.SalesTax);
   if (at.gst_unless_zero ? gst_percent != 0 : gst_percent > 0) amount(at.gst_label, sale.Gst);
   amount("   TOTAL", sale.Total);
-  if (gst_percent != 0) out.push_back(ColumnLine().At(at.label_col, std::string(at.reg_label) + cmp.GstRegNo).str());
+  if (gst_percent != 0) out.push_back(Columns().At(at.label_col, std::string(at.reg_label) + cmp.GstRegNo).Text());
   return out;
 }
 
-std::vector<std::string> ReadFooterLines() { return ReadTextLines("VRN.TKT"); }
+std::vector<std::string> ReadFooterLines() { return ReadTextLines(kFooterFile); }
 
 Step AskCommentLines(TicketProgram& p) {
   Session& s = p.s;
@@ -116,7 +109,7 @@ namespace {
 void PrintCompanyHead(Printer& pr, const CompanyTotals& c, int centre) {
   auto centred = [&](const std::string& text) {
     int col = centre - int(std::nearbyint(double(text.size()) / 2.0));
-    pr.PrintLine(ColumnLine().At(std::max(col, 1), text).str());
+    pr.PrintLine(Columns().At(std::max(col, 1), text).Text());
   };
   centred(c.CompanyName);
   centred(c.CompanyAddress);
@@ -134,11 +127,11 @@ void PrintClientAndNumber(Printer& pr, const Sale& sale, const std::string& date
 
 void PrintItemLines(Printer& pr, const Sale& sale, bool wide) {
   const LineLayout& at = wide ? kPrinted132Columns : kPrinted80Columns;
-  ColumnLine heading;
+  Columns heading;
   heading.At(1, "QTY").At(14, "STOCK #");
   if (wide) heading.At(at.description, "DESCRIPTION");
   heading.At(at.price, "   PRICE").At(at.flag - 2, "TXBL?            SBTL");  // "TXBL?" over the flag
-  pr.PrintLine(heading.str());
+  pr.PrintLine(heading.Text());
   pr.PrintLine(std::string(wide ? 110 : 79, '-'));
   for (const TicketLine& l : sale.Lines) pr.PrintLine(PrintedLine(l, at));
 }
@@ -164,13 +157,13 @@ void PrintTicketCopy(TicketProgram& p, bool first_copy) {
   // sale with nothing printed, so the ticket number is not printed on two different tickets.
   const std::vector<std::string> footer = ReadFooterLines();
   const bool wide = c.TicketFormat == 2;  // 132 columns in condensed print
-  if (wide) pr.Print("\x0f");
+  if (wide) pr.Print(Printer::kCondensed);
   PrintCompanyHead(pr, c, wide ? 66 : 40);
   PrintClientAndNumber(pr, p.sale, s.Date());
   PrintItemLines(pr, p.sale, wide);
   for (const std::string& line : AmountLines(p.sale, c, PrintedTotals(wide, first_copy))) pr.PrintLine(line);
   PrintCommentsAndFooter(pr, p.t, footer);
-  pr.Print("\x12\x0c");
+  pr.Print(Printer::kEndCondensed);
   // Each copy is one print job, so a piped printer prints it while the clerk answers.
   pr.EndJob();
 }
@@ -200,22 +193,22 @@ Step Preview(TicketProgram& p) {
   scr.PrintLine("");
   scr.PrintLine("DATE: " + s.Date() + "        TICKET #: " + TicketNumberText(sale));
   scr.PrintLine("");
-  scr.PrintLine(ColumnLine()
+  scr.PrintLine(Columns()
                     .At(1, "    QTY")
                     .At(12, "STOCK #")
                     .At(33, "DESCRIPTION")
                     .At(64, "   PRICE")
                     .At(75, "TXBL")
-                    .str());
+                    .Text());
   scr.PrintLine(std::string(79, '-'));
   for (const TicketLine& l : sale.Lines) {
-    scr.PrintLine(ColumnLine()
-                      .At(1, Using(kPreviewQty, NumValue(l.LineQty)))
+    scr.PrintLine(Columns()
+                      .At(1, Using(kMoneyTemplate, NumValue(l.LineQty)) + " ")
                       .At(12, l.LineStockNo)
                       .At(33, l.LineDescription)
                       .At(64, Money(l.LineUnitPrice))
                       .At(75, l.LineTaxFlag)
-                      .str());
+                      .Text());
   }
   for (const std::string& line : AmountLines(sale, s.cmp, kPreviewTotals)) scr.PrintLine(line);
   PressEnter(s);

@@ -12,7 +12,9 @@
 #include "numtext/numtext.h"
 #include "platform/files.h"
 #include "platform/journal.h"
+#include "vrninc/file_names.h"
 #include "vrninc/history_record.h"
+#include "vrninc/records.h"
 #include "vrntkt/completion_internal.h"
 #include "vrntkt/recording.h"
 
@@ -22,15 +24,6 @@ namespace {
 
 // Every running total is number text; each addition is done in double precision and stored back.
 void Add(std::string& field, double value) { field = NumText(NumValue(field) + value); }
-
-// Ledger-link record numbers, fixed with the ledger program.
-constexpr int kLedgerSalesTax = 1;
-constexpr int kLedgerTaxable = 2;
-constexpr int kLedgerCharge = 3;
-constexpr int kLedgerCash = 4;
-constexpr int kLedgerCard = 5;
-constexpr int kLedgerNonTaxable = 6;
-constexpr int kLedgerGst = 43;  // read, added to and written back like every other record
 
 bool Stocked(const TicketLine& l) { return Trimmed(l.LineStockNo) != "S"; }
 
@@ -290,7 +283,7 @@ void WriteSaleRecords(TicketProgram& p, const SaleRecords& r) {
     step.Append(kHistoryFile, at, r.History);
   }
   SetStep(kStepWriteCompany);
-  step.Replace("VRN.CMP", r.CompanyFile);
+  step.Replace(kCompanyFile, r.CompanyFile);
   StageItems(s, step, r.Items);
   StageClient(s, step, r);
   StageLedger(s, step, r);

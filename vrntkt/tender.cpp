@@ -13,7 +13,6 @@ namespace vrn::ticket {
 
 namespace {
 
-constexpr const char* kAmount = " ###,###.##";
 
 // Opens the drawer: its code, then carriage return and line feed, to the drawer's port.
 void OpenDrawer(Session& s) {
@@ -42,13 +41,13 @@ Step Tender(TicketProgram& p) {
   s.scr.ResetWindow();
   s.scr.Clear();
   const double total = NumValue(p.sale.Total);
-  s.scr.PrintAt(17, 29, "  AMOUNT DUE:" + Using(kAmount, total));
+  s.scr.PrintAt(17, 29, "  AMOUNT DUE: " + Using(kMoneyTemplate, total));
   s.scr.PrintAt(19, 29, "AMT TENDERED:");
   const auto [typed, status] = FieldEditor(s, "9999999999", "", 19, 43);
   if (status != EditEnter) return Step::NewTicket;  // no change, no drawer, no pause
   const double tendered = NumValue(typed);
-  s.scr.PrintAt(19, 42, Using(kAmount, tendered));
-  s.scr.PrintAt(21, 29, "AMT RETURNED:" + Using(kAmount, tendered - total));
+  s.scr.PrintAt(19, 42, " " + Using(kMoneyTemplate, tendered));
+  s.scr.PrintAt(21, 29, "AMT RETURNED: " + Using(kMoneyTemplate, tendered - total));
   OpenDrawer(s);
   EmptyClientFields(p.t);
   PressEnter(s);

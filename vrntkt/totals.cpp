@@ -70,7 +70,7 @@ Step ShowTotals(TicketProgram& p) {
   Session& s = p.s;
   p.sale = SaleOfTicket(p.t, s.cmp);
   const Sale& sale = p.sale;
-  auto money = [](const std::string& value) { return Using("###,###.##", NumValue(value)); };
+  auto money = [](const std::string& value) { return Using(kMoneyTemplate, NumValue(value)); };
   auto line = [&](const std::string& text) { ScrollAreaLine(s, {{1, text}}); };
   line("          ----------");
   line("SUBTOTAL  " + money(sale.Subtotal));

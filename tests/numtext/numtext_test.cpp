@@ -113,6 +113,30 @@ TEST(Using, Templates) {
   for (const auto& c : cases) EXPECT_EQ(Using(c.tmpl, c.value), c.out) << c.tmpl << " " << c.value;
 }
 
+// A label or blanks written beside a named template give the bytes a template holding them gave,
+// a widened figure too (the printouts moved their labels out of their templates).
+TEST(Using, TextBesideATemplateIsTheTemplateWithTheText) {
+  const struct {
+    const char* before;
+    const char* after;
+    double value;
+  } cases[] = {
+      {"AMOUNT DUE: ", "", 7.25},
+      {"PAYMENT:    ", "    ", -12.5},
+      {"    AMOUNT REMAINING:", "", 1234567.891},  // widened with "%"
+      {"$", "", 0},
+      {" ", "  ", -0.001},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.before + Using(kMoneyTemplate, c.value) + c.after,
+              Using(std::string(c.before) + std::string(kMoneyTemplate) + c.after, c.value))
+        << c.before << c.value;
+  // A whole number in so many positions is the template of that many "#".
+  EXPECT_EQ(WholeText(42, 3), " 42");
+  EXPECT_EQ(WholeText(12.5, 5), "   13");
+  EXPECT_EQ(WholeText(1234567, 6), "%1234567");
+}
+
 // One rule of what fits a field, so a value is refused where it is typed instead of being cut
 // when it is stored.
 TEST(NumberFields, WhatFitsAField) {
@@ -137,10 +161,10 @@ TEST(NumberFields, WhatFitsAField) {
       {1e300, 400, false},
   };
   for (const Case& c : cases) EXPECT_EQ(FitsField(c.value, c.width), c.fits) << c.value;
-  EXPECT_TRUE(FitsTemplate(kLineMoney, 999999.99));
-  EXPECT_FALSE(FitsTemplate(kLineMoney, 999999.995));  // shows as 1,000,000.00
-  EXPECT_TRUE(FitsTemplate(kLineMoney, -99999.99));
-  EXPECT_FALSE(FitsTemplate(kLineMoney, -100000));     // the sign takes a position
+  EXPECT_TRUE(FitsTemplate(kMoneyTemplate, 999999.99));
+  EXPECT_FALSE(FitsTemplate(kMoneyTemplate, 999999.995));  // shows as 1,000,000.00
+  EXPECT_TRUE(FitsTemplate(kMoneyTemplate, -99999.99));
+  EXPECT_FALSE(FitsTemplate(kMoneyTemplate, -100000));     // the sign takes a position
 }
 
 TEST(NumberFields, WholeNumberReadsOnlyAPlainNumber) {

@@ -46,6 +46,10 @@ const FaultCase kFaultCases[] = {
     {"rename", FileOp::kRename, [] { RenameFile("DATA.DAT", "NEW.DAT"); }, "1234"},
     {"move", FileOp::kRename, [] { MoveFileNoReplace("DATA.DAT", "NEW.DAT"); }, "1234"},
     {"remove", FileOp::kRemove, [] { RemoveFile("DATA.DAT"); }, "1234"},
+    // A folder made (backups, restores), named as the work file so that the check below sees
+    // one made past the fault point.
+    {"make_folder", FileOp::kMakeDir, [] { MakeDirectory("DATA.DAT.NEW"); }, "1234"},
+    {"make_folders", FileOp::kMakeDir, [] { MakeDirectories("DATA.DAT.NEW/SUB"); }, "1234"},
     // An export's output file: its open, its writes and its rename into place.
     {"output_open", FileOp::kOpen, [] { OutputFile f("NEW.DAT"); }, "1234"},
     {"output_write", FileOp::kWrite, [] { OutputFile("DATA.DAT").Append("ABCD"); }, "1234"},

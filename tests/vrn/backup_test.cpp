@@ -222,6 +222,47 @@ TEST_F(BackupTest, ABackupThatFailsLeavesNoArchive) {
   EXPECT_EQ(ShopFiles("."), before);
 }
 
+// Every folder a backup or a restore makes passes the file layer's fault point: when it cannot
+// be made the command says which folder and stops, the shop and the backup folder as they were
+// (no archive, no staging folder, no dated folder left). A folder made around the file layer
+// would be out of reach of this row and of the crash loops.
+TEST_F(BackupTest, AFolderThatCannotBeMadeStopsTheCommandBeforeAnyChange) {
+  ASSERT_EQ(Run({"backup", bk}).code, 0);
+  const std::string fresh = bk + "/NEW";
+  struct Case {
+    const char* name;
+    std::vector<std::string> command;
+    int nth;  // the folder made that fails
+    std::string message;
+  };
+  const Case cases[] = {
+      {"the backup folder", {"backup", fresh}, 1,
+       "VRN backup: the backup folder " + fresh + " cannot be made: "},
+      {"a close's backup folder", {"close-day", "--backup", fresh}, 1,
+       "VRN close-day: the backup failed (the backup folder " + fresh + " cannot be made: "},
+      {"the restore's staging folder", {"restore", kArchive}, 1,
+       "VRN restore: the staging folder VRN-RESTORE.TMP cannot be made; nothing was changed\n"},
+      {"the folder of the files a restore replaces", {"restore", kArchive}, 2,
+       "VRN restore: the folder VRN-OLD-20240315-143005 for the present files cannot be made; "
+       "nothing was changed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::map<std::string, std::string> before = Files();
+    const std::set<std::string> names = Names();
+    faults::Arm(FileOp::kMakeDir, c.nth, FailureKind::kPermissionDenied);
+    shop::testing::CommandRun r = Run(c.command);
+    const bool fired = faults::Fired();
+    faults::Disarm();
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(Names(), names);
+    EXPECT_FALSE(fs::exists(fresh));
+  }
+}
+
 TEST_F(BackupTest, ARestoreThatFailsHalfwayIsFinishedByTheNextCommand) {
   ASSERT_EQ(Run({"backup", bk}).code, 0);
   const std::map<std::string, std::string> backed_up = ShopFiles(".");

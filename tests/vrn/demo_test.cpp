@@ -6,7 +6,7 @@
 #include "platform/testing/fakes.h"
 #include "shop_fixture.h"
 #include "numtext/numtext.h"
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"
 

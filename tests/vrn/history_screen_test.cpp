@@ -8,7 +8,7 @@
 #include "tests/vrn/history_fixture.h"
 #include "vrn/history/history_file.h"
 #include "vrn/history/history_screen.h"
-#include "vrn/menu.h"
+#include "vrn/menu/menu.h"
 
 namespace vrn::history::testing {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "shop_fixture.h"
 #include "numtext/numtext.h"
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 #include "vrninc/company.h"
 #include "vrninc/history_record.h"
 #include "vrninc/records.h"

@@ -16,6 +16,7 @@
 #include "tests/vrn/shop_fixture.h"
 #include "numtext/numtext.h"
 #include "vrn/maint/commands.h"
+#include "vrn/shop_commands.h"
 #include "vrn/shop/settings.h"
 #include "vrninc/company.h"
 #include "vrninc/records.h"

@@ -6,7 +6,7 @@
 #include "platform/files.h"
 #include "platform/journal.h"
 #include "tests/toolkit/rig.h"
-#include "vrn/menu.h"
+#include "vrn/menu/menu.h"
 
 namespace vrn::testing {
 namespace {

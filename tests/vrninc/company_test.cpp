@@ -158,6 +158,29 @@ TEST(CompanyTotals, ItemByItemLines) {
 
 // Rates are the percent divided by 100 and then held in single precision, not the single-precision
 // percent divided in single precision: the two differ for percents such as 5.3.
+// The walk over the money lines (the rounding of a filed company file, the fit check of a sale
+// and a new shop's zeros all use it) reaches each money line once and nothing else: a line it
+// missed would be filed unrounded and never checked against its field.
+TEST(CompanyTotals, TheMoneyWalkReachesEveryMoneyLineOnce) {
+  CompanyTotals t;
+  ForEachMoneyLine(t, [](std::string& line) { line += "M"; });
+  // Filed, every value but the money lines is as it was: only the money lines were reached.
+  std::vector<std::string> lines;
+  std::istringstream in(CompanyTotalsText(t));
+  for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.size() - 1));
+  ASSERT_EQ(lines.size(), size_t(CompanyTotals::kLines));
+  auto money = [](size_t line) {  // line from 1
+    return line == 6 || (line >= 8 && line <= 311) || (line >= 412 && line <= 447 && (line - 412) % 3 == 2) ||
+           line == 456;
+  };
+  for (size_t n = 1; n <= lines.size(); ++n) {
+    if (money(n))
+      EXPECT_EQ(lines[n - 1], "M") << "line " << n;
+    else
+      EXPECT_NE(lines[n - 1], "M") << "line " << n;
+  }
+}
+
 TEST(CompanyTotals, RatesAreDividedThenHeldInSinglePrecision) {
   EXPECT_EQ(PercentRate("5.3"), float(0.053));
   EXPECT_NE(PercentRate("5.3"), 5.3f / 100.0f);

@@ -7,7 +7,7 @@
 #include "platform/files.h"
 #include "tests/vrnrept/fixture.h"
 #include "toolkit/startup.h"
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 #include "vrnrept/conventions.h"
 
 namespace vrn::report::testing {

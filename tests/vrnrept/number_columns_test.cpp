@@ -13,14 +13,14 @@
 namespace vrn::report {
 namespace {
 
-std::string Direct(const std::string& field) { return Using(kMoneyFormatWide, NumValue(field)); }
+std::string Direct(const std::string& field) { return Using(kWideMoneyTemplate, NumValue(field)); }
 
 TEST(NumberColumns, EveryTextGivesItsOwnColumn) {
   // Three times as many texts as the table has places, twice over in two orders: texts that
   // share a place take turns in it, and none may come back with another text's column.
   std::vector<std::string> fields;
   for (size_t i = 0; i < 3 * NumberColumns::kSlots; ++i) fields.push_back(NumText(double(i) / 4 - 50));
-  NumberColumns col(kMoneyFormatWide);
+  NumberColumns col(kWideMoneyTemplate);
   for (int pass = 0; pass < 2; ++pass) {
     for (size_t k = 0; k < fields.size(); ++k) {
       const std::string& f = fields[pass == 0 ? k : fields.size() - 1 - k];
@@ -45,7 +45,7 @@ TEST(NumberColumns, TextsOfOneValueAndTextsTooLongForAPlace) {
       {" 123456789012", Direct(" 123456789012")},
   };
   ASSERT_GT(Direct(" 123456789012").size(), 15u);  // the widened column does not fit a place
-  NumberColumns col(kMoneyFormatWide);
+  NumberColumns col(kWideMoneyTemplate);
   for (const auto& c : cases) EXPECT_EQ(std::string(col(c.field)), c.column) << "'" << c.field << "'";
 }
 

@@ -7,7 +7,7 @@
 
 #include "tests/support/company_file.h"
 #include "tests/vrntkt/completion_fixture.h"
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 
 namespace vrn::ticket::testing {
 namespace {

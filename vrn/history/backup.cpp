@@ -21,16 +21,19 @@
 #include "platform/files.h"
 #include "platform/journal.h"
 #include "vrninc/company.h"
+#include "vrninc/file_names.h"
 #include "vrninc/records.h"
+#include "vrn/shop/shop.h"
 
 namespace vrn::history {
 
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kBackupFiles = {
-    "VRN.CMP",     "VRN.CLR",     "VRN.TKT",     "VRN.DAT",      "VRN.ISM",    "VRN.CLI",
-    "VRN.HST",     "LAYAWAY.DAT", "LAYAWAY.TMP", "LAYAWAY.CLI",  "INSTRUCT.DOC", "LAYAWAY.DOC",
-    "LAYAWAY.PND"};
+    kCompanyFile,        kColorFile,       kFooterFile,         kInventoryFile,
+    kIndexFile,          kClientFile,      kHistoryFile,        kLayawayEntriesFile,
+    kLayawayTempFile,    kLayawayClientsFile, kInstructionsFile, kLayawayInstructionsFile,
+    kPendingLayawayFile};
 
 bool IsShopFile(const std::string& path) {
   for (const auto& name : kBackupFiles)
@@ -41,8 +44,8 @@ bool IsShopFile(const std::string& path) {
 namespace {
 
 constexpr size_t kChunk = 1 << 16;  // bytes copied at a time
-constexpr const char* kStaging = "VRN-RESTORE.TMP";
-const std::string kAsidePrefix = "VRN-OLD-";  // the folders of the files a restore replaced
+constexpr const char* kStaging = shop::kRestoreStaging;
+const std::string kAsidePrefix = shop::kRestoreAsidePrefix;  // folders of the files replaced
 
 struct ArchiveFree {
   void operator()(archive* a) const { archive_free(a); }
@@ -63,6 +66,22 @@ std::string Stamp(Clock& clock) {
   const std::string d = clock.Date(), t = clock.Time();  // "MM-DD-YYYY", "HH:MM:SS"
   return d.substr(6, 4) + d.substr(0, 2) + d.substr(3, 2) + "-" + t.substr(0, 2) + t.substr(3, 2) +
          t.substr(6, 2);
+}
+
+// What went wrong in a failure of the file layer on path, without the path it names first.
+std::string ReasonOf(const Failure& f, const std::string& path) {
+  const std::string what = f.what();
+  return what.rfind(path + ": ", 0) == 0 ? what.substr(path.size() + 2) : what;
+}
+
+// Makes a folder of a restore through the file layer: false when it cannot be made or something
+// is there under its name already.
+bool MakeRestoreFolder(const std::string& path) {
+  try {
+    return MakeDirectory(path);
+  } catch (const Failure&) {
+    return false;
+  }
 }
 
 bool PlainFile(const std::string& path, struct stat& st) {
@@ -92,9 +111,9 @@ struct RecordFile {
   int length;
 };
 constexpr RecordFile kRecordFiles[] = {
-    {"VRN.DAT", InventoryRecord::kLength},    {"VRN.ISM", InventoryIndexEntry::kLength},
-    {"VRN.CLI", ClientRecord::kLength},       {"LAYAWAY.DAT", LayawayEntry::kLength},
-    {"LAYAWAY.TMP", LayawayEntry::kLength},   {"LAYAWAY.CLI", LayawayClientRecord::kLength}};
+    {kInventoryFile, InventoryRecord::kLength},     {kIndexFile, InventoryIndexEntry::kLength},
+    {kClientFile, ClientRecord::kLength},           {kLayawayEntriesFile, LayawayEntry::kLength},
+    {kLayawayTempFile, LayawayEntry::kLength},      {kLayawayClientsFile, LayawayClientRecord::kLength}};
 
 // More text than a whole "VRN.CMP" ever holds: 456 lines of at most a few dozen characters.
 constexpr size_t kCompanyTextLimit = 1 << 20;
@@ -111,11 +130,11 @@ std::string UnsoundRecords(const std::string& name, int64_t size) {
 // Why a "VRN.CMP" text is not the whole file of CompanyTotals::kLines lines, or "". Its lines
 // are counted as the programs read them: each ends at a line feed, and a last one without counts.
 std::string UnsoundCompanyText(const std::string& text) {
-  if (text.size() >= kCompanyTextLimit) return "VRN.CMP is far larger than the shop's company file";
+  if (text.size() >= kCompanyTextLimit) return std::string(kCompanyFile) + " is far larger than the shop's company file";
   size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
   if (!text.empty() && text.back() != '\n') ++lines;
   if (lines == size_t(CompanyTotals::kLines)) return "";
-  return "VRN.CMP holds " + std::to_string(lines) + " lines, not its " +
+  return std::string(kCompanyFile) + " holds " + std::to_string(lines) + " lines, not its " +
          std::to_string(CompanyTotals::kLines);
 }
 
@@ -133,9 +152,11 @@ std::string ArchiveName(Clock& clock, int n) {
 }
 
 std::string WriteBackup(const std::string& dir, Clock& clock, std::string* unsound) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) throw BackupError("the backup folder " + dir + " cannot be made: " + ec.message());
+  try {
+    MakeDirectories(dir);
+  } catch (const Failure& f) {
+    throw BackupError("the backup folder " + dir + " cannot be made: " + ReasonOf(f, dir));
+  }
   // The first name of this second not taken yet; a later one if another backup takes it first.
   int n = 1;
   auto name = [&] { return (fs::path(dir) / ArchiveName(clock, n)).string(); };
@@ -233,7 +254,7 @@ ArchiveContents ReadArchive(const std::string& path, const std::string& unpack_t
         out_file = DiskFile::Open((fs::path(unpack_to) / name).string(), DiskFile::Mode::kCreateTruncate);
       while ((n = archive_read_data(a.get(), buf.data(), buf.size())) > 0) {
         if (out_file.IsOpen()) out_file.Append(std::string_view(buf.data(), size_t(n)));
-        if (name == "VRN.CMP" && company.size() < kCompanyTextLimit) company.append(buf.data(), size_t(n));
+        if (name == kCompanyFile && company.size() < kCompanyTextLimit) company.append(buf.data(), size_t(n));
         got += n;
       }
       if (out_file.IsOpen()) out_file.Sync();
@@ -245,19 +266,19 @@ ArchiveContents ReadArchive(const std::string& path, const std::string& unpack_t
       throw BackupError(path + " is not a whole backup: " + name + " is cut short");
     out.members.push_back({name, got});
     if (out.unsound.empty())
-      out.unsound = name == "VRN.CMP" ? UnsoundCompanyText(company) : UnsoundRecords(name, got);
+      out.unsound = name == kCompanyFile ? UnsoundCompanyText(company) : UnsoundRecords(name, got);
   }
   if (r != ARCHIVE_EOF)
     throw BackupError(path + " is not a whole backup: " + ArchiveMessage(a.get()));
-  if (!seen.count("VRN.CMP"))
-    throw BackupError(path + " holds no VRN.CMP; it is not a backup of a shop");
+  if (!seen.count(kCompanyFile))
+    throw BackupError(path + " holds no " + kCompanyFile + "; it is not a backup of a shop");
   return out;
 }
 
 std::string RestoreBackup(const std::string& path, Clock& clock) {
   std::error_code ec;
   fs::remove_all(kStaging, ec);  // left by a restore stopped before it began
-  if (!fs::create_directory(kStaging, ec) || ec)
+  if (!MakeRestoreFolder(kStaging))
     throw BackupError(std::string("the staging folder ") + kStaging + " cannot be made");
   ArchiveContents contents;
   try {
@@ -270,7 +291,7 @@ std::string RestoreBackup(const std::string& path, Clock& clock) {
   }
   std::string aside = kAsidePrefix + Stamp(clock);
   for (int n = 2; fs::exists(aside, ec); ++n) aside = kAsidePrefix + Stamp(clock) + "-" + std::to_string(n);
-  if (!fs::create_directory(aside, ec) || ec) {
+  if (!MakeRestoreFolder(aside)) {
     fs::remove_all(kStaging, ec);
     throw BackupError("the folder " + aside + " for the present files cannot be made");
   }
@@ -291,19 +312,6 @@ std::string RestoreBackup(const std::string& path, Clock& clock) {
   }
   fs::remove_all(kStaging, ec);
   return aside;
-}
-
-void ClearRestoreLeftovers() {
-  if (PathExists(kJournalFile)) return;  // a restore's moves may still need the staged files
-  std::error_code ec;
-  fs::remove_all(kStaging, ec);  // a link of that name is removed, never followed
-  for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    // rmdir removes a folder only when it is empty: one holding a shop's files is kept.
-    std::error_code kind;
-    if (name.rfind(kAsidePrefix, 0) == 0 && it->is_directory(kind) && !it->is_symlink(kind))
-      ::rmdir(name.c_str());
-  }
 }
 
 std::vector<std::string> ListArchives(const std::string& dir) {

@@ -63,10 +63,8 @@ ArchiveContents ReadArchive(const std::string& path, const std::string& unpack_t
 // step cannot begin; a Failure after the step's journal is complete leaves it to the next start.
 std::string RestoreBackup(const std::string& path, Clock& clock);
 
-// What a stopped restore leaves of its own, removed once no step of the journal is pending: the
-// staging folder "VRN-RESTORE.TMP" (part copies of an archive's files) and any "VRN-OLD-..."
-// folder left empty. Called by every command after its repair; nothing else is touched.
-void ClearRestoreLeftovers();
+// What a stopped restore leaves of its own (the staging folder, a dated folder left empty) is
+// removed by shop::ClearRestoreLeftovers, which every command calls after its repair.
 
 // The archives in dir ("VRN-*.tar.gz"), oldest first: by name, the backups of one second in the
 // order they were made.

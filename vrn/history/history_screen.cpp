@@ -16,6 +16,7 @@
 #include "toolkit/screens.h"
 #include "vrn/history/history_file.h"
 #include "vrn/history/reprint.h"
+#include "vrninc/file_names.h"
 
 namespace vrn::history {
 
@@ -131,7 +132,7 @@ Step Search(HistoryScreen& h) {
   }
   if (!FileExists(kHistoryFile)) {
     s.scr.Bell();
-    Message(s, "THIS SHOP HAS NO HISTORY YET (NO VRN.HST).");
+    Message(s, "THIS SHOP HAS NO HISTORY YET (NO " + std::string(kHistoryFile) + ").");
     return Step::kTicket;
   }
   Message(s, "SEARCHING...");
@@ -166,13 +167,13 @@ std::optional<HistoryEntry> ReadMatch(const Match& m) {
 std::string ListLine(int number, const std::optional<HistoryEntry>& e) {
   std::string n = std::to_string(number);
   std::string line = std::string(2 - std::min<size_t>(2, n.size()), ' ') + n + "  ";
-  if (!e) return line + "(NO LONGER IN VRN.HST AS IT WAS)";
+  if (!e) return line + "(NO LONGER IN " + kHistoryFile + " AS IT WAS)";
   line += e->date + "  ";
   if (e->kind == HistoryEntry::Kind::kComment) return (line + "COMMENT: " + e->comment).substr(0, 79);
   std::string ticket = e->ticket.size() < 8 ? std::string(8 - e->ticket.size(), ' ') + e->ticket : e->ticket;
   std::string client = e->client_name.substr(0, 30);
   client.resize(30, ' ');
-  return line + e->time + "  " + ticket + "  " + client + " " + Using("###,###.##", NumValue(e->total));
+  return line + e->time + "  " + ticket + "  " + client + " " + Using(kMoneyTemplate, NumValue(e->total));
 }
 
 // Index into matches of the entry on a line of a page (lines from 1): the newest first.
@@ -199,7 +200,7 @@ void DrawListPage(HistoryScreen& h) {
   std::string foot = "PAGE " + std::to_string(h.page + 1) + " OF " + std::to_string(Pages(h)) + ", " +
                      std::to_string(h.matches.size()) + " FOUND, THE NEWEST FIRST";
   if (h.damaged > 0)
-    foot += "; " + std::to_string(h.damaged) + " DAMAGED PART(S) OF VRN.HST SKIPPED";
+    foot += "; " + std::to_string(h.damaged) + " DAMAGED PART(S) OF " + kHistoryFile + " SKIPPED";
   s.scr.PrintAt(kMessageRow, 1, foot.substr(0, 79));
 }
 

@@ -1,4 +1,5 @@
 // Printed copies of history entries: a "COPY" line, the entry's lines, a form feed.
+#include "platform/devices.h"
 #include "vrn/history/reprint.h"
 
 namespace vrn::history {
@@ -12,7 +13,7 @@ void CopyPrinter::OpenPage() {
 void CopyPrinter::ClosePage() {
   if (page_open_) {
     lines_.Flush();
-    printer_.Print("\x0c");
+    printer_.Print(Printer::kFormFeed);
   }
   page_open_ = false;
   comment_page_ = false;

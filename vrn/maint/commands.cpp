@@ -15,6 +15,7 @@
 #include "vrn/shop/shop_files.h"
 #include "vrn/shop/shop_text.h"
 #include "vrninc/company.h"
+#include "vrninc/file_names.h"
 
 namespace vrn::maint {
 
@@ -133,7 +134,7 @@ int ItemRun(const Command& c) {
   auto item = FindItem(stock_no);
   if (!item) return c.Fail("the stock number \"" + line.arguments[0] + "\" is not in the inventory");
   if (line.options.empty()) {
-    c.ctx.out << "Record " << item->rec_no << " of VRN.DAT:\n";
+    c.ctx.out << "Record " << item->rec_no << " of " << kInventoryFile << ":\n";
     ShowFields(c, kItemFields, item->rec);
     return 0;
   }

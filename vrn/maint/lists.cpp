@@ -2,12 +2,12 @@
 #include "vrn/maint/lists.h"
 
 #include "numtext/numtext.h"
+#include "platform/devices.h"
 
 namespace vrn::maint {
 
 namespace {
 
-constexpr const char* kMoney = "  ###,###.##";  // 12 characters, the column of the wide reports
 
 std::string Item(const ListLine& l) { return FieldText(l.stock_no, 20) + " " + FieldText(l.description, 30); }
 
@@ -39,18 +39,18 @@ void EachListLine(ListKind kind, const std::vector<ListLine>& lines, const std::
     if (kind == ListKind::kReceiving) {
       double value = l.qty * l.cost;
       total += value;
-      out.push_back(Item(l) + Using(kMoney, l.qty) + Using(kMoney, l.cost) + "   " + Using(kMoney, value));
+      out.push_back(Item(l) + Using(kWideMoneyTemplate, l.qty) + Using(kWideMoneyTemplate, l.cost) + "   " + Using(kWideMoneyTemplate, value));
     } else if (kind == ListKind::kStockTake) {
       double diff = l.qty - l.before;
       double value = diff * l.cost;
       total += value;
-      out.push_back(Item(l) + Using(kMoney, l.before) + Using(kMoney, l.qty) + Using(kMoney, diff) +
-                    Using(kMoney, l.cost) + "   " + Using(kMoney, value));
+      out.push_back(Item(l) + Using(kWideMoneyTemplate, l.before) + Using(kWideMoneyTemplate, l.qty) + Using(kWideMoneyTemplate, diff) +
+                    Using(kWideMoneyTemplate, l.cost) + "   " + Using(kWideMoneyTemplate, value));
     } else {
       std::string old_line = Item(l) + " OLD", new_line = std::string(51, ' ') + " NEW";
       for (size_t i = 0; i < l.old_prices.size(); ++i) {
-        old_line += Using(kMoney, l.old_prices[i]);
-        new_line += Using(kMoney, l.new_prices[i]);
+        old_line += Using(kWideMoneyTemplate, l.old_prices[i]);
+        new_line += Using(kWideMoneyTemplate, l.new_prices[i]);
       }
       out.push_back(old_line);
       out.push_back(new_line);
@@ -58,10 +58,10 @@ void EachListLine(ListKind kind, const std::vector<ListLine>& lines, const std::
   }
   out.push_back(std::string(head.size(), '='));
   if (kind == ListKind::kPriceChange) {
-    out.push_back(FieldText("ITEMS", 51) + Using("  ########", double(lines.size())));
+    out.push_back(FieldText("ITEMS", 51) + "  " + WholeText(double(lines.size()), 8));
   } else {
     std::string label = FieldText("TOTAL", 51);
-    out.push_back(label + std::string(head.size() - label.size() - 12, ' ') + Using(kMoney, total));
+    out.push_back(label + std::string(head.size() - label.size() - 12, ' ') + Using(kWideMoneyTemplate, total));
   }
 }
 
@@ -76,7 +76,7 @@ std::vector<std::string> ListText(ListKind kind, const std::vector<ListLine>& li
 void PrintList(Printer& printer, ListKind kind, const std::vector<ListLine>& lines,
                const std::string& company, const std::string& date, const std::string& time) {
   // The lines go to the printer some kilobytes at a time: a list of every item is no write a line.
-  std::string batch = "\x0f";
+  std::string batch(Printer::kCondensed);
   EachListLine(kind, lines, company, date, time, [&](const std::string& l) {
     batch += l;
     batch += "\r\n";
@@ -86,7 +86,7 @@ void PrintList(Printer& printer, ListKind kind, const std::vector<ListLine>& lin
     }
   });
   printer.Print(batch);
-  printer.PrintLine("\x12\x0c");
+  printer.PrintLine(Printer::kEndCondensed);
   printer.EndJob();
 }
 

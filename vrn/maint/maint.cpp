@@ -13,6 +13,7 @@
 #include "vrn/shop/import.h"
 #include "vrn/shop/shop_files.h"
 #include "vrn/shop/shop_text.h"
+#include "vrninc/file_names.h"
 
 namespace vrn::maint {
 
@@ -47,10 +48,10 @@ void Begin(PlannedChange& change, const char* step) {
 }
 
 void ItemWrite(PlannedChange& change, int64_t rec_no, const InventoryRecord& r) {
-  StageRecord(change.step, "VRN.DAT", rec_no, r);
+  StageRecord(change.step, kInventoryFile, rec_no, r);
 }
 void ClientWrite(PlannedChange& change, int64_t number, const ClientRecord& r) {
-  StageRecord(change.step, "VRN.CLI", number, r);
+  StageRecord(change.step, kClientFile, number, r);
 }
 
 // What a record must hold whatever changed: a stock number, a department.
@@ -127,7 +128,7 @@ std::string PlanItemChange(const ItemAt& old, const InventoryRecord& changed, Pl
     std::vector<InventoryIndexEntry> entries = ReadAllIndexEntries();
     RemoveEntry(entries, Key(disk.StockNo));
     InsertEntry(entries, Key(r.StockNo), old.rec_no);
-    change.step.Replace("VRN.ISM", RecordFileText(entries));
+    change.step.Replace(kIndexFile, RecordFileText(entries));
   }
   return "";
 }
@@ -146,9 +147,9 @@ std::string PlanItemAdd(const InventoryRecord& item, PlannedChange& change) {
   ItemWrite(change, rec_no, item);
   std::vector<InventoryIndexEntry> entries = ReadAllIndexEntries();
   InsertEntry(entries, Key(item.StockNo), rec_no);
-  change.step.Replace("VRN.ISM", RecordFileText(entries));
+  change.step.Replace(kIndexFile, RecordFileText(entries));
   change.done.push_back("Added " + ItemName(item) + " \"" + FromCp437(Trimmed(item.Description)) +
-                        "\" as record " + std::to_string(rec_no) + " of VRN.DAT.");
+                        "\" as record " + std::to_string(rec_no) + " of " + kInventoryFile + ".");
   return "";
 }
 
@@ -183,9 +184,9 @@ std::string PlanItemUpdates(const std::vector<ItemRowChange>& rows, PlannedChang
     for (const auto& l : lines) change.done.push_back(ItemName(r) + ": " + l);
     ItemWrite(change, rows[i].rec_no, r);
   }
-  if (added > 0) change.step.Replace("VRN.ISM", RecordFileText(entries));
+  if (added > 0) change.step.Replace(kIndexFile, RecordFileText(entries));
   change.done.push_back("Changed " + std::to_string(changed) + " items, added " + std::to_string(added) +
-                        " items" + (added > 0 ? "; VRN.ISM holds their entries." : "."));
+                        " items" + (added > 0 ? "; " + std::string(kIndexFile) + " holds their entries." : "."));
   return "";
 }
 
@@ -196,11 +197,11 @@ std::string PlanItemDelete(std::string_view stock_no, PlannedChange& change) {
   // The index entry goes first: a blanked record that the index still named would be sold.
   std::vector<InventoryIndexEntry> entries = ReadAllIndexEntries();
   RemoveEntry(entries, Key(item->rec.StockNo));
-  change.step.Replace("VRN.ISM", RecordFileText(entries));
+  change.step.Replace(kIndexFile, RecordFileText(entries));
   ItemWrite(change, item->rec_no, InventoryRecord::Decode(""));
   change.done.push_back("Deleted " + ItemName(item->rec) + " \"" +
                         FromCp437(Trimmed(item->rec.Description)) + "\": its index entry removed, record " +
-                        std::to_string(item->rec_no) + " of VRN.DAT blanked.");
+                        std::to_string(item->rec_no) + " of " + kInventoryFile + " blanked.");
   return "";
 }
 
@@ -324,7 +325,7 @@ void AddRuns(const std::string& bytes, int64_t first, const std::vector<size_t>&
   for (size_t i = 0; i < changed.size();) {
     size_t j = i;
     while (j + 1 < changed.size() && changed[j + 1] - changed[j] <= kJoin + 1) ++j;
-    change.step.Write("VRN.DAT", (first + int64_t(changed[i]) - 1) * int64_t(len),
+    change.step.Write(kInventoryFile, (first + int64_t(changed[i]) - 1) * int64_t(len),
                       std::string_view(bytes).substr(changed[i] * len, (changed[j] - changed[i] + 1) * len));
     i = j + 1;
   }
@@ -366,7 +367,7 @@ std::string PlanPriceChange(const PriceScope& scope, const std::string& percent,
   // into the writes at once, so that no record is held twice.
   const size_t len = InventoryRecord::kLength, block = 4096;
   std::vector<ListLine> by_record;
-  DiskFile dat = DiskFile::Open("VRN.DAT", DiskFile::Mode::kRead);
+  DiskFile dat = DiskFile::Open(kInventoryFile, DiskFile::Mode::kRead);
   for (int64_t at = 1; at <= count; at += int64_t(block)) {
     std::string bytes = dat.ReadAt((at - 1) * int64_t(len), block * len);
     std::vector<size_t> changed;  // records of the block, from 0
@@ -510,7 +511,7 @@ std::vector<std::string> TextLines(const std::string& text) {
 }
 
 std::vector<std::string> FooterLines() {
-  return FileExists("VRN.TKT") ? TextLines(ReadWholeFile("VRN.TKT")) : std::vector<std::string>{};
+  return FileExists(kFooterFile) ? TextLines(ReadWholeFile(kFooterFile)) : std::vector<std::string>{};
 }
 
 std::string PlanFooter(const std::vector<std::string>& lines, PlannedChange& change) {
@@ -520,8 +521,8 @@ std::string PlanFooter(const std::vector<std::string>& lines, PlannedChange& cha
     if (l.find_first_of("\r\n") != std::string::npos) return "a footer line holds a line break";
     text += l + "\r\n";
   }
-  change.step.Replace("VRN.TKT", text);
-  change.done.push_back("The ticket footer VRN.TKT now holds " + std::to_string(lines.size()) + " lines.");
+  change.step.Replace(kFooterFile, text);
+  change.done.push_back("The ticket footer " + std::string(kFooterFile) + " now holds " + std::to_string(lines.size()) + " lines.");
   return "";
 }
 

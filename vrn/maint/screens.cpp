@@ -22,8 +22,9 @@
 #include "vrn/shop/settings.h"
 #include "vrn/shop/shop.h"
 #include "vrn/shop/shop_text.h"
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 #include "vrninc/company.h"
+#include "vrninc/file_names.h"
 #include "vrninc/pending_layaway.h"
 
 namespace vrn::maint {
@@ -187,7 +188,7 @@ void ListClients(Session& s) {
   if (AskSearch(s, "Enter NAME search string or ENTER for all: ", search))
     for (int64_t n : SearchClients(search)) {
       ClientRecord c = *FindClient(n);
-      lines.push_back(Using("######  ", double(n)) + c.ClientName + " " + c.ClientCityStZip);
+      lines.push_back(WholeText(double(n), 6) + "  " + c.ClientName + " " + c.ClientCityStZip);
     }
   PageList(s, lines);
 }
@@ -375,11 +376,11 @@ void DrawLines(Session& s, LineEntry& le) {
     const ListLine& l = le.lines[i];
     s.scr.PrintAt(int(11 + i - first), 3,
                   FieldText(l.stock_no, 20) + " " + FieldText(l.description, 29) +
-                      Using("###,###.##", le.receiving ? l.qty : l.before) +
-                      Using("###,###.##", le.receiving ? l.cost : l.qty));
+                      Using(kMoneyTemplate, le.receiving ? l.qty : l.before) +
+                      Using(kMoneyTemplate, le.receiving ? l.cost : l.qty));
   }
-  s.scr.PrintAt(21, 3, "LINES:" + Using("#####", double(le.lines.size())) + "   VALUE AT COST:" +
-                           Using("###,###.##", value) + "   F6 SAVES AND PRINTS THE LIST");
+  s.scr.PrintAt(21, 3, "LINES:" + WholeText(double(le.lines.size()), 5) + "   VALUE AT COST:" +
+                           Using(kMoneyTemplate, value) + "   F6 SAVES AND PRINTS THE LIST");
 }
 
 LineStep AskLineStock(Session& s, LineEntry& le) {
@@ -399,7 +400,7 @@ LineStep AskLineStock(Session& s, LineEntry& le) {
       }
       // The cost stands in the new-cost field of a delivery.
       s.scr.PrintAt(6, 20, FieldText(le.item->rec.Description, 30) + "  ON HAND:" +
-                               Using("######.##", NumValue(le.item->rec.QtyOnHand)));
+                               Using(kShortMoneyTemplate, NumValue(le.item->rec.QtyOnHand)));
       Message(s, "");
       return LineStep::Qty;
     default: s.scr.Bell(); return LineStep::Stock;
@@ -587,8 +588,8 @@ PriceStep ConfirmPrices(Session& s, PriceEntry& pe) {
     Refuse(s, e);
     return PriceStep::Percent;
   }
-  s.scr.PrintAt(11, 3, "ITEMS:" + Using("######", double(lines.size())) + "   PRICES CHANGED ON" +
-                           Using("######", double(c.items)) + " ITEMS");
+  s.scr.PrintAt(11, 3, "ITEMS:" + WholeText(double(lines.size()), 6) + "   PRICES CHANGED ON" +
+                           WholeText(double(c.items), 6) + " ITEMS");
   try {
     PrintList(s.printer, ListKind::kPriceChange, lines, s.cmp.CompanyName, s.Date(), s.Time());
   } catch (const Failure& f) {
@@ -636,7 +637,7 @@ const ClientJob& Clients() {
       [](const int64_t& n) { return *FindClient(n); },
       [](const int64_t& n, const ClientRecord& r, PlannedChange& c) { return PlanClientChange(n, r, c); },
       [](const int64_t& n, PlannedChange& c) { return PlanClientDelete(n, c); },
-      [](const int64_t& n) { return "CLIENT NUMBER:" + Using("   ######", double(n)); }};
+      [](const int64_t& n) { return "CLIENT NUMBER:   " + WholeText(double(n), 6); }};
   return job;
 }
 
@@ -649,7 +650,7 @@ std::string Footer(Session& s) {
   for (const auto& l : lines)
     if (l.size() > kFooterWidth || lines.size() > kFooterLines)
       return "the footer is larger than this screen (15 lines of 76): change it with VRN footer FILE.txt";
-  Frame(s, "TICKET FOOTER (VRN.TKT)");
+  Frame(s, "TICKET FOOTER (" + std::string(kFooterFile) + ")");
   std::vector<FormField> form;
   for (size_t i = 0; i < kFooterLines; ++i)
     form.push_back({"", int(5 + i), 2, 3, std::string(kFooterWidth, 'X'), i < lines.size() ? lines[i] : "", true});
@@ -808,7 +809,7 @@ void DrawStateTable(Session& s, const std::vector<StateShown>& shown) {
   s.scr.PrintAt(kFirstStateRow - 1, kCollectedCol + 1, "COLLECTED");
   for (size_t r = 0; r < kStateRows; ++r)
     if (!shown[r].code.empty())
-      s.scr.PrintAt(kFirstStateRow + int(r), kCollectedCol, Using("###,###.##", NumValue(shown[r].collected)));
+      s.scr.PrintAt(kFirstStateRow + int(r), kCollectedCol, Using(kMoneyTemplate, NumValue(shown[r].collected)));
   s.scr.PrintAt(20, 3, "A BLANK STATE CODE REMOVES ITS STATE");
 }
 
@@ -817,7 +818,7 @@ std::string Settings(Session& s) {
   try {
     ReadCompanyTotals(t);
   } catch (const Failure& f) {
-    return std::string("VRN.CMP cannot be read whole (") + f.what() + ")";
+    return std::string(kCompanyFile) + " cannot be read whole (" + f.what() + ")";
   }
   Frame(s, "SETTINGS");
   std::vector<FormField> form;

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "numtext/numtext.h"
+#include "platform/devices.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "vrninc/columns.h"
 #include "toolkit/listing.h"
 #include "vrn/shop/shop_files.h"
 #include "vrn/shop/shop_text.h"
 #include "vrninc/company.h"
+#include "vrninc/file_names.h"
 #include "vrninc/records.h"
 
 namespace vrn::shop {
@@ -82,16 +85,13 @@ const PeriodInfo& Info(Period p) {
   return kDay;
 }
 
-constexpr std::string_view kMoney = "###,###.##";  // every money figure of the report
 
-std::string Money(double value) { return Using(kMoney, value); }
+std::string Money(double value) { return Using(kMoneyTemplate, value); }
 std::string Money(const std::string& text) { return Money(NumValue(text)); }
 
 // label at column 1, value at column 40.
 std::string LabelValue(const std::string& label, const std::string& value) {
-  std::string l = label;
-  if (l.size() < 39) l.resize(39, ' ');
-  return l + value;
+  return Columns().Add(label).At(40, value).Text();
 }
 
 using Lines = std::vector<std::string>;
@@ -142,7 +142,7 @@ void SoldLines(Lines& out, const PeriodInfo& info, const std::vector<InventoryRe
     if (q != 0) ++sold_items;
     sold_qty += q;
   }
-  out.push_back(LabelValue(std::string("ITEMS ") + info.sold_label + ": ", Using("######", sold_items)));
+  out.push_back(LabelValue(std::string("ITEMS ") + info.sold_label + ": ", WholeText(sold_items, 6)));
   out.push_back(LabelValue(std::string("QUANTITY ") + info.sold_label + ": ", Money(sold_qty)));
 }
 
@@ -156,7 +156,7 @@ void SalesmanLines(Lines& out, const CompanyTotals& t) {
     float v = t.SalesmanSales[size_t(n - 1)];
     if (v == 0) continue;
     ++any;
-    line += Using("### ", n) + Money(double(v)) + "    ";
+    line += WholeText(n, 3) + " " + Money(double(v)) + "    ";
     if (++on_line == 4) {
       out.push_back(line);
       line.clear();
@@ -190,7 +190,7 @@ void ClientLines(Lines& out, const std::vector<ClientRecord>& clients) {
     purchases += v;
   }
   out.push_back("");
-  out.push_back(LabelValue("CLIENTS WITH PURCHASES THIS YEAR: ", Using("######", buyers)));
+  out.push_back(LabelValue("CLIENTS WITH PURCHASES THIS YEAR: ", WholeText(buyers, 6)));
   out.push_back(LabelValue("CLIENT PURCHASES THIS YEAR: ", Money(purchases)));
 }
 
@@ -241,7 +241,7 @@ int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostre
   try {
     ReadCompanyTotals(t);
   } catch (const Failure& f) {
-    err << "VRN.CMP cannot be read whole (" << f.what()
+    err << kCompanyFile << " cannot be read whole (" << f.what()
         << "); nothing was closed. Restore it from a backup copy of the shop's folder, or run "
            "VRN settings --repair to write the missing lines with their defaults\n";
     return 1;
@@ -253,7 +253,7 @@ int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostre
   try {
     PrintedLines report(printer);  // line by line
     for (const auto& line : ReportLines(info, t, items, clients, clock)) report.Line(line);
-    report.Line("\x0c");
+    report.Line(Printer::kFormFeed);
     printer.EndJob();
   } catch (const Failure& f) {
     FailureText why = DescribeFailure(f);
@@ -276,14 +276,14 @@ int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostre
   std::string words = info.lower;
   for (char& c : words) c = char(std::toupper((unsigned char)c));
   ChangeSet step("CLOSE OF THE " + words);
-  step.Replace("VRN.DAT", ClearField<InventoryRecord>(FileOrEmpty("VRN.DAT"), info.sold));
+  step.Replace(kInventoryFile, ClearField<InventoryRecord>(FileOrEmpty(kInventoryFile), info.sold));
   if (info.year)
-    step.Replace("VRN.CLI", ClearField<ClientRecord>(FileOrEmpty("VRN.CLI"), &ClientRecord::ClientPurchasesYTD));
+    step.Replace(kClientFile, ClearField<ClientRecord>(FileOrEmpty(kClientFile), &ClientRecord::ClientPurchasesYTD));
   StageCompanyTotals(step, t);
   step.Commit();
-  out << "Closed the " << info.lower << ": its totals in VRN.CMP and the sold counters of the "
-      << info.lower << " of " << items.size() << " items in VRN.DAT are zero";
-  if (info.year) out << ", and the purchases of " << clients.size() << " clients in VRN.CLI";
+  out << "Closed the " << info.lower << ": its totals in " << kCompanyFile << " and the sold counters of the "
+      << info.lower << " of " << items.size() << " items in " << kInventoryFile << " are zero";
+  if (info.year) out << ", and the purchases of " << clients.size() << " clients in " << kClientFile;
   out << ". The closing report went to the printer.\n";
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "vrn/shop/csv.h"
 #include "vrn/shop/shop_files.h"
 #include "vrn/shop/shop_text.h"
+#include "vrninc/file_names.h"
 
 namespace vrn::shop {
 
@@ -375,7 +376,7 @@ std::vector<std::string> ParseItems(const std::string& csv, const std::vector<In
     // The index would hold the key twice and find only one of the items: the inventory must be
     // put right before anything is added to it.
     if (!added)
-      faults.push_back("stock number " + Quoted(FromCp437(Trimmed(key))) + " is in VRN.DAT twice already (records " +
+      faults.push_back("stock number " + Quoted(FromCp437(Trimmed(key))) + " is in " + kInventoryFile + " twice already (records " +
                        std::to_string(first->second) + " and " + std::to_string(i + 1) +
                        "); give one of them another stock number first");
     seen.emplace(key, "in the inventory already (record " + std::to_string(first->second) + ")");
@@ -403,8 +404,8 @@ void AddItems(const std::vector<InventoryRecord>& items) {
   all.insert(all.end(), items.begin(), items.end());
   // The inventory and its index go in place in one step.
   ChangeSet step("IMPORT OF ITEMS");
-  step.Replace("VRN.DAT", InventoryFileText(all));
-  step.Replace("VRN.ISM", IndexFileText(all));
+  step.Replace(kInventoryFile, InventoryFileText(all));
+  step.Replace(kIndexFile, IndexFileText(all));
   step.Commit();
 }
 
@@ -412,7 +413,7 @@ void AddClients(const std::vector<ClientRecord>& clients) {
   std::vector<ClientRecord> all = ReadAllClients();
   all.insert(all.end(), clients.begin(), clients.end());
   ChangeSet step("IMPORT OF CLIENTS");
-  step.Replace("VRN.CLI", ClientFileText(all));
+  step.Replace(kClientFile, ClientFileText(all));
   step.Commit();
 }
 
@@ -426,8 +427,8 @@ int ImportItemsCommand(const std::string& path, std::ostream& out, std::ostream&
   if (NoRows(items.size(), path, "items", out)) return 0;
   AddItems(items);
   out << "Imported " << Imported(items.size(), BlankedCount(items), "item") << " from " << path
-      << ": VRN.DAT holds " << existing.size() + items.size()
-      << (BlankedCount(items) ? " records" : " items") << ", VRN.ISM rebuilt.\n";
+      << ": " << kInventoryFile << " holds " << existing.size() + items.size()
+      << (BlankedCount(items) ? " records" : " items") << ", " << kIndexFile << " rebuilt.\n";
   return 0;
 }
 
@@ -440,8 +441,8 @@ int ImportClientsCommand(const std::string& path, std::ostream& out, std::ostrea
   size_t before = ReadAllClients().size();
   AddClients(clients);
   out << "Imported " << Imported(clients.size(), BlankedCount(clients), "client") << " from " << path
-      << " as client numbers " << before + 1 << " to " << before + clients.size() << ": VRN.CLI holds "
-      << before + clients.size() << (BlankedCount(clients) ? " records" : " clients") << ".\n";
+      << " as client numbers " << before + 1 << " to " << before + clients.size() << ": " << kClientFile
+      << " holds " << before + clients.size() << (BlankedCount(clients) ? " records" : " clients") << ".\n";
   for (size_t i = 0; i < clients.size(); ++i) {
     std::string warning = ClientNameWarning(clients[i].ClientName, int64_t(before + i + 1));
     if (!warning.empty()) err << path << ": line " << lines[i] << ": " << warning << "\n";

@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/journal.h"
+#include "vrninc/file_names.h"
 
 namespace vrn::shop {
 
@@ -75,8 +76,8 @@ std::string LayawayDocText() { return WithCrLf(kLayaway); }
 
 void WriteMissingInstructionFiles() {
   ChangeSet step("INSTRUCTION FILES OF A NEW SHOP");
-  if (!FileExists("INSTRUCT.DOC")) step.Replace("INSTRUCT.DOC", InstructDocText());
-  if (!FileExists("LAYAWAY.DOC")) step.Replace("LAYAWAY.DOC", LayawayDocText());
+  if (!FileExists(kInstructionsFile)) step.Replace(kInstructionsFile, InstructDocText());
+  if (!FileExists(kLayawayInstructionsFile)) step.Replace(kLayawayInstructionsFile, LayawayDocText());
   if (!step.Empty()) step.Commit();
 }
 

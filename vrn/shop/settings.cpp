@@ -5,6 +5,7 @@
 
 #include "numtext/numtext.h"
 #include "vrn/shop/shop_text.h"
+#include "vrninc/file_names.h"
 
 namespace vrn::shop {
 
@@ -89,10 +90,10 @@ std::string CheckChoice(const char* option, const std::string& value, const char
 std::string CheckItemText(const char* option, const std::string& value) {
   if (value.find(',') != std::string::npos)
     return std::string("--") + option + ": " + Quoted(value) +
-           " holds a comma, which this setting's line of VRN.CMP cannot hold";
+           " holds a comma, which this setting's line of " + kCompanyFile + " cannot hold";
   if (value.find('"') != std::string::npos)
     return std::string("--") + option + ": " + Quoted(value) +
-           " holds a double quote, which this setting's line of VRN.CMP cannot hold";
+           " holds a double quote, which this setting's line of " + kCompanyFile + " cannot hold";
   return "";
 }
 
@@ -158,7 +159,7 @@ std::string ApplyStates(const SettingsOptions& o, CompanyTotals& t, bool new_tab
       if (at < 0) return "--remove-state: the shop has no tax state " + code;
       if (!IsZeroMoney(t.TaxStates[size_t(at)].TaxStateTaxYTD))
         return "--remove-state: tax state " + code + " has collected" +
-               Using("###,###.##", NumValue(t.TaxStates[size_t(at)].TaxStateTaxYTD)) +
+               Using(kMoneyTemplate, NumValue(t.TaxStates[size_t(at)].TaxStateTaxYTD)) +
                " of tax this year; remove it after VRN close-year";
       // The states after it move up one place with their collected tax.
       for (int i = at; i + 1 < kStates; ++i) t.TaxStates[size_t(i)] = t.TaxStates[size_t(i) + 1];
@@ -239,16 +240,8 @@ CompanyTotals NewShopTotals() {
   const std::string zero = NumText(0);  // " 0"
   t.CompanyName = "MY SHOP";
   t.SalesTaxPercent = "0";
-  for (std::string* m : {&t.CogsTotal, &t.LastTicketNo, &t.SalesTaxYTD, &t.SalesWTD, &t.SalesMTD,
-                         &t.SalesYTD, &t.SalesDaily, &t.CashDaily, &t.ChargeDaily, &t.CardDaily,
-                         &t.TaxableDaily, &t.NonTaxableDaily, &t.TaxableWTD, &t.NonTaxableWTD,
-                         &t.TaxableMTD, &t.NonTaxableMTD, &t.TaxableYTD, &t.NonTaxableYTD,
-                         &t.GstYTD})
-    *m = zero;
-  for (auto& d : t.DeptTotals)
-    for (std::string* m : {&d.SalesDaily, &d.CogsDaily, &d.SalesWTD, &d.CogsWTD, &d.SalesMTD,
-                           &d.CogsMTD, &d.SalesYTD, &d.CogsYTD})
-      *m = zero;
+  ForEachMoneyLine(t, [&zero](std::string& line) { line = zero; });
+  t.LastTicketNo = zero;
   t.SalesmanSales.fill(0.0f);
   for (auto& st : t.TaxStates) EmptyState(st);
   t.DrawerEnabled = "N";
@@ -350,7 +343,7 @@ std::string SettingsListing(const CompanyTotals& t, const std::string& color_ans
     any = true;
     row("Tax state", "--state",
         st.TaxStateCode + "=" + st.TaxStatePercent + "  (tax collected this year: " +
-            Trim(Using("###,###.##", NumValue(st.TaxStateTaxYTD))) + ")");
+            Trim(Using(kMoneyTemplate, NumValue(st.TaxStateTaxYTD))) + ")");
   }
   if (!any) row("Tax states", "--state", "none");
   row("Cash drawer", "--drawer", t.DrawerEnabled);
@@ -368,7 +361,7 @@ std::string SettingsListing(const CompanyTotals& t, const std::string& color_ans
   row("Screen", "--color",
       color_answer == "Y"   ? "Y  (colour)"
       : color_answer == "N" ? "N  (monochrome)"
-                            : (color_answer.empty() ? "none (VRN.CLR missing)" : color_answer));
+                            : (color_answer.empty() ? "none (" + std::string(kColorFile) + " missing)" : color_answer));
   out += "Last ticket number: " + Trim(NumText(NumValue(t.LastTicketNo))) + "\n";
   return out;
 }

@@ -1,6 +1,7 @@
-// The command-line set-up of a shop by the VRN stand-in: "VRN init", "settings", the CSV imports
-// and exports, the period closes and the demonstration shop, and what every command needs of the
-// world (ShopContext). The command table of VRN (vrn/commands.h) runs them.
+// What every VRN command works with and checks first: the context a command runs in (its output,
+// the devices, the lock) and its outcome, a shop in the current directory, and the single-program
+// lock with the repair it begins with; and the settings written as one step. The set-up commands
+// are vrn/shop_commands.h, the command table of VRN vrn/commands.h.
 #pragma once
 
 #include <functional>
@@ -41,21 +42,18 @@ struct ShopOutcome {
 bool NeedShop(ShopContext& ctx);
 std::shared_ptr<void> TakeLock(ShopContext& ctx);
 
-// The commands of this part, each given its command line (args[0] the program name, args[1] the
-// command) by the command table of VRN, which has taken the lock first where it should and tells
-// a failure of a file or a device. Each returns the exit code.
-int InitCommand(const std::vector<std::string>& args, ShopContext& ctx);
-int SettingsCommand(const std::vector<std::string>& args, ShopContext& ctx);
-int ImportCommand(const std::vector<std::string>& args, ShopContext& ctx, bool items);  // else clients
-int ExportCommand(const std::vector<std::string>& args, ShopContext& ctx, bool items);
-enum class Period;
-int CloseCommand(std::vector<std::string> args, ShopContext& ctx, Period period);
-ShopOutcome DemoCommand(const std::vector<std::string>& args, ShopContext& ctx);
+// The current directory as the messages name it ("." when it cannot be told).
+std::string CurrentDir();
 
-// "VRN init" in the current directory with these settings; footer is the text of "VRN.TKT".
-// Returns the exit code.
+// What a stopped restore leaves of its own in the shop's folder: the staging folder of the
+// archive's files, and the dated folders ("VRN-OLD-YYYYMMDD-HHMMSS") of the files it replaced.
+inline constexpr const char* kRestoreStaging = "VRN-RESTORE.TMP";
+inline constexpr const char* kRestoreAsidePrefix = "VRN-OLD-";
+// Removes those work files once no step of the journal is pending: the staging folder and any
+// dated folder left empty. Called by every command after its repair; nothing else is touched.
+void ClearRestoreLeftovers();
+
 struct SettingsOptions;
-int InitShop(const SettingsOptions& options, const std::string& footer, ShopContext& ctx);
 // Writes "VRN.CMP" from t and, when o names a colour, "VRN.CLR" (t already changed by
 // ApplySettings(o, t, false)); the new colour file goes in place with the totals.
 void WriteSettings(const SettingsOptions& o, CompanyTotals& t);

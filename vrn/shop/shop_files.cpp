@@ -7,21 +7,22 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "numtext/numtext.h"
+#include "vrninc/file_names.h"
 
 namespace vrn::shop {
 
-const std::vector<std::string> kShopFiles = {"VRN.CLR", "VRN.TKT", "VRN.DAT",
-                                             "VRN.ISM", "VRN.CLI", "VRN.CMP"};
+const std::vector<std::string> kShopFiles = {kColorFile, kFooterFile, kInventoryFile,
+                                             kIndexFile, kClientFile, kCompanyFile};
 
 std::vector<std::string> ExistingShopFiles() {
   std::vector<std::string> out;
   for (const auto& f : kShopFiles)
     if (PathExists(f)) out.push_back(f);
-  if (PathExists("LAYAWAY.EXE")) out.push_back("LAYAWAY.EXE");
+  if (PathExists(kLayawayProgramFile)) out.push_back(kLayawayProgramFile);
   return out;
 }
 
-bool IsShop() { return FileExists("VRN.CMP"); }
+bool IsShop() { return FileExists(kCompanyFile); }
 
 
 std::string ColorFileText(const std::string& answer) { return answer + "\r\n"; }
@@ -76,10 +77,10 @@ std::string IndexFileText(const std::vector<InventoryRecord>& items) {
 
 std::string MakeLayawayLink(const std::string& program_dir) {
   std::string target = program_dir + "/LAYAWAY";
-  ReplaceWithLink("LAYAWAY.EXE", target);
+  ReplaceWithLink(kLayawayProgramFile, target);
   if (!IsExecutable(target))
     return "the layaway program " + target +
-           " is not there yet; LAYAWAY.EXE points at it and works once it is built";
+           " is not there yet; " + kLayawayProgramFile + " points at it and works once it is built";
   return "";
 }
 

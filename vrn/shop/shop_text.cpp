@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/failure.h"
+#include "platform/journal.h"
 #include "platform/screen.h"
 #include "numtext/numtext.h"
 
@@ -90,8 +91,8 @@ std::string NumberFieldFault(double value, size_t width) {
 std::string CommandFailure(const std::string& command, const Failure& f, bool changes_pending) {
   FailureText t = DescribeFailure(f);
   return "VRN " + command + ": " + t.what + ": " + t.todo +
-         (changes_pending ? "; the changes are kept in VRN.JNL and are finished by the next VRN command or "
-                            "program run here"
+         (changes_pending ? "; the changes are kept in " + std::string(kJournalFile) +
+                                " and are finished by the next VRN command or program run here"
                           : " and run the command again; nothing was changed");
 }
 

@@ -1,16 +1,17 @@
 // Colour file reading and the error screen.
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 
 #include "platform/files.h"
 #include "numtext/numtext.h"
+#include "vrninc/file_names.h"
 
 namespace vrn {
 
 std::string ReadColorFile(ProgramValues& s) {
   std::string answer;
   try {
-    std::string text = ReadWholeFile("VRN.CLR");
-    if (text.empty()) throw Failure(FailureKind::kInputPastEnd, "VRN.CLR is empty");
+    std::string text = ReadWholeFile(kColorFile);
+    if (text.empty()) throw Failure(FailureKind::kInputPastEnd, std::string(kColorFile) + " is empty");
     size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') answer += text[i++];

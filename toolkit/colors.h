@@ -3,7 +3,7 @@
 
 #include "platform/failure.h"
 #include "platform/screen.h"
-#include "vrninc/program_values.h"
+#include "toolkit/program_values.h"
 
 namespace vrn {
 

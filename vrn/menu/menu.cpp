@@ -1,5 +1,5 @@
 // The VRN menu: an 80 x 25 screen in the style of the programs, one key per program.
-#include "vrn/menu.h"
+#include "vrn/menu/menu.h"
 
 #include <iterator>
 
@@ -10,7 +10,8 @@
 #include "toolkit/startup.h"
 #include "vrn/history/history_screen.h"
 #include "vrn/maint/screens.h"
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
+#include "vrninc/file_names.h"
 #include "vrninc/pending_layaway.h"
 
 namespace vrn::menu {
@@ -34,7 +35,7 @@ std::string DataDirectory() {
 // "M": the maintenance screens, which change the shop's files, under the lock; or why they
 // cannot open.
 std::string Maintain(Session& s, const LockTaker& lock) {
-  if (!FileExists("VRN.CMP")) return "NO SHOP IS SET UP HERE: RUN VRN init FIRST.";
+  if (!FileExists(kCompanyFile)) return "NO SHOP IS SET UP HERE: RUN VRN init FIRST.";
   std::shared_ptr<void> held = lock ? lock() : std::make_shared<int>(0);
   if (!held) return "ANOTHER PROGRAM OF THE SYSTEM IS RUNNING IN THIS DIRECTORY; LEAVE IT FIRST.";
   maint::RunMaintenance(s);
@@ -142,8 +143,9 @@ void DrawMenu(Session& s, const std::string& message) {
   CenterText(s, 6, "SELECT A PROGRAM");
   for (const Choice& c : kChoices) scr.PrintAt(c.row, kOptionCol, c.text);
   scr.PrintAt(20, 2, Fit("DATA DIRECTORY: " + DataDirectory()));
-  if (!FileExists("VRN.CLR") || !FileExists("VRN.CMP"))
-    scr.PrintAt(21, 2, "NO SHOP IS SET UP IN THIS DIRECTORY: VRN.CLR OR VRN.CMP IS MISSING.");
+  if (!FileExists(kColorFile) || !FileExists(kCompanyFile))
+    scr.PrintAt(21, 2, "NO SHOP IS SET UP IN THIS DIRECTORY: " + std::string(kColorFile) + " OR " + kCompanyFile +
+                             " IS MISSING.");
   if (!message.empty()) {
     s.Field();
     scr.PrintAt(kMessageRow, 2, Fit(message));

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/fakes.h"
-#include "vrninc/colors.h"
+#include "toolkit/colors.h"
 
 namespace vrn {
 namespace {

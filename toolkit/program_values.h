@@ -1,7 +1,7 @@
-// The program-wide values of one run of an interactive program that the record layer works on:
-// its screen and keyboard, its devices, the four screen colours, the record files, the company
-// totals and the colour answer. The toolkit's Session adds what the screens and the field editor
-// keep; every program works on one Session.
+// The program-wide values of one run of an interactive program: its screen and keyboard, its
+// devices, the four screen colours, the record files, the company totals and the colour answer.
+// Session (session.h) adds what the screens and the field editor keep; every program works on one
+// Session.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
-// The shop commands of VRN: the checks every command shares (a shop here, the single-program
-// lock), "init", "settings", the CSV imports and exports, the closes and "demo".
-#include "vrn/shop/shop.h"
+// The shop commands of VRN: "init", "settings", the CSV imports and exports, the closes and
+// "demo".
+#include "vrn/shop_commands.h"
 #include "vrn/history/backup.h"
 #include "vrn/history/commands.h"
 #include "vrn/history/output.h"
@@ -13,6 +13,7 @@
 #include "platform/journal.h"
 #include "numtext/numtext.h"
 #include "vrninc/company.h"
+#include "vrninc/file_names.h"
 #include "vrninc/history_record.h"
 #include "vrninc/records.h"
 #include "vrn/shop/close.h"
@@ -27,22 +28,17 @@ namespace vrn::shop {
 
 namespace {
 
-std::string CurrentDir() {
-  std::string dir = CurrentDirectory();
-  return dir.empty() ? std::string(".") : dir;
-}
-
 // The first value of "VRN.CLR" as the programs read it; empty when there is none.
 std::string ColorAnswer() {
-  if (!FileExists("VRN.CLR")) return "";
-  std::string text = ReadWholeFile("VRN.CLR");
+  if (!FileExists(kColorFile)) return "";
+  std::string text = ReadWholeFile(kColorFile);
   std::string line = text.substr(0, text.find_first_of("\r\n"));
   return Trim(line.substr(0, line.find(',')));
 }
 
 // What to do about a "VRN.CMP" that cannot be read whole.
 std::string CompanyFileRepairHint(const Failure& f) {
-  return "VRN.CMP cannot be read whole (" + std::string(f.what()) +
+  return std::string(kCompanyFile) + " cannot be read whole (" + f.what() +
          "); restore it from a backup copy of the shop's folder, or run VRN settings --repair to "
          "write the missing lines with their defaults";
 }
@@ -58,13 +54,13 @@ int RepairCompanyFile(ShopContext& ctx) {
     lines = f.lines_read;
   }
   if (lines == CompanyTotals::kLines) {
-    ctx.out << "VRN.CMP holds all its 456 lines; nothing to repair.\n";
+    ctx.out << kCompanyFile << " holds all its 456 lines; nothing to repair.\n";
     return 0;
   }
-  ChangeSet step("REPAIR OF VRN.CMP");
+  ChangeSet step(std::string("REPAIR OF ") + kCompanyFile);
   StageCompanyTotals(step, t);
   step.Commit();
-  ctx.out << "VRN.CMP held " << lines << " of its 456 lines; the missing ones now hold the values "
+  ctx.out << kCompanyFile << " held " << lines << " of its 456 lines; the missing ones now hold the values "
           << "of a new shop. Check the settings below.\n\n"
           << SettingsListing(t, ColorAnswer());
   return 0;
@@ -180,7 +176,7 @@ ShopOutcome DemoCommand(const std::vector<std::string>& args, ShopContext& ctx) 
   }
   if (!ExistingShopFiles().empty()) {
     ctx.err << "VRN demo: " << CurrentDir()
-            << " holds part of a shop but no VRN.CMP; choose another directory\n";
+            << " holds part of a shop but no " << kCompanyFile << "; choose another directory\n";
     return {1, false};
   }
   int rc = InitShop(DemoSettings(), DemoFooter(), ctx);
@@ -216,9 +212,9 @@ double LastTicketUsed() {
     for (size_t at = 0; at + length <= bytes.size(); at += length)
       last = std::max(last, NumValue(number_of(std::string_view(bytes).substr(at, length))));
   };
-  each("LAYAWAY.CLI", LayawayClientRecord::kLength,
+  each(kLayawayClientsFile, LayawayClientRecord::kLength,
        [](std::string_view r) { return LayawayClientRecord::Decode(r).LayTicketNo; });
-  for (const char* name : {"LAYAWAY.DAT", "LAYAWAY.TMP"})
+  for (const char* name : {kLayawayEntriesFile, kLayawayTempFile})
     each(name, LayawayEntry::kLength, [](std::string_view r) { return LayawayEntry::Decode(r).EntryTicketNo; });
   // The history's ticket records, read as the history search reads them (a comment that names
   // a ticket number is no record); a record damaged after its header still counts.
@@ -237,56 +233,6 @@ double LastTicketUsed() {
 }
 
 }  // namespace
-
-bool NeedShop(ShopContext& ctx) {
-  if (IsShop()) return true;
-  ctx.err << "VRN: " << CurrentDir()
-          << " is not a shop (it has no VRN.CMP): run VRN init here first, or change to the "
-             "shop's directory\n";
-  return false;
-}
-
-// Every command that reads or writes the shop's files holds the lock while it runs, and first
-// finishes or throws away a step that a stopped program left in the journal, saying so on the
-// error stream, then removes the work files a stopped restore or init left. Empty when another
-// program holds the lock or the journal cannot be applied.
-std::shared_ptr<void> TakeLock(ShopContext& ctx) {
-  std::shared_ptr<void> held = ctx.lock ? ctx.lock() : std::make_shared<int>(0);
-  if (!held) {
-    ctx.err << "VRN: another program of the system is running in this directory; leave it "
-               "first (nothing was changed)\n";
-    return held;
-  }
-  try {
-    std::string repaired = RecoverJournal();
-    if (!repaired.empty()) ctx.err << "VRN: " << repaired << "\n";
-    TellPendingLayaways(ctx);
-  } catch (const JournalStuck& f) {
-    // The programs' screens say the same line; the command itself changed nothing.
-    ctx.err << "VRN: " << f.line << " This command changed nothing.\n";
-    return nullptr;
-  } catch (const Failure& f) {
-    ctx.err << "VRN: the interrupted step kept in " << kJournalFile
-            << " cannot be finished (" << f.what() << "); nothing was changed\n";
-    return nullptr;
-  }
-  // Work files of a restore or an init that was stopped, never needed once the repair is done;
-  // one that cannot be removed now is tried again by the next command.
-  try {
-    history::ClearRestoreLeftovers();
-    RemoveLinkLeftover("LAYAWAY.EXE");
-  } catch (const Failure&) {
-  }
-  return held;
-}
-
-void WriteSettings(const SettingsOptions& o, CompanyTotals& t) {
-  std::string color = ColorAnswerOf(o);
-  ChangeSet step("CHANGE OF SETTINGS");
-  if (!color.empty()) step.Replace("VRN.CLR", ColorFileText(color));
-  StageCompanyTotals(step, t);
-  step.Commit();
-}
 
 int InitShop(const SettingsOptions& o, const std::string& footer, ShopContext& ctx) {
   std::vector<std::string> existing = ExistingShopFiles();
@@ -313,11 +259,11 @@ int InitShop(const SettingsOptions& o, const std::string& footer, ShopContext& c
   if (double last = LastTicketUsed(); last > 0) t.LastTicketNo = NumText(last);
   {
     ChangeSet step("NEW SHOP (VRN INIT)");
-    step.Replace("VRN.CLR", ColorFileText(color));
-    step.Replace("VRN.TKT", footer);
-    step.Replace("VRN.DAT", "");
-    step.Replace("VRN.ISM", "");
-    step.Replace("VRN.CLI", "");
+    step.Replace(kColorFile, ColorFileText(color));
+    step.Replace(kFooterFile, footer);
+    step.Replace(kInventoryFile, "");
+    step.Replace(kIndexFile, "");
+    step.Replace(kClientFile, "");
     StageCompanyTotals(step, t);
     step.Commit();
   }

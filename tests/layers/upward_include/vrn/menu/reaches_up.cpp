@@ -1,0 +1,2 @@
+// The menu reaching up into the command dispatch above it: refused.
+#include "vrn/shop_commands.h"
