@@ -384,6 +384,10 @@ TEST_F(InitTest, SettingsWithoutOptionsOnlyShow) {
 // Every command "VRN --help" names is one the table runs: a usage line that outlived its
 // command, or named it another way, would send the user to "unknown command".
 TEST_F(InitTest, EveryCommandTheHelpNamesIsACommand) {
+  // In a folder of the test's own, so that what a command writes beside the shop (a backup in
+  // ../VRN-BACKUP) stays inside the test's folder.
+  std::filesystem::create_directory("shop");
+  std::filesystem::current_path("shop");
   CommandRun help = Run({"--help"});
   ASSERT_EQ(help.code, 0);
   std::istringstream lines(help.out);
@@ -398,6 +402,7 @@ TEST_F(InitTest, EveryCommandTheHelpNamesIsACommand) {
   }
   EXPECT_GE(named, 30);
   EXPECT_NE(Run({"no-such-command"}).err.find("unknown command \"no-such-command\""), std::string::npos);
+  std::filesystem::current_path("..");
 }
 
 TEST_F(InitTest, CommandsOutsideAShopSayWhatIsMissing) {
