@@ -13,7 +13,7 @@ namespace {
 enum class Step { Lookup, Confirm, Remove, Menu };
 
 Step AskLookup(Session& s, FoundLayaway& f) {
-  SetStep(3300);
+  SetStep(kStepDeleteLookup);
   switch (LookUpLayaway(s, "DELETE LAYAWAY", f)) {
     case Lookup::kMenu: return Step::Menu;
     case Lookup::kAgain: return Step::Lookup;
@@ -23,7 +23,7 @@ Step AskLookup(Session& s, FoundLayaway& f) {
 }
 
 Step AskConfirm(Session& s) {
-  SetStep(3310);
+  SetStep(kStepDeleteConfirm);
   ShowKeyHint(s, hints::kExitBackDelete);
   const EditStatus status = FieldEditorHere(s, "X", "").status;
   switch (status) {

@@ -9,10 +9,10 @@ namespace vrn::layaway {
 
 double TicketValue(std::string_view text) { return NumValue(text); }
 
-int64_t FindLayaway(Session& s, double number) {
-  s.files.OpenLayawayClients();
+int64_t FindLayaway(Session& s, double number, OpenFiles& clients) {
+  clients = s.files.OpenLayawayClients();
   if (number == 0) return 0;
-  for (int64_t n = 1; n <= s.files.LayawayWorkCount; ++n)
+  for (int64_t n = 1; n <= s.files.LayawayClientCount; ++n)
     if (TicketValue(s.files.ReadLayawayClient(n).LayTicketNo) == number) return n;
   return 0;
 }
@@ -26,7 +26,7 @@ double DueSum::Add(std::string_view entry_amount) {
 double DueSum::Amount() const { return RoundCentsValue(sum_); }
 
 DueSum AmountDue(Session& s, double number) {
-  s.files.OpenLayawayEntries();
+  OpenFiles entries = s.files.OpenLayawayEntries();
   DueSum due;
   for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
     LayawayEntry e = s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
@@ -43,75 +43,73 @@ DueSum AmountDue(Session& s, double number) {
 // "LAYAWAY.DAT" it was building): with both there, the entries of "LAYAWAY.MRG" are not in
 // "LAYAWAY.DAT" yet and go in first; each is removed in the same step.
 void MergePendingEntries(Session& s) {
-  SetStep(3010);
-  s.files.CloseAll();
+  SetStep(kStepMerge);
   ChangeSet step(std::string("MERGE OF ") + kPendingFile + " INTO " + kEntriesFile);
   int64_t next = 0;  // the record of "LAYAWAY.DAT" the next entry goes to
   // The entries of the file open as number 1 go after the last of "LAYAWAY.DAT" (number 2).
   auto take_in = [&] {
-    for (int64_t n = 1; n <= s.files.LayawayWorkCount; ++n)
+    for (int64_t n = 1; n <= s.files.LayawayTempCount; ++n)
       s.files.WriteLayawayEntry(step, DataFiles::kLayawayEntries, next++,
                                 s.files.ReadLayawayEntry(DataFiles::kLayawayTemp, n));
   };
   const bool taken = FileExists(kTakenFile), building = FileExists(kMergedFile);
   if (taken) {
-    SetStep(3011);
-    s.files.OpenLayawayEntries();
+    SetStep(kStepMergeTaken);
+    OpenFiles entries = s.files.OpenLayawayEntries();
     next = s.files.LayawayEntryCount + 1;
     if (building) {
-      s.files.File(DataFiles::kLayawayTemp).Open(kTakenFile, LayawayEntry::kLength);
-      s.files.LayawayWorkCount = s.files.File(DataFiles::kLayawayTemp).Records();
+      OpenFiles kept = s.files.OpenLayawayTemp(kTakenFile);
       take_in();
     }
-    s.files.CloseAll();
     step.Remove(kTakenFile);
   }
   if (building) step.Remove(kMergedFile);
 
-  SetStep(3012);
-  s.files.OpenLayawayTemp();
-  s.files.OpenLayawayEntries();
-  if (next == 0) next = s.files.LayawayEntryCount + 1;
-  const int64_t pending = s.files.LayawayWorkCount;
-  if (pending > 0) {
-    // The empty "LAYAWAY.TMP" made by opening it stays when nothing is pending.
-    SetStep(3013);
-    take_in();
-    step.Remove(kPendingFile);
+  SetStep(kStepMergeCount);
+  {
+    OpenFiles temp = s.files.OpenLayawayTemp();
+    OpenFiles entries = s.files.OpenLayawayEntries();
+    if (next == 0) next = s.files.LayawayEntryCount + 1;
+    const int64_t pending = s.files.LayawayTempCount;
+    if (pending > 0) {
+      // The empty "LAYAWAY.TMP" made by opening it stays when nothing is pending.
+      SetStep(kStepMergeBuild);
+      take_in();
+      step.Remove(kPendingFile);
+    }
   }
-  s.files.CloseAll();
   if (step.Empty()) return;
-  SetStep(3014);
+  SetStep(kStepMergeRename);
   step.Commit();
 }
 
 // Both files are compacted in memory and replaced in one step of the journal, so an interruption
 // leaves the layaway whole or gone, never its record without its entries or the other way round.
 void RemoveLayaway(Session& s, int64_t position, double number) {
-  SetStep(3350);
-  s.files.CloseAll();
-  RecordFile& clients = s.files.File(DataFiles::kLayawayClients);
-  clients.Open(kClientsFile, LayawayClientRecord::kLength);
-  const int64_t client_count = clients.Records();
+  SetStep(kStepDeleteClients);
   std::string kept_clients;
-  for (int64_t n = 1; n <= client_count; ++n) {
-    std::string record = clients.Read(n);  // whole 160-byte records
-    if (n != position) kept_clients += record;
+  {
+    OpenFiles held = s.files.OpenLayawayClients();
+    const RecordFile& clients = s.files.File(DataFiles::kLayawayClients);
+    for (int64_t n = 1; n <= s.files.LayawayClientCount; ++n) {
+      std::string record = clients.Read(n);  // whole 160-byte records
+      if (n != position) kept_clients += record;
+    }
   }
-  s.files.CloseAll();
 
-  SetStep(3360);
-  s.files.OpenLayawayEntries();
+  SetStep(kStepDeleteEntries);
   std::string kept_entries;
-  for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
-    LayawayEntry e = s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
-    double value = TicketValue(e.EntryTicketNo);
-    if (value == 0 || value == number) continue;
-    kept_entries += e.Encode();
+  {
+    OpenFiles entries = s.files.OpenLayawayEntries();
+    for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
+      LayawayEntry e = s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
+      double value = TicketValue(e.EntryTicketNo);
+      if (value == 0 || value == number) continue;
+      kept_entries += e.Encode();
+    }
   }
-  s.files.CloseAll();
 
-  SetStep(3370);
+  SetStep(kStepDeleteStore);
   ChangeSet step("DELETION OF LAYAWAY " + Trimmed(NumberForm(number).substr(1)));
   step.Replace(kEntriesFile, kept_entries);
   step.Replace(kClientsFile, kept_clients);

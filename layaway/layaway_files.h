@@ -26,10 +26,10 @@ inline constexpr const char* kTakenFile = kLayawayTakenFile;
 // A ticket number field or typed text as the number it names.
 double TicketValue(std::string_view text);
 
-// Opens "LAYAWAY.CLI" (file 1, left open) and returns the position of the first record whose
-// number equals `number`, or 0 when there is none. A number that reads as 0 names a free slot,
-// never a layaway, so it is never found.
-int64_t FindLayaway(Session& s, double number);
+// Opens "LAYAWAY.CLI" (file 1, held open by `clients`) and returns the position of the first
+// record whose number equals `number`, or 0 when there is none. A number that reads as 0 names a
+// free slot, never a layaway, so it is never found.
+int64_t FindLayaway(Session& s, double number, OpenFiles& clients);
 
 // The amount due of a layaway: the sum of its entries' amounts in file order (the opening amount
 // less the payments, stored negative), added up in double precision as stored and then rounded
@@ -52,7 +52,7 @@ class DueSum {
   double sum_ = 0;  // the amounts as stored
 };
 
-// Opens "LAYAWAY.DAT" (file 2, left open) and adds up the entries of `number`.
+// Opens "LAYAWAY.DAT" (file 2) and adds up the entries of `number`.
 DueSum AmountDue(Session& s, double number);
 
 // Removes the "LAYAWAY.CLI" record at `position`, every entry of `number` and every entry whose

@@ -25,9 +25,9 @@ Lookup LookUpLayaway(Session& s, std::string_view title, FoundLayaway& found) {
   found = FoundLayaway{};
   found.typed = typed;
   found.number = TicketValue(typed);
-  found.position = FindLayaway(s, found.number);
+  OpenFiles clients;
+  found.position = FindLayaway(s, found.number, clients);
   if (found.position == 0) {
-    s.files.CloseAll();
     s.scr.Bell();
     return Lookup::kAgain;
   }
@@ -38,7 +38,6 @@ Lookup LookUpLayaway(Session& s, std::string_view title, FoundLayaway& found) {
   CenterText(s, 11, r.LayPhone);
   found.due = AmountDue(s, found.number);
   s.scr.PrintAt(12, 30, "AMOUNT DUE: " + Using(kMoneyTemplate, found.due.Amount()));
-  s.files.CloseAll();
   return Lookup::kFound;
 }
 

@@ -124,24 +124,25 @@ void LayawayListing::Closing(double remaining) {
 }
 
 void LayawayListing::Run() {
-  SetStep(3420);
+  SetStep(kStepListingStart);
   Heading();
-  s_.files.OpenLayawayClients();
-  const int64_t layaways = s_.files.LayawayWorkCount;  // taken once, at the start
-  s_.files.CloseAll();
+  const int64_t layaways = [&] {
+    OpenFiles clients = s_.files.OpenLayawayClients();
+    return s_.files.LayawayClientCount;  // taken once, at the start
+  }();
 
   bool last = false;  // the stop key was seen: the current layaway is the last one
   for (int64_t pos = 1; pos <= layaways && !last; ++pos) {
-    SetStep(3430);
+    SetStep(kStepListingClient);
     if (!Full() && StopKeyPressed()) last = true;
-    s_.files.OpenLayawayClients();
+    OpenFiles clients = s_.files.OpenLayawayClients();
     LayawayClientRecord r = s_.files.ReadLayawayClient(pos);
     const double number = TicketValue(r.LayTicketNo);
     ClientLine(r);
-    s_.files.CloseAll();
+    clients.Close();
 
-    SetStep(3440);
-    s_.files.OpenLayawayEntries();
+    SetStep(kStepListingEntries);
+    OpenFiles entries = s_.files.OpenLayawayEntries();
     DueSum remaining;
     for (int64_t n = 1; n <= s_.files.LayawayEntryCount; ++n) {
       if (StopKeyPressed()) last = true;
@@ -160,12 +161,12 @@ void LayawayListing::Run() {
       // layaway so that its amount remaining is whole.
       if (last && Full()) break;
     }
-    s_.files.CloseAll();
-    SetStep(3450);
+    entries.Close();
+    SetStep(kStepListingClosing);
     Closing(remaining.Amount());
   }
 
-  SetStep(3460);
+  SetStep(kStepListingEnd);
   if (OnScreen()) {
     s_.scr.ResetWindow();
     PressEnter(s_);
@@ -183,7 +184,7 @@ struct ViewChoice {
 };
 
 Step AskForm(Session& s, ViewChoice& v) {
-  SetStep(3400);
+  SetStep(kStepListingForm);
   TitleScreen(s, "VIEW LAYAWAYS");
   CenterText(s, 5, "S-summary or F-full");
   auto [typed, status] = FieldEditorHere(s, "X", "");
@@ -197,7 +198,7 @@ Step AskForm(Session& s, ViewChoice& v) {
 }
 
 Step AskOutput(Session& s, ViewChoice& v) {
-  SetStep(3410);
+  SetStep(kStepListingOutput);
   ShowKeyHint(s, hints::kExitScreenPrinter);
   const EditStatus status = FieldEditorHere(s, "X", "").status;
   switch (status) {
@@ -228,7 +229,7 @@ enum class StatusStep { Date, Print, Menu };
 // The date question. Any function key but F1, or ENTER with nothing typed, sounds the bell and
 // starts it afresh; the typed date is taken as typed, even when shorter than 10 characters.
 StatusStep AskCheckDate(Session& s, std::string& check) {
-  SetStep(3500);
+  SetStep(kStepStatusDate);
   TitleScreen(s, "LAYAWAY STATUS");
   CenterText(s, 5, "Enter date to check (MM-DD-YYYY): ");
   const auto [typed, status] = FieldEditorHere(s, "99-99-9999", "");
@@ -242,20 +243,20 @@ StatusStep AskCheckDate(Session& s, std::string& check) {
 // The layaways due on or before the check date, then the pause and the form feed.
 StatusStep PrintDue(Session& s, const std::string& check) {
   s.scr.PrintAt(6, 1, "PRINTING....");
-  SetStep(3510);
-  s.files.OpenLayawayClients();
+  SetStep(kStepStatusPrint);
+  OpenFiles clients = s.files.OpenLayawayClients();
   const float check_day = DayNumber(check);
   PrintedLines pr(s.printer);  // line by line
   pr.Line("PAYMENTS DUE AS OF " + check);
   pr.Line(kDashes);
-  for (int64_t n = 1; n <= s.files.LayawayWorkCount; ++n) {
+  for (int64_t n = 1; n <= s.files.LayawayClientCount; ++n) {
     LayawayClientRecord r = s.files.ReadLayawayClient(n);
     if (r.LayDueDate[0] == 'X') continue;  // paid off, or no payment due
     if (DayNumber(r.LayDueDate) > check_day) continue;
     pr.Line(r.LayTicketNo + "  " + r.LayClientName + "  " + r.LayPhone);
     pr.Line("     DUE DATE: " + r.LayDueDate + "    LAST PAYMENT: " + r.LayLastPayment);
   }
-  s.files.CloseAll();
+  clients.Close();
   PressEnter(s);
   s.printer.Print(Printer::kFormFeed);
   return StatusStep::Menu;

@@ -76,7 +76,7 @@ FormRules Rules(Session& s) {
   rules.bar = KeyBar::kLayaway;
   rules.wraps = false;
   rules.back_leaves = false;
-  rules.asking = [](size_t i) { SetStep(3600 + int(i)); };
+  rules.asking = [](size_t i) { SetStep(kStepManualField + int(i)); };
   rules.check = [](size_t i, std::string& typed) {
     return i == kAmount && !WholeNumber(typed) ? std::string("not one number") : std::string();
   };
@@ -97,7 +97,7 @@ enum class Choice { kMenu, kBack, kSave };
 
 Choice AskSave(Session& s) {
   while (true) {
-    SetStep(3620);
+    SetStep(kStepManualSave);
     CenterText(s, 20, "EXIT, BACK or SAVE");
     const EditStatus status = FieldEditorHere(s, "X", "").status;
     switch (status) {
@@ -113,10 +113,9 @@ Choice AskSave(Session& s) {
 // The layaway's client record and its opening entry are stored as one step: a layaway never
 // stands without its entry.
 void Save(Session& s, const Texts& t) {
-  SetStep(3630);
+  SetStep(kStepManualClients);
   ChangeSet step("MANUAL ENTRY OF LAYAWAY " + Trimmed(t[kTicket]));
-  s.files.CloseAll();
-  s.files.OpenLayawayClients();
+  OpenFiles clients = s.files.OpenLayawayClients();
   LayawayClientRecord r;
   r.LayTicketNo = t[kTicket];
   r.LaySalesman = t[kSalesman];
@@ -128,14 +127,14 @@ void Save(Session& s, const Texts& t) {
   r.LayPhone = t[kPhone];
   r.LayDueDate = t[kDue];
   // LayLastPayment and LayReserved stay empty: blanks in the record.
-  s.files.WriteLayawayClient(step, s.files.LayawayWorkCount + 1, r);
-  s.files.CloseAll();
+  s.files.WriteLayawayClient(step, s.files.LayawayClientCount + 1, r);
 
-  SetStep(3640);
-  s.files.OpenLayawayEntries();
+  SetStep(kStepManualEntry);
+  OpenFiles entries = s.files.OpenLayawayEntries();
   LayawayEntry e{t[kTicket], t[kAmount], t[kDate]};
   s.files.WriteLayawayEntry(step, DataFiles::kLayawayEntries, s.files.LayawayEntryCount + 1, e);
-  s.files.CloseAll();
+  entries.Close();
+  clients.Close();
   // A charge ticket whose registration at the counter never completed is registered now.
   StagePendingRemoved(step, t[kTicket]);
   step.Commit();

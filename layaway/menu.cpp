@@ -35,7 +35,7 @@ const MenuItem kMenu[] = {
 enum class MenuStep { Draw, Choose, Leave };
 
 MenuStep DrawMenu(Session& s) {
-  SetStep(3100);
+  SetStep(kStepMenu);
   s.CloseAllFiles();
   s.Normal();
   s.scr.ResetWindow();
@@ -77,7 +77,7 @@ void LayawayMenu(Session& s) {
 }
 
 void Instructions(Session& s) {
-  SetStep(3700);
+  SetStep(kStepInstructions);
   s.scr.SetColor(7, 0);
   s.scr.Clear();
   std::string missing;  // instruction files not in the shop's directory
@@ -100,7 +100,7 @@ void Instructions(Session& s) {
 }
 
 void ReadCompanyAtStart(Session& s) {
-  SetStep(3020);
+  SetStep(kStepReadCompany);
   try {
     ReadCompanyTotals(s.cmp);
   } catch (const Failure&) {
@@ -115,7 +115,6 @@ ProgramHooks LayawayHooks() {
       MergePendingEntries(s);
     } catch (const Failure& f) {
       // The files are left so that the next start finishes the merge; this run goes on.
-      s.files.CloseAll();
       ErrorScreen(s, f);
     }
   };

@@ -28,7 +28,7 @@ struct Payment {
 enum class Step { Lookup, Amount, DueDate, Store, Menu };
 
 Step AskLookup(Session& s, Payment& p) {
-  SetStep(3200);
+  SetStep(kStepPaymentLookup);
   switch (LookUpLayaway(s, "ENTER LAYAWAY", p.layaway)) {
     case Lookup::kMenu: return Step::Menu;
     case Lookup::kAgain: return Step::Lookup;
@@ -63,12 +63,12 @@ bool PaymentFits(const Payment& p) {
 }
 
 Step AskAmount(Session& s, Payment& p) {
-  SetStep(3210);
+  SetStep(kStepPaymentAmount);
   CenterText(s, 15, "Enter amount paid: ");
   auto [typed, status] = FieldEditorHere(s, "9999999999", "");
   switch (status) {
     case EditExit: return Step::Menu;
-    case EditBack: s.files.CloseAll(); return Step::Lookup;
+    case EditBack: return Step::Lookup;
     case EditEnter: break;
     default: s.scr.Bell(); return Step::Amount;
   }
@@ -94,7 +94,7 @@ Step AskAmount(Session& s, Payment& p) {
 }
 
 Step AskDueDate(Session& s, Payment& p) {
-  SetStep(3220);
+  SetStep(kStepPaymentDueDate);
   CenterText(s, 17, "Enter next due date (MM-DD-YYYY)");
   auto [typed, status] = FieldEditorHere(s, "X9-99-9999", "");
   switch (status) {
@@ -112,7 +112,7 @@ Step AskDueDate(Session& s, Payment& p) {
 }
 
 void PrintPaymentRecord(Session& s, const Payment& p) {
-  SetStep(3240);
+  SetStep(kStepPaymentRecord);
   Printer& pr = s.printer;
   for (int i = 0; i < 4; ++i) pr.PrintLine();
   pr.PrintLine(s.cmp.CompanyName + "   " + s.cmp.CompanyAddress);
@@ -120,8 +120,7 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
   pr.PrintLine();
   pr.PrintLine("LAYAWAY PAYMENT RECORD          " + s.Date() + "   " + s.Time());
 
-  s.files.CloseAll();
-  s.files.OpenLayawayClients();
+  OpenFiles clients = s.files.OpenLayawayClients();
   LayawayClientRecord r = s.files.ReadLayawayClient(p.layaway.position);
   pr.PrintLine();
   pr.PrintLine();
@@ -136,8 +135,8 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
   pr.PrintLine();
   pr.PrintLine();
 
-  SetStep(3245);
-  s.files.OpenLayawayEntries();
+  SetStep(kStepPaymentRecordEntries);
+  OpenFiles entries = s.files.OpenLayawayEntries();
   DueSum due;
   bool first = true;  // the first entry of a layaway is its ticket amount
   for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
@@ -150,7 +149,6 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
       pr.PrintLine("PAYMENT:    " + Using(kMoneyTemplate, amount) + "    " + e.EntryDate);
     first = false;
   }
-  s.files.CloseAll();
   pr.PrintLine("AMOUNT DUE: " + Using(kMoneyTemplate, due.Amount()));
   pr.PrintLine(Printer::kFormFeed);
 }
@@ -161,7 +159,7 @@ struct PaymentRecords {
   int64_t entry_no = 0;        // the record of "LAYAWAY.DAT" the payment's entry goes to
   LayawayEntry entry;
   CompanyTotals company;       // the totals with the daily cash grown by the amount paid
-  bool ledger = false;         // the ledger program is in use: its file is left open
+  OpenFiles ledger;            // the ledger program is in use: its file, open for the staging
   LedgerLinkRecord charge, cash;  // the ledger link's charge and cash records after the payment
 };
 
@@ -175,33 +173,27 @@ LedgerLinkRecord AddedTo(LedgerLinkRecord r, double amount) {
 // use its file is left open for the staging; the other files are closed.
 PaymentRecords ReadPayment(Session& s, const Payment& p) {
   PaymentRecords r;
-  s.files.CloseAll();
-  s.files.OpenLayawayClients();
+  OpenFiles clients = s.files.OpenLayawayClients();
   r.client = s.files.ReadLayawayClient(p.layaway.position);
   r.client.LayDueDate = p.next_due;
   r.client.LayLastPayment = s.Date();
-  s.files.OpenLayawayEntries();
+  OpenFiles entries = s.files.OpenLayawayEntries();
   r.entry_no = s.files.LayawayEntryCount + 1;
   r.entry = LayawayEntry{p.layaway.typed, p.payment_text, s.Date()};
-  s.files.CloseAll();
+  entries.Close();
+  clients.Close();
 
   // The daily cash total grows by the amount paid.
-  SetStep(3250);
+  SetStep(kStepPaymentCash);
   r.company = s.cmp;
   ReadCompanyTotals(r.company);
   r.company.CashDaily = RoundCents(NumValue(r.company.CashDaily) - p.payment);
 
   // The ledger link moves the amount from the charge record to the cash record, when the ledger
   // program is in use.
-  SetStep(3260);
-  s.files.CloseAll();
-  try {
-    DiskFile probe = DiskFile::Open(LedgerPath(), DiskFile::Mode::kRead);
-  } catch (const Failure&) {
-    return r;  // no ledger program in use: the payment is complete without it
-  }
-  s.files.File(DataFiles::kLedger).Open(LedgerPath(), LedgerLinkRecord::kLength);
-  r.ledger = true;
+  SetStep(kStepPaymentLedger);
+  r.ledger = s.files.OpenExistingLedgerFile();
+  if (!r.ledger) return r;  // no ledger program in use: the payment is complete without it
   r.charge = AddedTo(s.files.ReadLedger(kLedgerCharge), p.payment);
   r.cash = AddedTo(s.files.ReadLedger(kLedgerCash), -p.payment);
   return r;
@@ -212,7 +204,7 @@ PaymentRecords ReadPayment(Session& s, const Payment& p) {
 // record prints, so a printer failure or a stop while printing leaves them whole. The totals in
 // memory take the payment once its journal is complete.
 Step Store(Session& s, Payment& p) {
-  SetStep(3230);
+  SetStep(kStepPaymentStore);
   std::string amount = Using(kPlainMoneyTemplate, -double(p.payment));
   amount.erase(0, amount.find_first_not_of(' '));
   ChangeSet step("PAYMENT OF " + amount + " ON LAYAWAY " + Trimmed(p.layaway.typed));
@@ -224,8 +216,8 @@ Step Store(Session& s, Payment& p) {
     s.files.WriteLedger(step, kLedgerCharge, r.charge);
     s.files.WriteLedger(step, kLedgerCash, r.cash);
   }
-  s.files.CloseAll();
-  SetStep(3230);
+  r.ledger.Close();
+  SetStep(kStepPaymentStore);
   try {
     step.Commit();
   } catch (...) {

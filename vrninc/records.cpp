@@ -168,51 +168,107 @@ double LedgerAmountNow(int64_t n) {
   return NumValue(LedgerLinkRecord::Decode(bytes.substr(at, LedgerLinkRecord::kLength)).LedgerAmount);
 }
 
-void DataFiles::OpenInventoryFiles() {
-  file_[kInventory].Open(kInventoryFile, InventoryRecord::kLength);
-  file_[kIndex].Open(kIndexFile, InventoryIndexEntry::kLength);
-  InventoryCount = file_[kInventory].Records();
-  IndexCount = file_[kIndex].Records();
+OpenFiles::OpenFiles(OpenFiles&& other) noexcept
+    : files_(other.files_), held_(other.held_), count_(other.count_) {
+  other.count_ = 0;
 }
 
-void DataFiles::OpenClientFile() {
-  file_[kClients].Open(kClientFile, ClientRecord::kLength);
-  ClientCount = file_[kClients].Records();
+OpenFiles& OpenFiles::operator=(OpenFiles&& other) noexcept {
+  if (this != &other) {
+    Close();
+    files_ = other.files_;
+    held_ = other.held_;
+    count_ = other.count_;
+    other.count_ = 0;
+  }
+  return *this;
 }
 
-void DataFiles::OpenLayawayEntries() {
-  file_[kLayawayEntries].Open(kLayawayEntriesFile, LayawayEntry::kLength);
-  LayawayEntryCount = file_[kLayawayEntries].Records();
+void OpenFiles::Close() {
+  for (int i = 0; i < count_; ++i) {
+    const size_t at = DataFiles::Index(held_[size_t(i)].number);
+    if (files_->opening_[at] == held_[size_t(i)].opening) files_->file_[at].Close();
+  }
+  count_ = 0;
 }
 
-void DataFiles::OpenLayawayTemp() {
-  file_[kLayawayTemp].Open(kLayawayTempFile, LayawayEntry::kLength);
-  LayawayWorkCount = file_[kLayawayTemp].Records();
+void OpenFiles::Take(OpenFiles&& other) {
+  for (int i = 0; i < other.count_; ++i) held_[size_t(count_++)] = other.held_[size_t(i)];
+  other.count_ = 0;
 }
 
-void DataFiles::OpenLayawayClients() {
-  file_[kLayawayClients].Open(kLayawayClientsFile, LayawayClientRecord::kLength);
-  LayawayWorkCount = file_[kLayawayClients].Records();
+OpenFiles DataFiles::Opening(FileNumber number, const std::string& path, int record_length) {
+  file_[Index(number)].Open(path, record_length);
+  opening_[Index(number)] = ++openings_;
+  OpenFiles held;
+  held.files_ = this;
+  held.held_[0] = {number, openings_};
+  held.count_ = 1;
+  return held;
 }
 
-void DataFiles::OpenLedgerFile() {
+OpenFiles DataFiles::OpenInventoryFiles() {
+  OpenFiles open = Opening(kInventory, kInventoryFile, InventoryRecord::kLength);
+  open.Take(Opening(kIndex, kIndexFile, InventoryIndexEntry::kLength));
+  InventoryCount = file_[Index(kInventory)].Records();
+  IndexCount = file_[Index(kIndex)].Records();
+  return open;
+}
+
+OpenFiles DataFiles::OpenClientFile() {
+  OpenFiles open = Opening(kClients, kClientFile, ClientRecord::kLength);
+  ClientCount = file_[Index(kClients)].Records();
+  return open;
+}
+
+OpenFiles DataFiles::OpenLayawayEntries() {
+  OpenFiles open = Opening(kLayawayEntries, kLayawayEntriesFile, LayawayEntry::kLength);
+  LayawayEntryCount = file_[Index(kLayawayEntries)].Records();
+  return open;
+}
+
+OpenFiles DataFiles::OpenLayawayTemp() { return OpenLayawayTemp(kLayawayTempFile); }
+
+OpenFiles DataFiles::OpenLayawayTemp(const std::string& path) {
+  OpenFiles open = Opening(kLayawayTemp, path, LayawayEntry::kLength);
+  LayawayTempCount = file_[Index(kLayawayTemp)].Records();
+  return open;
+}
+
+OpenFiles DataFiles::OpenLayawayClients() {
+  OpenFiles open = Opening(kLayawayClients, kLayawayClientsFile, LayawayClientRecord::kLength);
+  LayawayClientCount = file_[Index(kLayawayClients)].Records();
+  return open;
+}
+
+OpenFiles DataFiles::OpenLedgerFile() {
   try {
-    file_[kLedger].Open(LedgerPath(), LedgerLinkRecord::kLength);
+    return Opening(kLedger, LedgerPath(), LedgerLinkRecord::kLength);
   } catch (const Failure&) {
     // No ledger program here: the caller skips the ledger update.
     CloseAll();
     LedgerMissing = 1;
+    return OpenFiles{};
   }
+}
+
+OpenFiles DataFiles::OpenExistingLedgerFile() {
+  try {
+    DiskFile probe = DiskFile::Open(LedgerPath(), DiskFile::Mode::kRead);
+  } catch (const Failure&) {
+    return OpenFiles{};  // no ledger program in use
+  }
+  return Opening(kLedger, LedgerPath(), LedgerLinkRecord::kLength);
 }
 
 void DataFiles::CloseAll() {
   for (auto& f : file_) f.Close();
 }
 
-std::string DataFiles::Get(int number, int64_t n) { return file_[number].Read(n); }
+std::string DataFiles::Get(FileNumber number, int64_t n) { return file_[Index(number)].Read(n); }
 
-void DataFiles::Put(ChangeSet& step, int number, int64_t n, std::string_view bytes) {
-  RecordFile& f = file_[number];
+void DataFiles::Put(ChangeSet& step, FileNumber number, int64_t n, std::string_view bytes) {
+  RecordFile& f = file_[Index(number)];
   if (!f.IsOpen()) throw Failure(FailureKind::kBadFileNumber, "write of a file that is not open");
   if (n < 1) throw Failure(FailureKind::kBadRecordNumber, f.Path());
   const int64_t len = f.Length();

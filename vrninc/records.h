@@ -148,30 +148,83 @@ void StageRecord(ChangeSet& step, const std::string& path, int64_t n, const Rec&
 // record file (so nothing is created): 0 for a record beyond its end or a missing file.
 double LedgerAmountNow(int64_t n);
 
+// The fixed file numbers of the shared files. The layaway files use 1 and 2 as well, so a program
+// never has the inventory files and the layaway files open at once.
+enum class FileNumber : int {
+  kInventory = 1, kIndex = 2, kClients = 4, kLedger = 5,
+  kLayawayTemp = 1, kLayawayClients = 1, kLayawayEntries = 2,
+};
+
+class DataFiles;
+
+// What a step of a screen has opened: every open routine of DataFiles hands one back, and the
+// files it opened are closed when it ends, whichever way the step is left (a return, a failure),
+// so no record file stays open over a return to a program's main screen. A file opened again
+// under the same number since (by the same routine or another) belongs to the later scope and is
+// left open. Moving a scope hands its files on; assigning one closes what the target held first.
+class [[nodiscard]] OpenFiles {
+ public:
+  OpenFiles() = default;  // holds nothing
+  OpenFiles(OpenFiles&& other) noexcept;
+  OpenFiles& operator=(OpenFiles&& other) noexcept;
+  OpenFiles(const OpenFiles&) = delete;
+  OpenFiles& operator=(const OpenFiles&) = delete;
+  ~OpenFiles() { Close(); }
+  // Closes now what this scope still holds (a step that ends before its function does).
+  void Close();
+  // Whether the scope opened anything (OpenExistingLedgerFile finds no file: it did not).
+  explicit operator bool() const { return count_ > 0; }
+
+ private:
+  friend class DataFiles;
+  void Take(OpenFiles&& other);  // adds what other holds to this scope
+  struct Held {
+    FileNumber number;
+    uint64_t opening;  // which opening of that number this scope made
+  };
+  DataFiles* files_ = nullptr;
+  std::array<Held, 2> held_{};
+  int count_ = 0;
+};
+
 // The record files of one program, by file number (inventory 1, index 2, clients 4, ledger 5;
-// the layaway files use 1 and 2), and their counts.
+// the layaway files use 1 and 2), and their counts: each open routine first closes what is open
+// under its file number, then sets the count of the file it opened.
 class DataFiles {
  public:
-  static constexpr int kInventory = 1, kIndex = 2, kClients = 4, kLedger = 5;
-  static constexpr int kLayawayTemp = 1, kLayawayClients = 1, kLayawayEntries = 2;
+  // The numbers by their files' names here (spelled out: GCC 12 fails on `using enum` in a
+  // generic lambda).
+  static constexpr FileNumber kInventory = FileNumber::kInventory, kIndex = FileNumber::kIndex,
+                              kClients = FileNumber::kClients, kLedger = FileNumber::kLedger;
+  static constexpr FileNumber kLayawayTemp = FileNumber::kLayawayTemp,
+                              kLayawayClients = FileNumber::kLayawayClients,
+                              kLayawayEntries = FileNumber::kLayawayEntries;
 
   int64_t InventoryCount = 0;
   int64_t IndexCount = 0;
   int64_t ClientCount = 0;
-  int64_t LayawayEntryCount = 0;  // records of "LAYAWAY.DAT"
-  int64_t LayawayWorkCount = 0;   // records of "LAYAWAY.TMP" or "LAYAWAY.CLI", whichever was opened last
-  int LedgerMissing = 0;          // 1 after OpenLedgerFile found no ledger directory
+  int64_t LayawayEntryCount = 0;   // records of "LAYAWAY.DAT"
+  int64_t LayawayTempCount = 0;    // records of "LAYAWAY.TMP"
+  int64_t LayawayClientCount = 0;  // records of "LAYAWAY.CLI"
+  int LedgerMissing = 0;           // 1 after OpenLedgerFile found no ledger directory
 
-  void OpenInventoryFiles();
-  void OpenClientFile();
-  void OpenLayawayEntries();
-  void OpenLayawayTemp();
-  void OpenLayawayClients();
-  void OpenLedgerFile();
-  void Close(int number) { file_[number].Close(); }
+  OpenFiles OpenInventoryFiles();
+  OpenFiles OpenClientFile();
+  OpenFiles OpenLayawayEntries();
+  OpenFiles OpenLayawayTemp();
+  // Entries of the layout of "LAYAWAY.TMP" under another name, as number 1: the merge's own copy.
+  OpenFiles OpenLayawayTemp(const std::string& path);
+  OpenFiles OpenLayawayClients();
+  // The ledger link, created empty when missing; without a ledger directory every file is closed,
+  // LedgerMissing is set and the scope holds nothing.
+  OpenFiles OpenLedgerFile();
+  // The ledger link only when the file is there already (nothing is created): otherwise the scope
+  // holds nothing and the ledger is not open.
+  OpenFiles OpenExistingLedgerFile();
+  // Closes every file, whatever holds it: the start-up checks and the error screen.
   void CloseAll();
 
-  RecordFile& File(int number) { return file_[number]; }
+  RecordFile& File(FileNumber number) { return file_[Index(number)]; }
 
   // Records through their file numbers, as the files hold them. Reads beyond the end give blank
   // records. A write is a change of the step it is given (the file must be open): nothing reaches
@@ -188,8 +241,8 @@ class DataFiles {
     Put(step, kLedger, n, r.Encode());
   }
   // Layaway entries of "LAYAWAY.DAT" (number 2) or "LAYAWAY.TMP" (number 1).
-  LayawayEntry ReadLayawayEntry(int number, int64_t n) { return LayawayEntry::Decode(Get(number, n)); }
-  void WriteLayawayEntry(ChangeSet& step, int number, int64_t n, const LayawayEntry& e) {
+  LayawayEntry ReadLayawayEntry(FileNumber number, int64_t n) { return LayawayEntry::Decode(Get(number, n)); }
+  void WriteLayawayEntry(ChangeSet& step, FileNumber number, int64_t n, const LayawayEntry& e) {
     Put(step, number, n, e.Encode());
   }
   LayawayClientRecord ReadLayawayClient(int64_t n) {
@@ -200,11 +253,17 @@ class DataFiles {
   }
 
  private:
-  std::string Get(int number, int64_t n);
+  friend class OpenFiles;
+  static size_t Index(FileNumber number) { return size_t(number); }
+  // Opens path under a number and hands back the scope that holds it.
+  OpenFiles Opening(FileNumber number, const std::string& path, int record_length);
+  std::string Get(FileNumber number, int64_t n);
   // Record n of file number as a change of step; the records skipped over by a write past the
   // end are blank records, never zero bytes: every byte of a record file stays text.
-  void Put(ChangeSet& step, int number, int64_t n, std::string_view bytes);
+  void Put(ChangeSet& step, FileNumber number, int64_t n, std::string_view bytes);
   std::array<RecordFile, 6> file_;
+  std::array<uint64_t, 6> opening_{};  // the latest opening under each number
+  uint64_t openings_ = 0;
 };
 
 // The layaway files ("LAYAWAY.CLI", "LAYAWAY.TMP", "LAYAWAY.DAT") hold whole records only. One

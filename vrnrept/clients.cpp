@@ -82,7 +82,7 @@ ClientStep PrintClients(Session& s, const ReportState& st, const ClientRun& run)
   const double minimum = run.minimum;
   const bool labels = run.labels;
   SetStep(kStepClientPrint);
-  s.files.OpenClientFile();
+  OpenFiles held = s.files.OpenClientFile();
   s.scr.PrintAt(11, 29, "NOW PRINTING CLIENT # ");
   ShowKeyHint(s, hints::kStopPrinting);
   Printer& p = s.printer;
@@ -108,7 +108,7 @@ ClientStep PrintClients(Session& s, const ReportState& st, const ClientRun& run)
     }
   });
   out.Flush();
-  s.files.Close(DataFiles::kClients);
+  held.Close();
   p.PrintLine(Printer::kEndCondensed);  // in both forms
   return ClientStep::Menu;
 }
@@ -117,7 +117,7 @@ ClientStep ShowClients(Session& s, const ReportState& st, const ClientRun& run) 
   const double minimum = run.minimum;
   SetStep(kStepClientScreen);
   Screen& scr = s.scr;
-  s.files.OpenClientFile();
+  OpenFiles held = s.files.OpenClientFile();
   scr.Clear();
   scr.PrintAt(1, 1, "CLI#    NAME");
   scr.PrintAt(1, 39, "ADDRESS");
@@ -145,7 +145,7 @@ ClientStep ShowClients(Session& s, const ReportState& st, const ClientRun& run) 
       scr.PrintLine(rule);
     });
   }
-  s.files.Close(DataFiles::kClients);
+  held.Close();
   EndScreenList(s);
   return ClientStep::Menu;
 }

@@ -152,7 +152,6 @@ CompanyStep PrintInformation(Session& s, const ReportState& st) {
   s.scr.Clear();
   s.scr.PrintAt(10, 25, "PRINTING COMPANY INFORMATION...");
   ReadCompanyTotals(s.cmp);  // a missing or short file is an error here
-  s.files.CloseAll();
 
   Printer& p = s.printer;  // normal print: no condensed byte
   p.PrintLine(Titled(s, "COMPANY INFORMATION REPORT     "));
@@ -203,7 +202,6 @@ void ShowCompany(Session& s, ReportState& st) {
   Screen& scr = s.scr;
   scr.Clear();
   ReadCompanyTotals(s.cmp);
-  s.files.CloseAll();
   scr.PrintLine(Titled(s, "COMPANY INFORMATION REPORT     "));
   scr.PrintLine("");
   for (const auto& line : CompanyLines(s.cmp, !Summary(st), Medium::kScreen)) scr.PrintLine(line);

@@ -11,7 +11,7 @@
 
 namespace vrn::report {
 
-InventoryWalk::InventoryWalk(DataFiles& files) : files_(files) { files_.OpenInventoryFiles(); }
+InventoryWalk::InventoryWalk(DataFiles& files) : files_(files), open_(files.OpenInventoryFiles()) {}
 
 bool InventoryWalk::Next(InventoryRecord& record) {
   if (next_ > files_.IndexCount) return false;
@@ -43,10 +43,7 @@ bool InventoryWalk::Next(InventoryRecord& record) {
   return true;
 }
 
-void InventoryWalk::Close() {
-  files_.Close(DataFiles::kInventory);
-  files_.Close(DataFiles::kIndex);
-}
+void InventoryWalk::Close() { open_.Close(); }
 
 ListStep AskInventoryTypes(Session& s, ReportState& st) {
   SetStep(kStepTypeQuestion);

@@ -74,10 +74,12 @@ class InventoryWalk {
   explicit InventoryWalk(DataFiles& files);
   // The next record; false after the last index entry.
   bool Next(InventoryRecord& record);
+  // Closes the inventory files now (they close when the walk ends in any case).
   void Close();
 
  private:
   DataFiles& files_;
+  OpenFiles open_;         // the inventory and its index, open while the walk lives
   int64_t next_ = 1;       // index entry to read next
   int64_t run_first_ = 0;  // entry number of the first entry in run_ (0: nothing read yet)
   int64_t run_count_ = 0;  // entries in run_

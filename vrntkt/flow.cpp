@@ -38,7 +38,7 @@ void ScrollAreaLine(Session& s, std::initializer_list<AreaPiece> pieces) {
 }
 
 Step NewTicket(TicketProgram& p) {
-  SetStep(1000);
+  SetStep(kStepNewTicket);
   Session& s = p.s;
   Ticket& t = p.t;
   s.CloseAllFiles();
@@ -71,7 +71,7 @@ Step NewTicket(TicketProgram& p) {
 }
 
 Step OutputQuestion(TicketProgram& p) {
-  SetStep(1210);
+  SetStep(kStepOutputQuestion);
   Session& s = p.s;
   s.scr.PrintAt(24, 1, kBlankRow);
   s.scr.PrintAt(24, 26, "EXIT, BACK, SCREEN, or PRINT ");

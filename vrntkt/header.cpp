@@ -51,7 +51,7 @@ bool StateTableInUse(const CompanyTotals& cmp) {
 }  // namespace
 
 Step AskPaymentType(TicketProgram& p) {
-  SetStep(1010);
+  SetStep(kStepPaymentType);
   Session& s = p.s;
   auto [text, status] = FieldEditor(s, "X", p.t.PaymentType, 4, 33);
   switch (status) {
@@ -75,7 +75,7 @@ Step AskPaymentType(TicketProgram& p) {
 }
 
 Step AskSalesman(TicketProgram& p) {
-  SetStep(1020);
+  SetStep(kStepSalesmanQuestion);
   Session& s = p.s;
   auto [text, status] = FieldEditor(s, "999", "", 5, 40);
   switch (status) {
@@ -99,7 +99,7 @@ Step AskSalesman(TicketProgram& p) {
 }
 
 Step AskClient(TicketProgram& p) {
-  SetStep(1030);
+  SetStep(kStepClientQuestion);
   Session& s = p.s;
   Ticket& t = p.t;
   auto [text, status] = FieldEditor(s, kClientMask, t.ClientName, 6, 40);
@@ -119,10 +119,9 @@ Step AskClient(TicketProgram& p) {
   }
 
   t.ClientName = text;
-  s.files.OpenClientFile();
+  OpenFiles clients = s.files.OpenClientFile();
   if (s.files.ClientCount == 0) {
-    s.files.Close(DataFiles::kClients);
-    return Step::Address;
+      return Step::Address;
   }
 
   // A text that reads as a number (digits first, whatever follows) is a client number.
@@ -135,13 +134,11 @@ Step AskClient(TicketProgram& p) {
       // Not a client of the file ("-1", ".4", a number beyond the last, a client deleted by
       // blanking its record): the text typed stays the name of a new client.
       t.ClientRecordNo = 0;
-      s.files.Close(DataFiles::kClients);
-      return Step::Address;
+          return Step::Address;
     }
     t.ClientRecordNo = record;
     TakeClient(p, c);
-    s.files.Close(DataFiles::kClients);
-    return Step::TaxState;
+      return Step::TaxState;
   }
 
   // Otherwise every client whose name holds the text is offered in record order.
@@ -155,7 +152,6 @@ Step AskClient(TicketProgram& p) {
       break;
     }
   }
-  s.files.Close(DataFiles::kClients);
   if (t.ClientRecordNo > 0) return Step::TaxState;
   // Every match answered "N" (or none found): the clerk said "not this client", so the text
   // typed is a new client's name, with nothing of the clients shown.
@@ -171,7 +167,7 @@ Step AskClient(TicketProgram& p) {
 }
 
 Step AskAddress(TicketProgram& p) {
-  SetStep(1040);
+  SetStep(kStepAddressQuestion);
   Session& s = p.s;
   auto [text, status] = FieldEditor(s, kClientMask, "", 7, 40);
   switch (status) {
@@ -189,7 +185,7 @@ Step AskAddress(TicketProgram& p) {
 }
 
 Step AskCity(TicketProgram& p) {
-  SetStep(1050);
+  SetStep(kStepCityQuestion);
   Session& s = p.s;
   auto [text, status] = FieldEditor(s, kClientMask, "", 8, 40);
   switch (status) {
@@ -207,7 +203,7 @@ Step AskCity(TicketProgram& p) {
 }
 
 Step AskPhone(TicketProgram& p) {
-  SetStep(1060);
+  SetStep(kStepPhoneQuestion);
   Session& s = p.s;
   auto [text, status] = FieldEditor(s, "(999)999-9999", "", 9, 30);
   switch (status) {
@@ -225,7 +221,7 @@ Step AskPhone(TicketProgram& p) {
 }
 
 Step AskTaxState(TicketProgram& p) {
-  SetStep(1070);
+  SetStep(kStepTaxStateQuestion);
   Session& s = p.s;
   Ticket& t = p.t;
   if (t.ClientName == kClientHint) t.ClientName.clear();  // the ticket has no client

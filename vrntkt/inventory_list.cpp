@@ -30,7 +30,7 @@ void ListItems(Session& s, const std::string& search) {
 }  // namespace
 
 Step InventoryList(TicketProgram& p) {
-  SetStep(1190);
+  SetStep(kStepInventoryList);
   Session& s = p.s;
   s.scr.PrintAt(23, 1, "WORKING...");
   std::array<std::string, Screen::kRows> saved;  // the characters of rows 1 to 25

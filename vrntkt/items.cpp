@@ -56,17 +56,17 @@ Step RefusePrice(TicketProgram& p, const std::string& before) {
 }  // namespace
 
 Step ItemHeader(TicketProgram& p) {
-  SetStep(1100);
+  SetStep(kStepItemHeader);
   Session& s = p.s;
   s.Normal();
   s.scr.PrintAt(11, 1, kItemCaptions);
   s.scr.PrintAt(12, 1, std::string(70, '-'));
-  s.files.OpenInventoryFiles();
+  p.item_files = s.files.OpenInventoryFiles();
   return Step::StockNo;
 }
 
 Step AskStockNo(TicketProgram& p) {
-  SetStep(1110);
+  SetStep(kStepStockNoQuestion);
   Session& s = p.s;
   if (p.t.LineCount >= Ticket::kMaxLines) return Step::Totals;
   s.scr.PrintAt(24, 2, kStockPrompt);
@@ -113,7 +113,7 @@ Step AskStockNo(TicketProgram& p) {
 }
 
 Step ConfirmLeave(TicketProgram& p) {
-  SetStep(1111);
+  SetStep(kStepConfirmLeave);
   Session& s = p.s;
   Caption(s, 11, 1, "STOCK #", false);
   std::string covered = s.scr.Text(11, 1, 18);
@@ -127,7 +127,7 @@ Step ConfirmLeave(TicketProgram& p) {
 }
 
 Step AskDepartment(TicketProgram& p) {
-  SetStep(1120);
+  SetStep(kStepDeptQuestion);
   Session& s = p.s;
   Caption(s, 11, 1, "STOCK #", false);
   Caption(s, 11, 1, "DEPARTMENT      ", true);
@@ -154,7 +154,7 @@ Step AskDepartment(TicketProgram& p) {
 }
 
 Step AskDescription(TicketProgram& p) {
-  SetStep(1130);
+  SetStep(kStepDescriptionQuestion);
   Session& s = p.s;
   s.scr.PrintAt(23, 1, FieldText(p.line.DeptShown, 2));  // the department and one blank
   Caption(s, 11, 1, "DESCRIPTION     ", true);
@@ -181,7 +181,7 @@ Step AskDescription(TicketProgram& p) {
 }
 
 Step AskQuantity(TicketProgram& p) {
-  SetStep(1140);
+  SetStep(kStepQuantityQuestion);
   Session& s = p.s;
   LineEntry& line = p.line;
   s.scr.PrintAt(23, 3, FieldText(p.LastDescription.substr(0, 20), 30));  // and 10 blanks
@@ -219,7 +219,7 @@ Step AskQuantity(TicketProgram& p) {
 }
 
 Step AskPrice(TicketProgram& p) {
-  SetStep(1150);
+  SetStep(kStepPriceQuestion);
   Session& s = p.s;
   LineEntry& line = p.line;
   const std::string before = p.LastUnitPrice;  // kept when the price is refused
@@ -267,7 +267,7 @@ Step AskPrice(TicketProgram& p) {
 }
 
 Step AskCogs(TicketProgram& p) {
-  SetStep(1160);
+  SetStep(kStepCogsQuestion);
   Session& s = p.s;
   if (QuickEntry(p)) return Step::TaxFlag;
   Caption(s, 11, 36, "PRLVL(OR $)", false);
@@ -301,7 +301,7 @@ Step AskCogs(TicketProgram& p) {
 }
 
 Step AskTaxFlag(TicketProgram& p) {
-  SetStep(1170);
+  SetStep(kStepTaxFlagQuestion);
   Session& s = p.s;
   LineEntry& line = p.line;
   line.FullEntry = false;
@@ -338,7 +338,7 @@ Step AskTaxFlag(TicketProgram& p) {
 }
 
 Step AppendLine(TicketProgram& p) {
-  SetStep(1180);
+  SetStep(kStepAppendLine);
   Session& s = p.s;
   LineEntry& line = p.line;
   Caption(s, 11, 50, "TAX?(Y/N)", false);

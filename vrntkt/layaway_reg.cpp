@@ -74,13 +74,12 @@ Registration RegistrationOf(TicketProgram& p, const std::string& due_date) {
   Session& s = p.s;
   const Sale& sale = p.sale;
   Registration g;
-  s.files.OpenLayawayClients();
-  const int64_t count = s.files.LayawayWorkCount;
+  OpenFiles clients = s.files.OpenLayawayClients();
+  const int64_t count = s.files.LayawayClientCount;
   g.slot = count + 1;
   for (int64_t n = 1; n <= count; ++n) {
     if (NumValue(s.files.ReadLayawayClient(n).LayTicketNo) == 0) g.slot = n;
   }
-  s.files.CloseAll();
   LayawayClientRecord& r = g.client;
   r.LayTicketNo = sale.TicketNo;   // the number printed on this ticket
   r.LaySalesman = sale.SalesmanNo;  // cut to two characters by the field
@@ -93,9 +92,8 @@ Registration RegistrationOf(TicketProgram& p, const std::string& due_date) {
   r.LayDueDate = due_date;
   r.LayLastPayment = "";
   r.LayReserved = "";
-  s.files.OpenLayawayTemp();
-  g.entry_no = s.files.LayawayWorkCount + 1;
-  s.files.CloseAll();
+  OpenFiles temp = s.files.OpenLayawayTemp();
+  g.entry_no = s.files.LayawayTempCount + 1;
   g.entry.EntryTicketNo = sale.TicketNo;
   g.entry.EntryAmount = NumText(NumValue(sale.Total));
   g.entry.EntryDate = s.Date();
@@ -150,13 +148,9 @@ bool OfferLayaway(TicketProgram& p) {
   Session& s = p.s;
   SetStep(kStepLayaway);
   while (true) {
-    if (!LayawayProgramPresent()) {
-      s.files.CloseAll();
-      return false;
-    }
+    if (!LayawayProgramPresent()) return false;
     ChangeSet step(RegistrationName(p.sale));
     try {
-      s.files.CloseAll();
       if (p.sale.PaymentType != "2") return false;
       std::string due_date;
       const Answer a = AskRegistration(s, due_date);
@@ -166,7 +160,6 @@ bool OfferLayaway(TicketProgram& p) {
       CenterText(s, 14, "LAYAWAY STORED.");
       return true;
     } catch (const Failure& f) {
-      s.files.CloseAll();
       // Its journal complete, the layaway is stored by the next step or start: the error screen
       // tells what failed.
       if (step.Journaled()) throw;

@@ -23,10 +23,9 @@ SaleFiles CurrentFiles(TicketProgram& p, const Sale& sale) {
   SaleFiles f;
   f.Items = ItemsOnFile(s.files, sale);
   if (sale.ClientRecordNo > 0) {
-    s.files.OpenClientFile();
+    OpenFiles clients = s.files.OpenClientFile();
     f.ClientCount = s.files.ClientCount;
     f.Client = s.files.ReadClient(sale.ClientRecordNo);
-    s.files.Close(DataFiles::kClients);
   }
   f.LedgerPresent = FileExists(LedgerPath());
   if (f.LedgerPresent) {

@@ -152,10 +152,9 @@ void StageItems(Session& s, ChangeSet& step, const std::vector<ItemOnFile>& item
   s.scr.ResetWindow();
   s.scr.Clear();
   s.scr.PrintAt(10, 32, "UPDATING INVENTORY");
-  s.files.OpenInventoryFiles();
+  OpenFiles inventory = s.files.OpenInventoryFiles();
   for (const ItemOnFile& item : items)
     if (item.Found) s.files.WriteInventory(step, item.RecNo, item.Record);
-  s.files.CloseAll();
 }
 
 // An item that left the index after it was entered: the shop learns of it on the printer, once
@@ -172,21 +171,19 @@ void ReportItemsNotFound(Session& s, const std::vector<ItemOnFile>& items) {
 void StageClient(Session& s, ChangeSet& step, const SaleRecords& r) {
   if (!r.ClientWritten) return;
   SetStep(kStepClient);
-  s.files.OpenClientFile();
+  OpenFiles clients = s.files.OpenClientFile();
   s.files.WriteClient(step, r.ClientRecNo, r.Client);
-  s.files.CloseAll();
 }
 
 void StageLedger(Session& s, ChangeSet& step, const SaleRecords& r) {
   SetStep(kStepLedger);
   if (!r.LedgerPresent) return;  // no ledger program in this shop: nothing to link
-  s.files.OpenLedgerFile();
+  OpenFiles ledger = s.files.OpenLedgerFile();
   if (s.files.LedgerMissing) {
     s.files.LedgerMissing = 0;
     return;
   }
   for (const auto& [number, record] : r.Ledger) s.files.WriteLedger(step, number, record);
-  s.files.CloseAll();
 }
 
 }  // namespace
@@ -205,7 +202,7 @@ namespace {
 // Each stocked line's item through the index, as the inventory holds it now.
 void ReadItems(Session& s, const Sale& sale, SaleFiles& f) {
   SetStep(kStepInventory);
-  s.files.OpenInventoryFiles();
+  OpenFiles inventory = s.files.OpenInventoryFiles();
   f.Items = ItemsOnFile(s.files, sale);
   s.CloseAllFiles();
 }
@@ -214,7 +211,7 @@ void ReadItems(Session& s, const Sale& sale, SaleFiles& f) {
 void ReadClient(Session& s, const Sale& sale, SaleFiles& f) {
   if (sale.ClientName.empty()) return;
   SetStep(kStepClient);
-  s.files.OpenClientFile();
+  OpenFiles clients = s.files.OpenClientFile();
   f.ClientCount = s.files.ClientCount;
   if (sale.ClientRecordNo > 0) f.Client = s.files.ReadClient(sale.ClientRecordNo);
   s.CloseAllFiles();
@@ -223,7 +220,7 @@ void ReadClient(Session& s, const Sale& sale, SaleFiles& f) {
 // The ledger-link records the sale adds to, when the shop has the ledger program.
 void ReadLedger(Session& s, const Sale& sale, SaleFiles& f) {
   SetStep(kStepLedger);
-  s.files.OpenLedgerFile();
+  OpenFiles ledger = s.files.OpenLedgerFile();
   if (s.files.LedgerMissing) {
     s.files.LedgerMissing = 0;
     return;

@@ -8,6 +8,32 @@
 
 namespace vrn::ticket {
 
+// Location numbers of the ticket screens, shown on the error screen (the completion's are in
+// completion_internal.h).
+enum TicketStep : int {
+  kStepNewTicket = 1000,            // the new ticket screen
+  kStepPaymentType = 1010,          // payment type
+  kStepSalesmanQuestion = 1020,     // salesman
+  kStepClientQuestion = 1030,       // client number or name, and the client search
+  kStepAddressQuestion = 1040,      // address
+  kStepCityQuestion = 1050,         // city line
+  kStepPhoneQuestion = 1060,        // phone
+  kStepTaxStateQuestion = 1070,     // tax state
+  kStepItemHeader = 1100,           // the line-item captions; the inventory opened
+  kStepStockNoQuestion = 1110,      // stock number and its search
+  kStepConfirmLeave = 1111,         // leaving the ticket: the confirmation
+  kStepDeptQuestion = 1120,         // department
+  kStepDescriptionQuestion = 1130,  // description
+  kStepQuantityQuestion = 1140,     // quantity
+  kStepPriceQuestion = 1150,        // price level or price
+  kStepCogsQuestion = 1160,         // cost of goods
+  kStepTaxFlagQuestion = 1170,      // taxable flag
+  kStepAppendLine = 1180,           // the line taken into the ticket
+  kStepInventoryList = 1190,        // the inventory list
+  kStepTotals = 1200,               // the totals
+  kStepOutputQuestion = 1210,       // the output question
+};
+
 // Ticket flow (flow.cpp).
 Step NewTicket(TicketProgram& p);
 Step OutputQuestion(TicketProgram& p);

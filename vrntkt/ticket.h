@@ -83,6 +83,7 @@ struct TicketProgram {
   std::string LastDescription;  // description of the last line entered or looked up
   LineEntry line;               // the line being entered
   Sale sale;                    // the ticket's sale, made when item entry ends
+  OpenFiles item_files;         // the inventory and its index while the lines are entered
 };
 
 }  // namespace vrn::ticket

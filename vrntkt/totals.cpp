@@ -66,7 +66,7 @@ Sale SaleOfTicket(const Ticket& t, const CompanyTotals& cmp) {
 std::string TicketNumberText(const Sale& sale) { return NumberForm(NumValue(sale.TicketNo)); }
 
 Step ShowTotals(TicketProgram& p) {
-  SetStep(1200);
+  SetStep(kStepTotals);
   Session& s = p.s;
   p.sale = SaleOfTicket(p.t, s.cmp);
   const Sale& sale = p.sale;

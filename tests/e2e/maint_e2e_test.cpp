@@ -23,7 +23,7 @@ using testing::ReadPath;
 
 InventoryRecord ReadItem(const std::string& stock_no) {
   DataFiles files;
-  files.OpenInventoryFiles();
+  OpenFiles inventory = files.OpenInventoryFiles();
   StockSearch found;
   FindStockNo(files, stock_no, found);
   InventoryRecord r = found.StockFound ? files.ReadInventory(found.StockRecNo) : InventoryRecord{};

@@ -49,7 +49,7 @@ TEST(QuickStartOnTerminal, DemoShopSaleAndInventoryReport) {
   CompanyTotals before;
   ReadCompanyTotals(before);
   DataFiles files;
-  files.OpenInventoryFiles();
+  OpenFiles inventory = files.OpenInventoryFiles();
   StockSearch found;
   FindStockNo(files, kStockNo, found);
   ASSERT_TRUE(found.StockFound);
@@ -67,7 +67,7 @@ TEST(QuickStartOnTerminal, DemoShopSaleAndInventoryReport) {
   ReadCompanyTotals(after);
   EXPECT_EQ(NumValue(after.LastTicketNo), 1);
   EXPECT_DOUBLE_EQ(NumValue(after.CashDaily), total);
-  files.OpenInventoryFiles();
+  inventory = files.OpenInventoryFiles();
   InventoryRecord sold = files.ReadInventory(found.StockRecNo);
   files.CloseAll();
   EXPECT_EQ(NumValue(sold.QtyOnHand), NumValue(item.QtyOnHand) - 1);
@@ -92,7 +92,7 @@ TEST(QuickStartOnTerminal, DemoShopSaleAndInventoryReport) {
   EXPECT_NE(report.find("TOTAL COST OF INVENTORY:"), std::string::npos);
   EXPECT_EQ(report.substr(report.size() - 4), "\x12\x0c\r\n");
   // Every item of the shop is listed.
-  files.OpenInventoryFiles();
+  inventory = files.OpenInventoryFiles();
   for (int64_t n = 1; n <= files.IndexCount; ++n) {
     std::string key = files.ReadIndex(n).IndexKey;
     EXPECT_NE(report.find("\r\n" + key), std::string::npos) << key;

@@ -136,7 +136,7 @@ TEST_P(ReportOnStalledPrinter, IsPrinterNotReadyAndTheProgramGoesOn) {
   const std::string fifo = shop.path() + "/PRINTER.FIFO";
   const int reader = StalledPrinter(fifo, GetParam().reader);
   ASSERT_TRUE(std::filesystem::exists(fifo));
-  if (GetParam().reader) ASSERT_GE(reader, 0);
+  if (GetParam().reader) { ASSERT_GE(reader, 0); }
   Env env = ShopEnv(shop, "03-15-2024 14:30:05", {{"VRN_PRINTER", "PRINTER.FIFO"}});
   env.emplace_back("VRN_PRINTER_WAIT", "1");
   TmuxRun run(shop.path(), Program("VRNREPT"), env);

@@ -87,7 +87,7 @@ TEST_F(JournalMove, AMoveMadeAgainFromEachHalfwayState) {
     fs::remove("A.DAT");
     if (c.from) dir_.Write("VRN-STAGED/A.DAT", c.from);
     if (c.to) dir_.Write("A.DAT", c.to);
-    if (c.linked) ASSERT_EQ(::link("VRN-STAGED/A.DAT", "A.DAT"), 0);
+    if (c.linked) { ASSERT_EQ(::link("VRN-STAGED/A.DAT", "A.DAT"), 0); }
     ChangeSet step("MOVE");
     step.Move("VRN-STAGED/A.DAT", "A.DAT");
     dir_.Write(kJournalFile, step.JournalText());

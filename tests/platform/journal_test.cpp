@@ -288,7 +288,7 @@ TEST_F(Journal, AJournalNamingWhatNoStepChangesIsSetAsideAndNothingApplied) {
               std::string::npos)
         << line;
     EXPECT_EQ(dir_.Read("REC.DAT"), "aaaabbbbcccc");
-    if (!before.empty()) EXPECT_EQ(Files(), before);
+    if (!before.empty()) { EXPECT_EQ(Files(), before); }
     EXPECT_EQ(dir_.Read("LINES.TXT"), "a\r\nb\r\nc\r\n");
     EXPECT_EQ(ReadOutside(outside), "outside");
     EXPECT_FALSE(PathExists(kJournalFile));

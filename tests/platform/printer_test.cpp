@@ -271,7 +271,7 @@ TEST(PrinterTarget, APrinterThatTakesNothingIsNotReadyWithinTheWaitLimit) {
     stop = !printed;  // a printed job is read to its end
     if (slow.joinable()) slow.join();
     EXPECT_EQ(printed, c.prints) << c.name;
-    if (c.prints) EXPECT_EQ(taken, job.size()) << c.name;
+    if (c.prints) { EXPECT_EQ(taken, job.size()) << c.name; }
     port.EndJob();  // after a failure the job is over: ending it again is quiet
     if (reader >= 0) ::close(reader);
   }

@@ -41,7 +41,7 @@ TEST(ListingKeys, WhatAKeyBetweenRecordsDoes) {
     if (*c.seen) rig.display.Add({c.seen, "R"});  // R: the key that would resume a pause
     Listing listing(rig.s, c.keys);
     EXPECT_EQ(listing.Between(), c.turn) << c.why;
-    if (*c.seen) EXPECT_EQ(rig.display.KeysLeft(), c.waited ? 0u : 1u) << c.why;
+    if (*c.seen) { EXPECT_EQ(rig.display.KeysLeft(), c.waited ? 0u : 1u) << c.why; }
   }
 }
 

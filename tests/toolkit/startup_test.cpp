@@ -243,9 +243,10 @@ TEST(RestartPoint, AfterFailureInMainScreen) {
     Probe probe;
     bool file_open_at_second = true;
     int top = 0, bottom = 0;
+    OpenFiles clients;  // held past the failure: the restart point must close it
     probe.main_action = [&](Session& s, int run) {
       if (run == 1) {
-        s.files.OpenClientFile();
+        clients = s.files.OpenClientFile();
         s.scr.SetWindow(13, 21);  // a scrolling list was on the screen
         SetStep(123);
         throw Failure(FailureKind::kFileNotFound, "test");

@@ -40,7 +40,7 @@ TEST_F(DemoTest, MakesAShopTheProgramsRead) {
   EXPECT_EQ(footer.substr(footer.size() - 2), "\r\n");
 
   DataFiles files;
-  files.OpenInventoryFiles();
+  OpenFiles inventory = files.OpenInventoryFiles();
   EXPECT_GE(files.InventoryCount, 200);
   EXPECT_LE(files.InventoryCount, 500);
   EXPECT_EQ(files.IndexCount, files.InventoryCount);
@@ -60,7 +60,7 @@ TEST_F(DemoTest, MakesAShopTheProgramsRead) {
   EXPECT_GE(departments.size(), 6u);
   EXPECT_GT(to_reorder, 5);
   EXPECT_LT(to_reorder, files.InventoryCount / 3);
-  files.OpenClientFile();
+  OpenFiles clients = files.OpenClientFile();
   EXPECT_GE(files.ClientCount, 24);
   for (int64_t n = 1; n <= files.ClientCount; ++n) {
     ClientRecord c = files.ReadClient(n);

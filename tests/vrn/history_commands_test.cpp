@@ -218,7 +218,7 @@ TEST_F(HistoryCommandTest, EachExportWritesOnlyWhereItMay) {
       for (ssize_t n; reader >= 0 && (n = ::read(reader, buf, sizeof buf)) > 0;) read.append(buf, size_t(n));
       if (reader >= 0) ::close(reader);
       EXPECT_EQ(r.code, c.written ? 0 : 1) << r.err;
-      if (!c.written) EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+      if (!c.written) { EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err; }
       struct stat st;
       ASSERT_EQ(::lstat("out", &st) == 0, std::string(c.name) != "new_file" || c.written);
       if (fifo) {

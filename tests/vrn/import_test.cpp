@@ -47,7 +47,7 @@ TEST_F(ImportTest, ItemsLandInTheRecordLayoutAndAreFoundThroughTheIndex) {
   EXPECT_EQ(dat.substr(0, 240), want);
 
   DataFiles files;
-  files.OpenInventoryFiles();
+  OpenFiles inventory = files.OpenInventoryFiles();
   EXPECT_EQ(files.InventoryCount, 3);
   EXPECT_EQ(files.IndexCount, 3);
   InventoryRecord b = files.ReadInventory(2);
@@ -103,7 +103,7 @@ TEST_F(ImportTest, ClientsAreAppendedAsTheNextClientNumbers) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("client numbers 2 to 2"), std::string::npos) << r.out;
   DataFiles files;
-  files.OpenClientFile();
+  OpenFiles clients = files.OpenClientFile();
   ASSERT_EQ(files.ClientCount, 2);
   ClientRecord mary = files.ReadClient(1), john = files.ReadClient(2);
   EXPECT_EQ(Trimmed(mary.ClientCityStZip), "SPRINGFIELD, IL 62701");
@@ -351,7 +351,7 @@ TEST_F(ImportTest, IndexIsSortedAndPointsAtEachItem) {
   ASSERT_EQ(r.code, 0) << r.err;
 
   DataFiles files;
-  files.OpenInventoryFiles();
+  OpenFiles inventory = files.OpenInventoryFiles();
   ASSERT_EQ(files.InventoryCount, 4000);
   ASSERT_EQ(files.IndexCount, 4000);
   std::set<int64_t> records;

@@ -178,7 +178,7 @@ TEST_F(InitTest, TheNextCommandClearsTheLinkAStoppedInitLeft) {
     EXPECT_EQ(next.code, 0) << next.err;
     struct stat st;
     EXPECT_EQ(::lstat("LAYAWAY.EXE.NEW", &st) == 0, !c.link);
-    if (!c.link) EXPECT_EQ(Read("LAYAWAY.EXE.NEW"), "A FILE OF THE SHOP'S OWNER");
+    if (!c.link) { EXPECT_EQ(Read("LAYAWAY.EXE.NEW"), "A FILE OF THE SHOP'S OWNER"); }
     EXPECT_EQ(::lstat("LAYAWAY.EXE", &st), 0);  // the link itself stays
     std::remove("LAYAWAY.EXE.NEW");
   }

@@ -75,7 +75,7 @@ TEST(Fields, LayawayClientLayout) {
 TEST(RecordFiles, CountsAndCreation) {
   TempShopDir dir;
   DataFiles f;
-  f.OpenInventoryFiles();  // missing files are created empty
+  OpenFiles inventory = f.OpenInventoryFiles();  // missing files are created empty
   EXPECT_EQ(f.InventoryCount, 0);
   EXPECT_EQ(f.IndexCount, 0);
   EXPECT_TRUE(std::filesystem::exists("VRN.DAT"));
@@ -83,7 +83,7 @@ TEST(RecordFiles, CountsAndCreation) {
   f.CloseAll();
   // A partial trailing record is not counted.
   dir.Write("VRN.CLI", std::string(160 * 2 + 17, ' '));
-  f.OpenClientFile();
+  OpenFiles clients = f.OpenClientFile();
   EXPECT_EQ(f.ClientCount, 2);
   // Beyond the end: a blank record; a record number below 1 is a failure.
   EXPECT_EQ(f.ReadClient(9).Encode(), std::string(160, ' '));
@@ -98,7 +98,7 @@ TEST(RecordFiles, CountsAndCreation) {
 TEST(RecordFiles, WriteAppendsAndRewrites) {
   TempShopDir dir;
   DataFiles f;
-  f.OpenClientFile();
+  OpenFiles clients = f.OpenClientFile();
   ClientRecord c;
   ChangeSet step("CLIENTS");
   c.ClientName = "A";
@@ -116,16 +116,91 @@ TEST(RecordFiles, WriteAppendsAndRewrites) {
   EXPECT_EQ(bytes[160], 'B');
 }
 
+// Closing by scope: what each way of ending or handing on an OpenFiles leaves open. The files
+// are "VRN.CLI" (number 4) and the layaway files sharing number 1.
+TEST(OpenFiles, WhatAScopeLeavesOpen) {
+  struct Case {
+    const char* name;
+    void (*run)(DataFiles& f, OpenFiles& kept);  // kept outlives the run
+    bool clients_open, number1_open;
+  };
+  const Case cases[] = {
+      // A step that forgot its close would leave the file open over the next screen.
+      {"scope ends", [](DataFiles& f, OpenFiles&) { OpenFiles c = f.OpenClientFile(); }, false, false},
+      // The earlier scope must not close what a later opening put under the same number.
+      {"later opening of the same number outlives the earlier scope",
+       [](DataFiles& f, OpenFiles&) {
+         OpenFiles later;
+         {
+           OpenFiles earlier = f.OpenLayawayClients();
+           later = f.OpenLayawayTemp();
+         }
+         EXPECT_EQ(f.File(DataFiles::kLayawayTemp).Path(), "LAYAWAY.TMP");
+         EXPECT_TRUE(f.File(DataFiles::kLayawayTemp).IsOpen());
+       },
+       false, false},
+      {"moved scope keeps the file open while it lives",
+       [](DataFiles& f, OpenFiles& kept) {
+         OpenFiles c = f.OpenClientFile();
+         kept = std::move(c);
+       },
+       true, false},
+      // Assigning a scope closes what the target held before (here the inventory under 1).
+      {"assignment closes the target's files",
+       [](DataFiles& f, OpenFiles& kept) {
+         kept = f.OpenInventoryFiles();
+         kept = f.OpenClientFile();
+       },
+       true, false},
+      {"early close", [](DataFiles& f, OpenFiles& kept) {
+         kept = f.OpenLayawayClients();
+         kept.Close();
+       }, false, false},
+  };
+  for (const Case& c : cases) {
+    TempShopDir dir;
+    DataFiles f;
+    OpenFiles kept;
+    c.run(f, kept);
+    EXPECT_EQ(f.File(DataFiles::kClients).IsOpen(), c.clients_open) << c.name;
+    EXPECT_EQ(f.File(FileNumber::kInventory).IsOpen(), c.number1_open) << c.name;
+    f.CloseAll();
+  }
+}
+
+// The layaway program's ledger: opened only when the file is there, never created.
+TEST(OpenFiles, ExistingLedgerOnlyWhenThere) {
+  TempShopDir dir;
+  std::filesystem::create_directory(dir.path() + "/LEDGER");
+  setenv("VRN_LEDGER", (dir.path() + "/LEDGER").c_str(), 1);
+  DataFiles f;
+  {
+    OpenFiles none = f.OpenExistingLedgerFile();
+    EXPECT_FALSE(none);
+    EXPECT_FALSE(f.File(DataFiles::kLedger).IsOpen());
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/LEDGER/VRNLED.DAT"));
+  const std::string record = FieldText("TAG", 10) + FieldText(" 2.5", 10);
+  dir.Write("LEDGER/VRNLED.DAT", record);
+  {
+    OpenFiles ledger = f.OpenExistingLedgerFile();
+    EXPECT_TRUE(ledger);
+    EXPECT_EQ(f.ReadLedger(1).Encode(), record);
+  }
+  EXPECT_FALSE(f.File(DataFiles::kLedger).IsOpen());
+  unsetenv("VRN_LEDGER");
+}
+
 TEST(Ledger, MissingDirectorySetsFlagAndCreatesFileWhenDirectoryExists) {
   TempShopDir dir;
   setenv("VRN_LEDGER", (dir.path() + "/NOLEDGER").c_str(), 1);
   DataFiles f;
-  f.OpenLedgerFile();
+  OpenFiles ledger = f.OpenLedgerFile();
   EXPECT_EQ(f.LedgerMissing, 1);
   std::filesystem::create_directory(dir.path() + "/LEDGER");
   setenv("VRN_LEDGER", (dir.path() + "/LEDGER").c_str(), 1);
   f.LedgerMissing = 0;
-  f.OpenLedgerFile();
+  ledger = f.OpenLedgerFile();
   EXPECT_EQ(f.LedgerMissing, 0);
   EXPECT_EQ(f.ReadLedger(4).Encode(), std::string(20, ' '));  // a missing record reads blank
   ChangeSet step("LEDGER");
@@ -144,13 +219,13 @@ TEST(Ledger, OpenFailureIsMissingLedgerLaterFailuresAreErrors) {
   std::filesystem::create_directory(dir.path() + "/LEDGER");
   setenv("VRN_LEDGER", (dir.path() + "/LEDGER").c_str(), 1);
   DataFiles f;
-  f.OpenClientFile();
+  OpenFiles clients = f.OpenClientFile();
   faults::Arm(FileOp::kOpen, 1, FailureKind::kDeviceIo);
-  f.OpenLedgerFile();
+  OpenFiles ledger = f.OpenLedgerFile();
   EXPECT_EQ(f.LedgerMissing, 1);
   EXPECT_FALSE(f.File(DataFiles::kClients).IsOpen());
   f.LedgerMissing = 0;
-  f.OpenLedgerFile();
+  ledger = f.OpenLedgerFile();
   EXPECT_EQ(f.LedgerMissing, 0);
   faults::Arm(FileOp::kWrite, 1, FailureKind::kDiskFull);
   ChangeSet step("LEDGER");
@@ -197,7 +272,7 @@ TEST(FindStockNo, EveryEntryFoundAndGapsNot) {
     TempShopDir dir;
     WriteIndex(dir, n);
     DataFiles f;
-    f.OpenInventoryFiles();
+    OpenFiles inventory = f.OpenInventoryFiles();
     ASSERT_EQ(f.IndexCount, n);
     // Entry 1 is read first and again when found; the halving runs over positions 0 to n.
     int64_t limit = int64_t(std::log2(double(n + 1))) + 3;
@@ -230,7 +305,7 @@ TEST(FindStockNo, PaddingAndBlankKeys) {
   dir.Write("VRN.ISM", bytes);
   dir.Write("VRN.DAT", std::string(3 * InventoryRecord::kLength, ' '));
   DataFiles f;
-  f.OpenInventoryFiles();
+  OpenFiles inventory = f.OpenInventoryFiles();
   StockSearch s;
   FindStockNo(f, "AB", s);  // trailing blanks do not matter
   EXPECT_TRUE(s.StockFound);
@@ -249,7 +324,7 @@ TEST(FindStockNo, EntryBeyondTheInventoryIsABadRecordNumber) {
   dir.Write("VRN.ISM", InventoryIndexEntry{"A", " 2"}.Encode() + InventoryIndexEntry{"B", " 3"}.Encode());
   dir.Write("VRN.DAT", std::string(2 * InventoryRecord::kLength, ' '));
   DataFiles f;
-  f.OpenInventoryFiles();
+  OpenFiles inventory = f.OpenInventoryFiles();
   StockSearch s;
   FindStockNo(f, "A", s);
   EXPECT_EQ(s.StockRecNo, 2);
@@ -264,7 +339,7 @@ TEST(FindStockNo, EntryBeyondTheInventoryIsABadRecordNumber) {
 TEST(FindStockNo, EmptyIndexFindsNothingEvenForBlankKey) {
   TempShopDir dir;
   DataFiles f;
-  f.OpenInventoryFiles();
+  OpenFiles inventory = f.OpenInventoryFiles();
   StockSearch s;
   FindStockNo(f, "", s);  // entry 1 of an empty index reads blank: it must not match
   EXPECT_FALSE(s.StockFound);

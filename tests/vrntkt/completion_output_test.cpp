@@ -100,7 +100,7 @@ TEST(PrintedTicket, GstLinesByPass) {
     EXPECT_EQ(HasLineStarting(printed, 40, "GST"), c.printed_gst);
     EXPECT_EQ(HasLineStarting(printed, 40, "R: R123456789"), c.printed_reg);
 
-    const std::string history = HistoryRecordText(shop.p.sale, SaleContext{shop.s.cmp, "03-15-2024", "14:30:05"});
+    const std::string history = HistoryRecordText(shop.p.sale, SaleContext{shop.s.cmp, "03-15-2024", "14:30:05", "", ""});
     EXPECT_EQ(HasLineStarting(history, 40, "GST"), c.history_gst);
     EXPECT_EQ(HasLineStarting(history, 40, "R: R123456789"), c.history_reg);
 

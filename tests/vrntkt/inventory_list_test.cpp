@@ -91,8 +91,9 @@ TEST_P(ListPages, ShowTwentyMatchesAPage) {
   EXPECT_EQ(shop.Question(), c.waits_at) << shop.Dump();
   EXPECT_EQ(Listed(shop), c.listed) << shop.Dump();
   EXPECT_EQ(shop.s.scr.Bells(), c.bells);
-  if (std::string(c.waits_at) == "page pause")
+  if (std::string(c.waits_at) == "page pause") {
     EXPECT_EQ(shop.Text(25, 26, 30), "Press C to continue, S to stop");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListPages, ::testing::ValuesIn(kPageCases),

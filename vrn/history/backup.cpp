@@ -205,7 +205,7 @@ std::string WriteBackup(const std::string& dir, Clock& clock, std::string* unsou
   try {
     ArchiveContents read = ReadArchive(part);
     if (unsound) *unsound = read.unsound;
-  } catch (const BackupError& x) {
+  } catch (const BackupError&) {
     ::unlink(part.c_str());
     throw;
   }

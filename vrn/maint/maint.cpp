@@ -78,19 +78,18 @@ std::optional<ItemAt> FindItem(std::string_view stock_no) {
   // A longer number would be cut to the index's 20 characters and find another item.
   if (Trimmed(stock_no).size() > 20) return std::nullopt;
   DataFiles files;
-  files.OpenInventoryFiles();
+  OpenFiles held = files.OpenInventoryFiles();
   StockSearch found;
   FindStockNo(files, Key(stock_no), found);
   std::optional<ItemAt> out;
   if (found.StockFound && found.StockRecNo >= 1 && found.StockRecNo <= files.InventoryCount)
     out = ItemAt{found.StockRecNo, files.ReadInventory(found.StockRecNo)};
-  files.CloseAll();
   return out;
 }
 
 std::vector<ItemAt> SearchItems(std::string_view piece) {
   DataFiles files;
-  files.OpenInventoryFiles();
+  OpenFiles held = files.OpenInventoryFiles();
   std::vector<ItemAt> out;
   for (int64_t n = 1; n <= files.IndexCount; ++n) {
     int64_t rec = RecordNumber(files.ReadIndex(n).IndexRecNo);
@@ -98,7 +97,6 @@ std::vector<ItemAt> SearchItems(std::string_view piece) {
     InventoryRecord r = files.ReadInventory(rec);
     if (piece.empty() || r.Description.find(piece) != std::string::npos) out.push_back({rec, r});
   }
-  files.CloseAll();
   return out;
 }
 
@@ -108,10 +106,9 @@ std::string PlanItemChange(const ItemAt& old, const InventoryRecord& changed, Pl
   if (!e.empty()) return e;
   // The record as it is on disk now: its counters and reserved tail are kept as they are.
   DataFiles files;
-  files.OpenInventoryFiles();
+  OpenFiles held = files.OpenInventoryFiles();
   InventoryRecord disk = old.rec_no <= files.InventoryCount ? files.ReadInventory(old.rec_no)
                                                             : InventoryRecord::Decode("");
-  files.CloseAll();
   if (Blank(disk.StockNo) || Key(disk.StockNo) != Key(old.rec.StockNo))
     return "the item " + Quoted(Trimmed(old.rec.StockNo)) + " is no longer at its record; find it again";
   InventoryRecord r = changed;
@@ -144,9 +141,8 @@ std::string PlanItemAdd(const InventoryRecord& item, PlannedChange& change) {
     return "the stock number " + Quoted(Trimmed(item.StockNo)) + " is in use already (record " +
            std::to_string(other->rec_no) + ")";
   DataFiles files;
-  files.OpenInventoryFiles();
+  OpenFiles held = files.OpenInventoryFiles();
   int64_t rec_no = files.InventoryCount + 1;
-  files.CloseAll();
   // The record is appended first: a record the index does not name yet harms nothing.
   ItemWrite(change, rec_no, item);
   std::vector<InventoryIndexEntry> entries = ReadAllIndexEntries();
@@ -160,13 +156,12 @@ std::string PlanItemAdd(const InventoryRecord& item, PlannedChange& change) {
 std::string PlanItemUpdates(const std::vector<ItemRowChange>& rows, PlannedChange& change) {
   Begin(change, "ITEM IMPORT");
   DataFiles files;
-  files.OpenInventoryFiles();
+  OpenFiles held = files.OpenInventoryFiles();
   int64_t next = files.InventoryCount + 1;
   std::vector<InventoryRecord> disk;
   for (const auto& row : rows)
     disk.push_back(row.rec_no >= 1 && row.rec_no <= files.InventoryCount ? files.ReadInventory(row.rec_no)
                                                                          : InventoryRecord{});
-  files.CloseAll();
   std::vector<InventoryIndexEntry> entries = ReadAllIndexEntries();
   int added = 0, changed = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -358,14 +353,13 @@ std::string PlanPriceChange(const PriceScope& scope, const std::string& percent,
     count = item->rec_no;
   } else {
     DataFiles files;
-    files.OpenInventoryFiles();
+    OpenFiles held = files.OpenInventoryFiles();
     count = files.InventoryCount;
     order.reserve(size_t(files.IndexCount));
     for (int64_t n = 1; n <= files.IndexCount; ++n) {
       int64_t rec = RecordNumber(files.ReadIndex(n).IndexRecNo);
       if (rec >= 1 && rec <= count) order.push_back(rec);
     }
-    files.CloseAll();
   }
   std::vector<int32_t> line_of(size_t(count + 1), -1);  // record -> its line in record order
   for (int64_t rec : order) line_of[size_t(rec)] = 0;
@@ -436,10 +430,9 @@ std::string PlanPriceChange(const PriceScope& scope, const std::string& percent,
 
 std::optional<ClientRecord> FindClient(int64_t number) {
   DataFiles files;
-  files.OpenClientFile();
+  OpenFiles held = files.OpenClientFile();
   std::optional<ClientRecord> out;
   if (number >= 1 && number <= files.ClientCount) out = files.ReadClient(number);
-  files.CloseAll();
   return out;
 }
 
@@ -482,9 +475,8 @@ std::string PlanClientAdd(const ClientRecord& client, PlannedChange& change, int
   Begin(change, "NEW CLIENT");
   if (Blank(client.ClientName)) return "the client name is empty";
   DataFiles files;
-  files.OpenClientFile();
+  OpenFiles held = files.OpenClientFile();
   number = files.ClientCount + 1;
-  files.CloseAll();
   ClientWrite(change, number, client);
   change.done.push_back("Added client number " + std::to_string(number) + ", \"" +
                         FromCp437(Trimmed(client.ClientName)) + "\".");

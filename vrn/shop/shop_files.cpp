@@ -31,14 +31,13 @@ namespace {
 
 // Records 1 to the count of one record file, read through its open routine and its reader.
 template <typename Record>
-std::vector<Record> ReadEveryRecord(void (DataFiles::*open)(), int64_t DataFiles::*count,
+std::vector<Record> ReadEveryRecord(OpenFiles (DataFiles::*open)(), int64_t DataFiles::*count,
                                     Record (DataFiles::*read)(int64_t)) {
   DataFiles files;
-  (files.*open)();
+  OpenFiles held = (files.*open)();
   std::vector<Record> out;
   out.reserve(size_t(files.*count));
   for (int64_t n = 1; n <= files.*count; ++n) out.push_back((files.*read)(n));
-  files.CloseAll();
   return out;
 }
 
