@@ -75,6 +75,17 @@ TEST(ReportOnTerminal, PrintsTheInventoryMasterReport) {
   EXPECT_TRUE(shop.MainRan());
 }
 
+// From the report menu to F4 at the detailed company information: its printing begins.
+void PrintCompanyInformation(TmuxRun& run) {
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();
+  run.Keys({"I"});
+  ASSERT_TRUE(run.WaitFor("DETAILED OR SUMMARY (D/S):")) << run.Screen();
+  run.Keys({"D"});
+  ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, OR PRINT")) << run.Screen();
+  run.Keys({"F4"});
+}
+
 // A printer that keeps the program waiting (a FIFO whose buffer is full, its reader not taking
 // bytes yet): the terminal shows the progress line of the company report while the program
 // waits, not the menu it came from. Once the FIFO is read, the report's lines arrive and the
@@ -91,13 +102,7 @@ TEST(ReportOnTerminal, TheScreenIsShownWhileThePrinterKeepsItWaiting) {
   Env env = ShopEnv(shop, "03-15-2024 14:30:05", {{"VRN_PRINTER", "PRINTER.FIFO"}});
   env.emplace_back("VRN_PRINTER_WAIT", "60");
   TmuxRun run(shop.path(), Program("VRNREPT"), env);
-  ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();
-  run.Keys({"I"});
-  ASSERT_TRUE(run.WaitFor("DETAILED OR SUMMARY (D/S):")) << run.Screen();
-  run.Keys({"D"});
-  ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, OR PRINT")) << run.Screen();
-  run.Keys({"F4"});
+  ASSERT_NO_FATAL_FAILURE(PrintCompanyInformation(run));
   ASSERT_TRUE(run.WaitFor("PRINTING COMPANY INFORMATION...")) << run.Screen();
 
   std::string printed;  // what the FIFO gave until the program ended the print job
@@ -140,13 +145,7 @@ TEST_P(ReportOnStalledPrinter, IsPrinterNotReadyAndTheProgramGoesOn) {
   Env env = ShopEnv(shop, "03-15-2024 14:30:05", {{"VRN_PRINTER", "PRINTER.FIFO"}});
   env.emplace_back("VRN_PRINTER_WAIT", "1");
   TmuxRun run(shop.path(), Program("VRNREPT"), env);
-  ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();
-  run.Keys({"I"});
-  ASSERT_TRUE(run.WaitFor("DETAILED OR SUMMARY (D/S):")) << run.Screen();
-  run.Keys({"D"});
-  ASSERT_TRUE(run.WaitFor("EXIT, BACK, SCREEN, OR PRINT")) << run.Screen();
-  run.Keys({"F4"});
+  ASSERT_NO_FATAL_FAILURE(PrintCompanyInformation(run));
   ASSERT_TRUE(run.WaitFor("PRINTER NOT READY")) << run.Screen();
   run.Keys({"Enter"});
   ASSERT_TRUE(run.WaitFor("ENTER YOUR CHOICE:")) << run.Screen();
