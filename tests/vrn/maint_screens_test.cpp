@@ -226,9 +226,9 @@ TEST_F(MaintTest, SettingsScreenChangesOnlyTheSettings) {
 }
 
 // The settings screen's tax-state table over a shop with three states, IL having collected tax.
-// Each script starts at the maintenance menu; kStates skips the fourteen settings to the code
+// Each script starts at the maintenance menu; kStates skips the fifteen settings to the code
 // of the table's first row.
-const std::string kStates = std::string(14, '\r');
+const std::string kStates = std::string(15, '\r');
 
 CompanyTotals StateTotals() {
   CompanyTotals t = shop::NewShopTotals();
