@@ -207,8 +207,8 @@ ReceiptLines ReceiptBody(const Sale& sale, const Ticket& t, const CompanyTotals&
   out.Wrapped(std::string("PAYMENT: ") + PaymentName(sale.PaymentType));
   if (!Unpadded(t.CommentLine1).empty() || !Unpadded(t.CommentLine2).empty()) {
     out.Empty();
-    out.Wrapped(t.CommentLine1);
-    out.Wrapped(t.CommentLine2);
+    for (const std::string* comment : {&t.CommentLine1, &t.CommentLine2})
+      if (!Unpadded(*comment).empty()) out.Wrapped(*comment);
   }
   if (!footer.empty()) out.Empty();
   for (const std::string& line : footer) out.Wrapped(line);
