@@ -31,7 +31,7 @@ ListingKeys KeysOf(Form form, Output out) {
 class LayawayListing {
  public:
   LayawayListing(Session& s, Form form, Output out)
-      : s_(s), form_(form), out_(out), listing_(s, KeysOf(form, out)), printed_(s.printer) {}
+      : s_(s), form_(form), out_(out), listing_(s, KeysOf(form, out)), printed_(s.list_printer) {}
 
   void Run();
 
@@ -97,7 +97,7 @@ void LayawayListing::PageRule() {
       listing_.NewPage();
     }
   } else if (listing_.Lines() > 54) {
-    s_.printer.Print(Printer::kFormFeed);
+    s_.list_printer.Print(Printer::kFormFeed);
     listing_.NewPage();
   }
 }
@@ -171,7 +171,7 @@ void LayawayListing::Run() {
     s_.scr.ResetWindow();
     PressEnter(s_);
   } else {
-    s_.printer.Print(Printer::kFormFeed);
+    s_.list_printer.Print(Printer::kFormFeed);
     if (!Full()) PressEnter(s_);
   }
 }
@@ -246,7 +246,7 @@ StatusStep PrintDue(Session& s, const std::string& check) {
   SetStep(kStepStatusPrint);
   OpenFiles clients = s.files.OpenLayawayClients();
   const float check_day = DayNumber(check);
-  PrintedLines pr(s.printer);  // line by line
+  PrintedLines pr(s.list_printer);  // line by line
   pr.Line("PAYMENTS DUE AS OF " + check);
   pr.Line(kDashes);
   for (int64_t n = 1; n <= s.files.LayawayClientCount; ++n) {
@@ -258,7 +258,7 @@ StatusStep PrintDue(Session& s, const std::string& check) {
   }
   clients.Close();
   PressEnter(s);
-  s.printer.Print(Printer::kFormFeed);
+  s.list_printer.Print(Printer::kFormFeed);
   return StatusStep::Menu;
 }
 

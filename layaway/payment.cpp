@@ -1,7 +1,10 @@
 // Payment entry: the clerk types a layaway's ticket number, the amount paid and the next due date;
-// the payment is stored in the layaway files, a payment record is printed for the customer, the
-// daily cash total grows by the amount and the ledger link moves it from charge to cash.
+// the payment is stored in the layaway files, a payment record is printed for the customer (as a
+// receipt in ticket format 3), the daily cash total grows by the amount and the ledger link moves
+// it from charge to cash.
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "layaway/layaway.h"
 #include "layaway/layaway_files.h"
@@ -10,8 +13,10 @@
 #include "platform/files.h"
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
+#include "toolkit/receipt.h"
 #include "toolkit/screens.h"
 #include "vrninc/company.h"
+#include "vrninc/receipt_width.h"
 #include "vrninc/records.h"
 
 namespace vrn::layaway {
@@ -111,43 +116,81 @@ Step AskDueDate(Session& s, Payment& p) {
   return Step::Store;
 }
 
+// The record's lines as a receipt (ticket format 3): the same values, each fitted to the width.
+void PrintPaymentReceipt(Session& s, const LayawayClientRecord& r, const std::vector<std::pair<std::string, std::string>>& entries,
+                         double due) {
+  Printer& pr = s.printer;
+  const int width = ReadReceiptWidth();
+  BeginReceipt(pr);
+  PrintReceiptHead(pr, s.cmp, width);
+  ReceiptLines out(width);
+  out.Centred("LAYAWAY PAYMENT RECORD");
+  out.Pair(s.Date(), s.Time());
+  out.Empty();
+  out.Pair("ORIGINAL TICKET #:", r.LayTicketNo);
+  out.Pair("SALESMAN:", r.LaySalesman);
+  out.Wrapped("ORIGINAL DATE/TIME:");
+  out.Pair(r.LayTicketDate, r.LayTicketTime);
+  out.Empty();
+  for (const std::string* text : {&r.LayClientName, &r.LayAddress, &r.LayCityStZip, &r.LayPhone})
+    if (!Trimmed(*text).empty()) out.Wrapped(*text);
+  out.Empty();
+  for (const auto& [label, amount] : entries) out.Pair(label, amount);
+  out.Pair("AMOUNT DUE:", Using(kMoneyTemplate, due));
+  PrintReceiptLines(pr, out);
+  EndReceipt(pr);
+}
+
 void PrintPaymentRecord(Session& s, const Payment& p) {
   SetStep(kStepPaymentRecord);
+  const bool receipt = s.cmp.TicketFormat == kReceiptTicketFormat;
   Printer& pr = s.printer;
-  for (int i = 0; i < 4; ++i) pr.PrintLine();
-  pr.PrintLine(s.cmp.CompanyName + "   " + s.cmp.CompanyAddress);
-  pr.PrintLine(s.cmp.CompanyCityStZip + "   " + s.cmp.CompanyPhone);
-  pr.PrintLine();
-  pr.PrintLine("LAYAWAY PAYMENT RECORD          " + s.Date() + "   " + s.Time());
+  if (!receipt) {
+    for (int i = 0; i < 4; ++i) pr.PrintLine();
+    pr.PrintLine(s.cmp.CompanyName + "   " + s.cmp.CompanyAddress);
+    pr.PrintLine(s.cmp.CompanyCityStZip + "   " + s.cmp.CompanyPhone);
+    pr.PrintLine();
+    pr.PrintLine("LAYAWAY PAYMENT RECORD          " + s.Date() + "   " + s.Time());
+  }
 
   OpenFiles clients = s.files.OpenLayawayClients();
   LayawayClientRecord r = s.files.ReadLayawayClient(p.layaway.position);
-  pr.PrintLine();
-  pr.PrintLine();
-  pr.PrintLine("ORIGINAL TICKET #: " + r.LayTicketNo);
-  pr.PrintLine("SALESMAN: " + r.LaySalesman);
-  pr.PrintLine("ORIGINAL DATE/TIME: " + r.LayTicketDate + "   " + r.LayTicketTime);
-  pr.PrintLine();
-  pr.PrintLine(r.LayClientName);
-  pr.PrintLine(r.LayAddress);
-  pr.PrintLine(r.LayCityStZip);
-  pr.PrintLine(r.LayPhone);
-  pr.PrintLine();
-  pr.PrintLine();
+  if (!receipt) {
+    pr.PrintLine();
+    pr.PrintLine();
+    pr.PrintLine("ORIGINAL TICKET #: " + r.LayTicketNo);
+    pr.PrintLine("SALESMAN: " + r.LaySalesman);
+    pr.PrintLine("ORIGINAL DATE/TIME: " + r.LayTicketDate + "   " + r.LayTicketTime);
+    pr.PrintLine();
+    pr.PrintLine(r.LayClientName);
+    pr.PrintLine(r.LayAddress);
+    pr.PrintLine(r.LayCityStZip);
+    pr.PrintLine(r.LayPhone);
+    pr.PrintLine();
+    pr.PrintLine();
+  }
 
   SetStep(kStepPaymentRecordEntries);
   OpenFiles entries = s.files.OpenLayawayEntries();
   DueSum due;
   bool first = true;  // the first entry of a layaway is its ticket amount
+  std::vector<std::pair<std::string, std::string>> receipt_entries;  // label and amount
   for (int64_t n = 1; n <= s.files.LayawayEntryCount; ++n) {
     LayawayEntry e = s.files.ReadLayawayEntry(DataFiles::kLayawayEntries, n);
     if (TicketValue(e.EntryTicketNo) != p.layaway.number) continue;
     const double amount = due.Add(e.EntryAmount);
-    if (first)
+    if (receipt)
+      receipt_entries.emplace_back(first ? "ORIGINAL TICKET AMOUNT:" : "PAYMENT " + e.EntryDate,
+                                   Using(kMoneyTemplate, amount));
+    else if (first)
       pr.PrintLine("ORIGINAL TICKET AMOUNT: " + Using(kMoneyTemplate, amount));
     else
       pr.PrintLine("PAYMENT:    " + Using(kMoneyTemplate, amount) + "    " + e.EntryDate);
     first = false;
+  }
+  if (receipt) {
+    PrintPaymentReceipt(s, r, receipt_entries, due.Amount());
+    return;
   }
   pr.PrintLine("AMOUNT DUE: " + Using(kMoneyTemplate, due.Amount()));
   pr.PrintLine(Printer::kFormFeed);

@@ -38,6 +38,17 @@ class Printer {
   // The end of a condensed printout: condensed off and form feed, sent together.
   static constexpr char kEndCondensedBytes[] = {kCondensedOff[0], kFormFeed[0]};
   static constexpr std::string_view kEndCondensed{kEndCondensedBytes, sizeof kEndCondensedBytes};
+  // The receipt printer's commands (ticket format 3), the only control bytes a receipt holds:
+  // reset (ESC @), code page 437 (ESC t 0), double width and height for the shop's name (GS !
+  // 0x11) and back to normal size (GS ! 0), the partial cut after the feed to the cutter (GS V
+  // 66 0), and the pulse that opens a cash drawer wired to the printer (ESC p 0 25 250: pin 2,
+  // 50 ms on, 500 ms off).
+  static constexpr std::string_view kReceiptReset{"\x1b@", 2};
+  static constexpr std::string_view kCodePage437{"\x1bt\x00", 3};
+  static constexpr std::string_view kDoubleSize{"\x1d!\x11", 3};
+  static constexpr std::string_view kNormalSize{"\x1d!\x00", 3};
+  static constexpr std::string_view kPartialCut{"\x1dV\x42\x00", 4};
+  static constexpr std::string_view kDrawerPulse{"\x1bp\x00\x19\xfa", 5};
   explicit Printer(PrinterPort& port) : port_(port) {}
   // Text without a line end (the column is carried on to the next call).
   void Print(std::string_view text);
@@ -45,6 +56,9 @@ class Printer {
   void PrintLine(std::string_view text = {});
   // Control bytes (15 condensed, 18 condensed off, 12 form feed) go through Print like text but
   // take no column.
+  // A printer command whose parameters may be printing characters (the receipt printer's): sent
+  // as it is, taking no column.
+  void Command(std::string_view bytes) { Write(bytes); }
   void EndJob();
   // False while the printer is slow to take bytes (a write would wait).
   bool Ready() { return port_.Ready(); }
@@ -90,10 +104,14 @@ struct Devices {
   SerialPorts* serial;
   Clock* clock;
   Programs* programs;
+  // The printer of the wide listings (reports, receiving, stock take, price lists, the layaway
+  // listings, closes other than the day's); none: they go to printer_port.
+  PrinterPort* list_printer_port = nullptr;
+  PrinterPort& ListPort() const { return list_printer_port ? *list_printer_port : *printer_port; }
 };
 
-// The real devices, configured from the environment (VRN_PRINTER, VRN_COM1, VRN_COM2, VRN_CLOCK,
-// VRN_MAIN, VRN_PAGER). The display is given so exec can give the terminal back first.
+// The real devices, configured from the environment (VRN_PRINTER, VRN_LIST_PRINTER, VRN_COM1,
+// VRN_COM2, VRN_CLOCK, VRN_MAIN, VRN_PAGER). The display is given so exec can give the terminal back first.
 class Display;
 struct RealDevices {
   explicit RealDevices(Display* display);

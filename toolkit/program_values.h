@@ -25,15 +25,18 @@ struct Colors {
 class ProgramValues {
  public:
   ProgramValues(Console& console, Devices devices)
-      : con(console), scr(console.screen()), dev(devices), printer(*devices.printer_port) {
+      : con(console), scr(console.screen()), dev(devices), printer(*devices.printer_port),
+        list_printer(devices.ListPort()) {
     // A printer that keeps the program waiting shows the screen as it stands, not an old one.
     printer.BeforeWait([&c = console] { c.Refresh(); });
+    list_printer.BeforeWait([&c = console] { c.Refresh(); });
   }
 
   Console& con;
   Screen& scr;
   Devices dev;
-  Printer printer;
+  Printer printer;       // tickets, payment records, the day's close
+  Printer list_printer;  // the wide listings: the printer of its own when there is one
   Colors colors;
   DataFiles files;
   CompanyTotals cmp;
@@ -43,6 +46,7 @@ class ProgramValues {
   void CloseAllFiles() {
     files.CloseAll();
     printer.EndJob();
+    if (dev.list_printer_port) list_printer.EndJob();
   }
   std::string Date() { return dev.clock->Date(); }
   std::string Time() { return dev.clock->Time(); }

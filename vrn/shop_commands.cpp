@@ -15,6 +15,7 @@
 #include "vrninc/company.h"
 #include "vrninc/file_names.h"
 #include "vrninc/history_record.h"
+#include "vrninc/receipt_width.h"
 #include "vrninc/records.h"
 #include "vrn/shop/close.h"
 #include "vrn/shop/demo.h"
@@ -157,7 +158,8 @@ int CloseCommand(std::vector<std::string> args, ShopContext& ctx, Period period)
       return 1;
     }
   }
-  Printer printer(*dev.printer_port);
+  // The day's close is printed at the counter; the others are lists.
+  Printer printer(period == Period::kDay ? *dev.printer_port : dev.ListPort());
   return ClosePeriodCommand(period, printer, *dev.clock, ctx.out, ctx.err);
 }
 
@@ -264,6 +266,11 @@ int InitShop(const SettingsOptions& o, const std::string& footer, ShopContext& c
     step.Replace(kInventoryFile, "");
     step.Replace(kIndexFile, "");
     step.Replace(kClientFile, "");
+    // A new shop's receipt width is the one given, or the default (no file).
+    if (const int width = ReceiptWidthOf(o))
+      step.Replace(kReceiptFile, ReceiptWidthFileText(width));
+    else if (PathExists(kReceiptFile))
+      step.Remove(kReceiptFile);
     StageCompanyTotals(step, t);
     step.Commit();
   }

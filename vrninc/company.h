@@ -45,11 +45,11 @@ struct CompanyTotals {
   std::array<float, 100> SalesmanSales{};                        // 312 to 411, salesman 1 first
   std::array<TaxState, 12> TaxStates;                            // 412 to 447
   std::string DrawerEnabled;  // 448: "Y" when a cash drawer is attached
-  std::string DrawerPort;     // 449: "1" COM1:, "2" COM2:
+  std::string DrawerPort;     // 449: "1" COM1:, "2" COM2:, "P" wired to the receipt printer
   std::string DrawerCode;     // 450: number text, the character that opens the drawer
   std::string QuickEntry;     // 451: "Y" for quick entry of stocked items
   std::string HistoryMode;    // 452: "N" for no ticket history
-  double TicketFormat = 0;    // 453: 1 80-column ticket, 2 condensed 132-column ticket
+  double TicketFormat = 0;    // 453: 1 80-column ticket, 2 condensed 132-column ticket, 3 receipt
   std::string GstPercent;     // 454: percent; 0 or blank means no such tax
   std::string GstRegNo;       // 455: printed after "R: "
   std::string GstYTD;         // 456: money

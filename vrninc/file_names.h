@@ -9,6 +9,7 @@ namespace vrn {
 inline constexpr const char* kCompanyFile = "VRN.CMP";   // settings and totals, 456 text lines
 inline constexpr const char* kColorFile = "VRN.CLR";     // the screen colours
 inline constexpr const char* kFooterFile = "VRN.TKT";    // the ticket footer lines
+inline constexpr const char* kReceiptFile = "VRN.RCP";   // the receipt printer's width (vrninc/receipt_width.h)
 inline constexpr const char* kInventoryFile = "VRN.DAT"; // inventory records
 inline constexpr const char* kIndexFile = "VRN.ISM";     // the stock-number index of "VRN.DAT"
 inline constexpr const char* kClientFile = "VRN.CLI";    // client records

@@ -22,6 +22,7 @@ namespace {
       {kCompanyFile, 0, CompanyTotals::kLines, "RM"},
       {kColorFile, 0, 0, "RDM"},
       {kFooterFile, 0, 0, "RDM"},
+      {kReceiptFile, 0, 0, "RDM"},
       {kInventoryFile, InventoryRecord::kLength, 0, "WRDM"},
       {kIndexFile, InventoryIndexEntry::kLength, 0, "WRDM"},
       {kClientFile, ClientRecord::kLength, 0, "WRDM"},

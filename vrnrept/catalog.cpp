@@ -24,7 +24,7 @@ void PrintCatalog(Session& s, ReportState& st) {
   s.scr.PrintAt(10, 20, "PRINTING INVENTORY # ");
   ShowKeyHint(s, hints::kStopPrinting);
 
-  Printer& p = s.printer;
+  Printer& p = s.list_printer;
   p.PrintLine(std::string(Printer::kCondensed) + s.cmp.CompanyName + "  CATALOG REPORT  " + s.Date() + "  " +
               s.Time());
   p.PrintLine();

@@ -85,7 +85,7 @@ ClientStep PrintClients(Session& s, const ReportState& st, const ClientRun& run)
   OpenFiles held = s.files.OpenClientFile();
   s.scr.PrintAt(11, 29, "NOW PRINTING CLIENT # ");
   ShowKeyHint(s, hints::kStopPrinting);
-  Printer& p = s.printer;
+  Printer& p = s.list_printer;
   if (!labels) p.Print(Printer::kCondensed);
 
   Listing listing(s, kPrintedClientKeys, st.RefreshMs);

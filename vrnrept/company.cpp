@@ -92,7 +92,7 @@ void PrintFormFeed(Printer& p) { p.PrintLine(Printer::kFormFeed); }
 
 void PrintSalesmen(Session& s) {
   SetStep(kStepSalesmanPrint);
-  Printer& p = s.printer;
+  Printer& p = s.list_printer;
   p.PrintLine(Titled(s, "SALES BY SALESMAN (sales tax not included)   "));
   p.PrintLine();
   std::string line;
@@ -112,7 +112,7 @@ void PrintSalesmen(Session& s) {
 // "0" to "9" with its figures of the day, week, month and year.
 template <typename Figure>
 void PrintDepartmental(Session& s, std::string_view title, Figure figure) {
-  Printer& p = s.printer;
+  Printer& p = s.list_printer;
   p.PrintLine(Titled(s, title));
   p.PrintLine();
   p.PrintLine(Columns().At(10, "DAILY").At(25, "WTD").At(40, "MTD").At(55, "YTD").Text());
@@ -128,7 +128,7 @@ void PrintDepartmental(Session& s, std::string_view title, Figure figure) {
 
 void PrintDepartmentalReports(Session& s) {
   SetStep(kStepDeptReportPrint);
-  Printer& p = s.printer;
+  Printer& p = s.list_printer;
   PrintDepartmental(s, "Departmental SALES report (sales tax not included)    ",
                     [](const std::string& sales, const std::string&) { return NumValue(sales); });
   p.PrintLine();
@@ -153,7 +153,7 @@ CompanyStep PrintInformation(Session& s, const ReportState& st) {
   s.scr.PrintAt(10, 25, "PRINTING COMPANY INFORMATION...");
   ReadCompanyTotals(s.cmp);  // a missing or short file is an error here
 
-  Printer& p = s.printer;  // normal print: no condensed byte
+  Printer& p = s.list_printer;  // normal print: no condensed byte
   p.PrintLine(Titled(s, "COMPANY INFORMATION REPORT     "));
   p.PrintLine();
   for (const auto& line : CompanyLines(s.cmp, !Summary(st), Medium::kPaper)) p.PrintLine(line);
@@ -169,7 +169,7 @@ CompanyStep AskSalesmen(Session& s) {
     case 0:
       return CompanyStep::Menu;  // F1: back to the menu without a form feed
     case 'N':
-      PrintFormFeed(s.printer);
+      PrintFormFeed(s.list_printer);
       return CompanyStep::DeptQuestion;
     default:
       return CompanyStep::Salesmen;  // on the same page, then the form feed

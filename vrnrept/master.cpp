@@ -43,7 +43,7 @@ void PrintMaster(Session& s, ReportState& st, const std::string& selection) {
   scr.PrintAt(10, 20, "PRINTING INVENTORY # ");
   ShowKeyHint(s, hints::kStopPrinting);
 
-  Printer& p = s.printer;
+  Printer& p = s.list_printer;
   p.PrintLine(std::string(Printer::kCondensed) + s.cmp.CompanyName + "  INVENTORY MASTER REPORT  " + s.Date() +
               "  " + s.Time());
   p.PrintLine();

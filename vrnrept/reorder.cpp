@@ -22,7 +22,7 @@ void PrintReorders(Session& s, ReportState& st) {
   scr.PrintAt(10, 27, "NOW PRINTING INVENTORY #: ");
   ShowKeyHint(s, hints::kPressStop);
 
-  Printer& p = s.printer;
+  Printer& p = s.list_printer;
   p.PrintLine(std::string(Printer::kCondensed) + s.cmp.CompanyName + "   REORDER REPORT    " + s.Date() + "   " +
               s.Time());
   p.PrintLine();

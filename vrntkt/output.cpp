@@ -1,6 +1,7 @@
 // The output of a ticket: the preview on the screen (F3), and the road of a printed ticket (F4):
-// the comment lines, the first copy with its footer, the second copy, then the history record,
-// the recording of the sale, the layaway offer and the tender, in that order.
+// the comment lines, the first copy with its footer (80 or 132 columns, or a receipt), the second
+// copy, then the history record, the recording of the sale, the layaway offer and the tender, in
+// that order.
 #include <cmath>
 
 #include "platform/failure.h"
@@ -8,8 +9,10 @@
 #include "platform/files.h"
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
+#include "toolkit/receipt.h"
 #include "toolkit/screens.h"
 #include "vrninc/file_names.h"
+#include "vrninc/receipt_width.h"
 #include "vrntkt/completion.h"
 #include "vrntkt/completion_internal.h"
 #include "vrntkt/recording.h"
@@ -146,6 +149,84 @@ void PrintCommentsAndFooter(Printer& pr, const Ticket& t, const std::vector<std:
   for (const std::string& line : footer) pr.PrintLine(line);
 }
 
+std::string Unpadded(const std::string& text) {
+  const size_t start = text.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : Trimmed(text.substr(start));
+}
+
+// An item of a receipt: its description (or its stock number) and, on the next line, the
+// quantity and "x" from the first column, the unit price's template ending 13 columns before the
+// end, the tax flag 11 before it and the line total's template at the end. A quantity that would
+// run into the price goes on a line of its own first, and figures wider than their places on one
+// line of their own each.
+void ReceiptItem(ReceiptLines& out, const TicketLine& l) {
+  const int w = out.Width();
+  const std::string description = Unpadded(l.LineDescription);
+  out.Wrapped(description.empty() ? Unpadded(l.LineStockNo) : description);
+  const std::string qty = Unpadded(Money(l.LineQty)) + " x";
+  const std::string price = Money(l.LineUnitPrice), total = Money(l.LineTotal);
+  std::string amounts = Columns().At(w - 22, price).At(w - 11, l.LineTaxFlag).At(w - 9, total).Text();
+  if (amounts.size() > size_t(w) || price.size() != 10 || total.size() != 10) {
+    out.Pair(qty, Unpadded(price));
+    out.Pair(l.LineTaxFlag, Unpadded(total));
+    return;
+  }
+  if (qty.size() < amounts.find_first_not_of(' ')) {
+    amounts.replace(0, qty.size(), qty);
+  } else {
+    out.Wrapped(qty);
+  }
+  out.Add(amounts);
+}
+
+const char* PaymentName(const std::string& type) {
+  return type == "1" ? "CASH" : type == "2" ? "CHARGE" : type == "3" ? "CARD" : "";
+}
+
+// The lines of a receipt under the shop's head: date, time, ticket number and salesman, the
+// client, the items, the totals as the printed copies give them, the payment type, the comment
+// lines and the footer.
+ReceiptLines ReceiptBody(const Sale& sale, const Ticket& t, const CompanyTotals& c, const std::string& date,
+                         const std::string& time, const std::vector<std::string>& footer, int w) {
+  ReceiptLines out(w);
+  out.Pair("DATE: " + date, time);
+  out.Pair("TICKET #: " + Unpadded(TicketNumberText(sale)), "SALESMAN: " + sale.SalesmanNo);
+  if (!Unpadded(sale.ClientName).empty()) {
+    out.Empty();
+    out.Wrapped("CLIENT: " + sale.ClientName);
+    for (const std::string* text : {&sale.ClientAddress, &sale.ClientCityStZip, &sale.ClientPhone})
+      if (!Unpadded(*text).empty()) out.Wrapped(*text);
+  }
+  out.Empty();
+  out.Add(Columns().At(1, "QTY").At(w - 17, "PRICE").At(w - 11, "T").At(w - 4, "TOTAL").Text());
+  out.Rule();
+  for (const TicketLine& l : sale.Lines) ReceiptItem(out, l);
+  const TotalsLayout at{w - 9, "----------", 1, w - 9, true, "GST", "R: "};
+  for (const std::string& line : AmountLines(sale, c, at)) out.Add(line);
+  out.Empty();
+  out.Wrapped(std::string("PAYMENT: ") + PaymentName(sale.PaymentType));
+  if (!Unpadded(t.CommentLine1).empty() || !Unpadded(t.CommentLine2).empty()) {
+    out.Empty();
+    for (const std::string* comment : {&t.CommentLine1, &t.CommentLine2})
+      if (!Unpadded(*comment).empty()) out.Wrapped(*comment);
+  }
+  if (!footer.empty()) out.Empty();
+  for (const std::string& line : footer) out.Wrapped(line);
+  return out;
+}
+
+// A copy as a receipt: the printer's start, the shop's head, the body, the feed and the cut.
+void PrintReceiptCopy(TicketProgram& p, const std::vector<std::string>& footer) {
+  Session& s = p.s;
+  Printer& pr = s.printer;
+  const int width = ReadReceiptWidth();
+  BeginReceipt(pr);
+  PrintReceiptHead(pr, s.cmp, width);
+  PrintReceiptLines(pr, ReceiptBody(p.sale, p.t, s.cmp, s.Date(), s.Time(), footer, width));
+  EndReceipt(pr);
+  pr.EndJob();
+}
+
 }  // namespace
 
 void PrintTicketCopy(TicketProgram& p, bool first_copy) {
@@ -156,6 +237,10 @@ void PrintTicketCopy(TicketProgram& p, bool first_copy) {
   // The footer is read before anything of the copy is printed: a missing "VRN.TKT" stops the
   // sale with nothing printed, so the ticket number is not printed on two different tickets.
   const std::vector<std::string> footer = ReadFooterLines();
+  if (c.TicketFormat == kReceiptTicketFormat) {
+    PrintReceiptCopy(p, footer);
+    return;
+  }
   const bool wide = c.TicketFormat == 2;  // 132 columns in condensed print
   if (wide) pr.Print(Printer::kCondensed);
   PrintCompanyHead(pr, c, wide ? 66 : 40);

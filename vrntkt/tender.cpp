@@ -1,5 +1,6 @@
 // The tender screen of a cash ticket: the amount due, the amount the customer hands over, the
-// change to give back, and the opening character sent to the cash drawer on its serial port.
+// change to give back, and the opening character sent to the cash drawer on its serial port (or
+// the drawer pulse sent to the receipt printer the drawer is wired to).
 // Nothing on this screen is stored; the sale is already recorded when it is shown.
 #include <cmath>
 
@@ -14,13 +15,19 @@ namespace vrn::ticket {
 namespace {
 
 
-// Opens the drawer: its code, then carriage return and line feed, to the drawer's port.
+// Opens the drawer: its code, then carriage return and line feed, to the drawer's port; or, on
+// port "P", the drawer pulse to the printer as a print job of its own.
 void OpenDrawer(Session& s) {
   const CompanyTotals& c = s.cmp;
   const std::string port = Trimmed(c.DrawerPort);
-  if (Trimmed(c.DrawerEnabled) != "Y" || (port != "1" && port != "2")) return;
+  if (Trimmed(c.DrawerEnabled) != "Y" || (port != "1" && port != "2" && port != "P")) return;
   SetStep(kStepDrawer);
   s.CloseAllFiles();
+  if (port == "P") {
+    s.printer.Command(Printer::kDrawerPulse);
+    s.CloseAllFiles();
+    return;
+  }
   const double code = std::nearbyint(NumValue(c.DrawerCode));
   if (code < 0 || code > 255)
     throw Failure(FailureKind::kDeviceIo, "cash drawer code outside 0 to 255: " + c.DrawerCode);

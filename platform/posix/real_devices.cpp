@@ -1,6 +1,7 @@
 // The real devices of a shop on Linux, configured from the environment: the printer stream
 // (VRN_PRINTER: a file appended to, or "|command" run once per print job; VRN_PRINTER_WAIT the
-// longest wait for a printer that takes no bytes), the serial ports of
+// longest wait for a printer that takes no bytes; VRN_LIST_PRINTER, in the same forms, the printer
+// of the wide listings when it is set), the serial ports of
 // the cash drawer (VRN_COM1, VRN_COM2), the clock (VRN_CLOCK fixes it), and starting the main
 // system program (VRN_MAIN), a program beside this one, or the pager (VRN_PAGER).
 #include <fcntl.h>
@@ -400,8 +401,12 @@ std::string ProgramDirectory() {
 struct RealDevices::Impl {
   explicit Impl(Display* display)
       : printer(Env("VRN_PRINTER").empty() ? "LPT1.PRN" : Env("VRN_PRINTER"), PrinterWaitMs()),
-        programs(display) {}
+        programs(display) {
+    if (!Env("VRN_LIST_PRINTER").empty())
+      list_printer = std::make_unique<EnvPrinterPort>(Env("VRN_LIST_PRINTER"), PrinterWaitMs());
+  }
   EnvPrinterPort printer;
+  std::unique_ptr<EnvPrinterPort> list_printer;  // none: the lists go to the printer
   PosixSerialPorts serial;
   EnvClock clock;
   PosixPrograms programs;
@@ -411,7 +416,7 @@ RealDevices::RealDevices(Display* display) : impl(std::make_unique<Impl>(display
 RealDevices::~RealDevices() = default;
 
 Devices RealDevices::devices() {
-  return Devices{&impl->printer, &impl->serial, &impl->clock, &impl->programs};
+  return Devices{&impl->printer, &impl->serial, &impl->clock, &impl->programs, impl->list_printer.get()};
 }
 
 }  // namespace vrn

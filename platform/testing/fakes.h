@@ -108,7 +108,11 @@ struct FakeDevices {
   RecordingSerial serial;
   FixedClock clock;
   RecordingPrograms programs;
-  Devices devices() { return Devices{&printer, &serial, &clock, &programs}; }
+  RecordingPrinter list_printer;  // the printer of the lists, once own_list_printer is set
+  bool own_list_printer = false;  // false: the lists go to printer, as without VRN_LIST_PRINTER
+  Devices devices() {
+    return Devices{&printer, &serial, &clock, &programs, own_list_printer ? &list_printer : nullptr};
+  }
 };
 
 // A fresh empty directory made the current directory for the life of the object; the old

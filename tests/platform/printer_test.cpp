@@ -114,6 +114,26 @@ TEST(PrinterTarget, DefaultIsLpt1FileInDataDirectoryAppended) {
   EXPECT_EQ(dir.Read("LPT1.PRN"), "OLD\r\nONE\r\nTWO\r\n");  // appended, never truncated
 }
 
+// VRN_LIST_PRINTER takes the lists when it is set (in the forms of VRN_PRINTER); unset, the
+// lists go to VRN_PRINTER's own port.
+TEST(PrinterTarget, ListPrinterTakesTheListsOnlyWhenSet) {
+  TempShopDir dir;
+  ScopedEnv env("VRN_PRINTER", dir.path() + "/counter.prn");
+  {
+    ScopedEnv list("VRN_LIST_PRINTER", "|cat >> '" + dir.path() + "/lists.prn'");
+    RealDevices real(nullptr);
+    PrintJob(*real.devices().printer_port, "TICKET");
+    PrintJob(real.devices().ListPort(), "REPORT");
+    EXPECT_EQ(dir.Read("counter.prn"), "TICKET\r\n");
+    EXPECT_EQ(dir.Read("lists.prn"), "REPORT\r\n");
+  }
+  ScopedEnv list("VRN_LIST_PRINTER", std::nullopt);
+  RealDevices real(nullptr);
+  EXPECT_EQ(&real.devices().ListPort(), real.devices().printer_port);
+  PrintJob(real.devices().ListPort(), "REPORT");
+  EXPECT_EQ(dir.Read("counter.prn"), "TICKET\r\nREPORT\r\n");
+}
+
 // Each job goes to one run of the command: two jobs, two runs, bytes in order.
 TEST(PrinterTarget, CommandRunOncePerJob) {
   TempShopDir dir;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "tests/support/company_file.h"
+#include "tests/support/receipt_reader.h"
 #include "shop_fixture.h"
 #include "numtext/numtext.h"
 #include "vrninc/company.h"
@@ -217,6 +218,44 @@ TEST_F(CloseTest, AFailureWhilePuttingFilesInPlaceIsFinishedByTheNextCommand) {
   EXPECT_NE(Read("VRN.CLI"), cli);
   EXPECT_FALSE(std::filesystem::exists("VRN.JNL"));
   EXPECT_TRUE(LeftoverTemps().empty());
+}
+
+
+// Ticket format 3: the day's report prints as a receipt at the counter (every line within the
+// width, every figure on it); the week's and the other closes stay lists, and with a printer of
+// their own (VRN_LIST_PRINTER) go there, the day's still to the counter.
+TEST_F(CloseTest, TheDayClosePrintsAsAReceiptAndTheOthersGoToTheListPrinter) {
+  CompanyTotals t;
+  ReadCompanyTotals(t);
+  t.SalesDaily = "1234.5";
+  t.CashDaily = "1000";
+  t.DeptTotals[1].SalesDaily = "200";  // department B
+  t.DeptTotals[1].CogsDaily = "150.25";
+  WriteCompanyTotals(t);
+  ASSERT_EQ(Run({"settings", "--ticket-format", "3", "--receipt-width", "32"}).code, 0);
+  dev.own_list_printer = true;
+  ASSERT_EQ(Run({"close-day"}).code, 0);
+  const auto r = vrn::testing::ReadReceiptStream(dev.printer.bytes);
+  EXPECT_EQ(r.commands, (std::vector<std::string>{"ESC @", "ESC t 0", "GS V 66 0"}));
+  EXPECT_EQ(r.tail, "");
+  std::string all;
+  for (const auto& l : r.lines) {
+    EXPECT_LE(l.text.size(), 32u) << l.text;
+    all += l.text + "\n";
+  }
+  EXPECT_EQ(all.find("DAY CLOSING REPORT    03-15-2024\n" + std::string(24, ' ') + "14:30:05\n"), 0u) << all;
+  // A label and its figure on one line when they fit (with a blank between them); otherwise the
+  // figure right-aligned on the next line.
+  EXPECT_NE(all.find("\nDAILY SALES (incl tax): 1,234.50\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("DAILY CASH SALES (incl tax):\n" + std::string(24, ' ') + "1,000.00\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("B        200.00      150.25\n" + std::string(27, ' ') + "49.75\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("15.00\n"), std::string::npos) << all;  // quantity sold today
+  EXPECT_EQ(dev.list_printer.bytes, "");
+
+  ASSERT_EQ(Run({"close-week"}).code, 0);
+  EXPECT_NE(dev.list_printer.bytes.find("WEEK CLOSING REPORT     03-15-2024   14:30:05\r\n"), std::string::npos);
+  EXPECT_EQ(dev.list_printer.bytes.substr(dev.list_printer.bytes.size() - 3), "\x0c\r\n");
+  EXPECT_EQ(dev.printer.bytes.find("WEEK"), std::string::npos);
 }
 
 }  // namespace

@@ -266,10 +266,12 @@ const BadSetting kBadSettings[] = {
     {{"--sales-tax", "150"}, "not a percent"},
     {{"--gst", "-1"}, "not a percent"},
     {{"--drawer", "maybe"}, "neither Y nor N"},
-    {{"--drawer-port", "3"}, "neither 1 nor 2"},
+    {{"--drawer-port", "3"}, "none of 1, 2 and P"},
     {{"--drawer-code", "300"}, "not a character code"},
     {{"--drawer-code", "7.5"}, "not a character code"},
-    {{"--ticket-format", "3"}, "neither 1 nor 2"},
+    {{"--ticket-format", "4"}, "none of 1, 2 and 3"},
+    {{"--receipt-width", "40"}, "--receipt-width: \"40\" is none of 32, 42 and 48"},
+    {{"--receipt-width", "42,"}, "none of 32, 42 and 48"},
     {{"--color", "blue"}, "neither Y nor N"},
     {{"--name", std::string(51, 'N')}, "at most 50 fit"},
     {{"--name", "TAB\tHERE"}, "control character"},
@@ -368,6 +370,36 @@ TEST_F(InitTest, SettingsChangeOnlyTheSettingsGiven) {
   EXPECT_EQ(refused.code, 1);
   EXPECT_NE(refused.err.find("has collected"), std::string::npos) << refused.err;
   EXPECT_EQ(Lines("VRN.CMP"), after);
+}
+
+// The receipt printer's settings: ticket format 3 and drawer port P in "VRN.CMP", the width in
+// "VRN.RCP" of its own (42 while there is none), kept by a settings change that does not name it,
+// backed up with the shop, and gone with a new shop made over the old one.
+TEST_F(InitTest, TheReceiptWidthIsAFileOfItsOwn) {
+  ASSERT_EQ(Run({"init"}).code, 0);
+  EXPECT_FALSE(std::filesystem::exists("VRN.RCP"));
+  CommandRun r = Run({"settings", "--ticket-format", "3", "--drawer", "Y", "--drawer-port", "p"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Receipt width           --receipt-width  42"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists("VRN.RCP"));
+  std::vector<std::string> cmp = Lines("VRN.CMP");
+  EXPECT_EQ(cmp[448], "P");
+  EXPECT_EQ(cmp[452], " 3 ");
+  ASSERT_EQ(Run({"settings", "--receipt-width", "48"}).code, 0);
+  EXPECT_EQ(Read("VRN.RCP"), "48\r\n");
+  EXPECT_EQ(Lines("VRN.CMP"), cmp);  // the width changes nothing else
+  ASSERT_EQ(Run({"settings", "--gst", "5"}).code, 0);
+  EXPECT_EQ(Read("VRN.RCP"), "48\r\n");
+  r = Run({"backup", "bk"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(Run({"init", "--force"}).code, 0);
+  EXPECT_FALSE(std::filesystem::exists("VRN.RCP"));
+  ASSERT_EQ(Run({"init", "--force", "--ticket-format", "3", "--receipt-width", "32"}).code, 0);
+  EXPECT_EQ(Read("VRN.RCP"), "32\r\n");
+  std::string archive;
+  for (const auto& e : std::filesystem::directory_iterator("bk")) archive = e.path().string();
+  ASSERT_EQ(Run({"restore", archive}).code, 0);
+  EXPECT_EQ(Read("VRN.RCP"), "48\r\n");
 }
 
 TEST_F(InitTest, SettingsWithoutOptionsOnlyShow) {

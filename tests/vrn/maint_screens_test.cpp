@@ -225,10 +225,28 @@ TEST_F(MaintTest, SettingsScreenChangesOnlyTheSettings) {
   EXPECT_EQ(s.scr.Bells(), 0);
 }
 
+// The receipt settings on the screen: drawer port P, ticket format 3 and the width, which goes
+// to "VRN.RCP" in the settings' step; a width that is none of 32, 42 and 48 is refused. (A
+// field filled to its last place ends as with ENTER.)
+TEST_F(MaintTest, SettingsScreenSetsTheReceiptPrinter) {
+  vrn::testing::ScriptedDisplay display(Keys({"T", kEnterN(6), "P", kEnterN(3), "3", kEnterN(3), "40", "32", F(6), F(1)}));
+  Console con(display);
+  Session s(con, dev.devices());
+  RunMaintenance(s);
+  std::vector<std::string> before = vrn::testing::Lines(cmp_), after = vrn::testing::Lines(dir.Read("VRN.CMP"));
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    const std::string want = i == 448 ? "P" : i == 452 ? " 3 " : before[i];  // lines 449 and 453
+    EXPECT_EQ(after[i], want) << "line " << i + 1;
+  }
+  EXPECT_EQ(dir.Read("VRN.RCP"), "32\r\n");
+  EXPECT_EQ(s.scr.Bells(), 1);  // the width 40
+}
+
 // The settings screen's tax-state table over a shop with three states, IL having collected tax.
-// Each script starts at the maintenance menu; kStates skips the fourteen settings to the code
+// Each script starts at the maintenance menu; kStates skips the fifteen settings to the code
 // of the table's first row.
-const std::string kStates = std::string(14, '\r');
+const std::string kStates = std::string(15, '\r');
 
 CompanyTotals StateTotals() {
   CompanyTotals t = shop::NewShopTotals();

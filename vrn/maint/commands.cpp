@@ -100,7 +100,7 @@ std::string CompanyName() {
 bool PrintFirst(const Command& c, ListKind kind, const std::vector<ListLine>& lines) {
   try {
     Devices dev = c.ctx.devices();
-    Printer printer(*dev.printer_port);
+    Printer printer(dev.ListPort());
     PrintList(printer, kind, lines, CompanyName(), dev.clock->Date(), dev.clock->Time());
     return true;
   } catch (const Failure& f) {

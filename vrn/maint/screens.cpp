@@ -26,6 +26,7 @@
 #include "vrninc/company.h"
 #include "vrninc/file_names.h"
 #include "vrninc/pending_layaway.h"
+#include "vrninc/receipt_width.h"
 
 namespace vrn::maint {
 
@@ -496,10 +497,10 @@ std::string LineEntryScreen(Session& s, bool receiving) {
           break;
         }
         try {
-          PrintList(s.printer, receiving ? ListKind::kReceiving : ListKind::kStockTake, le.lines,
+          PrintList(s.list_printer, receiving ? ListKind::kReceiving : ListKind::kStockTake, le.lines,
                     s.cmp.CompanyName, s.Date(), s.Time());
         } catch (const Failure& f) {
-          s.printer.EndJob();
+          s.list_printer.EndJob();
           Refuse(s, std::string("the printer is not ready (") + f.what() + "): nothing was saved; F6 tries again");
           at = LineStep::Stock;
           break;
@@ -591,9 +592,9 @@ PriceStep ConfirmPrices(Session& s, PriceEntry& pe) {
   s.scr.PrintAt(11, 3, "ITEMS:" + WholeText(double(lines.size()), 6) + "   PRICES CHANGED ON" +
                            WholeText(double(c.items), 6) + " ITEMS");
   try {
-    PrintList(s.printer, ListKind::kPriceChange, lines, s.cmp.CompanyName, s.Date(), s.Time());
+    PrintList(s.list_printer, ListKind::kPriceChange, lines, s.cmp.CompanyName, s.Date(), s.Time());
   } catch (const Failure& f) {
-    s.printer.EndJob();
+    s.list_printer.EndJob();
     Refuse(s, std::string("the printer is not ready (") + f.what() + "): nothing was saved");
     return PriceStep::Percent;
   }
@@ -684,7 +685,7 @@ const SettingField kSettingFields[] = {
     {&SettingsOptions::phone, "phone", "PHONE", 20, false},
     {&SettingsOptions::sales_tax, "sales-tax", "SALES TAX %", 10, true},
     {&SettingsOptions::drawer, "drawer", "CASH DRAWER Y/N", 1, false},
-    {&SettingsOptions::drawer_port, "drawer-port", "DRAWER PORT 1/2", 1, true},
+    {&SettingsOptions::drawer_port, "drawer-port", "DRAWER 1/2/P", 1, false},
     {&SettingsOptions::drawer_code, "drawer-code", "DRAWER CODE", 3, true},
     {&SettingsOptions::quick_entry, "quick-entry", "QUICK ENTRY Y/N", 1, false},
     {&SettingsOptions::history, "history", "HISTORY Y/N", 1, false},
@@ -692,6 +693,7 @@ const SettingField kSettingFields[] = {
     {&SettingsOptions::gst, "gst", "GST %", 10, true},
     {&SettingsOptions::gst_reg, "gst-reg", "GST REG. NO", 30, false},
     {&SettingsOptions::color, "color", "COLOUR Y/N", 1, false},
+    {&SettingsOptions::receipt_width, "receipt-width", "RECEIPT WIDTH", 2, true},
 };
 
 // A message of the checks of VRN settings in the screen's words: the option it begins with
@@ -724,6 +726,7 @@ std::string SettingText(const CompanyTotals& t, const std::string& color, std::s
   if (option == "ticket-format") return shop::Trim(NumText(t.TicketFormat));
   if (option == "gst") return shop::Trim(t.GstPercent);
   if (option == "gst-reg") return t.GstRegNo;
+  if (option == "receipt-width") return std::to_string(ReadReceiptWidth());
   return color;
 }
 

@@ -1,4 +1,5 @@
-// The period close: which values each period owns, the closing report and the clearing.
+// The period close: which values each period owns, the closing report (the day's as a receipt in
+// ticket format 3) and the clearing.
 #include "vrn/shop/close.h"
 
 #include <cctype>
@@ -12,10 +13,12 @@
 #include "platform/files.h"
 #include "vrninc/columns.h"
 #include "toolkit/listing.h"
+#include "toolkit/receipt.h"
 #include "vrn/shop/shop_files.h"
 #include "vrn/shop/shop_text.h"
 #include "vrninc/company.h"
 #include "vrninc/file_names.h"
+#include "vrninc/receipt_width.h"
 #include "vrninc/records.h"
 
 namespace vrn::shop {
@@ -232,6 +235,16 @@ std::string FileOrEmpty(const std::string& path) {
   return FileExists(path) ? ReadWholeFile(path) : std::string();
 }
 
+// The day's report on the counter's receipt printer (ticket format 3): every line fitted to the
+// receipt's width, between the receipt's start and its cut.
+void PrintReceiptReport(Printer& printer, const Lines& lines) {
+  ReceiptLines receipt(ReadReceiptWidth());
+  for (const auto& line : lines) receipt.Fitted(line);
+  BeginReceipt(printer);
+  PrintReceiptLines(printer, receipt);
+  EndReceipt(printer);
+}
+
 }  // namespace
 
 int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostream& out,
@@ -251,9 +264,13 @@ int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostre
   if (info.year) clients = ReadAllClients();
 
   try {
-    PrintedLines report(printer);  // line by line
-    for (const auto& line : ReportLines(info, t, items, clients, clock)) report.Line(line);
-    report.Line(Printer::kFormFeed);
+    if (period == Period::kDay && t.TicketFormat == kReceiptTicketFormat) {
+      PrintReceiptReport(printer, ReportLines(info, t, items, clients, clock));
+    } else {
+      PrintedLines report(printer);  // line by line
+      for (const auto& line : ReportLines(info, t, items, clients, clock)) report.Line(line);
+      report.Line(Printer::kFormFeed);
+    }
     printer.EndJob();
   } catch (const Failure& f) {
     FailureText why = DescribeFailure(f);

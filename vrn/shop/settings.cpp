@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "numtext/numtext.h"
+#include "platform/files.h"
 #include "vrn/shop/shop_text.h"
 #include "vrninc/file_names.h"
+#include "vrninc/receipt_width.h"
 
 namespace vrn::shop {
 
@@ -33,6 +35,7 @@ const ValueOption kValueOptions[] = {
     {"gst", &SettingsOptions::gst},
     {"gst-reg", &SettingsOptions::gst_reg},
     {"color", &SettingsOptions::color},
+    {"receipt-width", &SettingsOptions::receipt_width},
 };
 
 // The widest company text lines: the ticket centres the name and address on an 80-column line,
@@ -77,10 +80,10 @@ std::string CheckYesNo(const char* option, const std::string& value, std::string
 }
 
 std::string CheckChoice(const char* option, const std::string& value, const char* a, const char* b,
-                        std::string& out) {
-  std::string t = Trim(value);
-  if (t != a && t != b)
-    return std::string("--") + option + ": " + Quoted(value) + " is neither " + a + " nor " + b;
+                        const char* c, std::string& out) {
+  std::string t = Upper(Trim(value));
+  if (t != a && t != b && t != c)
+    return std::string("--") + option + ": " + Quoted(value) + " is none of " + a + ", " + b + " and " + c;
   out = t;
   return "";
 }
@@ -282,7 +285,7 @@ std::string ApplySettings(const SettingsOptions& o, CompanyTotals& t, bool new_t
   yes_no(o.drawer, "drawer", t.DrawerEnabled);
   if (e.empty() && o.drawer_port) {
     e = CheckItemText("drawer-port", *o.drawer_port);
-    if (e.empty()) e = CheckChoice("drawer-port", *o.drawer_port, "1", "2", v);
+    if (e.empty()) e = CheckChoice("drawer-port", *o.drawer_port, "1", "2", "P", v);
     if (e.empty()) t.DrawerPort = v;
   }
   if (e.empty() && o.drawer_code) {
@@ -297,8 +300,8 @@ std::string ApplySettings(const SettingsOptions& o, CompanyTotals& t, bool new_t
   yes_no(o.history, "history", t.HistoryMode);
   if (e.empty() && o.ticket_format) {
     e = CheckItemText("ticket-format", *o.ticket_format);
-    if (e.empty()) e = CheckChoice("ticket-format", *o.ticket_format, "1", "2", v);
-    if (e.empty()) t.TicketFormat = v == "1" ? 1 : 2;
+    if (e.empty()) e = CheckChoice("ticket-format", *o.ticket_format, "1", "2", "3", v);
+    if (e.empty()) t.TicketFormat = v == "1" ? 1 : v == "2" ? 2 : kReceiptTicketFormat;
   }
   if (e.empty() && o.gst) {
     e = CheckItemText("gst", *o.gst);
@@ -314,8 +317,13 @@ std::string ApplySettings(const SettingsOptions& o, CompanyTotals& t, bool new_t
   if (e.empty() && o.color) {
     e = CheckYesNo("color", *o.color, v);
   }
+  if (e.empty() && o.receipt_width && vrn::ReceiptWidthOf(*o.receipt_width) == 0)
+    e = "--receipt-width: " + Quoted(*o.receipt_width) +
+        " is none of 32, 42 and 48 (characters a line: 32 on 58 mm paper, 42 or 48 on 80 mm)";
   return e;
 }
+
+int ReceiptWidthOf(const SettingsOptions& o) { return o.receipt_width ? vrn::ReceiptWidthOf(*o.receipt_width) : 0; }
 
 std::string ColorAnswerOf(const SettingsOptions& o) {
   if (!o.color) return "";
@@ -348,14 +356,21 @@ std::string SettingsListing(const CompanyTotals& t, const std::string& color_ans
   if (!any) row("Tax states", "--state", "none");
   row("Cash drawer", "--drawer", t.DrawerEnabled);
   row("Drawer port", "--drawer-port",
-      t.DrawerPort + (t.DrawerPort == "1" ? "  (COM1:)" : t.DrawerPort == "2" ? "  (COM2:)" : ""));
+      t.DrawerPort + (t.DrawerPort == "1"   ? "  (COM1:)"
+                      : t.DrawerPort == "2" ? "  (COM2:)"
+                      : t.DrawerPort == "P" ? "  (through the receipt printer)"
+                                            : ""));
   row("Drawer code", "--drawer-code", Trim(t.DrawerCode));
   row("Quick entry", "--quick-entry", t.QuickEntry);
   row("Ticket history", "--history", t.HistoryMode == "N" ? "N" : "Y");
   row("Ticket format", "--ticket-format",
       t.TicketFormat == 1   ? "1  (80 columns)"
       : t.TicketFormat == 2 ? "2  (132 columns, condensed)"
+      : t.TicketFormat == kReceiptTicketFormat ? "3  (receipt printer)"
                             : Trim(NumText(t.TicketFormat)));
+  // The receipt width matters to ticket format 3 only: listed once that format or a width is set.
+  if (t.TicketFormat == kReceiptTicketFormat || FileExists(kReceiptFile))
+    row("Receipt width", "--receipt-width", std::to_string(ReadReceiptWidth()) + "  (characters a line of a receipt)");
   row("GST percent", "--gst", t.GstPercent);
   row("GST registration", "--gst-reg", FromCp437(t.GstRegNo));
   row("Screen", "--color",
@@ -376,14 +391,18 @@ const char* SettingsOptionsHelp() {
          "                         repeat for up to 12 states; the first must have a\n"
          "                         percent above 0\n"
          "  --drawer Y|N           a cash drawer is attached\n"
-         "  --drawer-port 1|2      the drawer's serial port (COM1: or COM2:)\n"
+         "  --drawer-port 1|2|P    the drawer's serial port (COM1: or COM2:), or P: wired\n"
+         "                         to the receipt printer, opened through it\n"
          "  --drawer-code N        character code that opens the drawer, 0 to 255\n"
          "  --quick-entry Y|N      stocked items entered with defaults\n"
          "  --history Y|N          tickets written to VRN.HST\n"
-         "  --ticket-format 1|2    1: 80-column ticket, 2: condensed 132-column ticket\n"
+         "  --ticket-format 1|2|3  1: 80-column ticket, 2: condensed 132-column ticket,\n"
+         "                         3: receipt for a receipt printer (ESC/POS)\n"
          "  --gst PERCENT          goods and services tax percent, 0 for none\n"
          "  --gst-reg TEXT         GST registration number printed after \"R: \" (up to 30)\n"
-         "  --color Y|N            colour (Y) or monochrome (N) screen, in VRN.CLR\n";
+         "  --color Y|N            colour (Y) or monochrome (N) screen, in VRN.CLR\n"
+         "  --receipt-width N      characters a line of a receipt: 32 (58 mm paper), 42 or\n"
+         "                         48 (80 mm); 42 when not set; in VRN.RCP\n";
 }
 
 }  // namespace vrn::shop

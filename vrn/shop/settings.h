@@ -1,6 +1,6 @@
-// The shop's settings as the set-up commands take them from options: which lines of "VRN.CMP"
-// and "VRN.CLR" an option sets, the checks each value must pass, a new shop's company totals
-// (settings from options, every total zero) and the listing of the settings of a shop.
+// The shop's settings as the set-up commands take them from options: which lines of "VRN.CMP",
+// "VRN.CLR" and "VRN.RCP" an option sets, the checks each value must pass, a new shop's company
+// totals (settings from options, every total zero) and the listing of the settings of a shop.
 #pragma once
 
 #include <optional>
@@ -22,14 +22,15 @@ struct SettingsOptions {
   std::vector<std::pair<std::string, std::string>> states;  // --state CODE=PERCENT, in order
   std::vector<std::string> remove_states;    // --remove-state CODE (settings only)
   std::optional<std::string> drawer;         // line 448, --drawer Y|N
-  std::optional<std::string> drawer_port;    // line 449, --drawer-port 1|2
+  std::optional<std::string> drawer_port;    // line 449, --drawer-port 1|2|P
   std::optional<std::string> drawer_code;    // line 450, --drawer-code 0..255
   std::optional<std::string> quick_entry;    // line 451, --quick-entry Y|N
   std::optional<std::string> history;        // line 452, --history Y|N
-  std::optional<std::string> ticket_format;  // line 453, --ticket-format 1|2
+  std::optional<std::string> ticket_format;  // line 453, --ticket-format 1|2|3
   std::optional<std::string> gst;            // line 454, --gst PERCENT
   std::optional<std::string> gst_reg;        // line 455, --gst-reg TEXT
   std::optional<std::string> color;          // "VRN.CLR", --color Y|N
+  std::optional<std::string> receipt_width;  // "VRN.RCP", --receipt-width 32|42|48
   bool force = false;                        // --force (init only)
   bool repair = false;                       // --repair (settings only)
 
@@ -60,8 +61,12 @@ std::string CheckStatePercent(const std::string& code, const std::string& value,
 
 // The colour answer an option asks for ("Y" or "N"), or empty when --color was not given.
 std::string ColorAnswerOf(const SettingsOptions& o);
+// The receipt width an option asks for (checked by ApplySettings), or 0 when --receipt-width was
+// not given.
+int ReceiptWidthOf(const SettingsOptions& o);
 
-// The settings of a shop, one per line with the option that changes it (UTF-8 text).
+// The settings of a shop, one per line with the option that changes it (UTF-8 text); the receipt
+// width is read from the shop's "VRN.RCP".
 std::string SettingsListing(const CompanyTotals& t, const std::string& color_answer);
 
 // The usage text of the settings options, shared by init, settings and --help.

@@ -14,6 +14,7 @@
 #include "vrn/shop/settings.h"
 #include "vrn/shop/shop_files.h"
 #include "vrninc/file_names.h"
+#include "vrninc/receipt_width.h"
 
 namespace vrn::shop {
 
@@ -68,6 +69,7 @@ void WriteSettings(const SettingsOptions& o, CompanyTotals& t) {
   std::string color = ColorAnswerOf(o);
   ChangeSet step("CHANGE OF SETTINGS");
   if (!color.empty()) step.Replace(kColorFile, ColorFileText(color));
+  if (const int width = ReceiptWidthOf(o)) step.Replace(kReceiptFile, ReceiptWidthFileText(width));
   StageCompanyTotals(step, t);
   step.Commit();
 }
