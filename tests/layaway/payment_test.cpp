@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "numtext/numtext.h"
+#include "tests/support/receipt_reader.h"
 
 namespace vrn::layaway::testing {
 namespace {
@@ -102,6 +103,40 @@ const LeftCase kLeft[] = {
      "an overpayment counts as paid off"},
     {{{" 1001", " 100", "03-01-2024"}}, "0", false, " 0", "a payment of nothing leaves it open"},
 };
+
+// In ticket format 3 the payment record prints as a receipt of the shop's width: the receipt's
+// commands around it, every line within the width, and every figure of the record on it.
+TEST(Payment, PrintsThePaymentRecordAsAReceiptInFormat3) {
+  for (const int width : {32, 42, 48}) {
+    SCOPED_TRACE(width);
+    LayawayShop shop;
+    Shop100Less40(shop);
+    std::string cmp = CompanyFile();
+    const std::string format1 = "\r\n 1\r\n 0\r\n\r\n 0\r\n";  // lines 452 to 456
+    ASSERT_EQ(cmp.compare(cmp.size() - format1.size(), format1.size(), format1), 0);
+    cmp.replace(cmp.size() - format1.size(), format1.size(), "\r\n 3\r\n 0\r\n\r\n 0\r\n");
+    shop.dir.Write("VRN.CMP", cmp);
+    shop.dir.Write("VRN.RCP", std::to_string(width) + "\r\n");
+    shop.Type({"E", "1001", kEnter, "60", kEnter, "Q"});
+    ASSERT_TRUE(shop.Run());
+
+    const vrn::testing::ReceiptStream r = vrn::testing::ReadReceiptStream(shop.fakes.printer.bytes);
+    ASSERT_GE(r.commands.size(), 3u);
+    EXPECT_EQ(r.commands[0], "ESC @");
+    EXPECT_EQ(r.commands[1], "ESC t 0");
+    EXPECT_EQ(r.commands.back(), "GS V 66 0");
+    for (const std::string& c : r.commands) EXPECT_EQ(c.find("UNKNOWN"), std::string::npos) << c;
+    std::string all;
+    for (const auto& line : r.lines) {
+      EXPECT_LE(int(line.text.size()) * (line.double_size ? 2 : 1), width) << line.text;
+      all += line.text + "\n";
+    }
+    for (const char* figure : {"LAYAWAY PAYMENT RECORD", "1001", "JOHN SMITH", "12 ELM ST", "100.00",
+                               "-40.00", "-60.00", "03-08-2024", "03-01-2024", "AMOUNT DUE:"})
+      EXPECT_NE(all.find(figure), std::string::npos) << figure << "\n" << all;
+    EXPECT_EQ(all.find("\f"), std::string::npos);  // no form feed on a receipt
+  }
+}
 
 TEST(Payment, PaidOffBelowOneCentLeft) {
   for (const LeftCase& c : kLeft) {
