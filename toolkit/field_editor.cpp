@@ -16,6 +16,7 @@ namespace {
 
 constexpr char kFill = char(176);     // an empty editable position
 constexpr char kErased = char(219);   // the position just erased by backspace
+constexpr char kHiddenChar = '*';    // a typed character of a hidden field
 constexpr int kHighlightFg = 0;       // intact initial text under the cursor: black ...
 constexpr int kHighlightBg = 7;       // ... on white
 
@@ -54,8 +55,9 @@ enum class Next {
 // One field being edited, from the first drawing to the redrawing when it is left.
 class FieldEdit {
  public:
-  FieldEdit(Session& s, std::string_view mask, std::string_view initial, int row, int col)
-      : s_(s), scr_(s.scr), mask_(mask), initial_(initial), row_(row), col_(col),
+  FieldEdit(Session& s, std::string_view mask, std::string_view initial, int row, int col,
+            bool hidden = false)
+      : s_(s), scr_(s.scr), hidden_(hidden), mask_(mask), initial_(initial), row_(row), col_(col),
         length_(int(mask.size())), initial_length_(std::min(int(initial.size()), length_)) {}
 
   FieldAnswer Run(KeyBar bar) {
@@ -200,7 +202,7 @@ class FieldEdit {
     entered_ += char(c);
     intact_ = false;
     scr_.Locate(row_, col_ + pos_ - 1);
-    scr_.Print(std::string(1, char(c)));
+    scr_.Print(std::string(1, hidden_ ? kHiddenChar : char(c)));
     if ((pos_ == 1 || pos_ == 2) && initial_length_ > 0) {
       // The first character typed over an initial value clears the rest of it.
       scr_.Print(std::string(size_t(length_ - int(entered_.size())), kFill));
@@ -220,7 +222,8 @@ class FieldEdit {
   void RedrawField() {
     s_.Normal();
     if (status_ != EditExit)
-      scr_.PrintAt(row_, col_, entered_ + std::string(size_t(length_ - int(entered_.size())), ' '));
+      scr_.PrintAt(row_, col_, (hidden_ ? std::string(entered_.size(), kHiddenChar) : entered_) +
+                                   std::string(size_t(length_ - int(entered_.size())), ' '));
     if (status_ == EditEmpty) {
       std::string shown = intact_ ? std::string(initial_) : std::string();
       scr_.PrintAt(row_, col_, shown + std::string(size_t(length_ - initial_length_), ' '));
@@ -229,6 +232,7 @@ class FieldEdit {
 
   Session& s_;
   Screen& scr_;
+  const bool hidden_;           // a secret: each typed character is shown as kHiddenChar
   const std::string_view mask_;
   const std::string_view initial_;
   const int row_, col_;         // screen position of the field's first character
@@ -271,6 +275,10 @@ FieldAnswer EditField(Session& s, std::string_view mask, std::string_view initia
 FieldAnswer FieldEditor(Session& s, std::string_view mask, std::string_view initial, int row,
                         int col) {
   return EditField(s, mask, initial, row, col, KeyBar::kStandard);
+}
+
+FieldAnswer HiddenField(Session& s, std::string_view mask, int row, int col) {
+  return FieldEdit(s, mask, "", row, col, true).Run(KeyBar::kStandard);
 }
 
 FieldAnswer FieldEditorHere(Session& s, std::string_view mask, std::string_view initial) {

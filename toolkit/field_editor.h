@@ -38,6 +38,9 @@ enum class KeyBar {
 // Edits a field at (row, col).
 FieldAnswer FieldEditor(Session& s, std::string_view mask, std::string_view initial, int row,
                         int col);
+// The standard editor for a secret (a manager code): no initial text, and every character typed
+// is shown as "*", never as itself.
+FieldAnswer HiddenField(Session& s, std::string_view mask, int row, int col);
 // The layaway program's editor: the field starts at the cursor.
 FieldAnswer FieldEditorHere(Session& s, std::string_view mask, std::string_view initial);
 

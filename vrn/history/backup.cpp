@@ -33,7 +33,7 @@ const std::vector<std::string> kBackupFiles = {
     kCompanyFile,        kColorFile,       kFooterFile,         kInventoryFile,
     kIndexFile,          kClientFile,      kHistoryFile,        kLayawayEntriesFile,
     kLayawayTempFile,    kLayawayClientsFile, kInstructionsFile, kLayawayInstructionsFile,
-    kPendingLayawayFile};
+    kPendingLayawayFile, kCashCountFile};
 
 bool IsShopFile(const std::string& path) {
   for (const auto& name : kBackupFiles)

@@ -15,8 +15,10 @@
 namespace vrn::history {
 
 // The shop's files a backup holds, when present: the settings and totals, colours, footer,
-// inventory, index, clients, history, layaway files and the instruction pages. Nothing else
-// (lock, printer file, work files of a program, the layaway link) is ever archived or restored.
+// inventory, index, clients, history, layaway files, the instruction pages and the cash drawer's
+// float. Nothing else (lock, printer file, work files of a program, the layaway link, the
+// manager code and its lock-out, which stay with the shop's folder and its owner) is ever
+// archived or restored.
 extern const std::vector<std::string> kBackupFiles;
 // A file name that is one of those files of the shop (an export must never write over them).
 bool IsShopFile(const std::string& path);
