@@ -25,7 +25,7 @@ constexpr std::string_view kStandardBar =
 constexpr std::string_view kLayawayBar =
     "     F1 EXIT   F2 BACK   F3 SCREEN DISPLAY   F4 PRINT   F5 SKIP   F6 SAVE";
 
-bool Editable(char m) { return m == 'X' || m == '9'; }
+bool Editable(char m) { return m == 'X' || m == 'x' || m == '9'; }
 
 // One key as the editor sees it: an extended key's scan code, or an ordinary character with
 // letters taken as capitals.
@@ -33,6 +33,7 @@ struct Key {
   bool none = false;    // the keyboard gave nothing
   int scan = -1;        // scan code of an extended key, -1 for an ordinary character
   unsigned char c = 0;  // the ordinary character (0 for an extended key)
+  unsigned char raw = 0;  // the character as typed, letters not made capitals
 };
 
 Key Decode(const std::string& k) {
@@ -40,7 +41,7 @@ Key Decode(const std::string& k) {
   key.none = k.empty();
   if (key.none) return key;
   key.scan = key::ScanOf(k);
-  if (key.scan < 0) key.c = (unsigned char)k[0];
+  if (key.scan < 0) key.c = key.raw = (unsigned char)k[0];
   if (key.c >= 'a' && key.c <= 'z') key.c = (unsigned char)(key.c - 32);
   return key;
 }
@@ -195,8 +196,9 @@ class FieldEdit {
   // An ordinary character: "X" takes blank to "Z", "9" takes "-" to "9" (the digits, "-", "."
   // and "/").
   Next Type(const Key& key) {
-    const unsigned char c = key.c;
-    const bool fits = MaskAt(pos_) == 'X' ? c >= 32 && c <= 'Z' : c >= '-' && c <= '9';
+    const char m = MaskAt(pos_);
+    const unsigned char c = m == 'x' ? key.raw : key.c;
+    const bool fits = m == 'X' ? c >= 32 && c <= 'Z' : m == 'x' ? c >= 32 : c >= '-' && c <= '9';
     if (!fits) return Refuse(key);
     status_ = EditEnter;
     entered_ += char(c);

@@ -72,4 +72,20 @@ std::string RestoreBackup(const std::string& path, Clock& clock);
 // order they were made.
 std::vector<std::string> ListArchives(const std::string& dir);
 
+// Each archive of ListArchives read whole: when it was made (from its name), and whether it is
+// a whole backup that can be restored, or why not. The command's list and the screen's.
+struct ListedBackup {
+  std::string name;  // "VRN-20240315-143005.tar.gz"
+  std::string made;  // "03-15-2024 14:30:05"
+  std::string path;  // in its folder
+  size_t files = 0;
+  int64_t bytes = 0;
+  std::string damage;  // "" when whole
+};
+std::vector<ListedBackup> ListBackups(const std::string& dir);
+
+// The folder a restore now would move the present files into ("VRN-OLD-YYYYMMDD-HHMMSS"; a
+// later one of the same second takes "-2" and so on).
+std::string AsideFolderName(Clock& clock);
+
 }  // namespace vrn::history
