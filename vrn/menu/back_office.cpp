@@ -34,6 +34,11 @@ struct Office {
   const shop::LockTaker& lock;
   const CommandRunner& run;
   std::string note;  // what the last screen did, said on the back office menu
+  bool note_said = false;  // the note is what a command said (shown as it is)
+  void Tell(const std::string& said) {
+    note = said;
+    note_said = true;
+  }
 };
 
 void Frame(Session& s, std::string_view title) {
@@ -47,16 +52,20 @@ void Frame(Session& s, std::string_view title) {
   CenterText(s, 2, title);
 }
 
-// A text of the commands (UTF-8) in the screen's capitals.
-std::string Shown(const std::string& text) {
+// A text (UTF-8) as the screen shows it. The screens' own words are put in capitals; what a
+// command said is shown as it said it, so a folder's name keeps its small letters.
+std::string Shown(const std::string& text, bool capitals = false) {
   std::string cp437;
   if (!shop::ToCp437(text, cp437).empty()) cp437 = text;
-  return shop::UpperCp437(cp437);
+  return capitals ? shop::UpperCp437(cp437) : cp437;
 }
 
 void Message(Session& s, const std::string& text) {
-  s.scr.PrintAt(kMessageRow, 2, FieldText(Shown(text), 78));
+  s.scr.PrintAt(kMessageRow, 2, FieldText(Shown(text, true), 78));
 }
+
+// What a command said, on the message line.
+void Said(Session& s, const std::string& text) { s.scr.PrintAt(kMessageRow, 2, FieldText(Shown(text), 78)); }
 
 void Refuse(Session& s, const std::string& why) {
   s.scr.Bell();
@@ -144,8 +153,10 @@ Step OfficeMenu(Office& o) {
   s.scr.PrintAt(13, 25, "X  EXPORTS");
   s.scr.PrintAt(15, 25, "Q  BACK TO THE MAIN MENU");
   s.scr.PrintAt(18, 31, "ENTER YOUR CHOICE: ");
-  Message(s, o.note);
+  if (o.note_said) Said(s, o.note);
+  else Message(s, o.note);
   o.note.clear();
+  o.note_said = false;
   while (true) {
     FieldAnswer a = FieldEditor(s, "X", "", 18, 50);
     if (a.status == EditExit) return Step::kLeave;
@@ -226,14 +237,19 @@ Step EndOfDay(Office& o) {
   std::string counted, left;
   bool back = false;
   // The count, then the float: F2 at the float goes back to the count, at the count out.
-  while (true) {
-    auto c = AskAmount(s, 16, counted, "the cash counted", count.counted, back);
-    if (!c) return Step::kMenu;
-    counted = *c;
-    auto f = AskAmount(s, 17, kept_text, "the float left", count.float_left, back);
+  for (bool asking_float = false;;) {
+    if (!asking_float) {
+      auto c = AskAmount(s, 16, counted, "the cash counted", count.counted, back);
+      if (!c) return Step::kMenu;
+      counted = *c;
+      asking_float = true;
+      continue;
+    }
+    auto f = AskAmount(s, 17, left.empty() ? kept_text : left, "the float left", count.float_left, back);
     if (!f) {
-      if (back) continue;
-      return Step::kMenu;
+      if (!back) return Step::kMenu;
+      asking_float = false;
+      continue;
     }
     left = *f;
     if (count.float_left > count.counted) {
@@ -252,10 +268,10 @@ Step EndOfDay(Office& o) {
   Ran r = Run(o, {"VRN", "close-day", "--counted", counted, "--float", left});
   if (!r.done) {
     s.scr.Bell();
-    o.note = r.First();
+    o.Tell(r.First());
     return Step::kMenu;
   }
-  o.note = r.lines.size() > 1 ? r.lines.back() : r.First();  // the count's line
+  o.Tell(r.lines.size() > 1 ? r.lines.back() : r.First());  // the count's line
   // The week, month and year the day ends, each asked on its own.
   for (shop::Period p : shop::ClosesDue(*s.dev.clock)) {
     Frame(s, "END OF DAY");
@@ -265,7 +281,7 @@ Step EndOfDay(Office& o) {
     if (a != Answer::kYes) break;
     const std::string cmd = std::string("close-") + shop::PeriodWord(p);
     r = Run(o, {"VRN", cmd});
-    o.note = r.First();
+    o.Tell(r.First());
     if (!r.done) {
       s.scr.Bell();
       break;
@@ -309,7 +325,7 @@ Step Backup(Office& o) {
   ShowRan(s, r, 5);
   s.scr.PrintAt(8, 3, "THE BACKUPS IN " + shop::UpperCp437(*dir).substr(0, 60) + ":");
   if (auto backups = Backups(o, *dir)) ListBackupRows(s, *backups, 9, 21);
-  if (r.done) Message(s, r.First());
+  if (r.done) Said(s, r.First());
   PressEnter(s);
   return Step::kMenu;
 }
@@ -325,20 +341,24 @@ Step Restore(Office& o) {
     if (backups) s.scr.Bell();
     return Step::kMenu;
   }
+  std::string why;  // the last number refused
   while (true) {
     Frame(s, "RESTORE A BACKUP");
     ListBackupRows(s, *backups, 5, 17);
+    Message(s, why);
     s.scr.PrintAt(19, 3, "NUMBER OF THE BACKUP TO RESTORE: ");
     FieldAnswer a = FieldEditor(s, "999", "", 19, 36);
     if (a.status == EditExit || a.status == EditBack) return Step::kMenu;
     std::optional<double> n = WholeNumber(a.text);
     if (!n || *n < 1 || *n > double(backups->size()) || *n != double(int64_t(*n))) {
-      Refuse(s, "type the number of a backup of the list");
+      s.scr.Bell();
+      why = "type the number of a backup of the list";
       continue;
     }
     const history::ListedBackup& b = (*backups)[size_t(*n) - 1];
     if (!b.damage.empty()) {
-      Refuse(s, b.name + " is damaged and cannot be restored: " + b.damage);
+      s.scr.Bell();
+      why = b.name + " is damaged and cannot be restored";
       continue;
     }
     Frame(s, "RESTORE A BACKUP");
@@ -354,7 +374,7 @@ Step Restore(Office& o) {
     Ran r = Run(o, {"VRN", "restore", b.path});
     ReadColorFile(s);  // the backup's colours
     if (!r.done) s.scr.Bell();
-    o.note = r.First();
+    o.Tell(r.First());
     return Step::kMenu;
   }
 }
@@ -417,7 +437,7 @@ Step Exports(Office& o) {
   if (r.done && what != 'S') r.lines.push_back("Wrote " + file + ".");
   Frame(s, "EXPORTS");
   ShowRan(s, r, 5);
-  Message(s, r.done ? "the file written: " + file : "nothing was written");
+  Said(s, r.done ? "THE FILE WRITTEN: " + file : "NOTHING WAS WRITTEN");
   PressEnter(s);
   return Step::kMenu;
 }

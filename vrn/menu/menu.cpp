@@ -90,12 +90,12 @@ struct Choice {
 
 const Choice kChoices[] = {
     {'T', 8, "T  TICKET PROGRAM", kTicketProgram, nullptr},
-    {'R', 9, "R  REPORT PROGRAM", kReportProgram, nullptr},
-    {'L', 10, "L  LAYAWAY PROGRAM", kLayawayProgram, nullptr},
-    {'H', 12, "H  TICKET HISTORY", nullptr, History},
-    {'B', 14, "B  BACK OFFICE", nullptr, Office},
-    {'M', 15, "M  MAINTAIN INVENTORY AND CLIENTS", nullptr, Maintain},
-    {'Q', 17, "Q  QUIT TO THE SHELL", nullptr, nullptr},  // leaves the menu
+    {'R', 10, "R  REPORT PROGRAM", kReportProgram, nullptr},
+    {'L', 12, "L  LAYAWAY PROGRAM", kLayawayProgram, nullptr},
+    {'H', 14, "H  TICKET HISTORY", nullptr, History},
+    {'B', 15, "B  BACK OFFICE", nullptr, Office},
+    {'M', 16, "M  MAINTAIN INVENTORY AND CLIENTS", nullptr, Maintain},
+    {'Q', 18, "Q  QUIT TO THE SHELL", nullptr, nullptr},  // leaves the menu
 };
 
 // "PRESS T, R, L OR Q": the keys of the choices.
