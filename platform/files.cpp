@@ -136,9 +136,10 @@ DiskFile DiskFile::Open(const std::string& path, Mode mode) {
     case Mode::kAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
     case Mode::kWriteDirect: flags |= O_WRONLY | O_NOCTTY | O_NOFOLLOW; break;
     case Mode::kReadWriteNoFollow: flags |= O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK; break;
-    case Mode::kCreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW; break;
+    case Mode::kCreateNew:
+    case Mode::kCreateNewPrivate: flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW; break;
   }
-  int fd = ::open(path.c_str(), flags, 0666);
+  int fd = ::open(path.c_str(), flags, mode == Mode::kCreateNewPrivate ? 0600 : 0666);
   if (fd < 0) {
     int err = errno;
     // A missing directory on the way to a file that would be created is "path not found".

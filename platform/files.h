@@ -63,6 +63,7 @@ class DiskFile {
     kWriteDirect,      // a FIFO or device written as it is: never created, cut or followed as a link
     kReadWriteNoFollow,  // as kReadWriteCreate, but a symbolic link at path is refused, never followed
     kCreateNew,        // a new file where nothing is yet (O_EXCL): no link followed, nothing replaced
+    kCreateNewPrivate,  // as kCreateNew, readable and writable by its owner only
   };
   static DiskFile Open(const std::string& path, Mode mode);
 

@@ -50,6 +50,13 @@ std::string Shown(std::string_view text) {
   return out;
 }
 
+// Whether the table keeps the file of a journal's path to its owner.
+bool OwnerOnly(const std::string& path) {
+  for (const JournalFile& f : InstalledFiles())
+    if (f.name == path) return f.owner_only;
+  return false;
+}
+
 // The name a journal gives a path of a step: the ledger by its role, any other as it is.
 std::string JournalName(const std::string& path) { return path == LedgerPath() ? kLedgerRole : path; }
 
@@ -281,7 +288,8 @@ void Apply(const Changes& changes, Disk disk) {
         open.erase(path);
         std::string temp = path + ".NEW";
         RemoveFile(temp);  // left by a replacement stopped before its rename, or put there
-        DiskFile f = DiskFile::Open(temp, DiskFile::Mode::kCreateNew);
+        DiskFile f = DiskFile::Open(temp, OwnerOnly(c.path) ? DiskFile::Mode::kCreateNewPrivate
+                                                            : DiskFile::Mode::kCreateNew);
         f.Append(c.bytes);
         f.Sync();
         f.Close();

@@ -61,6 +61,7 @@ struct JournalFile {
   int record_length = 0;  // record images (W) lie on records of this length; 0: no W
   int whole_lines = 0;    // a replacement (R) holds exactly this many lines; 0: any
   std::string kinds;      // the changes allowed: letters of "WARDM"
+  bool owner_only = false;  // a replacement (R) is made readable and writable by its owner only
 };
 // The shop's files, installed once by the layer that knows their formats (before any step is
 // committed or repaired). With none installed every journal is refused.

@@ -6,7 +6,7 @@
 set -euo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VRN_BUILD_DIR:-$src/build}"
-"$src/scripts/deps.sh" g++ cmake libncurses-dev less libarchive-dev zlib1g-dev pkg-config
+"$src/scripts/deps.sh" g++ cmake libncurses-dev less libarchive-dev zlib1g-dev libsodium-dev pkg-config
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVRN_BUILD_TESTS=OFF >/dev/null
 fi

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh g++ cmake libncurses-dev libgtest-dev tmux less libarchive-dev zlib1g-dev pkg-config
+scripts/deps.sh g++ cmake libncurses-dev libgtest-dev tmux less libarchive-dev zlib1g-dev libsodium-dev pkg-config
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVRN_BUILD_TESTS=ON -DVRN_WERROR=ON
 cmake --build build -j"$(nproc)"

@@ -16,6 +16,7 @@ namespace {
 
 constexpr char kFill = char(176);     // an empty editable position
 constexpr char kErased = char(219);   // the position just erased by backspace
+constexpr char kHiddenChar = '*';    // a typed character of a hidden field
 constexpr int kHighlightFg = 0;       // intact initial text under the cursor: black ...
 constexpr int kHighlightBg = 7;       // ... on white
 
@@ -24,7 +25,7 @@ constexpr std::string_view kStandardBar =
 constexpr std::string_view kLayawayBar =
     "     F1 EXIT   F2 BACK   F3 SCREEN DISPLAY   F4 PRINT   F5 SKIP   F6 SAVE";
 
-bool Editable(char m) { return m == 'X' || m == '9'; }
+bool Editable(char m) { return m == 'X' || m == 'x' || m == '9'; }
 
 // One key as the editor sees it: an extended key's scan code, or an ordinary character with
 // letters taken as capitals.
@@ -32,6 +33,7 @@ struct Key {
   bool none = false;    // the keyboard gave nothing
   int scan = -1;        // scan code of an extended key, -1 for an ordinary character
   unsigned char c = 0;  // the ordinary character (0 for an extended key)
+  unsigned char raw = 0;  // the character as typed, letters not made capitals
 };
 
 Key Decode(const std::string& k) {
@@ -39,7 +41,7 @@ Key Decode(const std::string& k) {
   key.none = k.empty();
   if (key.none) return key;
   key.scan = key::ScanOf(k);
-  if (key.scan < 0) key.c = (unsigned char)k[0];
+  if (key.scan < 0) key.c = key.raw = (unsigned char)k[0];
   if (key.c >= 'a' && key.c <= 'z') key.c = (unsigned char)(key.c - 32);
   return key;
 }
@@ -54,8 +56,9 @@ enum class Next {
 // One field being edited, from the first drawing to the redrawing when it is left.
 class FieldEdit {
  public:
-  FieldEdit(Session& s, std::string_view mask, std::string_view initial, int row, int col)
-      : s_(s), scr_(s.scr), mask_(mask), initial_(initial), row_(row), col_(col),
+  FieldEdit(Session& s, std::string_view mask, std::string_view initial, int row, int col,
+            bool hidden = false)
+      : s_(s), scr_(s.scr), hidden_(hidden), mask_(mask), initial_(initial), row_(row), col_(col),
         length_(int(mask.size())), initial_length_(std::min(int(initial.size()), length_)) {}
 
   FieldAnswer Run(KeyBar bar) {
@@ -193,14 +196,15 @@ class FieldEdit {
   // An ordinary character: "X" takes blank to "Z", "9" takes "-" to "9" (the digits, "-", "."
   // and "/").
   Next Type(const Key& key) {
-    const unsigned char c = key.c;
-    const bool fits = MaskAt(pos_) == 'X' ? c >= 32 && c <= 'Z' : c >= '-' && c <= '9';
+    const char m = MaskAt(pos_);
+    const unsigned char c = m == 'x' ? key.raw : key.c;
+    const bool fits = m == 'X' ? c >= 32 && c <= 'Z' : m == 'x' ? c >= 32 : c >= '-' && c <= '9';
     if (!fits) return Refuse(key);
     status_ = EditEnter;
     entered_ += char(c);
     intact_ = false;
     scr_.Locate(row_, col_ + pos_ - 1);
-    scr_.Print(std::string(1, char(c)));
+    scr_.Print(std::string(1, hidden_ ? kHiddenChar : char(c)));
     if ((pos_ == 1 || pos_ == 2) && initial_length_ > 0) {
       // The first character typed over an initial value clears the rest of it.
       scr_.Print(std::string(size_t(length_ - int(entered_.size())), kFill));
@@ -220,7 +224,8 @@ class FieldEdit {
   void RedrawField() {
     s_.Normal();
     if (status_ != EditExit)
-      scr_.PrintAt(row_, col_, entered_ + std::string(size_t(length_ - int(entered_.size())), ' '));
+      scr_.PrintAt(row_, col_, (hidden_ ? std::string(entered_.size(), kHiddenChar) : entered_) +
+                                   std::string(size_t(length_ - int(entered_.size())), ' '));
     if (status_ == EditEmpty) {
       std::string shown = intact_ ? std::string(initial_) : std::string();
       scr_.PrintAt(row_, col_, shown + std::string(size_t(length_ - initial_length_), ' '));
@@ -229,6 +234,7 @@ class FieldEdit {
 
   Session& s_;
   Screen& scr_;
+  const bool hidden_;           // a secret: each typed character is shown as kHiddenChar
   const std::string_view mask_;
   const std::string_view initial_;
   const int row_, col_;         // screen position of the field's first character
@@ -271,6 +277,10 @@ FieldAnswer EditField(Session& s, std::string_view mask, std::string_view initia
 FieldAnswer FieldEditor(Session& s, std::string_view mask, std::string_view initial, int row,
                         int col) {
   return EditField(s, mask, initial, row, col, KeyBar::kStandard);
+}
+
+FieldAnswer HiddenField(Session& s, std::string_view mask, int row, int col) {
+  return FieldEdit(s, mask, "", row, col, true).Run(KeyBar::kStandard);
 }
 
 FieldAnswer FieldEditorHere(Session& s, std::string_view mask, std::string_view initial) {

@@ -1,6 +1,7 @@
 // The masked field editor: every typed answer of the programs goes through it. A mask says, per
 // position, what may be typed ("X" any character from blank to "Z", letters taken as capitals;
-// "9" a digit or "-", "." or "/") or which literal is filled in by itself. It returns the text
+// "9" a digit or "-", "." or "/"; "x" any character from blank to "z" as typed, small letters
+// kept, for a folder's name) or which literal is filled in by itself. It returns the text
 // entered together with how the field was left, its EditStatus.
 #pragma once
 
@@ -38,6 +39,9 @@ enum class KeyBar {
 // Edits a field at (row, col).
 FieldAnswer FieldEditor(Session& s, std::string_view mask, std::string_view initial, int row,
                         int col);
+// The standard editor for a secret (a manager code): no initial text, and every character typed
+// is shown as "*", never as itself.
+FieldAnswer HiddenField(Session& s, std::string_view mask, int row, int col);
 // The layaway program's editor: the field starts at the cursor.
 FieldAnswer FieldEditorHere(Session& s, std::string_view mask, std::string_view initial);
 

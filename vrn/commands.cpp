@@ -89,7 +89,12 @@ const CommandRow kCommands[] = {
     {"export-clients", nullptr, kRepair, Export<false>,
      "  VRN export-clients [FILE.csv] the clients as CSV\n"},
     {"close-day", nullptr, kRepair, Close<Period::kDay>,
-     "  VRN close-day                print the day's closing report, clear the day\n"},
+     "  VRN close-day [--counted AMOUNT [--float AMOUNT]]\n"
+     "                               print the day's closing report, clear the day;\n"
+     "                               with the cash counted in the drawer the report\n"
+     "                               ends with the count: expected (the float kept\n"
+     "                               plus the day's cash), counted, over or short;\n"
+     "                               --float is the float left (default: the one kept)\n"},
     {"close-week", nullptr, kRepair, Close<Period::kWeek>,
      "  VRN close-week               ... the week\n"},
     {"close-month", nullptr, kRepair, Close<Period::kMonth>,
@@ -266,6 +271,9 @@ std::string HelpText() {
        "  --repair gives a VRN.CMP cut short its missing lines with the values of a\n"
        "  new shop (or restore it from a backup copy of the shop's folder);\n"
        "  --remove-state CODE removes a state (only one that collected no tax).\n"
+       "  --manager-code (alone) asks on the terminal for the present manager code, if\n"
+       "  one is set, then for the new one twice; --manager-code \"\" removes it. The\n"
+       "  back office, the maintenance screens and the history's print then ask for it.\n"
        "  Texts may hold any character the shop's screen shows; --gst-reg may not hold\n"
        "  a comma or a double quote.\n"
        "\n"

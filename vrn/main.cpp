@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     if (!real) real = std::make_unique<vrn::RealDevices>(nullptr);
     return real->devices();
   };
+  ctx.read_secret = [](const std::string& prompt) { return vrn::ReadSecretLine(prompt); };
   ctx.lock = []() -> std::shared_ptr<void> {
     auto lock = std::make_shared<vrn::ProgramLock>();
     if (!lock->Acquire()) return nullptr;

@@ -2,6 +2,7 @@
 // data directory only while its maintenance screens are open, so a second terminal may show the
 // menu of the same shop.
 #include "platform/posix/run.h"
+#include "vrn/commands.h"
 #include "vrn/menu/menu.h"
 
 namespace vrn::menu {
@@ -13,7 +14,7 @@ int RunMenuOnTerminal() {
       auto lock = std::make_shared<ProgramLock>();
       if (!lock->Acquire()) return nullptr;
       return lock;
-    });
+    }, [](const std::vector<std::string>& args, shop::ShopContext& ctx) { return RunCommand(args, ctx).exit_code; });
   });
 }
 

@@ -7,6 +7,7 @@
 #include "vrn/shop/instructions.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -17,10 +18,12 @@
 #include "vrninc/history_record.h"
 #include "vrninc/receipt_width.h"
 #include "vrninc/records.h"
+#include "vrn/shop/cash_count.h"
 #include "vrn/shop/close.h"
 #include "vrn/shop/demo.h"
 #include "vrn/shop/import.h"
 #include "vrn/shop/journal_commands.h"
+#include "vrn/shop/manager_code.h"
 #include "vrn/shop/settings.h"
 #include "vrn/shop/shop_files.h"
 #include "vrn/shop/shop_text.h"
@@ -67,9 +70,93 @@ int RepairCompanyFile(ShopContext& ctx) {
   return 0;
 }
 
+// "VRN settings --manager-code": a code set is asked first (one try; wrong codes count towards
+// the lock-out as on the screens), then the new one twice, or with "" the code is removed. The
+// codes are read on the terminal without echo; the lock is taken only for each check and the
+// change, never while a code is typed.
+int ManagerCodeCommand(const std::vector<std::string>& args, ShopContext& ctx) {
+  const char* cmd = "VRN settings --manager-code";
+  size_t at = 2;
+  while (args[at] != "--manager-code") ++at;
+  std::optional<std::string> value;
+  if (at + 1 < args.size()) value = args[at + 1];
+  if (args.size() != at + 1 + (value ? 1 : 0) || at != 2) {
+    ctx.err << cmd << " takes no other option (VRN settings --manager-code, or --manager-code \"\" to remove it)\n";
+    return 1;
+  }
+  if (value && !value->empty()) {
+    ctx.err << cmd << ": a code is never given on the command line (it would stay in the shell's history); "
+                      "run VRN settings --manager-code and type it when asked. Nothing was changed\n";
+    return 1;
+  }
+  if (!NeedShop(ctx)) return 1;
+  auto ask = [&](const std::string& prompt) -> std::optional<std::string> {
+    if (!ctx.read_secret) return std::nullopt;
+    return ctx.read_secret(prompt);
+  };
+  auto no_terminal = [&] {
+    ctx.err << cmd << ": the code is typed on the terminal; run this command there. Nothing was changed\n";
+    return 1;
+  };
+  if (ManagerCodeSet()) {
+    Devices dev = ctx.devices();
+    if (int64_t left = LockoutLeft(*dev.clock); left > 0) {
+      ctx.err << cmd << ": three wrong manager codes in a row; try again in " << left
+              << " seconds. Nothing was changed\n";
+      return 1;
+    }
+    std::optional<std::string> old = ask("Present manager code: ");
+    if (!old) return no_terminal();
+    CodeCheck c;
+    {
+      auto lock = TakeLock(ctx);
+      if (!lock) return 1;
+      c = TryManagerCode(UpperCp437(Trim(*old)), *dev.clock);
+    }
+    if (!c.right) {
+      ctx.err << cmd << ": "
+              << (c.locked_for > 0 ? "three wrong manager codes in a row; locked for " +
+                                         std::to_string(c.locked_for) + " seconds"
+                                   : "wrong manager code (" + std::to_string(c.tries_left) +
+                                         " more before a lock-out of a minute)")
+              << ". Nothing was changed\n";
+      return 1;
+    }
+  }
+  std::string code;
+  if (!value) {
+    std::optional<std::string> first = ask("New manager code: ");
+    if (!first) return no_terminal();
+    std::optional<std::string> again = ask("The new code again: ");
+    if (!again) return no_terminal();
+    code = UpperCp437(Trim(*first));
+    if (code != UpperCp437(Trim(*again))) {
+      ctx.err << cmd << ": the two codes typed differ. Nothing was changed\n";
+      return 1;
+    }
+    if (std::string e = CheckNewCode(code); !e.empty()) {
+      ctx.err << cmd << ": " << e << ". Nothing was changed\n";
+      return 1;
+    }
+  } else if (!ManagerCodeSet()) {
+    ctx.out << "No manager code is set; nothing to remove.\n";
+    return 0;
+  }
+  auto lock = TakeLock(ctx);
+  if (!lock) return 1;
+  StoreManagerCode(code);
+  ctx.out << (code.empty() ? "The manager code is removed: the back office, the maintenance screens and the "
+                             "history's print open without one.\n"
+                           : "The manager code is set: the back office, the maintenance screens and the "
+                             "history's print ask for it. Only its hash is kept, in " +
+                                 std::string(kManagerCodeFile) + ".\n");
+  return 0;
+}
+
 }  // namespace
 
 int SettingsCommand(const std::vector<std::string>& args, ShopContext& ctx) {
+  if (std::find(args.begin(), args.end(), "--manager-code") != args.end()) return ManagerCodeCommand(args, ctx);
   SettingsOptions o;
   std::string e = ParseSettingsOptions(args, 2, o, false);
   if (!e.empty()) {
@@ -135,11 +222,46 @@ int ExportCommand(const std::vector<std::string>& args, ShopContext& ctx, bool i
   return 0;
 }
 
+namespace {
+
+// "--counted AMOUNT" and "--float AMOUNT" of close-day taken out of args: "" or what is wrong.
+std::string TakeCashOptions(std::vector<std::string>& args, std::optional<CashInput>& cash) {
+  std::optional<int64_t> counted, float_left;
+  for (size_t i = 2; i < args.size();) {
+    const bool is_counted = args[i] == "--counted", is_float = args[i] == "--float";
+    if (!is_counted && !is_float) {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= args.size()) return args[i] + " takes an amount of money (" + args[i] + " 450.25)";
+    std::optional<int64_t>& into = is_counted ? counted : float_left;
+    if (into) return args[i] + " is given twice";
+    int64_t cents = 0;
+    std::string e = ReadCashAmount(args[i + 1], args[i], cents);
+    if (!e.empty()) return e;
+    into = cents;
+    args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+  }
+  if (float_left && !counted) return "--float is given with --counted, the cash counted in the drawer";
+  if (counted) cash = CashInput{*counted, float_left};
+  return "";
+}
+
+}  // namespace
+
 int CloseCommand(std::vector<std::string> args, ShopContext& ctx, Period period) {
   std::string backup_dir;
   bool backup = history::TakeBackupOption(args, 2, backup_dir);
+  std::optional<CashInput> cash;
+  if (period == Period::kDay) {
+    if (std::string e = TakeCashOptions(args, cash); !e.empty()) {
+      ctx.err << "VRN " << args[1] << ": " << e << "; nothing was closed\n";
+      return 1;
+    }
+  }
   if (args.size() != 2) {
-    ctx.err << "VRN " << args[1] << " takes no arguments but --backup [DIR]\n";
+    ctx.err << "VRN " << args[1] << " takes no arguments but --backup [DIR]"
+            << (period == Period::kDay ? ", --counted AMOUNT and --float AMOUNT" : "") << "\n";
     return 1;
   }
   if (!NeedShop(ctx)) return 1;
@@ -160,7 +282,7 @@ int CloseCommand(std::vector<std::string> args, ShopContext& ctx, Period period)
   }
   // The day's close is printed at the counter; the others are lists.
   Printer printer(period == Period::kDay ? *dev.printer_port : dev.ListPort());
-  return ClosePeriodCommand(period, printer, *dev.clock, ctx.out, ctx.err);
+  return ClosePeriodCommand(period, printer, *dev.clock, ctx.out, ctx.err, cash ? &*cash : nullptr);
 }
 
 ShopOutcome DemoCommand(const std::vector<std::string>& args, ShopContext& ctx) {

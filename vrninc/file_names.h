@@ -23,6 +23,14 @@ inline constexpr const char* kLayawayMergedFile = "LAYAWAY.NEW";
 inline constexpr const char* kLayawayTakenFile = "LAYAWAY.MRG";
 // Charge tickets offered for layaway and not registered yet (vrninc/pending_layaway.h).
 inline constexpr const char* kPendingLayawayFile = "LAYAWAY.PND";
+// The cash drawer between closes: the float left in it and the last close's count
+// (vrn/shop/cash_count.h).
+inline constexpr const char* kCashCountFile = "VRN.CSH";
+// The manager code, only as its salted slow hash, readable by the shop's owner alone; and the
+// wrong codes typed in a row with the time the back office stays locked until
+// (vrn/shop/manager_code.h).
+inline constexpr const char* kManagerCodeFile = "VRN.MGR";
+inline constexpr const char* kManagerLockFile = "VRN.MGL";
 // The instruction files the layaway program's pager shows, in order.
 inline constexpr const char* kInstructionsFile = "INSTRUCT.DOC";
 inline constexpr const char* kLayawayInstructionsFile = "LAYAWAY.DOC";

@@ -1,7 +1,8 @@
 // Small pieces of the real devices that other parts and tests use directly: the fixed-clock
-// setting and the directory of the running program.
+// setting, the directory of the running program and a secret read from the terminal.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vrn {
@@ -14,5 +15,9 @@ bool ParseFixedClock(const std::string& text, std::string& date, std::string& ti
 // program and the other programs of the system are found. Throws Failure kProgramNotStarted
 // when it cannot be told.
 std::string ProgramDirectory();
+
+// Writes prompt on the terminal (/dev/tty) and reads one line there with the echo off, so what
+// is typed is never shown; none when there is no terminal or it was closed before the line ended.
+std::optional<std::string> ReadSecretLine(const std::string& prompt);
 
 }  // namespace vrn

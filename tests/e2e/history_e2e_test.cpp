@@ -39,7 +39,7 @@ TEST(HistoryOnTerminal, FindShowPrintAndBack) {
   ASSERT_TRUE(run.WaitFor("PRINTED, MARKED COPY.")) << run.Screen();
   EXPECT_EQ(shop.dir.Read("PRINTER.OUT"), std::string(37, ' ') + "COPY\r\n\r\n" + jones + "\x0c");
   run.Keys({"F1"});
-  ASSERT_TRUE(run.WaitFor("PRESS T, R, L, H, M OR Q")) << run.Screen();
+  ASSERT_TRUE(run.WaitFor("PRESS T, R, L, H, B, M OR Q")) << run.Screen();
   run.Keys({"q"});
   ASSERT_TRUE(run.WaitFor("EXIT=0")) << run.Screen();
 

@@ -64,7 +64,7 @@ TEST(MaintenanceOnTerminal, ReceiveThenSellThenReport) {
   EXPECT_EQ(NumValue(ReadItem(kStockNo).QtyOnHand), on_hand + 5);
   EXPECT_NE(ReadPath(printer).find("RECEIVING LIST"), std::string::npos);
   run.Keys({"F1"});
-  ASSERT_TRUE(run.WaitFor("PRESS T, R, L, H, M OR Q")) << run.Screen();
+  ASSERT_TRUE(run.WaitFor("PRESS T, R, L, H, B, M OR Q")) << run.Screen();
 
   // Sell 2 in the ticket program.
   ASSERT_NO_FATAL_FAILURE(SellFromMenu(run, {kStockNo, Trimmed(before.Description), "2", "1000"}));

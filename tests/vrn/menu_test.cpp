@@ -81,8 +81,8 @@ TEST(MenuScreen, Layout) {
   EXPECT_TRUE(Coloured(m, 2, 22, 35, 11, 1));
   std::string all = m.Dump();
   for (const char* option : {"T  TICKET PROGRAM", "R  REPORT PROGRAM", "L  LAYAWAY PROGRAM",
-                             "H  TICKET HISTORY", "M  MAINTAIN INVENTORY AND CLIENTS",
-                             "Q  QUIT TO THE SHELL", "PRESS T, R, L, H, M OR Q"})
+                             "H  TICKET HISTORY", "B  BACK OFFICE", "M  MAINTAIN INVENTORY AND CLIENTS",
+                             "Q  QUIT TO THE SHELL", "PRESS T, R, L, H, B, M OR Q"})
     EXPECT_NE(all.find(option), std::string::npos) << option;
   EXPECT_NE(all.find("DATA DIRECTORY: " + shop.path()), std::string::npos) << all;
   EXPECT_EQ(all.find("NO SHOP IS SET UP"), std::string::npos);

@@ -33,7 +33,7 @@ const std::vector<std::string> kBackupFiles = {
     kCompanyFile,        kColorFile,       kFooterFile,         kInventoryFile,
     kIndexFile,          kClientFile,      kHistoryFile,        kLayawayEntriesFile,
     kLayawayTempFile,    kLayawayClientsFile, kInstructionsFile, kLayawayInstructionsFile,
-    kPendingLayawayFile, kReceiptFile};
+    kPendingLayawayFile, kReceiptFile,        kCashCountFile};
 
 bool IsShopFile(const std::string& path) {
   for (const auto& name : kBackupFiles)
@@ -289,7 +289,7 @@ std::string RestoreBackup(const std::string& path, Clock& clock) {
     fs::remove_all(kStaging, ec);
     throw;
   }
-  std::string aside = kAsidePrefix + Stamp(clock);
+  std::string aside = AsideFolderName(clock);
   for (int n = 2; fs::exists(aside, ec); ++n) aside = kAsidePrefix + Stamp(clock) + "-" + std::to_string(n);
   if (!MakeRestoreFolder(aside)) {
     fs::remove_all(kStaging, ec);
@@ -338,5 +338,30 @@ std::vector<std::string> ListArchives(const std::string& dir) {
             [&](const std::string& a, const std::string& b) { return order(a) < order(b); });
   return out;
 }
+
+std::vector<ListedBackup> ListBackups(const std::string& dir) {
+  std::vector<ListedBackup> out;
+  for (const std::string& name : ListArchives(dir)) {
+    ListedBackup b;
+    b.name = name;
+    b.path = (fs::path(dir) / name).string();
+    // "VRN-YYYYMMDD-HHMMSS...": the date and time of the name.
+    if (name.size() >= 19)
+      b.made = name.substr(8, 2) + "-" + name.substr(10, 2) + "-" + name.substr(4, 4) + " " + name.substr(13, 2) +
+               ":" + name.substr(15, 2) + ":" + name.substr(17, 2);
+    try {
+      ArchiveContents c = ReadArchive(b.path);
+      b.files = c.members.size();
+      for (const auto& m : c.members) b.bytes += m.size;
+      b.damage = c.unsound;
+    } catch (const BackupError& x) {
+      b.damage = x.what();
+    }
+    out.push_back(b);
+  }
+  return out;
+}
+
+std::string AsideFolderName(Clock& clock) { return kAsidePrefix + Stamp(clock); }
 
 }  // namespace vrn::history

@@ -15,8 +15,10 @@
 namespace vrn::history {
 
 // The shop's files a backup holds, when present: the settings and totals, colours, footer,
-// inventory, index, clients, history, layaway files and the instruction pages. Nothing else
-// (lock, printer file, work files of a program, the layaway link) is ever archived or restored.
+// inventory, index, clients, history, layaway files, the instruction pages and the cash drawer's
+// float. Nothing else (lock, printer file, work files of a program, the layaway link, the
+// manager code and its lock-out, which stay with the shop's folder and its owner) is ever
+// archived or restored.
 extern const std::vector<std::string> kBackupFiles;
 // A file name that is one of those files of the shop (an export must never write over them).
 bool IsShopFile(const std::string& path);
@@ -69,5 +71,21 @@ std::string RestoreBackup(const std::string& path, Clock& clock);
 // The archives in dir ("VRN-*.tar.gz"), oldest first: by name, the backups of one second in the
 // order they were made.
 std::vector<std::string> ListArchives(const std::string& dir);
+
+// Each archive of ListArchives read whole: when it was made (from its name), and whether it is
+// a whole backup that can be restored, or why not. The command's list and the screen's.
+struct ListedBackup {
+  std::string name;  // "VRN-20240315-143005.tar.gz"
+  std::string made;  // "03-15-2024 14:30:05"
+  std::string path;  // in its folder
+  size_t files = 0;
+  int64_t bytes = 0;
+  std::string damage;  // "" when whole
+};
+std::vector<ListedBackup> ListBackups(const std::string& dir);
+
+// The folder a restore now would move the present files into ("VRN-OLD-YYYYMMDD-HHMMSS"; a
+// later one of the same second takes "-2" and so on).
+std::string AsideFolderName(Clock& clock);
 
 }  // namespace vrn::history

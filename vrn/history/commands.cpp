@@ -255,25 +255,20 @@ int BackupCommand(const std::vector<std::string>& args, shop::ShopContext& ctx) 
     if (list) {
       // Exit code 1 when any archive listed cannot be restored, so a script checking the
       // backups learns of the bad one among good ones.
-      std::vector<std::string> names = ListArchives(dir);
-      if (names.empty()) ctx.out << "No backups in " << dir << ".\n";
+      std::vector<ListedBackup> backups = ListBackups(dir);
+      if (backups.empty()) ctx.out << "No backups in " << dir << ".\n";
       int damaged = 0;
-      for (const auto& name : names) {
-        std::string path = (std::filesystem::path(dir) / name).string();
-        try {
-          ArchiveContents c = ReadArchive(path);
-          int64_t bytes = 0;
-          for (const auto& m : c.members) bytes += m.size;
-          ctx.out << name << "  " << c.members.size() << " files, " << bytes << " bytes: "
-                  << (c.unsound.empty() ? "whole" : "DAMAGED: " + c.unsound) << "\n";
-          if (!c.unsound.empty()) ++damaged;
-        } catch (const BackupError& x) {
-          ctx.out << name << "  DAMAGED: " << x.what() << "\n";
-          ++damaged;
+      for (const ListedBackup& b : backups) {
+        if (b.files == 0 && !b.damage.empty()) {
+          ctx.out << b.name << "  DAMAGED: " << b.damage << "\n";
+        } else {
+          ctx.out << b.name << "  " << b.files << " files, " << b.bytes << " bytes: "
+                  << (b.damage.empty() ? "whole" : "DAMAGED: " + b.damage) << "\n";
         }
+        if (!b.damage.empty()) ++damaged;
       }
       if (damaged > 0)
-        ctx.err << "VRN backup: " << damaged << " of the " << names.size()
+        ctx.err << "VRN backup: " << damaged << " of the " << backups.size()
                 << " backups listed are damaged and cannot be restored\n";
       return damaged > 0 ? 1 : 0;
     }

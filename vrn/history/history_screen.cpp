@@ -54,6 +54,7 @@ struct HistoryScreen {
   size_t page = 0;             // page of the list shown, 0 the newest
   size_t chosen = 0;           // index into matches of the entry shown
   bool search_shown = false;   // the search questions are on the screen
+  PrintGuard may_print;        // asked before a copy is printed
 };
 
 void Message(Session& s, const std::string& text) {
@@ -263,6 +264,12 @@ Step Show(HistoryScreen& h) {
       case EditExit: return Step::kLeave;
       case EditBack: return Step::kList;
       case EditPrinter:
+        if (h.may_print) {
+          if (std::optional<std::string> why = h.may_print(s)) {
+            message = *why;
+            continue;
+          }
+        }
         try {
           CopyPrinter copy(s.printer);
           copy.Add(*e);
@@ -308,8 +315,8 @@ Step Next(HistoryScreen& h, Step step) {
 
 }  // namespace
 
-void TicketHistory(Session& s) {
-  HistoryScreen h{s, SearchForm(), {}, 0, 0, 0, false};
+void TicketHistory(Session& s, const PrintGuard& may_print) {
+  HistoryScreen h{s, SearchForm(), {}, 0, 0, 0, false, may_print};
   Step step = Step::kTicket;
   while (step != Step::kLeave) {
     try {

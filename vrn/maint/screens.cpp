@@ -19,6 +19,7 @@
 #include "vrn/maint/lists.h"
 #include "vrn/maint/maint.h"
 #include "vrn/shop/import.h"
+#include "vrn/shop/manager_code.h"
 #include "vrn/shop/settings.h"
 #include "vrn/shop/shop.h"
 #include "vrn/shop/shop_text.h"
@@ -871,6 +872,53 @@ std::string Settings(Session& s) {
   return end == FormEnd::Saved ? note : "";
 }
 
+// ---- The manager code ----------------------------------------------------------------------
+
+// Sets, changes or removes the manager code: a code set is asked first, then the new one twice
+// (ENTER alone removes the code). The screens hold the lock already.
+std::string ManagerCode(Session& s) {
+  Frame(s, "MANAGER CODE");
+  s.scr.PrintAt(6, 3, "THE CODE THAT THE BACK OFFICE, THESE SCREENS AND THE HISTORY'S PRINT ASK FOR.");
+  s.scr.PrintAt(7, 3, "IT IS KEPT ONLY AS A SALTED HASH; F1 LEAVES WITHOUT A CHANGE.");
+  Clock& clock = *s.dev.clock;
+  if (shop::ManagerCodeSet()) {
+    if (int64_t left = shop::LockoutLeft(clock); left > 0) return shop::LockoutMessage(left);
+    s.scr.PrintAt(10, 3, "PRESENT CODE:");
+    while (true) {
+      std::optional<std::string> old = shop::AskHiddenCode(s, 10, 30);
+      if (!old) return "";
+      shop::CodeCheck c = shop::TryManagerCode(*old, clock);
+      if (c.right) break;
+      if (c.locked_for > 0) return shop::LockoutMessage(c.locked_for);
+      Refuse(s, "wrong code: " + std::to_string(c.tries_left) + " more before a lock-out of a minute");
+    }
+  }
+  s.scr.PrintAt(12, 3, "NEW CODE:");
+  s.scr.PrintAt(13, 3, "THE NEW CODE AGAIN:");
+  s.scr.PrintAt(15, 3, "ENTER ALONE AT THE NEW CODE REMOVES THE CODE.");
+  while (true) {
+    std::optional<std::string> code = shop::AskHiddenCode(s, 12, 30);
+    if (!code) return "";
+    if (code->empty()) {
+      if (!shop::ManagerCodeSet()) return "no manager code is set; nothing was changed";
+      shop::StoreManagerCode("");
+      return "the manager code is removed";
+    }
+    if (std::string e = shop::CheckNewCode(*code); !e.empty()) {
+      Refuse(s, e);
+      continue;
+    }
+    std::optional<std::string> again = shop::AskHiddenCode(s, 13, 30);
+    if (!again) return "";
+    if (*again != *code) {
+      Refuse(s, "the two codes typed differ; type the new code again");
+      continue;
+    }
+    shop::StoreManagerCode(*code);
+    return "the manager code is set";
+  }
+}
+
 // ---- The maintenance menu ------------------------------------------------------------------
 
 // note: the line of what the last choice did; told: rows said below the choices until the next
@@ -882,7 +930,8 @@ void DrawMaintMenu(Session& s, const std::string& note, const std::vector<std::s
   s.scr.PrintAt(8, 10, "D  DELETE AN ITEM               X  DELETE A CLIENT");
   s.scr.PrintAt(10, 10, "R  RECEIVE STOCK                F  TICKET FOOTER");
   s.scr.PrintAt(11, 10, "S  STOCK TAKE                   T  SETTINGS");
-  s.scr.PrintAt(12, 10, "P  PRICE CHANGE                 Q  BACK TO THE MAIN MENU");
+  s.scr.PrintAt(12, 10, "P  PRICE CHANGE                 K  MANAGER CODE (SETTINGS)");
+  s.scr.PrintAt(14, 10, "                                Q  BACK TO THE MAIN MENU");
   s.scr.PrintAt(16, 31, "ENTER YOUR CHOICE: ");
   int row = 18;
   for (const std::string& line : told)
@@ -962,6 +1011,7 @@ void RunMaintenance(Session& s) {
         break;
       case 'F': job = Footer; break;
       case 'T': job = Settings; break;
+      case 'K': job = ManagerCode; break;
       default: s.scr.Bell(); continue;
     }
     // A step left by the last failure is finished first; one finished now is said on the menu

@@ -10,6 +10,7 @@
 #include "toolkit/startup.h"
 #include "vrn/history/history_screen.h"
 #include "vrn/maint/screens.h"
+#include "vrn/shop/manager_code.h"
 #include "toolkit/colors.h"
 #include "vrninc/file_names.h"
 #include "vrninc/pending_layaway.h"
@@ -34,8 +35,18 @@ std::string DataDirectory() {
 
 // "M": the maintenance screens, which change the shop's files, under the lock; or why they
 // cannot open.
-std::string Maintain(Session& s, const LockTaker& lock) {
+struct MenuState {
+  std::string message;  // why the last program or screen could not be started, or ""
+  LockTaker lock;       // the lock of the screens that change files
+  CommandRunner run;    // the commands of VRN, for the back office
+};
+
+std::string Maintain(Session& s, const MenuState& m) {
+  const LockTaker& lock = m.lock;
   if (!FileExists(kCompanyFile)) return "NO SHOP IS SET UP HERE: RUN VRN init FIRST.";
+  // The code is asked before the lock is taken: no wait for a key holds the shop.
+  if (shop::Gate gate = shop::AskManagerCode(s, lock, "INVENTORY AND CLIENT MAINTENANCE"); !gate.open)
+    return gate.message;
   std::shared_ptr<void> held = lock ? lock() : std::make_shared<int>(0);
   if (!held) return "ANOTHER PROGRAM OF THE SYSTEM IS RUNNING IN THIS DIRECTORY; LEAVE IT FIRST.";
   maint::RunMaintenance(s);
@@ -47,6 +58,23 @@ std::string Maintain(Session& s, const LockTaker& lock) {
   return "";
 }
 
+// "B": the back office.
+std::string Office(Session& s, const MenuState& m) {
+  std::string said = BackOffice(s, m.lock, m.run);
+  ReadColorFile(s);  // a restore may have brought other colours
+  return said;
+}
+
+// "H": the history, whose print asks for the manager code when one is set.
+std::string History(Session& s, const MenuState& m) {
+  history::TicketHistory(s, [&m](Session& x) -> std::optional<std::string> {
+    shop::Gate gate = shop::AskManagerCode(x, m.lock, "TICKET HISTORY: PRINT A COPY");
+    if (gate.open) return std::nullopt;
+    return gate.message;
+  });
+  return "";
+}
+
 // One choice of the menu. A new choice is a new row of kChoices: its key, where it stands, and
 // either the program it starts in place of the menu or the screen it runs before the menu
 // comes back.
@@ -55,17 +83,18 @@ struct Choice {
   int row;                   // row of the choice's line, from kOptionCol
   const char* text;          // the line: the key, three blanks, what it does
   const char* program;       // the program started beside VRN, or nullptr
-  void (*screen)(Session&);  // the screen run inside the menu when there is no program
-  // A screen that changes files: run holding the lock; returns why it could not run, or "".
-  std::string (*locked_screen)(Session&, const LockTaker&) = nullptr;
+  // The screen run inside the menu when there is no program; returns why it could not run (or
+  // what it has to say), or "".
+  std::string (*screen)(Session&, const MenuState&);
 };
 
 const Choice kChoices[] = {
     {'T', 8, "T  TICKET PROGRAM", kTicketProgram, nullptr},
     {'R', 10, "R  REPORT PROGRAM", kReportProgram, nullptr},
     {'L', 12, "L  LAYAWAY PROGRAM", kLayawayProgram, nullptr},
-    {'H', 14, "H  TICKET HISTORY", nullptr, history::TicketHistory},
-    {'M', 16, "M  MAINTAIN INVENTORY AND CLIENTS", nullptr, nullptr, Maintain},
+    {'H', 14, "H  TICKET HISTORY", nullptr, History},
+    {'B', 15, "B  BACK OFFICE", nullptr, Office},
+    {'M', 16, "M  MAINTAIN INVENTORY AND CLIENTS", nullptr, Maintain},
     {'Q', 18, "Q  QUIT TO THE SHELL", nullptr, nullptr},  // leaves the menu
 };
 
@@ -83,11 +112,6 @@ std::string KeysHint() {
 
 // The steps of the menu, each returning the next.
 enum class Step { kDraw, kChoose, kLeave };
-
-struct MenuState {
-  std::string message;  // why the last program or screen could not be started, or ""
-  LockTaker lock;       // the lock of the screens that change files
-};
 
 Step Draw(Session& s, MenuState& m) {
   DrawMenu(s, m.message);
@@ -110,11 +134,7 @@ Step Choose(Session& s, MenuState& m) {
       }
     }
     if (c.screen) {
-      c.screen(s);
-      return Step::kDraw;
-    }
-    if (c.locked_screen) {
-      m.message = c.locked_screen(s, m.lock);
+      m.message = c.screen(s, m);
       if (!m.message.empty()) s.scr.Bell();
       return Step::kDraw;
     }
@@ -156,7 +176,7 @@ void DrawMenu(Session& s, const std::string& message) {
   scr.Locate(24, 60);
 }
 
-int RunMenu(Session& s, const LockTaker& lock) {
+int RunMenu(Session& s, const LockTaker& lock, const CommandRunner& run) {
   ReadColorFile(s);  // the shop's colours; monochrome when it has none
   // The charge tickets whose layaway registration never completed are named at the start, with a
   // pause, as every program names them at its own.
@@ -167,6 +187,7 @@ int RunMenu(Session& s, const LockTaker& lock) {
   }
   MenuState m;
   m.lock = lock;
+  m.run = run;
   Step at = Step::kDraw;
   while (at != Step::kLeave) at = at == Step::kDraw ? Draw(s, m) : Choose(s, m);
   return 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "toolkit/session.h"
+#include "vrn/menu/back_office.h"
 
 namespace vrn::menu {
 
@@ -24,8 +25,10 @@ using LockTaker = std::function<std::shared_ptr<void>()>;
 // program is started ("T", "R", "L": the menu is replaced and does not return). A program that
 // cannot be started is told on the menu's message line and the menu stays. "M" opens the
 // maintenance screens, holding the lock taken by lock for as long as they are open (no lock
-// taker: no lock is needed).
-int RunMenu(Session& s, const LockTaker& lock = {});
+// taker: no lock is needed). "B" opens the back office, whose screens run the VRN commands
+// through run (none given: they cannot run, and say so). When a manager code is set, B, M and
+// the history's print ask for it first.
+int RunMenu(Session& s, const LockTaker& lock = {}, const CommandRunner& run = {});
 
 // Draws the menu screen (used by RunMenu; a test looks at it).
 void DrawMenu(Session& s, const std::string& message);

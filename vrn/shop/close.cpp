@@ -3,6 +3,9 @@
 #include "vrn/shop/close.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "vrninc/columns.h"
 #include "toolkit/listing.h"
 #include "toolkit/receipt.h"
+#include "vrn/shop/cash_count.h"
 #include "vrn/shop/shop_files.h"
 #include "vrn/shop/shop_text.h"
 #include "vrninc/company.h"
@@ -198,7 +202,7 @@ void ClientLines(Lines& out, const std::vector<ClientRecord>& clients) {
 }
 
 Lines ReportLines(const PeriodInfo& info, const CompanyTotals& t, const std::vector<InventoryRecord>& items,
-                  const std::vector<ClientRecord>& clients, Clock& clock) {
+                  const std::vector<ClientRecord>& clients, Clock& clock, const CashCount* count) {
   Lines out;
   TitleLines(out, info, t, clock);
   PeriodTotalLines(out, info, t);
@@ -211,6 +215,10 @@ Lines ReportLines(const PeriodInfo& info, const CompanyTotals& t, const std::vec
   }
   out.push_back("");
   out.push_back("LAST TICKET NUMBER:" + NumberForm(NumValue(t.LastTicketNo)) + "(not changed)");
+  if (count) {
+    out.push_back("");
+    for (const std::string& line : CashCountLines(*count)) out.push_back(line);
+  }
   return out;
 }
 
@@ -248,7 +256,7 @@ void PrintReceiptReport(Printer& printer, const Lines& lines) {
 }  // namespace
 
 int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostream& out,
-                       std::ostream& err) {
+                       std::ostream& err, const CashInput* cash) {
   const PeriodInfo& info = Info(period);
   CompanyTotals t;
   try {
@@ -259,16 +267,34 @@ int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostre
            "VRN settings --repair to write the missing lines with their defaults\n";
     return 1;
   }
+  std::optional<CashCount> count;
+  if (cash && period == Period::kDay) {
+    KeptCash kept;
+    if (std::string e = ReadKeptCash(kept); !e.empty()) {
+      err << e << "; nothing was closed\n";
+      return 1;
+    }
+    count = CashCount{kept.float_left, ToCents(NumValue(t.CashDaily)), cash->counted,
+                      cash->float_left.value_or(kept.float_left)};
+    if (count->float_left > count->counted) {
+      err << "the float left in the drawer (" << Trim(Money(FromCents(count->float_left)))
+          << ") is more than the cash counted (" << Trim(Money(FromCents(count->counted)))
+          << "); nothing was closed\n";
+      return 1;
+    }
+  }
   std::vector<InventoryRecord> items = ReadAllItems();
   std::vector<ClientRecord> clients;
   if (info.year) clients = ReadAllClients();
 
   try {
+    const std::vector<std::string> lines =
+        ReportLines(info, t, items, clients, clock, count ? &*count : nullptr);
     if (period == Period::kDay && t.TicketFormat == kReceiptTicketFormat) {
-      PrintReceiptReport(printer, ReportLines(info, t, items, clients, clock));
+      PrintReceiptReport(printer, lines);
     } else {
       PrintedLines report(printer);  // line by line
-      for (const auto& line : ReportLines(info, t, items, clients, clock)) report.Line(line);
+      for (const auto& line : lines) report.Line(line);
       report.Line(Printer::kFormFeed);
     }
     printer.EndJob();
@@ -297,12 +323,38 @@ int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostre
   if (info.year)
     step.Replace(kClientFile, ClearField<ClientRecord>(FileOrEmpty(kClientFile), &ClientRecord::ClientPurchasesYTD));
   StageCompanyTotals(step, t);
+  if (count) step.Replace(kCashCountFile, KeptCashText(*count, clock));
   step.Commit();
   out << "Closed the " << info.lower << ": its totals in " << kCompanyFile << " and the sold counters of the "
       << info.lower << " of " << items.size() << " items in " << kInventoryFile << " are zero";
   if (info.year) out << ", and the purchases of " << clients.size() << " clients in " << kClientFile;
   out << ". The closing report went to the printer.\n";
+  if (count) {
+    const int64_t d = count->Difference();
+    out << "Cash expected " << Trim(Money(FromCents(count->Expected()))) << ", counted "
+        << Trim(Money(FromCents(count->counted))) << ": " << OverOrShort(*count);
+    if (d != 0) out << " " << Trim(Money(FromCents(d < 0 ? -d : d)));
+    out << "; the float left in the drawer is " << Trim(Money(FromCents(count->float_left))) << ".\n";
+  }
   return 0;
 }
+
+std::vector<Period> ClosesDue(Clock& clock) {
+  const std::string date = clock.Date();
+  const int64_t day = DayOf(date);
+  std::vector<Period> due;
+  // 01-01-1970 was a Thursday: day 2 of the week counted from Saturday.
+  if (((day % 7) + 7 + 5) % 7 == 0) due.push_back(Period::kWeek);
+  const std::string mm = date.substr(0, 2);
+  int y = std::atoi(date.substr(6, 4).c_str());
+  // Tomorrow's date is in another month: today is the month's last day.
+  int next_month = std::atoi(mm.c_str()) % 12 + 1;
+  const std::string first = WholeText(next_month, 2) + "-01-" + WholeText(next_month == 1 ? y + 1 : y, 4);
+  if (DayOf(first) == day + 1) due.push_back(Period::kMonth);
+  if (date.rfind("12-31", 0) == 0) due.push_back(Period::kYear);
+  return due;
+}
+
+const char* PeriodWord(Period period) { return Info(period).lower; }
 
 }  // namespace vrn::shop

@@ -22,7 +22,10 @@
 // week ends too) and close-month.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
+#include <vector>
 
 #include "platform/devices.h"
 
@@ -30,9 +33,25 @@ namespace vrn::shop {
 
 enum class Period { kDay, kWeek, kMonth, kYear };
 
+// The cash counted at the close of a day, and the float left in the drawer (none: the float
+// kept from the last close stays), in cents.
+struct CashInput {
+  int64_t counted = 0;
+  std::optional<int64_t> float_left;
+};
+
 // The report, then the clearing. A printer that fails stops the close before anything is
-// cleared. Exit code 0 or 1, messages to out and err.
+// cleared. Exit code 0 or 1, messages to out and err. With a cash count (a day only) the report
+// ends with the count and its difference (vrn/shop/cash_count.h), and "VRN.CSH" takes the new
+// float in the close's own step; a float left above the cash counted, or a "VRN.CSH" that
+// cannot be read, refuses the close with nothing changed.
 int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostream& out,
-                       std::ostream& err);
+                       std::ostream& err, const CashInput* cash = nullptr);
+
+// The longer periods the clock's day ends, in the order they are closed after the day: the
+// week on a Saturday, the month on its last day, the year on December 31.
+std::vector<Period> ClosesDue(Clock& clock);
+// "week" of Period::kWeek, and so on.
+const char* PeriodWord(Period period);
 
 }  // namespace vrn::shop

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct ShopContext {
   // Set once the charge tickets waiting for their layaway registration have been named on err,
   // so that a command taking the lock more than once names them once.
   bool pending_told = false;
+  // Writes a prompt on the terminal and reads a line there without echo (a manager code); none
+  // when there is no terminal.
+  std::function<std::optional<std::string>(const std::string&)> read_secret = nullptr;
 };
 
 struct ShopOutcome {

@@ -193,4 +193,25 @@ std::string ReadOptions(const std::vector<std::string>& args, size_t first, cons
   return "";
 }
 
+int64_t DayOf(const std::string& date) {
+  if (date.size() < 10) return 0;
+  const int64_t m = std::atoi(date.substr(0, 2).c_str()), d = std::atoi(date.substr(3, 2).c_str());
+  int64_t y = std::atoi(date.substr(6, 4).c_str());
+  // Days from the civil calendar: the year counted from March, so February ends it.
+  y -= m <= 2 ? 1 : 0;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+int64_t SecondsOf(const std::string& date, const std::string& time) {
+  int64_t s = DayOf(date) * 86400;
+  if (time.size() >= 8)
+    s += std::atoi(time.substr(0, 2).c_str()) * 3600 + std::atoi(time.substr(3, 2).c_str()) * 60 +
+         std::atoi(time.substr(6, 2).c_str());
+  return s;
+}
+
 }  // namespace vrn::shop

@@ -45,6 +45,11 @@ std::string CommandFailure(const std::string& command, const Failure& f, bool ch
 
 // The text without blanks at either end.
 std::string Trim(std::string_view text);
+
+// The day of a clock's date "MM-DD-YYYY" as days from 01-01-1970, and a clock's date and time
+// "HH:MM:SS" as seconds from then (the clock's own time of day, no time zone).
+int64_t DayOf(const std::string& date);
+int64_t SecondsOf(const std::string& date, const std::string& time);
 // The text in upper case (ASCII letters only; code page 437 letters stay as they are).
 std::string Upper(std::string_view text);
 // Code page 437 text in upper case: every letter that has a capital in code page 437 becomes
