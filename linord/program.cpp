@@ -513,12 +513,11 @@ class OutputSink : public ByteSink {
       : fd_(fd), at_moment_(at_moment) {}
   void Open(int fd) { fd_ = FdSink(fd); }
   long Write(const void* from, std::size_t count) override {
+    if (begun_) return fd_.Write(from, count);
+    begun_ = true;
+    g_output_begun = true;  // before the write: a bus error during it no longer says "nothing"
     const long put = fd_.Write(from, count);
-    if (!begun_) {
-      begun_ = true;
-      g_output_begun = true;
-      if (at_moment_) at_moment_(Moment::OutputStarted);
-    }
+    if (at_moment_) at_moment_(Moment::OutputStarted);
     return put;
   }
 
