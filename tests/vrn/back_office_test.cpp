@@ -18,6 +18,7 @@
 #include "vrn/shop/close.h"
 #include "vrn/shop/manager_code.h"
 #include "vrninc/company.h"
+#include "vrninc/history_record.h"
 
 namespace vrn::shop::testing {
 namespace {
@@ -421,6 +422,35 @@ TEST_F(OfficeTest, ManagerCodeFromTheMaintenanceScreens) {
   run = RunMenu(Keys({"B", "CODE1", kEnter, "CODE9", kEnter, F(1)}));
   EXPECT_TRUE(run.Showed("WRONG CODE: 2 TRIES LEFT"));
   EXPECT_TRUE(run.Showed("END OF DAY (CASH COUNT, CLOSE)"));
+}
+
+// The history's F4 print asks for the code when one is set: a wrong code prints nothing, the
+// right one prints the copy.
+TEST_F(OfficeTest, TheHistorysPrintAsksForTheManagerCode) {
+  ASSERT_EQ(WithSecrets({"SECRET42", "SECRET42"}, {"settings", "--manager-code"}).code, 0);
+  TicketRecord t;
+  t.date = "03-15-2024";
+  t.time = "14:30:05";
+  t.ticket = " 1002";
+  t.client_name = "JONES";
+  t.salesman = " 7";
+  t.items = {{" 1", "100", " 5", "Y", " 5"}};
+  t.subtotal = " 5";
+  t.sales_tax = " .33";
+  t.total = " 5.33";
+  dir.Write("VRN.HST", TicketRecordText(t));
+  const auto print = [](const char* code) {
+    return Keys({"H", "1002", kEnter, F(6), "1", kEnter, F(4), code, kEnter, F(1), F(1)});
+  };
+  MenuRun run = RunMenu(print("WRONG1"));
+  EXPECT_EQ(run.keys_left, 0u);
+  EXPECT_TRUE(run.Showed("MANAGER CODE: "));
+  EXPECT_TRUE(run.Showed("WRONG CODE")) << run.shown.back();
+  EXPECT_EQ(dev.printer.bytes, "");
+  run = RunMenu(print("SECRET42"));
+  EXPECT_EQ(run.keys_left, 0u);
+  EXPECT_NE(dev.printer.bytes.find("COPY"), std::string::npos) << dev.printer.bytes;
+  EXPECT_NE(dev.printer.bytes.find("1002"), std::string::npos);
 }
 
 }  // namespace
