@@ -263,6 +263,24 @@ TEST_F(BackupTest, AFolderThatCannotBeMadeStopsTheCommandBeforeAnyChange) {
   }
 }
 
+// A backup folder whose folder above is not there (a mistyped or unmounted USB stick) was made,
+// folders above and all, and the backup went to the local disk without a word: it is refused and
+// nothing is made.
+TEST_F(BackupTest, AFolderUnderAFolderThatIsNotThereIsRefused) {
+  const std::string typo = bk + "-NOT-MOUNTED/SHOP";
+  const std::map<std::string, std::string> before = Files();
+  shop::testing::CommandRun r = Run({"backup", typo});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("the folder " + bk + "-NOT-MOUNTED does not exist: check the name"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(bk + "-NOT-MOUNTED"));
+  EXPECT_EQ(Files(), before);
+  // The backup folder itself is still made when the folder above it is there.
+  EXPECT_EQ(Run({"backup", bk}).code, 0);
+  EXPECT_EQ(Run({"backup", bk + "/SHOP"}).code, 0);
+  EXPECT_TRUE(fs::is_directory(bk + "/SHOP"));
+}
+
 TEST_F(BackupTest, ARestoreThatFailsHalfwayIsFinishedByTheNextCommand) {
   ASSERT_EQ(Run({"backup", bk}).code, 0);
   const std::map<std::string, std::string> backed_up = ShopFiles(".");

@@ -69,6 +69,15 @@ std::string Stamp(Clock& clock) {
 }
 
 // What went wrong in a failure of the file layer on path, without the path it names first.
+// Why the archive could not be written, in the shop's words, naming it as the user will know it
+// (never its work name ".part"): the system's reason when the archive library has one.
+std::string ArchiveWriteFailure(archive* a, const std::string& archive_name) {
+  const int err = archive_errno(a);
+  if (err <= 0) return "the backup " + archive_name + " could not be written (" + ArchiveMessage(a) + ")";
+  const FailureText t = DescribeFailure(Failure(KindFromErrno(err), archive_name + ": write"));
+  return "the backup " + archive_name + " could not be written: " + t.what + "; " + t.todo;
+}
+
 std::string ReasonOf(const Failure& f, const std::string& path) {
   const std::string what = f.what();
   return what.rfind(path + ": ", 0) == 0 ? what.substr(path.size() + 2) : what;
@@ -152,6 +161,12 @@ std::string ArchiveName(Clock& clock, int n) {
 }
 
 std::string WriteBackup(const std::string& dir, Clock& clock, std::string* unsound) {
+  // Only the backup folder itself is made, never the folders above it: a mistyped mount point
+  // ("/mnt/usbb/shop") would otherwise put the backup on the local disk without a word.
+  const std::string above = fs::path(dir).lexically_normal().parent_path().string();
+  if (!above.empty() && !PathExists(above))
+    throw BackupError("the folder " + above + " does not exist: check the name (a USB stick must be "
+                      "plugged in and mounted), or make the folder first");
   try {
     MakeDirectories(dir);
   } catch (const Failure& f) {
@@ -162,12 +177,13 @@ std::string WriteBackup(const std::string& dir, Clock& clock, std::string* unsou
   auto name = [&] { return (fs::path(dir) / ArchiveName(clock, n)).string(); };
   while (PathExists(name()) || PathExists(name() + ".part")) ++n;
   const std::string part = name() + ".part";
+  const std::string archive_name = name();  // as it is meant to be named, for the messages
 
   ArchivePtr a(archive_write_new());
   if (archive_write_add_filter_gzip(a.get()) != ARCHIVE_OK ||
       archive_write_set_format_ustar(a.get()) != ARCHIVE_OK ||
       archive_write_open_filename(a.get(), part.c_str()) != ARCHIVE_OK)
-    throw BackupError(part + " cannot be written: " + ArchiveMessage(a.get()));
+    throw BackupError(ArchiveWriteFailure(a.get(), archive_name));
   auto fail = [&](const std::string& what) {
     archive_write_free(a.release());
     ::unlink(part.c_str());
@@ -183,7 +199,7 @@ std::string WriteBackup(const std::string& dir, Clock& clock, std::string* unsou
     archive_entry_set_perm(e.get(), st.st_mode & 0666);
     archive_entry_set_mtime(e.get(), st.st_mtime, 0);
     if (archive_write_header(a.get(), e.get()) != ARCHIVE_OK)
-      fail(part + ": " + ArchiveMessage(a.get()));
+      fail(ArchiveWriteFailure(a.get(), archive_name));
     // The shop's file is read through the file layer, so its failures are the shop's failures.
     try {
       const DiskFile f = DiskFile::Open(name, DiskFile::Mode::kRead);
@@ -192,13 +208,13 @@ std::string WriteBackup(const std::string& dir, Clock& clock, std::string* unsou
         const std::string bytes = f.ReadAt(at, want);
         if (bytes.size() != want) fail(name + " could not be read to its end");
         if (archive_write_data(a.get(), bytes.data(), bytes.size()) != la_ssize_t(bytes.size()))
-          fail(part + ": " + ArchiveMessage(a.get()));
+          fail(ArchiveWriteFailure(a.get(), archive_name));
       }
     } catch (const Failure& f) {
       fail(name + " cannot be read: " + f.what());
     }
   }
-  if (archive_write_close(a.get()) != ARCHIVE_OK) fail(part + ": " + ArchiveMessage(a.get()));
+  if (archive_write_close(a.get()) != ARCHIVE_OK) fail(ArchiveWriteFailure(a.get(), archive_name));
   a.reset();
   SyncPath(part);
   // The finished archive is read back whole before it takes its name.
