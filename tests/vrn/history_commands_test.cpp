@@ -12,6 +12,7 @@
 #include "tests/vrn/history_fixture.h"
 #include "tests/vrn/shop_fixture.h"
 #include "vrn/shop/csv.h"
+#include "vrn/shop/shop_text.h"
 
 namespace vrn::history::testing {
 namespace {
@@ -45,8 +46,12 @@ TEST_F(HistoryCommandTest, WritesTheMatchingEntriesAsTheyStand) {
     shop::testing::CommandRun r = Run(args);
     EXPECT_EQ(r.code, 0);
     std::string expected;
-    for (int i : c.entries) expected += h.entries[size_t(i)];
+    for (int i : c.entries) expected += shop::LettersToUtf8(h.entries[size_t(i)]);
     EXPECT_EQ(r.out, expected);
+    // Letters reach the terminal in UTF-8, never as code page bytes (ticket 6 is CAFÉ's).
+    if (c.entries == std::vector<int>{6}) {
+      EXPECT_NE(r.out.find("CAF\xC3\x89"), std::string::npos) << r.out;
+    }
     // The two damaged parts are named on the error stream, by their lines.
     EXPECT_NE(r.err.find("VRN.HST lines " + std::to_string(h.damaged_first) + " to "), std::string::npos);
     EXPECT_NE(r.err.find("VRN.HST lines " + std::to_string(h.cut_first) + " to "), std::string::npos);

@@ -143,7 +143,7 @@ int ListHistory(const SearchOptions& o, shop::ShopContext& ctx) {
             return false;  // nothing more is printed
           }
         } else {
-          out.Buffer() += entry.text;
+          out.Buffer() += shop::LettersToUtf8(entry.text);  // as it stands, its letters in UTF-8
           out.MaybeFlush();
         }
         return true;

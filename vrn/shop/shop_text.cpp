@@ -78,6 +78,24 @@ std::string ToCp437(std::string_view in, std::string& out) {
 
 std::string FromCp437(std::string_view cp437) { return Cp437ToUtf8(cp437); }
 
+std::string LettersToUtf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  size_t at = 0;
+  while (at < cp437.size()) {
+    size_t end = at;
+    const bool high = static_cast<unsigned char>(cp437[at]) > 127;
+    while (end < cp437.size() && (static_cast<unsigned char>(cp437[end]) > 127) == high) ++end;
+    if (high) {
+      out += Cp437ToUtf8(cp437.substr(at, end - at));
+    } else {
+      out.append(cp437.substr(at, end - at));
+    }
+    at = end;
+  }
+  return out;
+}
+
 std::optional<double> StrictNumber(std::string_view text) { return WholeNumber(text); }
 
 std::string NumberFieldFault(double value, size_t width) {

@@ -22,6 +22,9 @@ std::string ToCp437(std::string_view utf8, std::string& cp437);
 
 // Code page 437 bytes as UTF-8 (for listings and exports).
 std::string FromCp437(std::string_view cp437);
+// Text of the shop's files for a terminal or a UTF-8 file: its letters of code page 437 above
+// 127 as UTF-8, every other byte (line ends included) as it is.
+std::string LettersToUtf8(std::string_view cp437);
 
 // A number written plainly, as the number text's WholeNumber reads it: optional blanks, an
 // optional sign, digits with at most one decimal point (at least one digit), optional blanks.
