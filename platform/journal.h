@@ -37,9 +37,11 @@
 // Use: work out what the step changes, make a ChangeSet, add the changes in the order they are to
 // be made, Commit(). A step is the one way a file of the shop is changed: the record layer above
 // has no write of its own, only functions that add a record to a given step, and the programs
-// change their totals in memory once a step's journal is complete. Only the program holding the
-// lock of the data directory may commit, and it calls RecoverJournal() once right after taking
-// the lock.
+// change their totals in memory once a step's journal is complete. Several programs may run in one
+// data directory: Commit and RecoverJournal take the step lock (StepLock, platform/devices.h), so
+// one program at a time writes, applies or repairs the journal, and a step that reads the records
+// it changes holds the step lock around that reading and its Commit. Every program calls
+// RecoverJournal() once right after taking the run lock.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/devices.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/journal.h"
@@ -195,6 +196,17 @@ const CommandRow* FindCommand(const Args& args) {
 
 }  // namespace
 
+bool NeedsShopToItself(const Args& args) {
+  if (args.size() < 2) return false;
+  auto has = [&](const char* word) {
+    for (size_t i = 2; i < args.size(); ++i)
+      if (args[i] == word) return true;
+    return false;
+  };
+  return args[1] == "restore" || (args[1] == "init" && has("--force")) ||
+         (args[1] == "settings" && has("--repair"));
+}
+
 ShopOutcome RunCommand(const Args& args, ShopContext& ctx) {
   const CommandRow* row = FindCommand(args);
   if (!row) {
@@ -214,9 +226,33 @@ ShopOutcome RunCommand(const Args& args, ShopContext& ctx) {
     std::function<std::shared_ptr<void>()> take;
     ~Restore() { ctx.lock = take; }
   } restore{ctx, take};
-  ctx.lock = [&held, take]() -> std::shared_ptr<void> {
-    if (!held) held = take ? take() : std::make_shared<int>(0);
-    return held;
+  // A command that keeps the shop holds the step lock from then on too, so that what it reads
+  // and writes is one step against the other programs; one that replaces the whole shop has the
+  // shop to itself (the run lock exclusive) and says which kind of program keeps it from that.
+  const bool whole = NeedsShopToItself(args);
+  const auto take_whole = ctx.lock_whole;
+  ctx.lock = [&held, take, take_whole, whole, &ctx, &cmd]() -> std::shared_ptr<void> {
+    if (held) return held;
+    if (!take) return held = std::make_shared<int>(0);
+    if (whole && take_whole) {
+      std::string holder;
+      std::shared_ptr<void> l = take_whole(holder);
+      if (!l) {
+        ctx.busy = cmd + " needs the shop to itself, and " + holder +
+                   " is running in this directory; leave it first";
+        return nullptr;
+      }
+      return held = l;
+    }
+    struct Hold {
+      std::shared_ptr<void> run;
+      StepLock step;
+    };
+    std::shared_ptr<void> run = take();
+    if (!run) return nullptr;
+    auto h = std::make_shared<Hold>();
+    h->run = std::move(run);
+    return held = h;
   };
   if (row->tells_pending) ctx.pending_told = true;
   switch (row->start) {

@@ -422,6 +422,10 @@ std::string CommentEntryText(std::string_view date, std::string_view comment) {
   return std::string(date).append(kCommentGap).append(comment).append(kCrLf);
 }
 
+std::string VoidTicketEntryText(std::string_view date, std::string_view time, int64_t ticket) {
+  return CommentEntryText(date, "TICKET " + std::to_string(ticket) + " VOID " + std::string(time));
+}
+
 int DateKey(std::string_view d) {
   if (d.size() != 10 || d[2] != '-' || d[5] != '-' || !Digits(d.substr(0, 2)) ||
       !Digits(d.substr(3, 2)) || !Digits(d.substr(6, 4)))

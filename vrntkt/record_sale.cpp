@@ -67,7 +67,8 @@ CompanyTotals AddSaleToCompanyTotals(const Sale& sale, CompanyTotals c) {
     if (NumValue(c.GstPercent) > 0) sold = float(double(sold) - gst);
   }
 
-  c.LastTicketNo = sale.TicketNo;
+  // Another counter may have recorded a later number first.
+  if (NumValue(sale.TicketNo) > NumValue(c.LastTicketNo)) c.LastTicketNo = sale.TicketNo;
   Add(c.SalesTaxYTD, tax);
   Add(c.GstYTD, gst);
   for (std::string* f : {&c.SalesDaily, &c.SalesWTD, &c.SalesMTD, &c.SalesYTD}) Add(*f, total);
@@ -274,7 +275,7 @@ void WriteSaleRecords(TicketProgram& p, const SaleRecords& r) {
   // The history record, the company totals, the items, the client and the ledger link are one
   // step of the crash journal: stored whole, or (stopped before the journal is complete) not at
   // all, when the sale counts as one that failed at the printer and its number is used again.
-  std::string number = Trimmed(r.Company.LastTicketNo);
+  std::string number = Trimmed(p.sale.TicketNo);
   number.erase(0, number.find_first_not_of(' '));
   ChangeSet step("SALE OF TICKET " + number);
   if (!r.History.empty()) {
@@ -291,6 +292,7 @@ void WriteSaleRecords(TicketProgram& p, const SaleRecords& r) {
   // The totals in memory follow the files: they hold the sale once its journal is complete.
   auto taken = [&] {
     s.cmp = r.Company;
+    p.number.Release();  // recorded: the number is the files' now
     p.t.TaxStateIndex = 0;
     if (r.ClientWritten) {
       p.t.ClientRecordNo = 0;
@@ -310,9 +312,36 @@ void WriteSaleRecords(TicketProgram& p, const SaleRecords& r) {
 
 void RecordSale(TicketProgram& p) {
   Session& s = p.s;
+  // One step against the other counters: the records the sale changes, the company totals among
+  // them, are read again under the step lock and written before it is given back.
+  StepLock lock;
+  ReadCompanyTotals(s.cmp);
   const SaleFiles before = ReadSaleFiles(s, p.sale);
   SaleContext at{s.cmp, s.Date(), s.Time(), p.t.CommentLine1, p.t.CommentLine2};
   WriteSaleRecords(p, RecordsOfSale(p.sale, at, before));
+}
+
+void TakeTicketNumber(TicketProgram& p) {
+  StepLock lock;
+  CompanyTotals now = p.s.cmp;
+  ReadCompanyTotals(now);
+  const int64_t n = p.number.Take(int64_t(NumValue(now.LastTicketNo)) + 1);
+  p.sale.TicketNo = NumText(double(n));
+}
+
+void SettleTicketNumber(TicketProgram& p) {
+  const int64_t n = p.number.Number();
+  if (n == 0) return;
+  StepLock lock;
+  CompanyTotals now = p.s.cmp;
+  ReadCompanyTotals(now);
+  // Still the last number taken: the next ticket prints it again, as with one counter.
+  if (NumValue(now.LastTicketNo) < double(n) && !p.number.OthersAbove()) {
+    p.number.Release();
+    return;
+  }
+  AppendToHistory(VoidTicketEntryText(p.s.Date(), p.s.Time(), n));
+  p.number.Release();
 }
 
 }  // namespace vrn::ticket
