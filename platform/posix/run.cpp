@@ -62,7 +62,7 @@ int RunInteractive(const char* name, std::function<int(Console&, Devices&)> body
   ProgramLock lock;
   try {
     if (!lock.Acquire(who)) {
-      TellAndWait("A command that needs the shop to itself is running in this directory.");
+      TellAndWait("A command that needs the shop to itself is running here.");
       return 1;
     }
   } catch (const Failure& f) {

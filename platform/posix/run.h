@@ -25,8 +25,8 @@ namespace vrn {
 // Before anything else it takes the run lock of the current directory shared (ProgramLock), as
 // the kind of program its name says (VRNTKT, VRNREPT, LAYAWAY), so any number of programs run side
 // by side. When a command that needs the shop to itself (init --force, restore, settings --repair)
-// holds it, it writes "A command that needs the shop to itself is running in this directory.
-// Press a key." on one line of the standard error stream, waits for a key (when standard input is
+// holds it, it writes "A command that needs the shop to itself is running here. Press a key."
+// on one line of the standard error stream, waits for a key (when standard input is
 // a terminal), touches no other file and returns 1. A lock file that cannot be made (the
 // directory may not be written) is told the same way with its reason, also returning 1.
 //

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 
+#include "platform/devices.h"
 #include "shop_fixture.h"
 
 namespace vrn::shop::testing {
@@ -153,18 +155,24 @@ TEST_F(BinaryTest, APrinterNobodyReadsIsNotReadyAndNothingChanges) {
   std::filesystem::current_path("..");
 }
 
-TEST_F(BinaryTest, AProgramRunningInTheShopStopsAChange) {
+// A command runs beside a ticket program; one that replaces the whole shop is refused while the
+// program runs, naming it, and runs once it has ended.
+TEST_F(BinaryTest, AProgramRunningInTheShopStopsOnlyTheWholeShopCommands) {
   ASSERT_EQ(Vrn("init").code, 0);
+  std::optional<ProgramLock> ticket;
+  ticket.emplace();
+  ASSERT_TRUE(ticket->Acquire(ShopUser::kTicket));  // as a running ticket program holds it
+  EXPECT_EQ(Vrn("settings --name BESIDE").code, 0);
   std::string before = Read("VRN.CMP");
-  int fd = ::open("VRN.LCK", O_RDWR | O_CREAT, 0666);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);  // as a running ticket program holds it
-  Result r = Vrn("settings --name LOCKED");
-  ::close(fd);
-  EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("another program of the system is running"), std::string::npos) << r.err;
+  for (const char* cmd : {"settings --repair", "init --force"}) {
+    Result r = Vrn(cmd);
+    EXPECT_EQ(r.code, 1) << cmd;
+    EXPECT_NE(r.err.find("needs the shop to itself, and the ticket program (VRNTKT) is running"),
+              std::string::npos) << r.err;
+  }
   EXPECT_EQ(Read("VRN.CMP"), before);
-  EXPECT_EQ(Vrn("settings --name FREE").code, 0);  // the lock is free again
+  ticket.reset();
+  EXPECT_EQ(Vrn("settings --repair").code, 0);  // the shop is free again
 }
 
 }  // namespace
