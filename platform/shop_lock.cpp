@@ -176,17 +176,29 @@ NumberHold::~NumberHold() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+// A process that holds no run lock (a test of the program alone) makes no lock file, as StepLock.
 int64_t NumberHold::Take(int64_t from) {
   Release();
-  if (fd_ < 0) fd_ = OpenLockFile();
+  if (fd_ < 0) {
+    if (run_locks > 0) {
+      fd_ = OpenLockFile();
+    } else {
+      fd_ = ::open(kLockFile, O_RDWR | O_CLOEXEC);
+      if (fd_ < 0 && errno != ENOENT) ThrowErrno(errno, kLockFile);
+    }
+  }
   int64_t n = from < 1 ? 1 : from;
-  while (!TakeByte(fd_, F_WRLCK, kNumberBase + off_t(n), false)) ++n;
+  while (fd_ >= 0 && !TakeByte(fd_, F_WRLCK, kNumberBase + off_t(n), false)) ++n;
   number_ = n;
   return n;
 }
 
 void NumberHold::Release() {
   if (number_ == 0) return;
+  if (fd_ < 0) {
+    number_ = 0;
+    return;
+  }
   struct flock l = Range(F_UNLCK, kNumberBase + off_t(number_));
   ::fcntl(fd_, F_OFD_SETLK, &l);
   number_ = 0;
