@@ -1,5 +1,6 @@
 // Finding layaways, adding up their entries, the start-up merge and the compaction of deletion.
 #include "platform/devices.h"
+#include "platform/journal.h"
 #include "layaway/layaway_files.h"
 
 #include "layaway/layaway.h"
@@ -44,7 +45,7 @@ DueSum AmountDue(Session& s, double number) {
 // "LAYAWAY.DAT" it was building): with both there, the entries of "LAYAWAY.MRG" are not in
 // "LAYAWAY.DAT" yet and go in first; each is removed in the same step.
 void MergePendingEntries(Session& s) {
-  StepLock lock;  // the pending entries and the counts as they are when the step is made
+  ReadingStep lock;  // the pending entries and the counts as they are when the step is made
   SetStep(kStepMerge);
   ChangeSet step(std::string("MERGE OF ") + kPendingFile + " INTO " + kEntriesFile);
   int64_t next = 0;  // the record of "LAYAWAY.DAT" the next entry goes to
@@ -90,7 +91,7 @@ void MergePendingEntries(Session& s) {
 void RemoveLayaway(Session& s, int64_t position, double number) {
   // Read again under the step lock: another program may have moved the layaway's record since it
   // was shown (a deletion before it compacts the file), so the record is found by its number.
-  StepLock lock;
+  ReadingStep lock;
   SetStep(kStepDeleteClients);
   std::string kept_clients;
   {

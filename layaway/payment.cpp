@@ -12,6 +12,7 @@
 #include "layaway/layaway_files.h"
 #include "layaway/layaway_screens.h"
 #include "platform/devices.h"
+#include "platform/journal.h"
 #include "platform/files.h"
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
@@ -265,7 +266,7 @@ Step Store(Session& s, Payment& p) {
   ChangeSet step("PAYMENT OF " + amount + " ON LAYAWAY " + Trimmed(p.layaway.typed));
   // The records are read again under the step lock and stored before it is given back; the
   // payment record prints after.
-  std::optional<StepLock> lock;
+  std::optional<ReadingStep> lock;
   lock.emplace();
   PaymentRecords r = ReadPayment(s, p);
   StageRecord(step, kClientsFile, r.position, r.client);

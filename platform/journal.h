@@ -49,6 +49,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/devices.h"
 #include "platform/failure.h"
 
 namespace vrn {
@@ -137,6 +138,15 @@ class ChangeSet {
 // STORED YET: <what>; <what to do>, THEN TRY AGAIN (TO GIVE IT UP, RUN VRN set-aside-journal
 // ...)."; Failure when a torn journal cannot be removed.
 std::string RecoverJournal();
+
+// The step lock of a step that reads the records it changes, with a journal left by a program
+// killed after its journal was complete finished first: what the step reads is then the files as
+// every step before it left them (a journal left behind would otherwise be applied by the
+// commit, under records worked out from the files without it). Throws as RecoverJournal.
+struct ReadingStep {
+  ReadingStep() { RecoverJournal(); }
+  StepLock lock;
+};
 
 // The one line of a failed RecoverJournal for the screens and the commands: a JournalStuck's own
 // line, or for any other failure what went wrong and what to do.

@@ -102,7 +102,7 @@ Registration RegistrationOf(TicketProgram& p, const std::string& due_date) {
 }
 
 void WriteLayaway(TicketProgram& p, const std::string& due_date, ChangeSet& step) {
-  StepLock lock;  // the free slot and the counts as they are when the step is made
+  ReadingStep lock;  // the free slot and the counts as they are when the step is made
   const Registration g = RegistrationOf(p, due_date);
   StageRecord(step, kClientsFile, g.slot, g.client);
   StageRecord(step, kTempFile, g.entry_no, g.entry);
@@ -131,7 +131,7 @@ std::string RegistrationName(const Sale& sale) {
 // complete, the ticket stays named at the next start, where it can still be dropped.
 void DeclineRegistration(const Sale& sale) {
   ChangeSet step("NO LAYAWAY FOR TICKET " + TicketNumber(sale));
-  StepLock lock;
+  ReadingStep lock;
   if (!StagePendingRemoved(step, sale.TicketNo)) return;
   try {
     step.Commit();

@@ -314,7 +314,7 @@ void RecordSale(TicketProgram& p) {
   Session& s = p.s;
   // One step against the other counters: the records the sale changes, the company totals among
   // them, are read again under the step lock and written before it is given back.
-  StepLock lock;
+  ReadingStep lock;
   ReadCompanyTotals(s.cmp);
   const SaleFiles before = ReadSaleFiles(s, p.sale);
   SaleContext at{s.cmp, s.Date(), s.Time(), p.t.CommentLine1, p.t.CommentLine2};
@@ -322,7 +322,7 @@ void RecordSale(TicketProgram& p) {
 }
 
 void TakeTicketNumber(TicketProgram& p) {
-  StepLock lock;
+  ReadingStep lock;
   CompanyTotals now = p.s.cmp;
   ReadCompanyTotals(now);
   const int64_t n = p.number.Take(int64_t(NumValue(now.LastTicketNo)) + 1);
@@ -332,7 +332,7 @@ void TakeTicketNumber(TicketProgram& p) {
 void SettleTicketNumber(TicketProgram& p) {
   const int64_t n = p.number.Number();
   if (n == 0) return;
-  StepLock lock;
+  ReadingStep lock;
   CompanyTotals now = p.s.cmp;
   ReadCompanyTotals(now);
   // Still the last number taken: the next ticket prints it again, as with one counter.

@@ -81,8 +81,8 @@ TEST(CompanyTotals, DepartmentOutsideTheTableCountsOnlyAsCost) {
 }
 
 // The totals on file, not a copy in memory, are what each sale adds to and takes its number from:
-// a recording that failed before its journal adds nothing, and a copy in memory gone stale (another
-// counter recorded since) loses nothing.
+// a sale whose journal was whole when it failed is finished before the next sale reads the files,
+// and a copy in memory gone stale (another counter recorded since) loses nothing.
 TEST(CompanyTotals, EachSaleAddsToTheTotalsOnFile) {
   Shop shop;
   FillStandardTicket(shop.p);
@@ -90,23 +90,23 @@ TEST(CompanyTotals, EachSaleAddsToTheTotalsOnFile) {
   faults::Arm(FileOp::kRename, 1, FailureKind::kDiskFull);  // "VRN.CMP" cannot be put in place
   EXPECT_THROW(RecordSale(shop.p), Failure);
   faults::Disarm();
-  EXPECT_EQ(shop.dir.Read("VRN.CMP"), cmp_before);
+  EXPECT_EQ(shop.dir.Read("VRN.CMP"), cmp_before);  // left in the journal
   shop.p.t = Ticket{};  // the next ticket
   FillStandardTicket(shop.p);
   TakeTicketNumber(shop.p);
   RecordSale(shop.p);
   CompanyTotals c = CompanyOnDisk();
-  EXPECT_EQ(c.LastTicketNo, " 1001");
-  EXPECT_EQ(c.CashDaily, " 17.49");
-  shop.s.cmp.CashDaily = " 0";  // as a counter that last read the file before that sale
+  EXPECT_EQ(c.LastTicketNo, " 1002");
+  EXPECT_EQ(c.CashDaily, " 34.98");
+  shop.s.cmp.CashDaily = " 0";  // as a counter that last read the file before those sales
   shop.s.cmp.LastTicketNo = " 1000";
   shop.p.t = Ticket{};
   FillStandardTicket(shop.p);
   TakeTicketNumber(shop.p);
   RecordSale(shop.p);
   c = CompanyOnDisk();
-  EXPECT_EQ(c.LastTicketNo, " 1002");
-  EXPECT_EQ(c.CashDaily, " 34.98");
+  EXPECT_EQ(c.LastTicketNo, " 1003");
+  EXPECT_EQ(c.CashDaily, " 52.47");
 }
 
 // Inventory: quantities and the four sold counters of each stocked line.
