@@ -12,10 +12,6 @@ namespace vrn {
 
 // Runs the command of args (args[0] the program name, args[1] the command); an unknown command
 // gets its message and exit code 1.
-// Whether the command line replaces the whole shop (init --force, restore, settings --repair):
-// such a command runs only while no other program runs in the shop, and keeps them out meanwhile.
-bool NeedsShopToItself(const std::vector<std::string>& args);
-
 shop::ShopOutcome RunCommand(const std::vector<std::string>& args, shop::ShopContext& ctx);
 
 // The text of "VRN --help": the usage lines of the table, then what the options and files take.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "numtext/numtext.h"
+#include "platform/devices.h"
 #include "platform/files.h"
 #include "vrninc/columns.h"
 
@@ -444,7 +445,14 @@ void ScanHistory(const std::string& path, const std::function<bool(const History
                  const std::function<void(const DamagedRun&)>& on_damage) {
   DiskFile f = DiskFile::Open(path, DiskFile::Mode::kRead);
   EntryReader reader(on_entry, on_damage);
-  int64_t size = f.Size();  // what is read: entries appended while the walk runs are left out
+  // What is read: the file as the last step left it (its length taken under the step lock, so no
+  // entry half appended by another program is in it); entries appended while the walk runs are
+  // left out, and the walk itself holds no lock (a print or a full pipe may make it wait).
+  int64_t size = 0;
+  {
+    StepLock step;
+    size = f.Size();
+  }
   int64_t read_to = 0;  // file offset up to which the file has been read into buf
   std::string buf;      // bytes read but not yet cut into lines
   size_t at = 0;        // start of the next line in buf

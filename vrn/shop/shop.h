@@ -25,10 +25,10 @@ struct ShopContext {
   std::function<Devices()> devices;
   // Takes the run lock of the current directory shared and returns its holder (the lock is
   // released when the last copy goes); empty when a command that needs the shop to itself holds
-  // it. RunCommand holds the step lock beside it for the command's run, or takes the run lock
-  // exclusive instead for a command that needs the shop to itself (NeedsShopToItself).
+  // it. RunCommand puts in its place, for the command's run, the run lock exclusive (lock_whole)
+  // for a command that changes the shop, the shared one for one that reads beside the counters.
   std::function<std::shared_ptr<void>()> lock;
-  // Takes the run lock exclusive for a command that needs the shop to itself; empty (refused) while
+  // Takes the run lock exclusive for a command that changes the shop; empty (refused) while
   // another program runs, holder then naming which kind. None: lock as above (a test's shop).
   std::function<std::shared_ptr<void>(std::string& holder)> lock_whole;
   // Why the lock was refused, when it was ("" for the message of a command holding the shop).
