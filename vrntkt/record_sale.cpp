@@ -12,6 +12,7 @@
 #include "numtext/numtext.h"
 #include "platform/files.h"
 #include "platform/journal.h"
+#include "vrninc/company.h"
 #include "vrninc/file_names.h"
 #include "vrninc/history_record.h"
 #include "vrninc/records.h"
@@ -340,7 +341,19 @@ void SettleTicketNumber(TicketProgram& p) {
     p.number.Release();
     return;
   }
-  AppendToHistory(VoidTicketEntryText(p.s.Date(), p.s.Time(), n));
+  // Told void and counted as used: the last number on file is raised to it in the same step, as
+  // every counter takes the number after that one (a number told void and printed again for
+  // another sale would be two tickets of one number on paper).
+  ChangeSet step("TICKET " + std::to_string(n) + " VOID");
+  const int64_t at =
+      FileExists(kHistoryFile) ? DiskFile::Open(kHistoryFile, DiskFile::Mode::kRead).Size() : 0;
+  step.Append(kHistoryFile, at, VoidTicketEntryText(p.s.Date(), p.s.Time(), n));
+  if (NumValue(now.LastTicketNo) < double(n)) {
+    now.LastTicketNo = NumText(double(n));
+    StageCompanyTotals(step, now);
+  }
+  step.Commit();
+  p.s.cmp = now;  // the totals in memory follow the files
   p.number.Release();
 }
 

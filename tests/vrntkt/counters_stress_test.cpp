@@ -20,6 +20,7 @@
 #include "platform/journal.h"
 #include "tests/vrntkt/completion_fixture.h"
 #include "vrninc/file_names.h"
+#include "vrninc/history_record.h"
 
 namespace vrn::ticket::testing {
 namespace {
@@ -174,6 +175,58 @@ INSTANTIATE_TEST_SUITE_P(Table, CountersStress,
                            return std::to_string(info.param.counters) + "x" + std::to_string(info.param.sales) +
                                   (info.param.kills ? "_kills" : "");
                          });
+
+// A number taken at the first copy and then abandoned (printer not ready, F1) with a later number
+// taken by another counter cannot be given back: the history tells it void, with the time, so
+// the numbers on paper have no gap nobody can explain. Still the last one taken, it is given
+// back and printed again by the next ticket, as with one counter.
+TEST(TicketNumbers, AnAbandonedNumberIsGivenBackOrToldVoid) {
+  struct Case {
+    const char* name;
+    bool other_takes;    // a second counter takes the next number
+    bool other_records;  // and records its sale
+    bool told_void;      // the history gets "TICKET 1001 VOID HH:MM:SS"
+  };
+  for (const Case& c : {Case{"a later number recorded", true, true, true},
+                        Case{"a later number taken, not yet recorded", true, false, true},
+                        Case{"no later number", false, false, false}}) {
+    SCOPED_TRACE(c.name);
+    TicketShop shop;
+    ProgramLock run;
+    ASSERT_TRUE(run.Acquire(ShopUser::kTicket));
+    TicketProgram other(shop.s);  // a second counter: its own hold on a number
+    FillStandardTicket(shop.p);
+    TakeTicketNumber(shop.p);
+    ASSERT_EQ(shop.p.sale.TicketNo, " 1001");
+    if (c.other_takes) {
+      FillStandardTicket(other);
+      TakeTicketNumber(other);
+      EXPECT_EQ(other.sale.TicketNo, " 1002");  // 1001 is held: never printed twice
+      if (c.other_records) RecordSale(other);
+    }
+    const std::string before = FileExists(kHistoryFile) ? ReadWholeFile(kHistoryFile) : "";
+    SettleTicketNumber(shop.p);  // the first counter's sale abandoned after its copy began
+    const std::string after = FileExists(kHistoryFile) ? ReadWholeFile(kHistoryFile) : "";
+    ASSERT_EQ(after.compare(0, before.size(), before), 0) << "the history is only added to";
+    const std::string added = after.substr(before.size());
+    if (c.told_void) {
+      EXPECT_NE(added.find("TICKET 1001 VOID " + shop.s.Time() + "\r\n"), std::string::npos) << added;
+      std::vector<HistoryEntry> entries;
+      ScanHistory(kHistoryFile, [&](const HistoryEntry& e) { entries.push_back(e); return true; },
+                  [](const DamagedRun&) { ADD_FAILURE() << "damaged history"; });
+      ASSERT_FALSE(entries.empty());
+      EXPECT_EQ(entries.back().kind, HistoryEntry::Kind::kComment);
+      EXPECT_EQ(entries.back().date, shop.s.Date());
+    } else {
+      EXPECT_EQ(added, "");
+    }
+    // The first counter's next ticket: 1001 again when it was given back, else past every number
+    // taken (a number told void while the later one was not yet recorded was taken again).
+    FillStandardTicket(shop.p);
+    TakeTicketNumber(shop.p);
+    EXPECT_EQ(shop.p.sale.TicketNo, c.told_void ? " 1003" : " 1001");
+  }
+}
 
 }  // namespace
 }  // namespace vrn::ticket::testing
