@@ -1,5 +1,6 @@
-// The line input read whole: the copy of the file, the two passes over its lines (count, then pair each line
-// with its prefix in its bucket), the sort of the pairs and the output.
+// The line input taken whole: the mapping or the copy of the file, the two passes over its lines
+// (count, then pair each line with its prefix in its bucket), the sort of the pairs and the
+// output.
 #include "linord/mapped.h"
 
 #include <sys/mman.h>
@@ -98,6 +99,56 @@ class InputCopy {
   std::size_t size_ = 0;          // bytes of input
 };
 
+// The input file mapped for reading, with room after its last byte for the newline that a last
+// line without one is given (the reader gives it one too).
+class InputMapping {
+ public:
+  InputMapping() = default;
+  ~InputMapping() {
+    if (base_ != nullptr) ::munmap(base_, length_);
+  }
+  InputMapping(const InputMapping&) = delete;
+  InputMapping& operator=(const InputMapping&) = delete;
+
+  // Maps size bytes of fd from offset `from`. False when the system refuses.
+  bool Map(int fd, off_t from, std::size_t size) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const off_t aligned = from & ~static_cast<off_t>(page - 1);
+    skip_ = static_cast<std::size_t>(from - aligned);
+    size_ = size;
+    length_ = (skip_ + size + 1 + page - 1) & ~(page - 1);
+    // Anonymous pages first, then the file over them: the byte after the end is always there.
+    void* p = ::mmap(nullptr, length_, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    base_ = static_cast<std::uint8_t*>(p);
+    if (::mmap(base_, skip_ + size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, aligned) ==
+        MAP_FAILED) {
+      return false;
+    }
+    end_page_ = base_ + ((skip_ + size) & ~(page - 1));
+    page_ = page;
+    return true;
+  }
+
+  const std::uint8_t* Data() const { return base_ + skip_; }
+
+  // Puts a newline after the last byte, in a private copy of the page that holds it.
+  bool EndWithNewline() {
+    if (::mprotect(end_page_, page_, PROT_READ | PROT_WRITE) != 0) return false;
+    base_[skip_ + size_] = '\n';
+    return true;
+  }
+
+ private:
+  std::uint8_t* base_ = nullptr;      // start of the mapped pages
+  std::size_t length_ = 0;            // bytes mapped in all
+  std::size_t skip_ = 0;              // bytes before the offset on the first page
+  std::size_t size_ = 0;              // bytes of input
+  std::uint8_t* end_page_ = nullptr;  // the page that holds the byte after the input
+  std::size_t page_ = 0;              // bytes a page
+};
+
 // A line paired with its cached key prefix, for sorting.
 struct __attribute__((packed)) LineEntry {
   std::uint64_t prefix;  // cached key prefix
@@ -139,14 +190,14 @@ class MappedLoad {
   std::uint64_t bytes_;        // bytes of the lines with their newlines
 };
 
-// The lines of a mapped input: found chunk by chunk, accounted as the reader's load would
+// The lines of an input taken whole: found chunk by chunk, accounted as the reader's load would
 // account them, then paired with their prefixes and sorted.
 class MappedLines {
  public:
-  MappedLines(const InputCopy& map, std::size_t max_length, const Comparator& cmp,
-              unsigned threads)
-      : data_(map.Data()),
-        size_(map.Size()),
+  MappedLines(const std::uint8_t* data, std::size_t size, std::size_t max_length,
+              const Comparator& cmp, unsigned threads)
+      : data_(data),
+        size_(size),
         max_length_(max_length),
         cmp_(cmp),
         threads_(threads),
@@ -204,9 +255,18 @@ class MappedLines {
 
   // Sorts the buckets and writes the lines out. A large input is written by a thread of its
   // own, from the first bucket on as soon as it is sorted, while the later ones still sort.
-  void SortAndWrite(RecordWriter& writer) {
+  // sorting, when set, is called once the first part of the lines is in order.
+  void SortAndWrite(RecordWriter& writer, const std::function<void()>& sorting) {
+    std::once_flag told;
+    auto tell = [&] {
+      if (sorting) std::call_once(told, sorting);
+    };
     if (threads_ < 2 || count_ < kParallelWriteMin) {
-      SortBuckets(NothingToTell{});
+      if (sorting) {
+        SortBuckets([&](LineEntry*, LineEntry*) { tell(); });
+      } else {
+        SortBuckets(NothingToTell{});
+      }
       WriteSorted(Sorted(), writer, threads_);
       return;
     }
@@ -247,6 +307,7 @@ class MappedLines {
             std::upper_bound(bucket_.begin(), bucket_.end(), at) - bucket_.begin() - 1);
         const auto n = static_cast<std::size_t>(hi - lo);
         if (left[b].fetch_sub(n) == n) finished(b);
+        tell();
       });
     } catch (...) {
       sorted.Abandon();  // the writing thread stops, writing nothing more
@@ -337,8 +398,7 @@ class MappedLines {
 }  // namespace
 
 bool SortMappedLines(int fd, std::size_t max_length, RecordWriter& writer, LineEnds& line_ends,
-                     const Comparator& cmp, const EngineConfig& config,
-                     const std::function<void()>& first_read) {
+                     const Comparator& cmp, const EngineConfig& config, const LineInput& input) {
   const Budget budget = PlanBudget(config);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -350,21 +410,32 @@ bool SortMappedLines(int fd, std::size_t max_length, RecordWriter& writer, LineE
       size >= std::numeric_limits<std::uint32_t>::max()) {
     return false;
   }
-  InputCopy map;
-  if (!map.Allocate(static_cast<std::size_t>(size))) return false;
-  map.ReadFirst(fd, from);
   // A first line that ends with CR LF sets the output's line ends: the reader's to do.
-  const void* first_nl = std::memchr(map.Data(), '\n', map.FirstSize());
-  if (first_nl != nullptr && first_nl != map.Data() &&
-      static_cast<const std::uint8_t*>(first_nl)[-1] == '\r') {
-    return false;
+  auto first_line_crlf = [](const std::uint8_t* data, std::size_t bytes) {
+    const void* nl = std::memchr(data, '\n', bytes);
+    return nl != nullptr && nl != data && static_cast<const std::uint8_t*>(nl)[-1] == '\r';
+  };
+  InputMapping mapping;
+  InputCopy copy;
+  const std::uint8_t* data = nullptr;
+  if (input.map) {
+    if (!mapping.Map(fd, from, static_cast<std::size_t>(size))) return false;
+    data = mapping.Data();
+    if (data[size - 1] != '\n' && !mapping.EndWithNewline()) return false;
+    if (first_line_crlf(data, static_cast<std::size_t>(size))) return false;
+    if (input.first_read) input.first_read();
+  } else {
+    if (!copy.Allocate(static_cast<std::size_t>(size))) return false;
+    copy.ReadFirst(fd, from);
+    if (first_line_crlf(copy.Data(), copy.FirstSize())) return false;
+    if (input.first_read) input.first_read();
+    copy.ReadRest(fd, from, config.threads);
+    // A last line without its newline is given one, after the input's last byte.
+    if (copy.Data()[size - 1] != '\n') copy.Data()[size] = '\n';
+    data = copy.Data();
   }
-  if (first_read) first_read();
-  map.ReadRest(fd, from, config.threads);
-  // A last line without its newline is given one, after the input's last byte.
-  if (map.Data()[size - 1] != '\n') map.Data()[size] = '\n';
 
-  MappedLines lines(map, max_length, cmp, config.threads);
+  MappedLines lines(data, static_cast<std::size_t>(size), max_length, cmp, config.threads);
   if (!lines.Scan()) return false;
   // The reader reads on while more than `need` bytes are free: at the end of the input then.
   const std::uint64_t accounted = lines.Accounted();
@@ -374,7 +445,7 @@ bool SortMappedLines(int fd, std::size_t max_length, RecordWriter& writer, LineE
 
   line_ends.decided = true;
   line_ends.crlf = false;
-  lines.SortAndWrite(writer);
+  lines.SortAndWrite(writer, input.sorting);
   ::lseek(fd, from + static_cast<off_t>(size), SEEK_SET);
   return true;
 }

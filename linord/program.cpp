@@ -41,12 +41,65 @@ void CleanUpAndStop(int sig) {
   ::raise(sig);
 }
 
+// What a bus error reports while a mapped input is sorted (g_lost_set): the read failure and
+// the change, one text before the first byte of output is written and one after.
+constexpr std::size_t kLostRoom = PATH_MAX + 256;
+char g_lost_before[kLostRoom];
+char g_lost_after[kLostRoom];
+std::size_t g_lost_before_size = 0;
+std::size_t g_lost_after_size = 0;
+volatile sig_atomic_t g_lost_set = 0;
+std::atomic<bool> g_output_begun{false};  // the output has had its first write
+static_assert(std::atomic<bool>::is_always_lock_free, "read by a signal handler");
+
+// A bus error while a mapped input is sorted means the file went short under the sort (another
+// program cut it): the same clean-up, then the read failure reported on standard error, exit
+// code 1. It may come on any thread, the one that touched the missing page, and on several at
+// once: the first one cleans up and tells, the others wait for it to end the program. Any
+// other bus error cleans up and takes its default course.
+void StopOnLostInput(int sig) {
+  static std::atomic_flag stopping = ATOMIC_FLAG_INIT;
+  if (stopping.test_and_set()) {
+    for (;;) ::pause();
+  }
+  if (g_work_set) ::unlink(g_work_path);
+  RemoveRunFilesOnSignal();
+  if (!g_lost_set) {
+    ::signal(sig, SIG_DFL);  // the faulting access comes again and takes it
+    return;
+  }
+  const bool after = g_output_begun.load();
+  [[maybe_unused]] const ssize_t written =
+      ::write(2, after ? g_lost_after : g_lost_before, after ? g_lost_after_size : g_lost_before_size);
+  ::_exit(1);
+}
+
 void InstallSignalCleanup() {
   struct sigaction sa {};
   sa.sa_handler = CleanUpAndStop;
   sigemptyset(&sa.sa_mask);
   for (int sig : kStopSignals) sigaddset(&sa.sa_mask, sig);
   for (int sig : kStopSignals) ::sigaction(sig, &sa, nullptr);
+  sa.sa_handler = StopOnLostInput;
+  ::sigaction(SIGBUS, &sa, nullptr);
+}
+
+// Sets what a bus error reports while a mapped input is sorted: the abort line and the line of
+// the change, with `before` or `after` as its end.
+void SetLostInputReport(const std::string& before, const std::string& after) {
+  auto put = [](char* into, std::size_t* size, const std::string& end) {
+    std::string text = std::string("ABORT -- ") + kReadInputMessage +
+                       "\nThe input file was changed by another program during the sort -- " +
+                       end + "\n";
+    text.resize(std::min(text.size(), kLostRoom));
+    std::memcpy(into, text.data(), text.size());
+    *size = text.size();
+  };
+  StopSignalsHeld held;
+  put(g_lost_before, &g_lost_before_size, before);
+  put(g_lost_after, &g_lost_after_size, after);
+  g_output_begun = false;
+  g_lost_set = 1;
 }
 
 FileId IdOf(const struct stat& st) { return FileId{st.st_dev, st.st_ino}; }
@@ -453,21 +506,35 @@ class WatchedSource : public ByteSource {
 };
 
 // The program output: a descriptor open from the start, or one opened once the input is read.
+// The first write is noted for the bus error's report and told to the test hook.
 class OutputSink : public ByteSink {
  public:
-  explicit OutputSink(int fd) : fd_(fd) {}
+  OutputSink(int fd, const std::function<void(Moment)>& at_moment)
+      : fd_(fd), at_moment_(at_moment) {}
   void Open(int fd) { fd_ = FdSink(fd); }
-  long Write(const void* from, std::size_t count) override { return fd_.Write(from, count); }
+  long Write(const void* from, std::size_t count) override {
+    if (begun_) return fd_.Write(from, count);
+    begun_ = true;
+    g_output_begun = true;  // before the write: a bus error during it no longer says "nothing"
+    const long put = fd_.Write(from, count);
+    if (at_moment_) at_moment_(Moment::OutputStarted);
+    return put;
+  }
 
  private:
   FdSink fd_;
+  const std::function<void(Moment)>& at_moment_;  // the test hook, may be empty
+  bool begun_ = false;                            // the first write is done
 };
 
 // Sorts from in_fd to the output with the settings; run files in the current folder unless
 // the environment hands over a store. input_done is called once the input is read, before
-// anything is written; the output of a FIFO or device in place is opened by it. Throws Abort.
-void Sort(const Settings& settings, int in_fd, int out_fd, OutputSink& sink,
-          std::uint64_t memory, ProgramEnv& env, const std::function<void()>& input_done) {
+// anything is written; the output of a FIFO or device in place is opened by it. A file of
+// lines that fits one load is mapped when `map` allows, else read whole. Returns true when the
+// input was mapped: the caller is then to check it once the output is written. Throws Abort.
+bool Sort(const Settings& settings, int in_fd, int out_fd, OutputSink& sink,
+          std::uint64_t memory, ProgramEnv& env, const std::function<void()>& input_done,
+          bool map) {
   std::vector<FileId> protect;
   if (auto id = IdOfFd(in_fd)) protect.push_back(*id);
   if (auto id = IdOfFd(out_fd)) protect.push_back(*id);
@@ -495,18 +562,23 @@ void Sort(const Settings& settings, int in_fd, int out_fd, OutputSink& sink,
   std::unique_ptr<RecordWriter> writer =
       MakeWriter(settings, sink, line_ends, /*background=*/config.threads > 1);
   Comparator cmp(settings.keys, settings.mode, settings.BufferLength());
+  LineInput input;
+  input.map = map;
+  input.first_read = first_read;
+  if (env.at_moment) input.sorting = [&env] { env.at_moment(Moment::Sorting); };
   if (settings.mode == RecordMode::Line &&
       SortMappedLines(in_fd, static_cast<std::size_t>(settings.max_length), *writer, line_ends,
-                      cmp, config, first_read)) {
+                      cmp, config, input)) {
     if (env.report) {
       *env.report = SortReport{};
       env.report->direct = env.report->mapped = true;
       env.report->fan_in = PlanBudget(config).fan_in;
     }
-    return;
+    return map;
   }
   SortReport report = SortAll(*reader, *writer, cmp, runs, config);
   if (env.report) *env.report = std::move(report);
+  return false;
 }
 
 }  // namespace
@@ -524,19 +596,33 @@ int RunProgram(const std::vector<std::string>& args, ProgramEnv& env) {
     const int in_fd = ip.Active() ? ip.InputFd() : env.input_fd;
     const int out_fd = !ip.Active() ? env.output_fd : ip.Direct() ? -1 : ip.WorkFd();
     // The input as it is before the first byte is read. Standard output may be the input file
-    // itself (LINORD < F 1<>F): every path reads the whole input before it writes a byte.
+    // itself (LINORD < F 1<>F): every path reads the whole input before it writes a byte, and
+    // such an input is never mapped, since the output would show through the mapping.
     const InputSnapshot read(in_fd);
-    OutputSink sink(out_fd);
+    const bool in_place = ip.Active() && !ip.Direct();
+    const std::optional<FileId> in_id = IdOfFd(in_fd);
+    const std::optional<FileId> out_id = IdOfFd(out_fd);
+    const bool map = in_id && !(out_id && out_id->device == in_id->device && out_id->inode == in_id->inode);
+    OutputSink sink(out_fd, env.at_moment);
     auto input_done = [&] {
       if (!read.Unchanged(in_fd)) {
-        throw InputChanged(ip.Active() && !ip.Direct() ? ip.Typed() + " left as it is"
-                                                       : "nothing written");
+        throw InputChanged(in_place ? ip.Typed() + " left as it is" : "nothing written");
       }
       if (ip.Active() && ip.Direct()) sink.Open(ip.OpenDirect());
       if (env.at_moment) env.at_moment(Moment::InputRead);
     };
-    Sort(cl.Values(), in_fd, out_fd, sink, memory, env, input_done);
-    if (ip.Active() && !ip.Direct()) {
+    const std::string not_used = "the output is not to be used";
+    if (map && env.clean_up_on_signal) {
+      SetLostInputReport(in_place ? ip.Typed() + " left as it is" : "nothing written",
+                         in_place ? ip.Typed() + " left as it is" : not_used);
+    }
+    const bool mapped = Sort(cl.Values(), in_fd, out_fd, sink, memory, env, input_done, map);
+    g_lost_set = 0;
+    // A mapped file written during the sort may have shown the new bytes to the output: the
+    // output stands only if the file is still as it was once its last byte is written (in
+    // place, Replace looks before the rename).
+    if (mapped && !in_place && !read.Unchanged(in_fd)) throw InputChanged(not_used);
+    if (in_place) {
       if (env.at_moment) env.at_moment(Moment::BeforeReplace);
       if (!ip.Replace(env.rename, read)) return 1;
     }

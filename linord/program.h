@@ -18,6 +18,8 @@ namespace linord {
 enum class Moment {
   InputStarted,   // the first block of the input has been read, the rest not yet
   InputRead,      // the whole input has been read and checked; nothing written yet
+  Sorting,        // a mapped input: part of its lines are sorted, the rest still sorting
+  OutputStarted,  // the first block of the output has been written
   BeforeReplace,  // in place: the work file is complete, not yet checked and renamed
 };
 
@@ -34,7 +36,9 @@ struct ProgramEnv {
   unsigned threads = 0;            // sorting threads; 0 uses the processors available
   SortReport* report = nullptr;    // receives what the sort did, when set
   // An interrupt, hang-up or termination removes the work file and run files before the
-  // program ends (the real program only: it changes process-wide signal handling).
+  // program ends, and so does a bus error from an input file cut short while it is mapped,
+  // reported on file descriptor 2 (the real program only: it changes process-wide signal
+  // handling).
   bool clean_up_on_signal = false;
   linord::Pairs pairs = linord::Pairs::Auto;  // how loads are sorted (tests ask for others)
   // Called at each moment of the run when set (tests only).

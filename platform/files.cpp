@@ -134,7 +134,8 @@ DiskFile DiskFile::Open(const std::string& path, Mode mode) {
     case Mode::kRead: flags |= O_RDONLY; break;
     case Mode::kCreateTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case Mode::kAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
-    case Mode::kWriteDirect: flags |= O_WRONLY | O_NOCTTY | O_NOFOLLOW; break;
+    // Without waiting for a reader: a FIFO nobody reads fails at once (ENXIO), never hangs.
+    case Mode::kWriteDirect: flags |= O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK; break;
     case Mode::kReadWriteNoFollow: flags |= O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK; break;
     case Mode::kCreateNew:
     case Mode::kCreateNewPrivate: flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW; break;
@@ -146,6 +147,8 @@ DiskFile DiskFile::Open(const std::string& path, Mode mode) {
     if (err == ENOENT && mode != Mode::kRead) throw Failure(FailureKind::kPathNotFound, path);
     ThrowErrno(err, path);
   }
+  // Written as standard output would be, once open: a write waits for the reader.
+  if (mode == Mode::kWriteDirect) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   DiskFile f;
   f.fd_ = fd;
   f.path_ = path;

@@ -60,7 +60,8 @@ class DiskFile {
     kRead,             // text files read whole; missing is kFileNotFound
     kCreateTruncate,   // a new file replacing any old content
     kAppend,           // text files that grow (history, printer file)
-    kWriteDirect,      // a FIFO or device written as it is: never created, cut or followed as a link
+    kWriteDirect,      // a FIFO or device written as it is: never created, cut or followed as a link;
+                       // a FIFO nobody reads is refused at once
     kReadWriteNoFollow,  // as kReadWriteCreate, but a symbolic link at path is refused, never followed
     kCreateNew,        // a new file where nothing is yet (O_EXCL): no link followed, nothing replaced
     kCreateNewPrivate,  // as kCreateNew, readable and writable by its owner only

@@ -108,7 +108,11 @@ class EnvPrinterPort : public PrinterPort {
     if (child_ > 0) {
       ::close(fd_);
       fd_ = -1;
-      int status = Reap();
+      bool in_time = true;
+      int status = Reap(&in_time);
+      if (!in_time)
+        NotReady(target_, "the printer command did not end within " + WaitText() +
+                              " of the end of the job; is the printer on line?");
       if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         NotReady(target_, "the printer command failed");
     } else if (fd_ >= 0) {
@@ -151,6 +155,7 @@ class EnvPrinterPort : public PrinterPort {
       NotReady(target_, std::strerror(err));
     }
     if (pid == 0) {
+      ::setpgid(0, 0);  // a group of its own, so that stopping it stops what the shell started
       int null = ::open("/dev/null", O_RDWR);
       ::dup2(p[0], 0);
       if (null >= 0) {
@@ -161,6 +166,7 @@ class EnvPrinterPort : public PrinterPort {
       ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    ::setpgid(pid, pid);  // as the child does, whichever runs first
     ::close(p[0]);
     ::fcntl(p[1], F_SETFL, ::fcntl(p[1], F_GETFL) | O_NONBLOCK);  // our end only: the command's is its own
     fd_ = p[1];
@@ -183,15 +189,28 @@ class EnvPrinterPort : public PrinterPort {
     return text;
   }
 
-  // Waits for the printer command; its wait status, -1 when it could not be had.
-  int Reap() {
+  // Waits for the printer command, at most the wait limit: a command that has the job's bytes in
+  // its pipe but never reads them or never ends ("|sleep 1000") would otherwise hold the program
+  // and the shop for good. One still running then is stopped, and in_time (when given) is set
+  // false. Its wait status, -1 when it could not be had.
+  int Reap(bool* in_time = nullptr) {
     int status = 0;
-    pid_t got;
-    while ((got = ::waitpid(child_, &status, 0)) < 0 && errno == EINTR) {
+    pid_t got = 0;
+    for (int waited = 0; (got = ::waitpid(child_, &status, WNOHANG)) == 0 && waited < wait_ms_;
+         waited += kReapStepMs) {
+      struct timespec step = {0, kReapStepMs * 1000000L};
+      ::nanosleep(&step, nullptr);
+    }
+    if (got == 0) {
+      ::kill(-child_, SIGKILL);
+      if (in_time) *in_time = false;
+    }
+    while (got <= 0 && (got = ::waitpid(child_, &status, 0)) < 0 && errno == EINTR) {
     }
     child_ = -1;
     return got < 0 ? -1 : status;
   }
+  static constexpr int kReapStepMs = 10;  // how often a printer command's end is looked for
 
   // Closes the target without caring how (after a failure, or at the end of the program). A
   // printer command still running after a failure is stopped first: it may be the one that took
@@ -200,7 +219,7 @@ class EnvPrinterPort : public PrinterPort {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (child_ > 0) {
-      if (failed) ::kill(child_, SIGKILL);
+      if (failed) ::kill(-child_, SIGKILL);
       Reap();
     }
   }

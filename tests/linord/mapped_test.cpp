@@ -215,7 +215,7 @@ TEST(LinordMapped, LargeInputAcrossScanChunks) {
 
 namespace {
 
-// Lines that share a long start before they differ, sorted from the file (read whole) and from
+// Lines that share a long start before they differ, sorted from the file (mapped) and from
 // a pipe (the reader's loads): where the cached 8-byte prefix of every line is the same, the
 // sort goes on by the key's next 8 bytes, and must keep the compare rule's order exactly. The
 // starts are shared up to just before, at and just after 8, 16 and 64 bytes; keys begin inside

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <atomic>
@@ -313,6 +315,40 @@ TEST(PrinterTarget, APrinterCommandThatReadsNothingIsNotReadyAndStopped) {
   }
   // Well under the command's own 60 seconds: it was stopped, not waited for.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+// A printer command that takes the job into its pipe but never ends ("|sleep 1000" with a small
+// job) held the program at the end of the job for as long as it ran: it is not ready once the
+// wait limit has passed, and it is stopped together with what its shell started.
+TEST(PrinterTarget, APrinterCommandThatNeverEndsIsNotReadyAndStopped) {
+  vrn::testing::TempShopDir dir;
+  ScopedEnv env("VRN_PRINTER", "|cat > /dev/null; sleep 60 & echo $! > sleep.pid; wait");
+  ScopedEnv wait("VRN_PRINTER_WAIT", "0.3");
+  RealDevices real(nullptr);
+  PrinterPort& port = *real.devices().printer_port;
+  const auto start = std::chrono::steady_clock::now();
+  port.Write("A SMALL JOB\r\n");
+  try {
+    port.EndJob();
+    FAIL() << "a printer command that never ended was taken for a printed job";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.kind, FailureKind::kDeviceNotReady) << f.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  int sleeper = 0;
+  std::ifstream(dir.path() + "/sleep.pid") >> sleeper;
+  ASSERT_GT(sleeper, 0);
+  // Gone, or a zombie waiting for whoever adopted it: not running (a killed process takes a
+  // moment to be reported so).
+  auto running = [&] {
+    std::string stat;
+    std::getline(std::ifstream("/proc/" + std::to_string(sleeper) + "/stat"), stat);
+    const size_t close = stat.rfind(')');
+    return !stat.empty() && close != std::string::npos && stat.substr(close + 2, 1) != "Z";
+  };
+  for (int i = 0; i < 200 && running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(running()) << "what the printer command started still runs";
+  if (running()) ::kill(sleeper, SIGKILL);
 }
 
 // A wait limit that is no number of seconds is refused when the devices are set up.

@@ -19,6 +19,7 @@
 #include "vrn/shop/close.h"
 #include "vrn/shop/manager_code.h"
 #include "vrninc/company.h"
+#include "vrninc/history_record.h"
 
 namespace vrn::shop::testing {
 namespace {
@@ -478,6 +479,35 @@ TEST_F(OfficeTest, ManagerCodeIsTypedWithNoLockHeld) {
   EXPECT_FALSE(ManagerCodeSet());
   EXPECT_EQ(held, 0);
   EXPECT_GE(taken, 4);  // each check and each change under the lock
+}
+
+// The history's F4 print asks for the code when one is set: a wrong code prints nothing, the
+// right one prints the copy.
+TEST_F(OfficeTest, TheHistorysPrintAsksForTheManagerCode) {
+  ASSERT_EQ(WithSecrets({"SECRET42", "SECRET42"}, {"settings", "--manager-code"}).code, 0);
+  TicketRecord t;
+  t.date = "03-15-2024";
+  t.time = "14:30:05";
+  t.ticket = " 1002";
+  t.client_name = "JONES";
+  t.salesman = " 7";
+  t.items = {{" 1", "100", " 5", "Y", " 5"}};
+  t.subtotal = " 5";
+  t.sales_tax = " .33";
+  t.total = " 5.33";
+  dir.Write("VRN.HST", TicketRecordText(t));
+  const auto print = [](const char* code) {
+    return Keys({"H", "1002", kEnter, F(6), "1", kEnter, F(4), code, kEnter, F(1), F(1)});
+  };
+  MenuRun run = RunMenu(print("WRONG1"));
+  EXPECT_EQ(run.keys_left, 0u);
+  EXPECT_TRUE(run.Showed("MANAGER CODE: "));
+  EXPECT_TRUE(run.Showed("WRONG CODE")) << run.shown.back();
+  EXPECT_EQ(dev.printer.bytes, "");
+  run = RunMenu(print("SECRET42"));
+  EXPECT_EQ(run.keys_left, 0u);
+  EXPECT_NE(dev.printer.bytes.find("COPY"), std::string::npos) << dev.printer.bytes;
+  EXPECT_NE(dev.printer.bytes.find("1002"), std::string::npos);
 }
 
 }  // namespace

@@ -201,6 +201,8 @@ TEST_F(HistoryCommandTest, EachExportWritesOnlyWhereItMay) {
        "out is a symbolic link"},
       {"directory", [] { std::filesystem::create_directory("out"); }, false, "out is a directory"},
       {"fifo", [] { ASSERT_EQ(::mkfifo("out", 0666), 0); }, true, ""},
+      // Nobody reads it: the export waited for a reader for ever, holding the shop.
+      {"fifo_nobody_reads", [] { ASSERT_EQ(::mkfifo("out", 0666), 0); }, false, "out cannot be opened"},
   };
   for (const char* cmd : {"export-items", "export-clients", "export-history"}) {
     for (const TargetCase& c : cases) {
@@ -221,6 +223,7 @@ TEST_F(HistoryCommandTest, EachExportWritesOnlyWhereItMay) {
       if (!c.written) { EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err; }
       struct stat st;
       ASSERT_EQ(::lstat("out", &st) == 0, std::string(c.name) != "new_file" || c.written);
+      if (std::string(c.name) == "fifo_nobody_reads") { EXPECT_TRUE(S_ISFIFO(st.st_mode)); }
       if (fifo) {
         EXPECT_TRUE(S_ISFIFO(st.st_mode));
         const std::string header = std::string(cmd) == "export-items"     ? "stock_no,"
