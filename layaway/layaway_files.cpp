@@ -1,4 +1,6 @@
 // Finding layaways, adding up their entries, the start-up merge and the compaction of deletion.
+#include "platform/devices.h"
+#include "platform/journal.h"
 #include "layaway/layaway_files.h"
 
 #include "layaway/layaway.h"
@@ -43,6 +45,7 @@ DueSum AmountDue(Session& s, double number) {
 // "LAYAWAY.DAT" it was building): with both there, the entries of "LAYAWAY.MRG" are not in
 // "LAYAWAY.DAT" yet and go in first; each is removed in the same step.
 void MergePendingEntries(Session& s) {
+  ReadingStep lock;  // the pending entries and the counts as they are when the step is made
   SetStep(kStepMerge);
   ChangeSet step(std::string("MERGE OF ") + kPendingFile + " INTO " + kEntriesFile);
   int64_t next = 0;  // the record of "LAYAWAY.DAT" the next entry goes to
@@ -86,6 +89,9 @@ void MergePendingEntries(Session& s) {
 // Both files are compacted in memory and replaced in one step of the journal, so an interruption
 // leaves the layaway whole or gone, never its record without its entries or the other way round.
 void RemoveLayaway(Session& s, int64_t position, double number) {
+  // Read again under the step lock: another program may have moved the layaway's record since it
+  // was shown (a deletion before it compacts the file), so the record is found by its number.
+  ReadingStep lock;
   SetStep(kStepDeleteClients);
   std::string kept_clients;
   {
@@ -93,6 +99,8 @@ void RemoveLayaway(Session& s, int64_t position, double number) {
     const RecordFile& clients = s.files.File(DataFiles::kLayawayClients);
     for (int64_t n = 1; n <= s.files.LayawayClientCount; ++n) {
       std::string record = clients.Read(n);  // whole 160-byte records
+      if (n == position && TicketValue(LayawayClientRecord::Decode(record).LayTicketNo) != number)
+        position = 0;  // moved: the first record of the number goes instead
       if (n != position) kept_clients += record;
     }
   }

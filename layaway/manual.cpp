@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/devices.h"
+#include "platform/journal.h"
 #include "layaway/layaway.h"
 #include "layaway/layaway_screens.h"
 #include "toolkit/field_editor.h"
@@ -113,6 +115,7 @@ Choice AskSave(Session& s) {
 // The layaway's client record and its opening entry are stored as one step: a layaway never
 // stands without its entry.
 void Save(Session& s, const Texts& t) {
+  ReadingStep lock;  // the counts of the two files as they are when the step is made
   SetStep(kStepManualClients);
   ChangeSet step("MANUAL ENTRY OF LAYAWAY " + Trimmed(t[kTicket]));
   OpenFiles clients = s.files.OpenLayawayClients();

@@ -6,10 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include <optional>
+
 #include "layaway/layaway.h"
 #include "layaway/layaway_files.h"
 #include "layaway/layaway_screens.h"
 #include "platform/devices.h"
+#include "platform/journal.h"
 #include "platform/files.h"
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
@@ -198,6 +201,7 @@ void PrintPaymentRecord(Session& s, const Payment& p) {
 
 // What a payment stores, worked out from the files before anything is written.
 struct PaymentRecords {
+  int64_t position = 0;        // the layaway's record of "LAYAWAY.CLI", found again when it moved
   LayawayClientRecord client;  // the layaway's record, its due date and last payment moved on
   int64_t entry_no = 0;        // the record of "LAYAWAY.DAT" the payment's entry goes to
   LayawayEntry entry;
@@ -216,8 +220,17 @@ LedgerLinkRecord AddedTo(LedgerLinkRecord r, double amount) {
 // use its file is left open for the staging; the other files are closed.
 PaymentRecords ReadPayment(Session& s, const Payment& p) {
   PaymentRecords r;
+  r.position = p.layaway.position;
   OpenFiles clients = s.files.OpenLayawayClients();
   r.client = s.files.ReadLayawayClient(p.layaway.position);
+  if (TicketValue(r.client.LayTicketNo) != p.layaway.number) {
+    // Moved by a deletion in another program since it was shown: found again by its number.
+    clients.Close();
+    r.position = FindLayaway(s, p.layaway.number, clients);
+    if (r.position == 0)
+      throw Failure(FailureKind::kBadRecordNumber, "the layaway was deleted by another program");
+    r.client = s.files.ReadLayawayClient(r.position);
+  }
   r.client.LayDueDate = p.next_due;
   r.client.LayLastPayment = s.Date();
   OpenFiles entries = s.files.OpenLayawayEntries();
@@ -251,8 +264,12 @@ Step Store(Session& s, Payment& p) {
   std::string amount = Using(kPlainMoneyTemplate, -double(p.payment));
   amount.erase(0, amount.find_first_not_of(' '));
   ChangeSet step("PAYMENT OF " + amount + " ON LAYAWAY " + Trimmed(p.layaway.typed));
+  // The records are read again under the step lock and stored before it is given back; the
+  // payment record prints after.
+  std::optional<ReadingStep> lock;
+  lock.emplace();
   PaymentRecords r = ReadPayment(s, p);
-  StageRecord(step, kClientsFile, p.layaway.position, r.client);
+  StageRecord(step, kClientsFile, r.position, r.client);
   StageRecord(step, kEntriesFile, r.entry_no, r.entry);
   StageCompanyTotals(step, r.company);
   if (r.ledger) {
@@ -268,6 +285,7 @@ Step Store(Session& s, Payment& p) {
     throw;
   }
   s.cmp = r.company;
+  lock.reset();
   PrintPaymentRecord(s, p);
   return Step::Menu;
 }

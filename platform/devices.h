@@ -3,6 +3,7 @@
 // Devices reference, so a test can put recording or failing fakes in place of the real ones.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -121,15 +122,73 @@ struct RealDevices {
   std::unique_ptr<Impl> impl;
 };
 
-// The single-program lock on "VRN.LCK" of the data directory, held for the program's life.
+// The locks of the data directory, all byte ranges of the one file "VRN.LCK" (open-file
+// description locks: they belong to the open file, go with the process however it ends, are not
+// passed on by exec, and are carried by NFS like any lock of a shared folder):
+//   byte 0  the run lock: every program holds it shared for its life; a command that replaces
+//           the whole shop (init --force, restore, settings --repair) holds it exclusive;
+//   byte 1  the step lock (StepLock), exclusive, held only while a step re-reads the records it
+//           changes and commits its journal step;
+//   byte 2+ one byte per kind of program, held shared for its life, so that a command that needs
+//           the shop to itself can say which kind of program holds it.
+enum class ShopUser { kTicket, kReport, kLayaway, kCommand };
+
+// "the ticket program (VRNTKT)", ...: who holds the shop, for the refusals.
+const char* ShopUserName(ShopUser who);
+
 class ProgramLock {
  public:
-  // Tries to take the lock; false when another program of the system holds it.
-  bool Acquire();
+  // Takes the run lock shared, as a program of kind who; false when a command that needs the
+  // shop to itself holds it.
+  bool Acquire(ShopUser who = ShopUser::kCommand);
+  // Takes the run lock exclusive; false while any other program holds it, *holder (when given)
+  // then naming the kind of one that does (ShopUserName), or a command that has the shop to itself.
+  bool AcquireWhole(std::string* holder = nullptr);
   ~ProgramLock();
+
+  // The lock as a holder for the commands: run lock shared (whole: false) or exclusive; empty
+  // when refused, holder then saying by whom (AcquireWhole).
+  static std::shared_ptr<void> Hold(bool whole, ShopUser who, std::string* holder = nullptr);
 
  private:
   int fd_ = -1;
+};
+
+// The step lock, held from construction to destruction and waited for when another program
+// holds it. Within one process it nests: only the outermost takes and gives back the lock, so a
+// step that holds it may commit (Commit takes it too) and repair the journal.
+class StepLock {
+ public:
+  StepLock();
+  ~StepLock();
+  StepLock(const StepLock&) = delete;
+  StepLock& operator=(const StepLock&) = delete;
+  // Whether this process holds the step lock now.
+  static bool Held();
+  // The longest this process has waited for the step lock so far, in microseconds.
+  static int64_t LongestWaitMicros();
+};
+
+// A ticket number taken by this program and kept from the others until it is recorded or given
+// up: a lock on byte kNumberBase + number of "VRN.LCK", so a number taken by a program that dies
+// is free again at once. Take and the questions are asked under the step lock.
+class NumberHold {
+ public:
+  NumberHold() = default;
+  NumberHold(const NumberHold&) = delete;
+  NumberHold& operator=(const NumberHold&) = delete;
+  ~NumberHold();
+  // Takes the lowest number from `from` on that no other program holds, giving up one held now.
+  int64_t Take(int64_t from);
+  // Gives the number back (nothing when none is held).
+  void Release();
+  int64_t Number() const { return number_; }  // 0: none held
+  // Whether another program holds a number above this one.
+  bool OthersAbove() const;
+
+ private:
+  int fd_ = -1;
+  int64_t number_ = 0;
 };
 
 }  // namespace vrn

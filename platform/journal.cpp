@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/devices.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 
@@ -425,6 +426,9 @@ std::string ChangeSet::JournalText() const {
 }
 
 void ChangeSet::Commit() {
+  // Only the program holding the step lock finds, writes or repairs the journal: a journal seen
+  // under it was left by a program that stopped (or failed) before removing it.
+  StepLock lock;
   // A journal left by an earlier step is finished first; VRN.JNL is no regular file is refused.
   RecoverJournal();
   const std::string wrong = Check(changes_, [](const Change& c) { return JournalName(c.path); });
@@ -450,6 +454,7 @@ void ChangeSet::Commit() {
 }
 
 std::string RecoverJournal() {
+  StepLock lock;
   if (std::string what = NotAJournal(); !what.empty())
     throw JournalStuck(FailureKind::kBadFileName, std::string(kJournalFile) + " is " + what,
                        std::string(kJournalFile) + " IS " + what +

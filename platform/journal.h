@@ -37,9 +37,11 @@
 // Use: work out what the step changes, make a ChangeSet, add the changes in the order they are to
 // be made, Commit(). A step is the one way a file of the shop is changed: the record layer above
 // has no write of its own, only functions that add a record to a given step, and the programs
-// change their totals in memory once a step's journal is complete. Only the program holding the
-// lock of the data directory may commit, and it calls RecoverJournal() once right after taking
-// the lock.
+// change their totals in memory once a step's journal is complete. Several programs may run in one
+// data directory: Commit and RecoverJournal take the step lock (StepLock, platform/devices.h), so
+// one program at a time writes, applies or repairs the journal, and a step that reads the records
+// it changes holds the step lock around that reading and its Commit. Every program calls
+// RecoverJournal() once right after taking the run lock.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +49,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/devices.h"
 #include "platform/failure.h"
 
 namespace vrn {
@@ -135,6 +138,15 @@ class ChangeSet {
 // STORED YET: <what>; <what to do>, THEN TRY AGAIN (TO GIVE IT UP, RUN VRN set-aside-journal
 // ...)."; Failure when a torn journal cannot be removed.
 std::string RecoverJournal();
+
+// The step lock of a step that reads the records it changes, with a journal left by a program
+// killed after its journal was complete finished first: what the step reads is then the files as
+// every step before it left them (a journal left behind would otherwise be applied by the
+// commit, under records worked out from the files without it). Throws as RecoverJournal.
+struct ReadingStep {
+  ReadingStep() { RecoverJournal(); }
+  StepLock lock;
+};
 
 // The one line of a failed RecoverJournal for the screens and the commands: a JournalStuck's own
 // line, or for any other failure what went wrong and what to do.

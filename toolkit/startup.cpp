@@ -1,6 +1,7 @@
 // Start-up, restart point and leaving of the ticket, report and layaway programs. The programs
 // are meant to be started by the main system program: the colour file it writes is the sign of
 // that, and each program hands control back to it by starting it in place of itself.
+#include "platform/devices.h"
 #include "toolkit/startup.h"
 
 #include "platform/files.h"
@@ -57,6 +58,7 @@ namespace {
 bool RepairAtStart(Session& s, ProgramKind kind) {
   std::vector<std::string> lines;
   try {
+    StepLock lock;  // no other program writes while the files are looked over
     std::string journal = RecoverJournal();
     if (!journal.empty()) lines.push_back(journal);
     if (kind != ProgramKind::kReport)

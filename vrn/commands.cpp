@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/devices.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/journal.h"
@@ -195,6 +196,30 @@ const CommandRow* FindCommand(const Args& args) {
 
 }  // namespace
 
+namespace {
+
+// How a command holds the shop while it runs.
+enum class Holds {
+  kWhole,     // it changes the shop: it has it to itself, refused while any other program runs
+  kBeside,    // it reads, or changes only in reading steps with no wait inside them: the run lock
+              // shared for its run, the step lock only while it reads or stores
+  kPerCheck,  // settings --manager-code: the run lock shared only for each check of a code and
+              // for the change, never while a code is typed
+};
+
+Holds HoldsOf(const Args& args) {
+  const std::string& cmd = args[1];
+  for (const char* reader : {"history", "export-history", "export-items", "export-clients", "backup",
+                             "layaway-pending"})
+    if (cmd == reader) return Holds::kBeside;
+  if (cmd == "settings")
+    for (size_t i = 2; i < args.size(); ++i)
+      if (args[i] == "--manager-code") return Holds::kPerCheck;
+  return Holds::kWhole;
+}
+
+}  // namespace
+
 ShopOutcome RunCommand(const Args& args, ShopContext& ctx) {
   const CommandRow* row = FindCommand(args);
   if (!row) {
@@ -214,15 +239,39 @@ ShopOutcome RunCommand(const Args& args, ShopContext& ctx) {
     std::function<std::shared_ptr<void>()> take;
     ~Restore() { ctx.lock = take; }
   } restore{ctx, take};
-  ctx.lock = [&held, take]() -> std::shared_ptr<void> {
-    if (!held) held = take ? take() : std::make_shared<int>(0);
-    return held;
+  // A command that changes the shop has it to itself, as the whole-shop commands do, and says
+  // which kind of program keeps it from that. One that reads holds the run lock shared beside
+  // the counters; its reading takes the step lock itself, only while it reads. None holds the
+  // step lock for its run: a close waits for its printer, the manager code for its keys.
+  const Holds holds = HoldsOf(args);
+  const auto take_whole = ctx.lock_whole;
+  ctx.lock = [&held, take, take_whole, holds, &ctx, &cmd]() -> std::shared_ptr<void> {
+    if (held) return held;
+    std::shared_ptr<void> l;
+    if (!take) {
+      l = std::make_shared<int>(0);
+    } else if (holds == Holds::kWhole && take_whole) {
+      std::string holder;
+      l = take_whole(holder);
+      if (!l) {
+        ctx.busy = cmd + " needs the shop to itself, and " + holder +
+                   " is running in this directory; leave it first";
+        return nullptr;
+      }
+    } else {
+      l = take();
+      if (!l) return nullptr;
+    }
+    // Held to the command's end, but for the manager code, whose lock goes with each check.
+    if (holds != Holds::kPerCheck) held = l;
+    return l;
   };
   if (row->tells_pending) ctx.pending_told = true;
   switch (row->start) {
     case Start::kAsIs:
       break;
     case Start::kRepairHere:
+      if (holds == Holds::kPerCheck) break;  // the lock is taken after each code is typed
       if ((shop::IsShop() || FileExists(kJournalFile)) && !shop::TakeLock(ctx)) return {1, false};
       break;
     case Start::kShopFirst:

@@ -28,10 +28,9 @@ int main(int argc, char** argv) {
     return real->devices();
   };
   ctx.read_secret = [](const std::string& prompt) { return vrn::ReadSecretLine(prompt); };
-  ctx.lock = []() -> std::shared_ptr<void> {
-    auto lock = std::make_shared<vrn::ProgramLock>();
-    if (!lock->Acquire()) return nullptr;
-    return lock;
+  ctx.lock = []() { return vrn::ProgramLock::Hold(false, vrn::ShopUser::kCommand); };
+  ctx.lock_whole = [](std::string& holder) {
+    return vrn::ProgramLock::Hold(true, vrn::ShopUser::kCommand, &holder);
   };
   const vrn::shop::ShopOutcome outcome = vrn::RunCommand(args, ctx);
   // A command that opens a shop (demo) shows its menu only on a terminal: run from a script,

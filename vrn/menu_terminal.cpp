@@ -1,6 +1,6 @@
-// The menu on the real terminal and devices. Unlike the three programs it takes the lock of the
-// data directory only while its maintenance screens are open, so a second terminal may show the
-// menu of the same shop.
+// The menu on the real terminal and devices. It takes the whole shop (the run lock exclusive)
+// only while its maintenance screens are open, the run lock shared for each check of the manager
+// code, and each command of the back office takes its own (see RunCommand).
 #include "platform/posix/run.h"
 #include "vrn/commands.h"
 #include "vrn/menu/menu.h"
@@ -14,7 +14,10 @@ int RunMenuOnTerminal() {
       auto lock = std::make_shared<ProgramLock>();
       if (!lock->Acquire()) return nullptr;
       return lock;
-    }, [](const std::vector<std::string>& args, shop::ShopContext& ctx) { return RunCommand(args, ctx).exit_code; });
+    }, [](const std::vector<std::string>& args, shop::ShopContext& ctx) {
+      ctx.lock_whole = [](std::string& holder) { return ProgramLock::Hold(true, ShopUser::kCommand, &holder); };
+      return RunCommand(args, ctx).exit_code;
+    }, [](std::string& holder) { return ProgramLock::Hold(true, ShopUser::kCommand, &holder); });
   });
 }
 

@@ -217,7 +217,10 @@ int ExportCommand(const std::vector<std::string>& args, ShopContext& ctx, bool i
   auto lock = TakeLock(ctx);
   if (!lock) return 1;
   history::CommandOutput out(file, ctx.out);
-  out.Buffer() = items ? ExportItemsText() : ExportClientsText();
+  {
+    ReadingStep step;  // the records as the last step left them; written out after
+    out.Buffer() = items ? ExportItemsText() : ExportClientsText();
+  }
   out.Finish();
   return 0;
 }

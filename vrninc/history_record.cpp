@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "numtext/numtext.h"
+#include "platform/devices.h"
 #include "platform/files.h"
 #include "vrninc/columns.h"
 
@@ -422,6 +423,10 @@ std::string CommentEntryText(std::string_view date, std::string_view comment) {
   return std::string(date).append(kCommentGap).append(comment).append(kCrLf);
 }
 
+std::string VoidTicketEntryText(std::string_view date, std::string_view time, int64_t ticket) {
+  return CommentEntryText(date, "TICKET " + std::to_string(ticket) + " VOID " + std::string(time));
+}
+
 int DateKey(std::string_view d) {
   if (d.size() != 10 || d[2] != '-' || d[5] != '-' || !Digits(d.substr(0, 2)) ||
       !Digits(d.substr(3, 2)) || !Digits(d.substr(6, 4)))
@@ -440,7 +445,14 @@ void ScanHistory(const std::string& path, const std::function<bool(const History
                  const std::function<void(const DamagedRun&)>& on_damage) {
   DiskFile f = DiskFile::Open(path, DiskFile::Mode::kRead);
   EntryReader reader(on_entry, on_damage);
-  int64_t size = f.Size();  // what is read: entries appended while the walk runs are left out
+  // What is read: the file as the last step left it (its length taken under the step lock, so no
+  // entry half appended by another program is in it); entries appended while the walk runs are
+  // left out, and the walk itself holds no lock (a print or a full pipe may make it wait).
+  int64_t size = 0;
+  {
+    StepLock step;
+    size = f.Size();
+  }
   int64_t read_to = 0;  // file offset up to which the file has been read into buf
   std::string buf;      // bytes read but not yet cut into lines
   size_t at = 0;        // start of the next line in buf

@@ -62,6 +62,9 @@ std::string TicketRecordText(const TicketRecord& r);
 inline constexpr size_t kCommentEntryWidth = 65;
 // The bytes of a comment entry: its date and the comment as typed (it may be all blanks).
 std::string CommentEntryText(std::string_view date, std::string_view comment);
+// The comment entry of a ticket number printed for a sale that was never recorded, where the
+// number cannot be given back (a later one is taken): "TICKET 12 VOID 14:03:22", dated.
+std::string VoidTicketEntryText(std::string_view date, std::string_view time, int64_t ticket);
 
 // One whole entry of the file, its texts as code page 437 bytes. A comment entry has only its
 // date and comment; the record fields stay empty.

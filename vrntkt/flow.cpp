@@ -9,6 +9,7 @@
 #include "toolkit/screens.h"
 #include "toolkit/startup.h"
 #include "toolkit/colors.h"
+#include "vrntkt/recording.h"
 #include "vrntkt/completion.h"
 #include "vrntkt/program.h"
 #include "vrntkt/steps.h"
@@ -42,6 +43,10 @@ Step NewTicket(TicketProgram& p) {
   Session& s = p.s;
   Ticket& t = p.t;
   s.CloseAllFiles();
+  // A number printed for a sale that was not recorded is given back or told void; the settings
+  // are taken afresh, as another program may have changed them since the last ticket.
+  SettleTicketNumber(p);
+  ReadCompanyOnce(s);
   s.Normal();
   s.scr.ResetWindow();
   s.scr.Clear();

@@ -2,6 +2,7 @@
 // shop keeps no history) and every free comment typed at the stock number prompt, in the layout
 // of the history record (vrninc/history_record.h). Each entry is built whole and appended in
 // one write, so a failing disk never leaves half a ticket in the log.
+#include "platform/devices.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/journal.h"
@@ -19,6 +20,7 @@ void AppendToHistory(const std::string& text) {
   // One step of the journal: a disk that fills in the middle leaves no half entry for the next
   // one to be appended after.
   ChangeSet step("COMMENT IN THE HISTORY");
+  ReadingStep lock;  // the end of the file as it is when the step is made
   const int64_t at =
       FileExists(kHistoryFile) ? DiskFile::Open(kHistoryFile, DiskFile::Mode::kRead).Size() : 0;
   step.Append(kHistoryFile, at, text);

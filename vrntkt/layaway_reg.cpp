@@ -10,6 +10,7 @@
 // by the next step or start.
 #include <cstdint>
 
+#include "platform/devices.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/journal.h"
@@ -101,6 +102,7 @@ Registration RegistrationOf(TicketProgram& p, const std::string& due_date) {
 }
 
 void WriteLayaway(TicketProgram& p, const std::string& due_date, ChangeSet& step) {
+  ReadingStep lock;  // the free slot and the counts as they are when the step is made
   const Registration g = RegistrationOf(p, due_date);
   StageRecord(step, kClientsFile, g.slot, g.client);
   StageRecord(step, kTempFile, g.entry_no, g.entry);
@@ -129,6 +131,7 @@ std::string RegistrationName(const Sale& sale) {
 // complete, the ticket stays named at the next start, where it can still be dropped.
 void DeclineRegistration(const Sale& sale) {
   ChangeSet step("NO LAYAWAY FOR TICKET " + TicketNumber(sale));
+  ReadingStep lock;
   if (!StagePendingRemoved(step, sale.TicketNo)) return;
   try {
     step.Commit();

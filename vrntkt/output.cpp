@@ -305,7 +305,9 @@ Step CompleteSale(TicketProgram& p) {
   const Step after_comments = AskCommentLines(p);
   if (after_comments != Step::CompleteSale) return after_comments;
 
-  // From the first printed character on there is no way back into the ticket.
+  // From the first printed character on there is no way back into the ticket; its number is
+  // taken then, kept from the other counters.
+  TakeTicketNumber(p);
   PrintTicketCopy(p, true);
   if (AskSecondCopy(p)) PrintTicketCopy(p, false);
   RecordSale(p);

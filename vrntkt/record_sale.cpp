@@ -12,6 +12,7 @@
 #include "numtext/numtext.h"
 #include "platform/files.h"
 #include "platform/journal.h"
+#include "vrninc/company.h"
 #include "vrninc/file_names.h"
 #include "vrninc/history_record.h"
 #include "vrninc/records.h"
@@ -67,7 +68,8 @@ CompanyTotals AddSaleToCompanyTotals(const Sale& sale, CompanyTotals c) {
     if (NumValue(c.GstPercent) > 0) sold = float(double(sold) - gst);
   }
 
-  c.LastTicketNo = sale.TicketNo;
+  // Another counter may have recorded a later number first.
+  if (NumValue(sale.TicketNo) > NumValue(c.LastTicketNo)) c.LastTicketNo = sale.TicketNo;
   Add(c.SalesTaxYTD, tax);
   Add(c.GstYTD, gst);
   for (std::string* f : {&c.SalesDaily, &c.SalesWTD, &c.SalesMTD, &c.SalesYTD}) Add(*f, total);
@@ -274,7 +276,7 @@ void WriteSaleRecords(TicketProgram& p, const SaleRecords& r) {
   // The history record, the company totals, the items, the client and the ledger link are one
   // step of the crash journal: stored whole, or (stopped before the journal is complete) not at
   // all, when the sale counts as one that failed at the printer and its number is used again.
-  std::string number = Trimmed(r.Company.LastTicketNo);
+  std::string number = Trimmed(p.sale.TicketNo);
   number.erase(0, number.find_first_not_of(' '));
   ChangeSet step("SALE OF TICKET " + number);
   if (!r.History.empty()) {
@@ -291,6 +293,7 @@ void WriteSaleRecords(TicketProgram& p, const SaleRecords& r) {
   // The totals in memory follow the files: they hold the sale once its journal is complete.
   auto taken = [&] {
     s.cmp = r.Company;
+    p.number.Release();  // recorded: the number is the files' now
     p.t.TaxStateIndex = 0;
     if (r.ClientWritten) {
       p.t.ClientRecordNo = 0;
@@ -310,9 +313,48 @@ void WriteSaleRecords(TicketProgram& p, const SaleRecords& r) {
 
 void RecordSale(TicketProgram& p) {
   Session& s = p.s;
+  // One step against the other counters: the records the sale changes, the company totals among
+  // them, are read again under the step lock and written before it is given back.
+  ReadingStep lock;
+  ReadCompanyTotals(s.cmp);
   const SaleFiles before = ReadSaleFiles(s, p.sale);
   SaleContext at{s.cmp, s.Date(), s.Time(), p.t.CommentLine1, p.t.CommentLine2};
   WriteSaleRecords(p, RecordsOfSale(p.sale, at, before));
+}
+
+void TakeTicketNumber(TicketProgram& p) {
+  ReadingStep lock;
+  CompanyTotals now = p.s.cmp;
+  ReadCompanyTotals(now);
+  const int64_t n = p.number.Take(int64_t(NumValue(now.LastTicketNo)) + 1);
+  p.sale.TicketNo = NumText(double(n));
+}
+
+void SettleTicketNumber(TicketProgram& p) {
+  const int64_t n = p.number.Number();
+  if (n == 0) return;
+  ReadingStep lock;
+  CompanyTotals now = p.s.cmp;
+  ReadCompanyTotals(now);
+  // Still the last number taken: the next ticket prints it again, as with one counter.
+  if (NumValue(now.LastTicketNo) < double(n) && !p.number.OthersAbove()) {
+    p.number.Release();
+    return;
+  }
+  // Told void and counted as used: the last number on file is raised to it in the same step, as
+  // every counter takes the number after that one (a number told void and printed again for
+  // another sale would be two tickets of one number on paper).
+  ChangeSet step("TICKET " + std::to_string(n) + " VOID");
+  const int64_t at =
+      FileExists(kHistoryFile) ? DiskFile::Open(kHistoryFile, DiskFile::Mode::kRead).Size() : 0;
+  step.Append(kHistoryFile, at, VoidTicketEntryText(p.s.Date(), p.s.Time(), n));
+  if (NumValue(now.LastTicketNo) < double(n)) {
+    now.LastTicketNo = NumText(double(n));
+    StageCompanyTotals(step, now);
+  }
+  step.Commit();
+  p.s.cmp = now;  // the totals in memory follow the files
+  p.number.Release();
 }
 
 }  // namespace vrn::ticket

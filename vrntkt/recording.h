@@ -82,7 +82,17 @@ SaleFiles ReadSaleFiles(Session& s, const Sale& sale);
 // memory as they were; a failure after it leaves the journal to finish the sale.
 void WriteSaleRecords(TicketProgram& p, const SaleRecords& records);
 
-// The whole recording of the ticket's sale: read, work out, write.
+// The whole recording of the ticket's sale, under the step lock: read, work out, write. The
+// company totals in memory are read again first: other counters may have recorded since.
 void RecordSale(TicketProgram& p);
+
+// Takes the ticket's number as the first copy begins to print: the next after the last one
+// recorded that no other counter holds (the same as the totals showed, with one counter).
+void TakeTicketNumber(TicketProgram& p);
+
+// A number taken for a sale that was not recorded (the printer, F1, a failure): given back when
+// it is still the last one taken, or else told in the history as "TICKET n VOID" (a comment
+// entry with the date and time), so that no number on paper is missing without a word.
+void SettleTicketNumber(TicketProgram& p);
 
 }  // namespace vrn::ticket

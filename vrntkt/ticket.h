@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "platform/devices.h"
 #include "vrninc/records.h"
 
 #include "toolkit/session.h"
@@ -84,6 +85,9 @@ struct TicketProgram {
   LineEntry line;               // the line being entered
   Sale sale;                    // the ticket's sale, made when item entry ends
   OpenFiles item_files;         // the inventory and its index while the lines are entered
+  // The number of the ticket being printed, kept from the other counters from the first copy
+  // until its sale is recorded or given up.
+  NumberHold number;
 };
 
 }  // namespace vrn::ticket

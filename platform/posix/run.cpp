@@ -54,10 +54,15 @@ void TellAndWait(const std::string& text) {
 }  // namespace
 
 int RunInteractive(const char* name, std::function<int(Console&, Devices&)> body) {
+  const std::string n = name;
+  const ShopUser who = n == "VRNTKT"    ? ShopUser::kTicket
+                       : n == "VRNREPT" ? ShopUser::kReport
+                       : n == "LAYAWAY" ? ShopUser::kLayaway
+                                        : ShopUser::kCommand;
   ProgramLock lock;
   try {
-    if (!lock.Acquire()) {
-      TellAndWait("Another program of the system is running in this directory.");
+    if (!lock.Acquire(who)) {
+      TellAndWait("A command that needs the shop to itself is running here.");
       return 1;
     }
   } catch (const Failure& f) {

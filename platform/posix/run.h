@@ -22,11 +22,13 @@ namespace vrn {
 // Runs body with a Console on the terminal (TerminalDisplay) and the real devices (RealDevices,
 // configured from the environment), and returns body's result as the exit status.
 //
-// Before anything else it takes the lock "VRN.LCK" of the current directory. When another
-// program of the system holds it, it writes "Another program of the system is running in this
-// directory. Press a key." on one line of the standard error stream, waits for a key (when
-// standard input is a terminal), touches no other file and returns 1. A lock file that cannot be made (the directory
-// may not be written) is told the same way with its reason, also returning 1.
+// Before anything else it takes the run lock of the current directory shared (ProgramLock), as
+// the kind of program its name says (VRNTKT, VRNREPT, LAYAWAY), so any number of programs run side
+// by side. When a command that needs the shop to itself (init --force, restore, settings --repair)
+// holds it, it writes "A command that needs the shop to itself is running here. Press a key."
+// on one line of the standard error stream, waits for a key (when standard input is
+// a terminal), touches no other file and returns 1. A lock file that cannot be made (the
+// directory may not be written) is told the same way with its reason, also returning 1.
 //
 // It returns 1 with a one-line message when there is no usable terminal or when an environment
 // setting is malformed (VRN_CLOCK), and 2 with a message when body lets an exception escape (a
@@ -38,8 +40,7 @@ int RunInteractive(const char* name, std::function<int(Console&, Devices&)> body
 // Whether standard input and output are both a terminal, as RunOnTerminal needs them.
 bool OnTerminal();
 
-// The same without the lock, for the menu, which changes no file: a second terminal may show the
-// menu of the same shop.
+// The same without the run lock (the menu takes it itself, as a program of VRN).
 int RunOnTerminal(const char* name, std::function<int(Console&, Devices&)> body);
 
 }  // namespace vrn

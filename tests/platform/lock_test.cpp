@@ -1,6 +1,7 @@
-// The single-program lock on VRN.LCK: a second holder in another process (or another lock in
-// the same one) is refused while the first lives; the lock is free again when its holder ends or
-// replaces itself by exec; and a program that finds the lock taken says so and touches no file.
+// The locks of VRN.LCK: any number of programs hold the run lock side by side, a command that
+// needs the shop to itself is refused while one does (told which kind) and keeps every other out;
+// the step lock lets one holder at a time through; every lock is free again when its holder ends
+// or replaces itself by exec; and a program refused says so and touches no file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -24,24 +25,66 @@ using testing::InChild;
 using testing::ScopedEnv;
 using testing::TempShopDir;
 
+// 0: the child got the shop to itself; 3: another program holds the run lock.
 int TryLockInChild() {
   return InChild([] {
     ProgramLock lock;
-    return lock.Acquire() ? 0 : 3;
+    return lock.AcquireWhole() ? 0 : 3;
   });
 }
 
-TEST(ProgramLockTest, SecondProcessIsRefusedWhileHeld) {
+TEST(ProgramLockTest, ProgramsRunSideBySideAndKeepTheWholeShopOut) {
   TempShopDir dir;
   {
-    ProgramLock lock;
-    ASSERT_TRUE(lock.Acquire());
+    ProgramLock ticket, report;
+    ASSERT_TRUE(ticket.Acquire(ShopUser::kTicket));
+    ASSERT_TRUE(report.Acquire(ShopUser::kReport));  // a second program beside the first
     EXPECT_EQ(TryLockInChild(), 3);
-    ProgramLock second;  // another program in this same process is refused as well
-    EXPECT_FALSE(second.Acquire());
-    EXPECT_TRUE(lock.Acquire());  // asking again while holding it is no failure
+    ProgramLock whole;  // the whole shop is refused in this same process as well
+    std::string holder;
+    EXPECT_FALSE(whole.AcquireWhole(&holder));
+    EXPECT_EQ(holder, "the ticket program (VRNTKT)");
+    EXPECT_TRUE(ticket.Acquire());  // asking again while holding it is no failure
   }
-  EXPECT_EQ(TryLockInChild(), 0);  // free once the holder is gone
+  EXPECT_EQ(TryLockInChild(), 0);  // free once the holders are gone
+  ProgramLock whole;
+  ASSERT_TRUE(whole.AcquireWhole());
+  // While a command has the shop to itself no program starts.
+  EXPECT_EQ(InChild([] {
+              ProgramLock lock;
+              return lock.Acquire(ShopUser::kLayaway) ? 0 : 3;
+            }),
+            3);
+}
+
+// The step lock: a second process waits until the first gives it back; nested holds in one
+// process take it once.
+TEST(ProgramLockTest, StepLockLetsOneHolderThroughAtATime) {
+  TempShopDir dir;
+  ProgramLock run;
+  ASSERT_TRUE(run.Acquire(ShopUser::kTicket));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    StepLock step;
+    StepLock nested;  // no wait on its own lock
+    char c = 'x';
+    if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+    ::usleep(300 * 1000);
+    ::_exit(StepLock::Held() ? 0 : 1);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  {
+    StepLock step;  // waits for the child's step to end
+    EXPECT_GE(StepLock::LongestWaitMicros(), 100 * 1000);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
 }
 
 TEST(ProgramLockTest, FreedWhenHolderDiesWithoutCleanup) {
@@ -85,13 +128,13 @@ TEST(ProgramLockTest, ExecOfTheNextProgramReleasesIt) {
             0);
 }
 
-// A program started while the lock is held: one line saying why, exit status 1, and no file of
+// A program started while a command has the shop to itself: one line saying why, exit status 1, and no file of
 // the data directory made or changed (standard input is no terminal, so no key is awaited).
 TEST(ProgramLockTest, ProgramRefusedWhileAnotherRuns) {
   TempShopDir dir;
   dir.Write("VRN.CMP", "KEEP\r\n");
   ProgramLock lock;
-  ASSERT_TRUE(lock.Acquire());
+  ASSERT_TRUE(lock.AcquireWhole());  // a restore, say
   int err[2];
   ASSERT_EQ(::pipe(err), 0);
   pid_t pid = ::fork();
@@ -113,7 +156,7 @@ TEST(ProgramLockTest, ProgramRefusedWhileAnotherRuns) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(message,
-            "Another program of the system is running in this directory. Press a key.\n");
+            "A command that needs the shop to itself is running here. Press a key.\n");
   std::set<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     names.insert(e.path().filename().string());

@@ -333,7 +333,7 @@ TEST_F(TerminalE2e, SuspendThenRedrawsWholeScreenAndKeysStillDecode) {
 TEST_F(TerminalE2e, ExecOfMainSystemLeavesNothingAndHandsOnTheLock) {
   dir_.Write("main.sh",
              "#!/bin/sh\n"
-             "if flock -n VRN.LCK true; then echo MAIN RUNNING LOCK=free; "
+             "if " LOCK_PROBE "; then echo MAIN RUNNING LOCK=free; "
              "else echo MAIN RUNNING LOCK=held; fi\n");
   std::string main = dir_.path() + "/main.sh";
   ::chmod(main.c_str(), 0755);
@@ -424,12 +424,12 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Refused by the lock: one line, a key, and no file touched
 
 TEST_F(TerminalE2e, LockHeldByAnotherProgramGivesOneLineAndWaitsForAKey) {
-  ProgramLock lock;  // this test stands for the program already running in the directory
-  ASSERT_TRUE(lock.Acquire());
+  ProgramLock lock;  // this test stands for a restore running in the directory
+  ASSERT_TRUE(lock.AcquireWhole());
   TmuxSession t(80, 25, dir_.path(), ProbeCommand("TERM=tmux-256color"));
   ASSERT_TRUE(t.Started());
   const std::string line =
-      "Another program of the system is running in this directory. Press a key.";
+      "A command that needs the shop to itself is running here. Press a key.";
   ASSERT_TRUE(t.WaitFor([&](const std::string& s) { return Trimmed(s) == line; })) << t.Capture();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(Trimmed(t.Capture()), line);  // still waiting for the key

@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "maint_fixture.h"
+#include "platform/devices.h"
 #include "platform/files.h"
 #include "vrn/commands.h"
 #include "vrn/menu/menu.h"
@@ -143,7 +144,8 @@ class OfficeTest : public maint::testing::MaintTest {
       ++locks_taken;
       if (locked) return nullptr;
       return std::make_shared<int>(0);
-    }, [](const std::vector<std::string>& args, ShopContext& ctx) { return RunCommand(args, ctx).exit_code; });
+    }, [](const std::vector<std::string>& args, ShopContext& ctx) { return RunCommand(args, ctx).exit_code; },
+                  whole);
     run.bells = s.scr.Bells();
     run.keys_left = display.KeysLeft();
     return run;
@@ -169,6 +171,7 @@ class OfficeTest : public maint::testing::MaintTest {
     return {code, out.str(), err.str()};
   }
   int locks_taken = 0;
+  menu::WholeLockTaker whole;  // the whole shop for M; none: the run lock's taker
 };
 
 // close-day with a count: the report ends with it, VRN.CSH keeps the float for the next close,
@@ -422,6 +425,60 @@ TEST_F(OfficeTest, ManagerCodeFromTheMaintenanceScreens) {
   run = RunMenu(Keys({"B", "CODE1", kEnter, "CODE9", kEnter, F(1)}));
   EXPECT_TRUE(run.Showed("WRONG CODE: 2 TRIES LEFT"));
   EXPECT_TRUE(run.Showed("END OF DAY (CASH COUNT, CLOSE)"));
+}
+
+// The maintenance screens write records they read when they showed them, so they have the shop
+// to themselves: refused while a ticket program runs, naming it (they opened beside counters and
+// wrote over the counters' changes), and open once it has ended.
+TEST_F(OfficeTest, MaintenanceRefusedWhileACounterRuns) {
+  whole = [](std::string& holder) { return ProgramLock::Hold(true, ShopUser::kCommand, &holder); };
+  const std::string dat = Read("VRN.DAT");
+  {
+    ProgramLock counter;
+    ASSERT_TRUE(counter.Acquire(ShopUser::kTicket));
+    MenuRun run = RunMenu(Keys({"M"}));
+    EXPECT_TRUE(run.Showed("M NEEDS THE SHOP TO ITSELF, BUT THE TICKET PROGRAM (VRNTKT) IS RUNNING HERE."));
+    EXPECT_FALSE(run.Showed("INVENTORY AND CLIENT MAINTENANCE"));
+  }
+  MenuRun run = RunMenu(Keys({"M", F(1)}));
+  EXPECT_TRUE(run.Showed("INVENTORY AND CLIENT MAINTENANCE"));
+  EXPECT_EQ(Read("VRN.DAT"), dat);
+}
+
+// The manager code is typed with no lock of the shop held (settings --manager-code held the
+// shop and the step lock while it waited for the keys, stopping every counter); the lock is taken
+// for the check and the change only.
+TEST_F(OfficeTest, ManagerCodeIsTypedWithNoLockHeld) {
+  int held = 0, taken = 0;
+  auto run = [&](std::vector<std::string> secrets, std::vector<std::string> args) {
+    args.insert(args.begin(), "VRN");
+    std::ostringstream out, err;
+    ShopContext ctx{out, err, "/nonexistent", [this] { return dev.devices(); }, [&]() -> std::shared_ptr<void> {
+                      ++held;
+                      ++taken;
+                      return std::shared_ptr<int>(new int(0), [&](int* p) {
+                        --held;
+                        delete p;
+                      });
+                    }};
+    size_t next = 0;
+    ctx.read_secret = [&](const std::string& prompt) -> std::optional<std::string> {
+      EXPECT_EQ(held, 0) << "the shop is held while \"" << prompt << "\" waits for keys";
+      EXPECT_FALSE(StepLock::Held()) << prompt;
+      if (next == secrets.size()) return std::nullopt;
+      return secrets[next++];
+    };
+    const int code = RunCommand(args, ctx).exit_code;
+    EXPECT_EQ(next, secrets.size());
+    return code;
+  };
+  EXPECT_EQ(run({"SECRET42", "SECRET42"}, {"settings", "--manager-code"}), 0);
+  EXPECT_TRUE(ManagerCodeSet());
+  EXPECT_EQ(run({"SECRET42", "CODE9999", "CODE9999"}, {"settings", "--manager-code"}), 0);
+  EXPECT_EQ(run({"CODE9999"}, {"settings", "--manager-code", ""}), 0);
+  EXPECT_FALSE(ManagerCodeSet());
+  EXPECT_EQ(held, 0);
+  EXPECT_GE(taken, 4);  // each check and each change under the lock
 }
 
 // The history's F4 print asks for the code when one is set: a wrong code prints nothing, the

@@ -452,7 +452,7 @@ TEST_F(BackupTest, NeitherWhileAnotherProgramRuns) {
                           []() -> std::shared_ptr<void> { return nullptr; }};
     std::vector<std::string> args = {"VRN", cmd, cmd == std::string("backup") ? bk + "2" : kArchive};
     EXPECT_EQ(RunCommand(args, ctx).exit_code, 1);
-    EXPECT_NE(err.str().find("another program of the system is running"), std::string::npos);
+    EXPECT_NE(err.str().find("a command that needs the shop to itself is running"), std::string::npos);
   }
   EXPECT_EQ(Files(), before);
   EXPECT_FALSE(fs::exists(bk + "2"));

@@ -8,9 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 
+#include "platform/devices.h"
+#include "platform/files.h"
 #include "shop_fixture.h"
+#include "vrninc/history_record.h"
 
 namespace vrn::shop::testing {
 namespace {
@@ -153,18 +157,77 @@ TEST_F(BinaryTest, APrinterNobodyReadsIsNotReadyAndNothingChanges) {
   std::filesystem::current_path("..");
 }
 
-TEST_F(BinaryTest, AProgramRunningInTheShopStopsAChange) {
+// While a ticket program runs, every command that changes the shop is refused, naming it, and
+// changes nothing (a change made beside a counter wrote records read before the counter's step);
+// the commands that only read run beside it. Once it has ended the changes run again.
+TEST_F(BinaryTest, WhileACounterRunsOnlyTheReadingCommandsRun) {
+  ASSERT_EQ(Vrn("demo shop").code, 0);
+  std::filesystem::current_path("shop");
+  Write("VRN.HST", CommentEntryText("03-15-2024", "OPENING DAY"));
+  Write("clients.csv", "name\nNEW CLIENT\n");
+  std::optional<ProgramLock> ticket;
+  ticket.emplace();
+  ASSERT_TRUE(ticket->Acquire(ShopUser::kTicket));  // as a running ticket program holds it
+  const std::string dat = Read("VRN.DAT"), cmp = Read("VRN.CMP"), cli = Read("VRN.CLI");
+  struct Case {
+    const char* args;
+    bool beside;  // runs beside the counter
+  };
+  for (const Case& c : {Case{"settings --name BESIDE", false}, {"settings", false},
+                        {"item-add --stock-no NEW --description NEW --dept A", false},
+                        {"receive A0101 2", false}, {"client-add --name NEW", false},
+                        {"import-clients clients.csv", false}, {"close-day", false},
+                        {"settings --repair", false}, {"init --force", false},
+                        {"restore ../none.tar.gz", false}, {"set-aside-journal", false},
+                        {"history", true}, {"export-history", true}, {"export-items", true},
+                        {"export-clients", true}, {"backup ../bk", true}, {"backup --list ../bk", true},
+                        {"layaway-pending", true}}) {
+    SCOPED_TRACE(c.args);
+    Result r = Vrn(c.args);
+    const std::string args = c.args;
+    if (c.beside) {
+      EXPECT_EQ(r.code, 0) << r.err;
+    } else {
+      EXPECT_EQ(r.code, 1);
+      EXPECT_NE(r.err.find(args.substr(0, args.find(' ')) +
+                           " needs the shop to itself, and the ticket program (VRNTKT) is running"),
+                std::string::npos)
+          << r.err;
+    }
+  }
+  EXPECT_EQ(Read("VRN.DAT"), dat);
+  EXPECT_EQ(Read("VRN.CMP"), cmp);
+  EXPECT_EQ(Read("VRN.CLI"), cli);
+  ticket.reset();
+  EXPECT_EQ(Vrn("settings --name FREE").code, 0);  // the shop is free again
+  EXPECT_EQ(Vrn("settings --repair").code, 0);
+  std::filesystem::current_path("..");
+}
+
+// A command that prints beside the counters holds no step lock while its printer takes its
+// time: a counter's step goes on meanwhile (history --print held every counter until the
+// printer was done).
+TEST_F(BinaryTest, APrintBesideTheCountersKeepsNoStepWaiting) {
   ASSERT_EQ(Vrn("init").code, 0);
-  std::string before = Read("VRN.CMP");
-  int fd = ::open("VRN.LCK", O_RDWR | O_CREAT, 0666);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);  // as a running ticket program holds it
-  Result r = Vrn("settings --name LOCKED");
-  ::close(fd);
-  EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("another program of the system is running"), std::string::npos) << r.err;
-  EXPECT_EQ(Read("VRN.CMP"), before);
-  EXPECT_EQ(Vrn("settings --name FREE").code, 0);  // the lock is free again
+  Write("VRN.HST", CommentEntryText("03-15-2024", "OPENING DAY"));
+  ProgramLock counter;
+  ASSERT_TRUE(counter.Acquire(ShopUser::kTicket));
+  // The printer command says it has begun, then takes three seconds before it takes the bytes.
+  const std::string vrn = std::string("'") + VRN_BINARY + "'";
+  ASSERT_EQ(std::system(("(VRN_PRINTER='|touch started; sleep 3; cat >printed' VRN_PRINTER_WAIT=30 " + vrn +
+                         " history --print >print.out 2>print.err </dev/null; echo $? >print.rc) &")
+                            .c_str()),
+            0);
+  for (int i = 0; i < 2000 && !PathExists("started"); ++i) ::usleep(5000);
+  ASSERT_TRUE(PathExists("started"));
+  {
+    StepLock step;  // the counter's step: waits only while another step holds the lock
+    EXPECT_FALSE(PathExists("printed")) << "the step waited for the printer";
+  }
+  for (int i = 0; i < 2000 && !PathExists("print.rc"); ++i) ::usleep(5000);
+  ::usleep(50 * 1000);  // the exit code written whole
+  EXPECT_EQ(Read("print.rc"), "0\n") << Read("print.err");
+  EXPECT_NE(Read("printed").find("OPENING DAY"), std::string::npos);
 }
 
 }  // namespace

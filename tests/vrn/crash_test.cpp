@@ -118,7 +118,7 @@ TEST_F(CrashLoop, ReadOnlyCommandsRepairFirstAndWaitForTheLock) {
   ShopContext ctx{out, err, program_dir_, [this] { return dev.devices(); },
                   [] { return std::shared_ptr<void>(); }};
   EXPECT_EQ(RunCommand({"VRN", "export-clients"}, ctx).exit_code, 1);
-  EXPECT_NE(err.str().find("another program of the system is running"), std::string::npos);
+  EXPECT_NE(err.str().find("a command that needs the shop to itself is running"), std::string::npos);
   EXPECT_EQ(out.str(), "");
 }
 

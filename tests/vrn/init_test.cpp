@@ -481,7 +481,7 @@ TEST_F(InitTest, ALockHeldElsewhereStopsAChange) {
                   [] { return std::shared_ptr<void>(); }};
   ShopOutcome o = RunCommand({"VRN", "settings", "--name", "LOCKED"}, ctx);
   EXPECT_EQ(o.exit_code, 1);
-  EXPECT_NE(err.str().find("another program of the system is running"), std::string::npos);
+  EXPECT_NE(err.str().find("a command that needs the shop to itself is running"), std::string::npos);
   EXPECT_EQ(Read("VRN.CMP"), before);
 }
 

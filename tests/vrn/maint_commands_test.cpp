@@ -292,14 +292,14 @@ TEST_P(Commands, WriteExactlyWhatTheyChange) {
 INSTANTIATE_TEST_SUITE_P(Maint, Commands, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The lock: while another program of the system runs, no command changes anything.
+// The lock: while a command has the shop to itself, no other command changes anything.
 TEST_F(MaintTest, CommandsRefuseWhileAnotherProgramHoldsTheLock) {
   locked = true;
   for (std::vector<std::string> args : {std::vector<std::string>{"item", "100", "--price1", "1"},
                                         {"receive", "100", "5"}, {"client-delete", "1"}}) {
     CommandRun r = Run(args);
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("another program"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("needs the shop to itself"), std::string::npos) << r.err;
   }
   ExpectFiles(Model{});
 }

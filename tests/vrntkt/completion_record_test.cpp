@@ -80,21 +80,33 @@ TEST(CompanyTotals, DepartmentOutsideTheTableCountsOnlyAsCost) {
   EXPECT_EQ(changed.at(6), " 1.3");  // .8 + .5; the line without a department adds nothing
 }
 
-TEST(CompanyTotals, InMemoryTotalsAreTheMasterBetweenSales) {
+// The totals on file, not a copy in memory, are what each sale adds to and takes its number from:
+// a sale whose journal was whole when it failed is finished before the next sale reads the files,
+// and a copy in memory gone stale (another counter recorded since) loses nothing.
+TEST(CompanyTotals, EachSaleAddsToTheTotalsOnFile) {
   Shop shop;
   FillStandardTicket(shop.p);
   const std::string cmp_before = shop.dir.Read("VRN.CMP");
   faults::Arm(FileOp::kRename, 1, FailureKind::kDiskFull);  // "VRN.CMP" cannot be put in place
   EXPECT_THROW(RecordSale(shop.p), Failure);
   faults::Disarm();
-  EXPECT_EQ(shop.dir.Read("VRN.CMP"), cmp_before);
-  EXPECT_EQ(shop.s.cmp.LastTicketNo, " 1001");  // the sale stays in memory
+  EXPECT_EQ(shop.dir.Read("VRN.CMP"), cmp_before);  // left in the journal
   shop.p.t = Ticket{};  // the next ticket
   FillStandardTicket(shop.p);
+  TakeTicketNumber(shop.p);
   RecordSale(shop.p);
-  const CompanyTotals c = CompanyOnDisk();
+  CompanyTotals c = CompanyOnDisk();
   EXPECT_EQ(c.LastTicketNo, " 1002");
   EXPECT_EQ(c.CashDaily, " 34.98");
+  shop.s.cmp.CashDaily = " 0";  // as a counter that last read the file before those sales
+  shop.s.cmp.LastTicketNo = " 1000";
+  shop.p.t = Ticket{};
+  FillStandardTicket(shop.p);
+  TakeTicketNumber(shop.p);
+  RecordSale(shop.p);
+  c = CompanyOnDisk();
+  EXPECT_EQ(c.LastTicketNo, " 1003");
+  EXPECT_EQ(c.CashDaily, " 52.47");
 }
 
 // Inventory: quantities and the four sold counters of each stocked line.

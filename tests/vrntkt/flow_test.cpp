@@ -270,9 +270,9 @@ TEST(NewTicket, StartsWithoutWhatThePreviousTicketHeld) {
   }
 }
 
-// The company totals are read once, before the first ticket: a file changed during the run does
-// not change the rates; a missing file leaves empty totals and the program runs on.
-TEST(Program, ReadsTheCompanyTotalsOnceAndLeavesThroughTheMainSystem) {
+// The settings are taken afresh at each new ticket: a file changed during a ticket changes the
+// rates from the next ticket on (another program may keep the settings while a counter runs).
+TEST(Program, TakesTheSettingsAtEachTicketAndLeavesThroughTheMainSystem) {
   TicketShop shop;
   bool rewritten = false;
   std::vector<std::string> taxes_shown;  // the sales tax row each time the output is asked
@@ -289,7 +289,7 @@ TEST(Program, ReadsTheCompanyTotalsOnceAndLeavesThroughTheMainSystem) {
   shop.Type(kToOutput + Keys({F(1), F(1), "Y"}) + kToOutput + Keys({F(1), F(1), "Y", "Q"}));
   EXPECT_THROW(RunTicketProgram(shop.s), vrn::testing::MainSystemStarted);
   EXPECT_TRUE(rewritten);
-  EXPECT_EQ(taxes_shown, (std::vector<std::string>{"SALESTAX        0.65", "SALESTAX        0.65"}));
+  EXPECT_EQ(taxes_shown, (std::vector<std::string>{"SALESTAX        0.65", "SALESTAX        1.00"}));
   EXPECT_EQ(shop.fakes.programs.main_starts, 1);
   EXPECT_EQ(shop.display.KeysLeft(), 0u);
   EXPECT_NE(shop.Dump().find("EXITING..."), std::string::npos);

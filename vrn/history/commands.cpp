@@ -8,6 +8,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "platform/screen.h"
 #include "vrn/history/backup.h"
 #include "vrn/history/history_file.h"
@@ -277,7 +278,11 @@ int BackupCommand(const std::vector<std::string>& args, shop::ShopContext& ctx) 
     if (!lock) return 1;
     Devices dev = ctx.devices();
     std::string unsound;
-    std::string path = WriteBackup(dir, *dev.clock, &unsound);
+    std::string path;
+    {
+      ReadingStep step;  // the files as the last step left them, no step of another program between
+      path = WriteBackup(dir, *dev.clock, &unsound);
+    }
     ctx.out << "Backed up the shop to " << path << ".\n";
     WarnUnsoundBackup("backup", unsound, ctx);
     return 0;

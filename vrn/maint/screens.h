@@ -10,7 +10,7 @@
 namespace vrn::maint {
 
 // The maintenance menu and its functions, until F1 or "Q" returns to the main menu. The caller
-// holds the single-program lock for the whole time. Printed lists go to s.printer.
+// has the whole shop for the whole time. Printed lists go to s.printer.
 void RunMaintenance(Session& s);
 
 }  // namespace vrn::maint

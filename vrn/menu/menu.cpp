@@ -11,6 +11,7 @@
 #include "vrn/history/history_screen.h"
 #include "vrn/maint/screens.h"
 #include "vrn/shop/manager_code.h"
+#include "vrn/shop/shop_text.h"
 #include "toolkit/colors.h"
 #include "vrninc/file_names.h"
 #include "vrninc/pending_layaway.h"
@@ -37,7 +38,8 @@ std::string DataDirectory() {
 // cannot open.
 struct MenuState {
   std::string message;  // why the last program or screen could not be started, or ""
-  LockTaker lock;       // the lock of the screens that change files
+  LockTaker lock;       // the run lock, for each check of the manager code
+  WholeLockTaker whole;  // the whole shop, for the screens that change files
   CommandRunner run;    // the commands of VRN, for the back office
 };
 
@@ -47,7 +49,12 @@ std::string Maintain(Session& s, const MenuState& m) {
   // The code is asked before the lock is taken: no wait for a key holds the shop.
   if (shop::Gate gate = shop::AskManagerCode(s, lock, "INVENTORY AND CLIENT MAINTENANCE"); !gate.open)
     return gate.message;
-  std::shared_ptr<void> held = lock ? lock() : std::make_shared<int>(0);
+  // The screens write records read when they were shown: no other program may change them
+  // meanwhile, so they have the shop to themselves.
+  std::string holder;
+  std::shared_ptr<void> held = m.whole ? m.whole(holder) : lock ? lock() : std::make_shared<int>(0);
+  if (!held && !holder.empty())
+    return shop::UpperCp437("M needs the shop to itself, but " + holder + " is running here.");
   if (!held) return "ANOTHER PROGRAM OF THE SYSTEM IS RUNNING IN THIS DIRECTORY; LEAVE IT FIRST.";
   maint::RunMaintenance(s);
   ReadColorFile(s);  // the settings screen may have changed the colour answer
@@ -176,7 +183,7 @@ void DrawMenu(Session& s, const std::string& message) {
   scr.Locate(24, 60);
 }
 
-int RunMenu(Session& s, const LockTaker& lock, const CommandRunner& run) {
+int RunMenu(Session& s, const LockTaker& lock, const CommandRunner& run, const WholeLockTaker& whole) {
   ReadColorFile(s);  // the shop's colours; monochrome when it has none
   // The charge tickets whose layaway registration never completed are named at the start, with a
   // pause, as every program names them at its own.
@@ -188,6 +195,7 @@ int RunMenu(Session& s, const LockTaker& lock, const CommandRunner& run) {
   MenuState m;
   m.lock = lock;
   m.run = run;
+  m.whole = whole;
   Step at = Step::kDraw;
   while (at != Step::kLeave) at = at == Step::kDraw ? Draw(s, m) : Choose(s, m);
   return 0;

@@ -37,7 +37,11 @@ void TellPendingLayaways(ShopContext& ctx) {
 int LayawayPendingCommand(const std::vector<std::string>& args, ShopContext& ctx) {
   if (!NeedShop(ctx)) return 1;
   if (args.size() == 2) {
-    const std::vector<PendingLayaway> list = ReadPendingLayaways();
+    std::vector<PendingLayaway> list;
+    {
+      ReadingStep step;
+      list = ReadPendingLayaways();
+    }
     if (list.empty()) {
       ctx.out << "No charge ticket is waiting for its layaway registration.\n";
       return 0;
@@ -55,15 +59,18 @@ int LayawayPendingCommand(const std::vector<std::string>& args, ShopContext& ctx
     return 1;
   }
   const std::string& ticket = args[3];
-  ChangeSet step("NO LAYAWAY FOR TICKET " + ticket.substr(0, 12));
-  if (ticket.empty() || ticket.find_first_not_of("0123456789 ") != std::string::npos ||
-      !StagePendingRemoved(step, ticket)) {
-    ctx.err << "VRN layaway-pending: ticket \"" << ticket
-            << "\" is not waiting for its layaway registration (VRN layaway-pending lists those "
-               "that are); nothing was changed\n";
-    return 1;
+  {
+    ReadingStep reading;  // the pending entries as they are when the step is made, beside the counters
+    ChangeSet step("NO LAYAWAY FOR TICKET " + ticket.substr(0, 12));
+    if (ticket.empty() || ticket.find_first_not_of("0123456789 ") != std::string::npos ||
+        !StagePendingRemoved(step, ticket)) {
+      ctx.err << "VRN layaway-pending: ticket \"" << ticket
+              << "\" is not waiting for its layaway registration (VRN layaway-pending lists those "
+                 "that are); nothing was changed\n";
+      return 1;
+    }
+    step.Commit();
   }
-  step.Commit();
   ctx.out << "Ticket " << ticket << " will not be registered as a layaway; it is no longer named.\n";
   return 0;
 }
@@ -75,8 +82,11 @@ int SetAsideJournalCommand(const std::vector<std::string>& args, ShopContext& ct
   }
   std::shared_ptr<void> held = ctx.lock ? ctx.lock() : std::make_shared<int>(0);
   if (!held) {
-    ctx.err << "VRN: another program of the system is running in this directory; leave it "
-               "first (nothing was changed)\n";
+    ctx.err << "VRN: "
+            << (ctx.busy.empty() ? std::string("another program of the system is running in this "
+                                               "directory; leave it first")
+                                 : ctx.busy)
+            << " (nothing was changed)\n";
     return 1;
   }
   const std::string step = StepOf(kJournalFile);

@@ -95,23 +95,32 @@ void StoreManagerCode(const std::string& code) {
       throw Failure(FailureKind::kDeviceIo, "the manager code's hash cannot be made (out of memory)");
     step.Replace(kManagerCodeFile, std::string(hash) + "\r\n");
   }
+  ReadingStep reading;  // the lock-out file as it is when the step is made
   StageLockout(step, {});
   if (!step.Empty()) step.Commit();
 }
 
 int64_t LockoutLeft(Clock& clock) { return Left(ReadLockout(), Now(clock)); }
 
+// The slow hash is checked outside the step lock; the count of wrong codes is read again and
+// stored as one reading step, so two screens checking codes at once count both.
 CodeCheck TryManagerCode(const std::string& typed, Clock& clock) {
   CodeCheck c;
-  Lockout l = ReadLockout();
   const int64_t now = Now(clock);
-  if (int64_t left = Left(l, now); left > 0) {
+  if (int64_t left = Left(ReadLockout(), now); left > 0) {
     c.locked_for = left;
     return c;
   }
   StartSodium();
   const std::string hash = StoredHash();
-  c.right = crypto_pwhash_str_verify(hash.c_str(), typed.data(), typed.size()) == 0;
+  const bool right = crypto_pwhash_str_verify(hash.c_str(), typed.data(), typed.size()) == 0;
+  ReadingStep reading;
+  Lockout l = ReadLockout();
+  if (int64_t left = Left(l, now); left > 0) {  // begun by another screen meanwhile
+    c.locked_for = left;
+    return c;
+  }
+  c.right = right;
   if (c.right) {
     if (l.wrong != 0 || l.until != 0) {
       ChangeSet step("RIGHT MANAGER CODE");

@@ -4,7 +4,8 @@
 // is never stored, shown or taken from a command line. Three wrong codes in a row lock those
 // functions for a minute; the count and the time are kept in "VRN.MGL", so leaving and starting
 // the program again does not end the lock-out. Every change of either file is a step of the crash
-// journal, made under the single-program lock, which is never held while a code is typed.
+// journal, the lock-out count read again and stored as one reading step, never while a code is
+// typed.
 #pragma once
 
 #include <cstdint>
@@ -31,13 +32,13 @@ bool ManagerCodeSet();
 std::string CheckNewCode(const std::string& code);
 
 // Sets the code (its hash replaces "VRN.MGR"), or with "" removes it; either ends a lock-out.
-// The caller holds the lock. Throws Failure when the hash cannot be made or the step fails.
+// The caller holds the run lock. Throws Failure when the hash cannot be made or the step fails.
 void StoreManagerCode(const std::string& code);
 
 // The seconds the code stays locked out from now; 0 when it may be typed.
 int64_t LockoutLeft(Clock& clock);
 
-// A typed code checked against "VRN.MGR", the caller holding the lock: a right code ends the
+// A typed code checked against "VRN.MGR", the caller holding the run lock: a right code ends the
 // count of wrong ones, a wrong one adds to it and the third in a row locks the code out.
 struct CodeCheck {
   bool right = false;

@@ -23,10 +23,16 @@ struct ShopContext {
   std::string program_dir;  // directory of the installed programs (LAYAWAY for "LAYAWAY.EXE")
   // The printer and clock, made only when a close needs them.
   std::function<Devices()> devices;
-  // Takes the single-program lock of the current directory and returns its holder (the lock is
-  // released when the last copy goes); empty when another program of the system holds it.
-  // Commands that change files take it first and let it go before they return.
+  // Takes the run lock of the current directory shared and returns its holder (the lock is
+  // released when the last copy goes); empty when a command that needs the shop to itself holds
+  // it. RunCommand puts in its place, for the command's run, the run lock exclusive (lock_whole)
+  // for a command that changes the shop, the shared one for one that reads beside the counters.
   std::function<std::shared_ptr<void>()> lock;
+  // Takes the run lock exclusive for a command that changes the shop; empty (refused) while
+  // another program runs, holder then naming which kind. None: lock as above (a test's shop).
+  std::function<std::shared_ptr<void>(std::string& holder)> lock_whole;
+  // Why the lock was refused, when it was ("" for the message of a command holding the shop).
+  std::string busy;
   // Set once the charge tickets waiting for their layaway registration have been named on err,
   // so that a command taking the lock more than once names them once.
   bool pending_told = false;

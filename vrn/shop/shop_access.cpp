@@ -38,8 +38,11 @@ bool NeedShop(ShopContext& ctx) {
 std::shared_ptr<void> TakeLock(ShopContext& ctx) {
   std::shared_ptr<void> held = ctx.lock ? ctx.lock() : std::make_shared<int>(0);
   if (!held) {
-    ctx.err << "VRN: another program of the system is running in this directory; leave it "
-               "first (nothing was changed)\n";
+    ctx.err << "VRN: "
+            << (ctx.busy.empty() ? std::string("a command that needs the shop to itself is running in "
+                                               "this directory; try again when it has ended")
+                                 : ctx.busy)
+            << " (nothing was changed)\n";
     return held;
   }
   try {

@@ -1,0 +1,215 @@
+// The locks of the data directory: the run lock, the step lock and the kind bytes, all byte
+// ranges of "VRN.LCK" taken with open-file-description locks (see platform/devices.h). Every
+// descriptor is closed on exec, so the program that replaces this one (the main system program)
+// takes its own locks; the kernel drops them when the program ends in any way.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "platform/devices.h"
+#include "platform/failure.h"
+
+namespace vrn {
+
+namespace {
+
+constexpr const char* kLockFile = "VRN.LCK";
+constexpr off_t kRunByte = 0;
+constexpr off_t kStepByte = 1;
+constexpr off_t kKindByte = 2;  // + the ShopUser's number
+constexpr int kKinds = 4;
+
+int OpenLockFile() {
+  int fd = ::open(kLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EACCES) fd = ::open(kLockFile, O_RDONLY | O_CLOEXEC);  // made by another user
+  if (fd < 0) ThrowErrno(errno, kLockFile);
+  return fd;
+}
+
+struct flock Range(short type, off_t at) {
+  struct flock l {};
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  l.l_start = at;
+  l.l_len = 1;
+  return l;
+}
+
+// Takes one byte's lock; false when another holds it in a conflicting way (wait: never).
+bool TakeByte(int fd, short type, off_t at, bool wait) {
+  struct flock l = Range(type, at);
+  while (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &l) != 0) {
+    int err = errno;
+    if (err == EINTR) continue;
+    if (!wait && (err == EAGAIN || err == EACCES)) return false;
+    ThrowErrno(err, kLockFile);
+  }
+  return true;
+}
+
+// Whether some other open file holds the byte in a way that keeps an exclusive lock out.
+bool HeldByOther(int fd, off_t at) {
+  struct flock l = Range(F_WRLCK, at);
+  if (::fcntl(fd, F_OFD_GETLK, &l) != 0) return false;
+  return l.l_type != F_UNLCK;
+}
+
+int step_fd = -1;
+int step_depth = 0;
+int run_locks = 0;  // run locks this process holds
+int64_t longest_wait_us = 0;
+
+}  // namespace
+
+const char* ShopUserName(ShopUser who) {
+  switch (who) {
+    case ShopUser::kTicket: return "the ticket program (VRNTKT)";
+    case ShopUser::kReport: return "the report program (VRNREPT)";
+    case ShopUser::kLayaway: return "the layaway program (LAYAWAY)";
+    case ShopUser::kCommand: break;
+  }
+  return "the menu or a command of VRN";
+}
+
+// A lock file that cannot be made or opened at all (a directory that may not be written) throws
+// Failure: that is not another program running.
+bool ProgramLock::Acquire(ShopUser who) {
+  if (fd_ >= 0) return true;
+  int fd = OpenLockFile();
+  try {
+    if (!TakeByte(fd, F_RDLCK, kRunByte, false)) {
+      ::close(fd);
+      return false;
+    }
+    TakeByte(fd, F_RDLCK, kKindByte + off_t(who), true);  // only ever exclusive for a moment's test
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  fd_ = fd;
+  ++run_locks;
+  return true;
+}
+
+bool ProgramLock::AcquireWhole(std::string* holder) {
+  if (fd_ >= 0) return true;
+  int fd = OpenLockFile();
+  try {
+    if (!TakeByte(fd, F_WRLCK, kRunByte, false)) {
+      if (holder) {
+        *holder = "a command that needs the shop to itself";
+        for (int k = 0; k < kKinds; ++k)
+          if (HeldByOther(fd, kKindByte + k)) {
+            *holder = ShopUserName(ShopUser(k));
+            break;
+          }
+      }
+      ::close(fd);
+      return false;
+    }
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  fd_ = fd;
+  ++run_locks;
+  return true;
+}
+
+ProgramLock::~ProgramLock() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  --run_locks;
+}
+
+// The step lock is taken on "VRN.LCK" opened afresh by its outermost holder (a test changes its
+// directory between steps). A process that holds no run lock (a test of the file layer alone)
+// makes no lock file: no program of the system runs in a directory without one.
+std::shared_ptr<void> ProgramLock::Hold(bool whole, ShopUser who, std::string* holder) {
+  auto lock = std::make_shared<ProgramLock>();
+  if (!(whole ? lock->AcquireWhole(holder) : lock->Acquire(who))) return nullptr;
+  return lock;
+}
+
+StepLock::StepLock() {
+  if (step_depth++ > 0) return;
+  try {
+    int fd = -1;
+    if (run_locks > 0) {
+      fd = OpenLockFile();
+    } else {
+      fd = ::open(kLockFile, O_RDWR | O_CLOEXEC);
+      if (fd < 0 && errno != ENOENT) ThrowErrno(errno, kLockFile);
+    }
+    step_fd = fd;
+    if (fd < 0) return;
+    const auto start = std::chrono::steady_clock::now();
+    TakeByte(fd, F_WRLCK, kStepByte, true);
+    const int64_t waited = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::steady_clock::now() - start).count();
+    if (waited > longest_wait_us) longest_wait_us = waited;
+  } catch (...) {
+    --step_depth;
+    if (step_fd >= 0) ::close(step_fd);
+    step_fd = -1;
+    throw;
+  }
+}
+
+StepLock::~StepLock() {
+  if (--step_depth > 0) return;
+  if (step_fd >= 0) ::close(step_fd);  // gives the lock back
+  step_fd = -1;
+}
+
+bool StepLock::Held() { return step_depth > 0; }
+
+int64_t StepLock::LongestWaitMicros() { return longest_wait_us; }
+
+namespace {
+constexpr off_t kNumberBase = off_t(1) << 24;  // past the bytes above; ticket numbers have 7 digits
+}
+
+NumberHold::~NumberHold() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+// A process that holds no run lock (a test of the program alone) makes no lock file, as StepLock.
+int64_t NumberHold::Take(int64_t from) {
+  Release();
+  if (fd_ < 0) {
+    if (run_locks > 0) {
+      fd_ = OpenLockFile();
+    } else {
+      fd_ = ::open(kLockFile, O_RDWR | O_CLOEXEC);
+      if (fd_ < 0 && errno != ENOENT) ThrowErrno(errno, kLockFile);
+    }
+  }
+  int64_t n = from < 1 ? 1 : from;
+  while (fd_ >= 0 && !TakeByte(fd_, F_WRLCK, kNumberBase + off_t(n), false)) ++n;
+  number_ = n;
+  return n;
+}
+
+void NumberHold::Release() {
+  if (number_ == 0) return;
+  if (fd_ < 0) {
+    number_ = 0;
+    return;
+  }
+  struct flock l = Range(F_UNLCK, kNumberBase + off_t(number_));
+  ::fcntl(fd_, F_OFD_SETLK, &l);
+  number_ = 0;
+}
+
+bool NumberHold::OthersAbove() const {
+  if (fd_ < 0) return false;
+  struct flock l = Range(F_WRLCK, kNumberBase + off_t(number_) + 1);
+  l.l_len = 0;  // to the end of every range
+  if (::fcntl(fd_, F_OFD_GETLK, &l) != 0) return false;
+  return l.l_type != F_UNLCK;
+}
+
+}  // namespace vrn
