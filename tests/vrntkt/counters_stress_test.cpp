@@ -146,10 +146,10 @@ TEST_P(CountersStress, BooksEqualOneCounterInRecordingOrder) {
     EXPECT_TRUE(stored.insert({st.counter, st.sale}).second) << "a sale stored twice";
   }
   // Every sale is stored but those a kill stopped before their journal was whole; none twice.
-  if (!c.kills) EXPECT_EQ(int(order.size()), c.counters * c.sales);
+  if (!c.kills) { EXPECT_EQ(int(order.size()), c.counters * c.sales); }
   for (int k = 0; k < c.counters; ++k)
     for (int i = 0; i < c.sales; ++i)
-      if (!c.kills) EXPECT_TRUE(stored.count({k, i})) << k << " " << i;
+      if (!c.kills) { EXPECT_TRUE(stored.count({k, i})) << k << " " << i; }
   EXPECT_GE(int(order.size()), c.counters * c.sales - restarts);
 
   // One counter, the same sales one after the other in the history's order.

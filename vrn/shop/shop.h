@@ -30,9 +30,9 @@ struct ShopContext {
   std::function<std::shared_ptr<void>()> lock;
   // Takes the run lock exclusive for a command that changes the shop; empty (refused) while
   // another program runs, holder then naming which kind. None: lock as above (a test's shop).
-  std::function<std::shared_ptr<void>(std::string& holder)> lock_whole;
+  std::function<std::shared_ptr<void>(std::string& holder)> lock_whole = nullptr;
   // Why the lock was refused, when it was ("" for the message of a command holding the shop).
-  std::string busy;
+  std::string busy = "";
   // Set once the charge tickets waiting for their layaway registration have been named on err,
   // so that a command taking the lock more than once names them once.
   bool pending_told = false;
