@@ -26,7 +26,6 @@ namespace linord {
 namespace {
 
 constexpr std::size_t kRunBlock = 1 << 20;         // bytes collected before each run file write
-constexpr std::size_t kRunPieces = std::size_t{2} << 20;  // run file bytes held by its piece writer
 constexpr std::size_t kMaxRunReadBlock = 1 << 20;  // most bytes read from one run at a time
 constexpr std::size_t kMinRunReadBlock = 4096;     // fewest bytes read from one run at a time
 constexpr std::size_t kPrefetchAhead = 16;         // entries ahead whose records are fetched early
@@ -221,42 +220,6 @@ class RunFileOutput : public PassOutput {
     out_.Put(stored, 2 + StoredLength(stored));
   }
   void Flush() { out_.Flush(); }
-
- private:
-  BlockWriter out_;
-  RunIndexes& indexes_;    // the indexes of all runs
-  RunIndex& index_;        // this run's
-  const Comparator& cmp_;  // gives the prefixes noted
-};
-
-// A run file written from a sorted load in pieces on several threads: the piece writer's
-// output form of a record is its stored form, and each block of finished pieces is noted in the
-// run's index, record by record in order, as it goes to the file.
-class RunPieceWriter : public RecordWriter {
- public:
-  RunPieceWriter(RunSink& sink, RunIndexes& indexes, unsigned run, const Comparator& cmp)
-      : out_(sink, kRunBlock, Abort{msg::kWriteMerge, true}),
-        indexes_(indexes),
-        index_(indexes.Start(run)),
-        cmp_(cmp) {}
-  void Write(const std::uint8_t* bytes, std::size_t n) override {
-    std::uint8_t* to = out_.Reserve(2 + n);
-    out_.Commit(Format(bytes, n, to));
-    indexes_.Note(index_, to, cmp_);
-  }
-  void Finish() override { out_.Flush(); }
-  std::size_t MaxFormatted(std::size_t n) const override { return 2 + n; }
-  std::size_t Format(const std::uint8_t* bytes, std::size_t n, std::uint8_t* to) const override {
-    SetStoredLength(to, n);
-    std::memcpy(to + 2, bytes, n);
-    return 2 + n;
-  }
-  void WriteFormatted(const std::uint8_t* bytes, std::size_t count) override {
-    for (std::size_t at = 0; at < count; at += 2 + StoredLength(bytes + at)) {
-      indexes_.Note(index_, bytes + at, cmp_);
-    }
-    out_.WriteThrough(bytes, count);
-  }
 
  private:
   BlockWriter out_;
@@ -598,17 +561,13 @@ class Load {
   std::unique_ptr<SortBuffer> outside_;  // the pairs' own block, when they had one
 };
 
-// Writes one sorted load as run file `run`: a large one in pieces on several threads.
-void WriteRun(const Load& load, RunStore& runs, unsigned run, unsigned threads,
+// Writes one sorted load as run file `run`.
+void WriteRun(const Load& load, RunStore& runs, unsigned run, bool background,
               RunIndexes& indexes, const Comparator& cmp) {
   std::unique_ptr<RunSink> sink = runs.Create(run);
   if (!sink) throw Abort{msg::kCreateMerge, false};
-  if (threads >= 2 && load.Count() >= kParallelWriteMin) {
-    RunPieceWriter out(*sink, indexes, run, cmp);
-    WriteInPieces(load, out, threads, nullptr, kRunPieces);
-    out.Finish();
-  } else {
-    RunFileOutput out(*sink, threads > 1, indexes, run, cmp);
+  {
+    RunFileOutput out(*sink, background, indexes, run, cmp);
     load.ForEachSorted([&out](const std::uint8_t* stored) { out.Put(stored); });
     out.Flush();
   }
@@ -635,7 +594,7 @@ unsigned LoadAndSortRuns(RecordReader& reader, RecordWriter& writer, const Compa
       return 0;
     }
     if (run == 0 && budget.fan_in < 2) throw Abort{msg::kMergeMemory, false};
-    WriteRun(load, runs, ++run, config.threads, indexes, cmp);
+    WriteRun(load, runs, ++run, config.threads > 1, indexes, cmp);
     report.run_records.push_back(load.Count());
   }
   return run;

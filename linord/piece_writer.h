@@ -209,23 +209,20 @@ class PieceWriter {
   std::exception_ptr failure_;  // what stopped the writing
 };
 
-// A sorted load cut into pieces of consecutive records for the piece writer, about `held`
-// bytes of output form in all the ring's slots. sorted: when given, the load is still being
-// sorted and says how far it is.
+// A sorted load cut into pieces of consecutive records for the piece writer. sorted: when
+// given, the load is still being sorted and says how far it is.
 template <class Sorted>
 class SortedPieces {
  public:
   SortedPieces(const Sorted& load, const RecordWriter& writer, unsigned threads,
-               SortedUpTo* sorted = nullptr, std::size_t held = kWritePiece)
+               SortedUpTo* sorted = nullptr)
       : load_(load), writer_(writer), count_(load.Count()), sorted_(sorted) {
     per_record_ = std::max<std::size_t>(1, load.Bytes() / std::max<std::size_t>(1, count_));
-    piece_ = std::max<std::size_t>(1, held / (2 * std::size_t{threads}) / per_record_);
+    piece_ = std::max<std::size_t>(1, kWritePiece / (2 * std::size_t{threads}) / per_record_);
   }
   std::size_t Pieces() const { return (count_ + piece_ - 1) / piece_; }
   // Room a slot starts with: a piece's records in output form, and some to spare.
-  std::size_t SlotBytes() const {
-    return writer_.MaxFormatted(piece_ * per_record_ * 9 / 8 + std::min<std::size_t>(65536, piece_ * per_record_));
-  }
+  std::size_t SlotBytes() const { return writer_.MaxFormatted(piece_ * per_record_ * 9 / 8 + 65536); }
   void Fill(std::size_t p, OutputSlot& slot) const {
     const std::size_t from = p * piece_;
     const std::size_t to = std::min(count_, from + piece_);
@@ -244,11 +241,11 @@ class SortedPieces {
   std::size_t piece_ = 1;        // records a piece
 };
 
-// Writes a sorted load in pieces on several threads (sorted and held as for SortedPieces).
+// Writes a sorted load in pieces on several threads (sorted as for SortedPieces).
 template <class Sorted>
 void WriteInPieces(const Sorted& load, RecordWriter& writer, unsigned threads,
-                   SortedUpTo* sorted = nullptr, std::size_t held = kWritePiece) {
-  const SortedPieces<Sorted> pieces(load, writer, threads, sorted, held);
+                   SortedUpTo* sorted = nullptr) {
+  const SortedPieces<Sorted> pieces(load, writer, threads, sorted);
   PieceWriter<SortedPieces<Sorted>>(pieces, writer, threads, pieces.SlotBytes()).Run();
 }
 
