@@ -39,7 +39,7 @@ class RunIndexes {
  public:
   static constexpr std::size_t kFirstEvery = 64;      // records between notes at first
   static constexpr std::size_t kMaxNotes = 1u << 18;  // notes of all runs at most
-  static constexpr std::size_t kMaxNoteBytes = std::size_t{2} << 20;  // their stored bytes at most
+  static constexpr std::size_t kMaxNoteBytes = std::size_t{4} << 20;  // their stored bytes at most
 
   // A fresh index for a run about to be written.
   RunIndex& Start(unsigned run) {
