@@ -352,6 +352,12 @@ class Load {
           },
           threads);
     }
+    if (outside_) {  // the order goes back into the table, so that the pairs' block is given back
+      for (std::size_t i = 0; i < k; ++i) refs_[i] = entries_ ? entries_[i].ref : small_[i].ref;
+      entries_ = nullptr;
+      small_ = nullptr;
+      outside_.reset();
+    }
   }
 
   // Hands each stored record (length, then bytes) to put, in sorted order: all of them, or

@@ -16,8 +16,9 @@ constexpr std::size_t kMinPieceBytes = std::size_t{16} << 10;  // smallest piece
 constexpr std::size_t kMaxPieceBytes = std::size_t{1} << 20;   // largest piece aimed at
 constexpr std::size_t kLargestPiece = 4;  // a piece may read this many times the bytes aimed at
 
-// The runs cut into pieces by key prefix: piece p holds the records whose prefix is at least
-// cuts[p - 1] (no lower bound for the first) and below cuts[p] (no upper bound for the last).
+// The runs cut into pieces at noted records: piece p holds the records from cut p - 1 (no lower
+// bound for the first) up to but not including cut p (no upper bound for the last), in the order
+// of the pass (the compare rule, then run, then place in the run).
 class MergePieces {
  public:
   MergePieces(const std::vector<std::unique_ptr<RunSource>>& sources,
@@ -35,8 +36,8 @@ class MergePieces {
     for (std::size_t p = 0; p < Pieces(); ++p) {
       std::uint64_t bytes = 0;
       for (std::size_t r = 0; r < indexes_.size(); ++r) {
-        const auto [from, to] = Span(r, p);
-        bytes += to - from;
+        const Span s = SpanOf(r, p);
+        bytes += s.to - s.from;
         if (bytes > limit) return false;
       }
     }
@@ -48,11 +49,15 @@ class MergePieces {
     std::vector<Cursor> cursors(k);
     std::size_t total = 0;
     for (std::size_t r = 0; r < k; ++r) {
-      const auto [from, to] = Span(r, p);
-      cursors[r].from = from;
-      cursors[r].at = total;
-      total += static_cast<std::size_t>(to - from);
-      cursors[r].end = total;
+      const Span s = SpanOf(r, p);
+      Cursor& c = cursors[r];
+      c.run = r;
+      c.from = s.from;
+      c.start = c.at = total;
+      total += static_cast<std::size_t>(s.to - s.from);
+      c.end = total;
+      c.low_until = c.start + static_cast<std::size_t>(s.low_until - s.from);
+      c.high_from = c.start + static_cast<std::size_t>(s.high_from - s.from);
     }
     if (slot.scratch.size() < total) slot.scratch.resize(total);
     std::uint8_t* const base = slot.scratch.data();
@@ -60,8 +65,7 @@ class MergePieces {
 
     // The heap of the runs' current records, each with its prefix, as in the merge of one
     // thread: a sorted table to begin with, the smallest record first.
-    const Bounds bounds{p > 0, p < cuts_.size(), p > 0 ? cuts_[p - 1] : 0,
-                        p < cuts_.size() ? cuts_[p] : 0};
+    const Bounds bounds{p > 0, p < cuts_.size(), p > 0 ? p - 1 : 0, p};
     std::vector<Head> heap;
     heap.reserve(k);
     for (Cursor& c : cursors) {
@@ -84,20 +88,46 @@ class MergePieces {
   }
 
  private:
-  // The part of one run a piece reads: bytes [from, from + end - at) of the file, held at
-  // [at, end) of the piece's scratch bytes.
-  struct Cursor {
-    std::uint64_t from = 0;  // first byte in the run file
-    std::size_t at = 0;      // the next record in the scratch bytes
-    std::size_t end = 0;     // one past the span's last byte there
+  // A noted record: run r's note i.
+  struct NoteAt {
+    std::size_t run;
+    std::size_t note;
   };
 
-  // The prefixes of a piece.
+  // A cut: the noted record where a piece begins, and for each run the number of its notes
+  // that come before it.
+  struct Cut {
+    NoteAt at;
+    std::vector<std::size_t> before;  // by run
+  };
+
+  // What a piece reads of one run (places in the run file): [from, to) holds every record of
+  // the piece; those before low_until may come before the piece, those from high_from on after
+  // it; the others are the piece's for certain.
+  struct Span {
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    std::uint64_t low_until = 0;
+    std::uint64_t high_from = 0;
+  };
+
+  // The part of one run a piece reads, held at [start, end) of the piece's scratch bytes.
+  struct Cursor {
+    std::size_t run = 0;      // the run's place among the sources
+    std::uint64_t from = 0;   // first byte in the run file
+    std::size_t start = 0;    // where that byte is in the scratch bytes
+    std::size_t at = 0;       // the next record in the scratch bytes
+    std::size_t end = 0;      // one past the span's last byte there
+    std::size_t low_until = 0;  // records before this may come before the piece
+    std::size_t high_from = 0;  // records from this on may come after it
+  };
+
+  // The cuts of a piece.
   struct Bounds {
-    bool below;          // the piece has a lowest prefix ...
-    bool above;          // ... and a prefix where the next one begins
-    std::uint64_t low;   // its lowest prefix
-    std::uint64_t high;  // the next piece's lowest
+    bool below;        // the piece has a lower cut ...
+    bool above;        // ... and an upper one
+    std::size_t low;   // the lower cut's place in cuts_
+    std::size_t high;  // the upper one's
   };
 
   // A run's current record in the merge of a piece.
@@ -107,21 +137,46 @@ class MergePieces {
     Cursor* run;           // the run it came from
   };
 
-  // What piece p reads of run r: from the last note below the piece to the first note at or
-  // above the next one, so that every record of the piece is inside.
-  std::pair<std::uint64_t, std::uint64_t> Span(std::size_t r, std::size_t p) const {
+  const std::uint8_t* NoteBytes(const NoteAt& n) const {
+    const RunIndex& index = *indexes_[n.run];
+    return index.stored.data() + index.held[n.note];
+  }
+
+  // The record `stored` of run r at place `offset` in its file, with key prefix `prefix`,
+  // comes before the noted record n in the order of the pass.
+  bool Before(const std::uint8_t* stored, std::uint64_t prefix, std::size_t r,
+              std::uint64_t offset, const NoteAt& n) const {
+    const RunIndex& index = *indexes_[n.run];
+    const std::uint64_t np = index.prefix[n.note];
+    if (prefix != np) return prefix < np;
+    const int c = cmp_.CompareStored(stored, NoteBytes(n));
+    if (c != 0) return c < 0;
+    if (r != n.run) return r < n.run;
+    return offset < index.offset[n.note];
+  }
+
+  // What piece p reads of run r: from the last note of the run before the piece to its first
+  // note not before the next one.
+  Span SpanOf(std::size_t r, std::size_t p) const {
     const RunIndex& index = *indexes_[r];
-    std::uint64_t from = 0;
-    std::uint64_t to = index.bytes;
-    if (p > 0) {
-      const auto it = std::lower_bound(index.prefix.begin(), index.prefix.end(), cuts_[p - 1]);
-      if (it != index.prefix.begin()) from = index.offset[it - index.prefix.begin() - 1];
+    const std::size_t notes = index.offset.size();
+    Span s;
+    s.to = index.bytes;
+    if (p > 0) {  // notes before b come before the lower cut, the others not
+      const std::size_t b = cuts_[p - 1].before[r];
+      s.from = b > 0 ? index.offset[b - 1] : 0;
+      s.low_until = b < notes ? index.offset[b] : index.bytes;
     }
-    if (p < cuts_.size()) {
-      const auto it = std::lower_bound(index.prefix.begin(), index.prefix.end(), cuts_[p]);
-      if (it != index.prefix.end()) to = index.offset[it - index.prefix.begin()];
+    s.high_from = s.to;
+    if (p < cuts_.size()) {  // the same for the upper cut
+      const std::size_t b = cuts_[p].before[r];
+      if (b < notes) s.to = index.offset[b];
+      s.high_from = b > 0 ? index.offset[b - 1] + 1 : 0;
     }
-    return {from, std::max(from, to)};
+    s.to = std::max(s.from, s.to);
+    s.low_until = std::clamp(s.low_until, s.from, s.to);
+    s.high_from = std::clamp(s.high_from, s.from, s.to);
+    return s;
   }
 
   // Moves h to the next record of its run that belongs to the piece; false when the run has
@@ -136,43 +191,69 @@ class MergePieces {
         throw Abort{msg::kReadMerge, true};
       }
       const std::uint64_t prefix = cmp_.Prefix(stored + 2, n);
-      if (b.above && prefix >= b.high) {
+      const std::uint64_t offset = c.from + (c.at - c.start);
+      if (b.above && c.at >= c.high_from &&
+          !Before(stored, prefix, c.run, offset, cuts_[b.high].at)) {
         c.at = c.end;
         return false;
       }
       h.prefix = prefix;
       h.at = c.at;
+      const bool maybe_below = b.below && c.at < c.low_until;
       c.at += 2 + n;
-      if (!b.below || prefix >= b.low) return true;
+      if (!maybe_below || !Before(stored, prefix, c.run, offset, cuts_[b.low].at)) return true;
     }
     return false;
   }
 
   void ReadSpan(std::size_t r, const Cursor& c, std::uint8_t* base) const {
     std::size_t done = 0;
-    const std::size_t want = c.end - c.at;
+    const std::size_t want = c.end - c.start;
     while (done < want) {
-      const long got = sources_[r]->ReadAt(base + c.at + done, want - done, c.from + done);
+      const long got = sources_[r]->ReadAt(base + c.start + done, want - done, c.from + done);
       if (got <= 0) throw Abort{msg::kReadMerge, true};  // a failure, or the run is short
       done += static_cast<std::size_t>(got);
     }
   }
 
-  // Cuts at noted prefixes, evenly spaced among all the notes, about piece_bytes apart.
+  // Cuts at noted records, evenly spaced among all the notes in the order of the pass, about
+  // piece_bytes apart. The notes of each run are in that order already: they are merged.
   void ChooseCuts(std::size_t piece_bytes) {
-    std::vector<std::uint64_t> notes;
+    const std::size_t k = indexes_.size();
+    std::size_t notes = 0;
     std::uint64_t bytes = 0;
     for (const RunIndex* index : indexes_) {
-      notes.insert(notes.end(), index->prefix.begin(), index->prefix.end());
+      notes += index->offset.size();
       bytes += index->bytes;
     }
-    std::sort(notes.begin(), notes.end());
     const std::uint64_t pieces = std::max<std::uint64_t>(1, bytes / piece_bytes);
-    for (std::uint64_t i = 1; i < pieces; ++i) {
-      const std::uint64_t cut = notes[static_cast<std::size_t>(i * notes.size() / pieces)];
-      // The lowest prefix of all would cut off an empty first piece; equal cuts make none.
-      if (cut == notes.front() || (!cuts_.empty() && cut == cuts_.back())) continue;
-      cuts_.push_back(cut);
+    if (pieces < 2 || notes < 2) return;
+    auto later = [this](const NoteAt& x, const NoteAt& y) {  // x comes after y: a min-heap
+      const RunIndex& yi = *indexes_[y.run];
+      return Before(NoteBytes(y), yi.prefix[y.note], y.run, yi.offset[y.note], x);
+    };
+    std::vector<NoteAt> heap;
+    for (std::size_t r = 0; r < k; ++r) {
+      if (!indexes_[r]->offset.empty()) heap.push_back({r, 0});
+    }
+    std::make_heap(heap.begin(), heap.end(), later);
+    std::vector<std::size_t> before(k, 0);
+    std::uint64_t cut = 1;  // the next cut to take
+    for (std::size_t at = 0; !heap.empty(); ++at) {
+      std::pop_heap(heap.begin(), heap.end(), later);
+      const NoteAt n = heap.back();
+      heap.pop_back();
+      // The first note of all would cut off an empty first piece.
+      while (cut < pieces && cut * notes / pieces < at) ++cut;
+      if (cut < pieces && cut * notes / pieces == at && at > 0) {
+        cuts_.push_back(Cut{n, before});
+        ++cut;
+      }
+      ++before[n.run];
+      if (n.note + 1 < indexes_[n.run]->offset.size()) {
+        heap.push_back({n.run, n.note + 1});
+        std::push_heap(heap.begin(), heap.end(), later);
+      }
     }
   }
 
@@ -180,8 +261,8 @@ class MergePieces {
   const std::vector<const RunIndex*>& indexes_;
   const RecordWriter& writer_;
   const Comparator& cmp_;
-  std::size_t buffer_length_;         // B: the largest stored length a sound run holds
-  std::vector<std::uint64_t> cuts_;   // the prefixes where pieces begin, ascending
+  std::size_t buffer_length_;  // B: the largest stored length a sound run holds
+  std::vector<Cut> cuts_;      // the cuts where pieces begin, in order
 };
 
 }  // namespace

@@ -432,10 +432,10 @@ TEST(LinordEngine, RandomInputsAgreeWithAReferenceSort) {
   }
 }
 
-// The last pass of a large input goes in pieces on several threads, cut by key prefix: the
+// The last pass of a large input goes in pieces on several threads, cut at noted records: the
 // same passes as on one thread, the reference order, for keys whose prefix is the whole key,
-// part of it, folded, descending, or carries the class byte of a key some lines lack. Keys of
-// few values leave pieces too large, and one thread merges; a short run and a refusing output
+// part of it, folded, descending, or carries the class byte of a key some lines lack, and for
+// lines that share their cached prefix or are all alike; a short run and a refusing output
 // still abort with their messages.
 TEST(LinordEngine, LastPassInPiecesOnSeveralThreads) {
   std::mt19937 rng(77);
@@ -447,7 +447,9 @@ TEST(LinordEngine, LastPassInPiecesOnSeveralThreads) {
   };
   const PiecesCase cases[] = {
       {{}, true},        {{"/L"}, true},         {{"/-2:3"}, true},
-      {{"/3", "/1"}, true}, {{"/R"}, true},      {{"/1:1"}, false},
+      {{"/3", "/1"}, true}, {{"/R"}, true},
+      // A one-byte key of ten values: pieces are cut inside the records of one key too.
+      {{"/1:1"}, true},
   };
   for (const PiecesCase& c : cases) {
     std::string label = "keys";
@@ -464,6 +466,38 @@ TEST(LinordEngine, LastPassInPiecesOnSeveralThreads) {
     EXPECT_EQ(one.report.last_pass_pieces, 0u) << label;
     ExpectReferenceOrder(c.args, in, r.output, label);
     EXPECT_TRUE(store.files.empty()) << label;
+  }
+
+  // Inputs whose lines share their cached key prefix, or all of it: the last pass is still cut
+  // into pieces (at records, then by run and place among equal ones) and keeps the order.
+  struct SharedCase {
+    std::string label;
+    std::string start;     // the start every line shares
+    std::string alphabet;  // what follows it, up to 6 characters
+    std::vector<std::string> args;
+  };
+  const SharedCase shared[] = {
+      {"all lines equal", "the same line for all", "", {}},
+      {"few values", std::string(12, 'x'), "ab", {}},  // many equal lines, cuts among them
+      {"shared 8 bytes", std::string(8, 'k'), "abc", {}},
+      {"shared 16 bytes", std::string(15, 'k') + "+", "abc", {}},
+      {"shared 64 bytes", std::string(64, 'q'), "abcdef", {}},
+      {"shared 64, folded", std::string(64, 'q'), "aAbBcC", {"/L"}},
+      {"shared 64, descending", std::string(64, 'q'), "abcdef", {"/R"}},
+      {"key inside the start", std::string(20, 'k'), "abc", {"/5:10"}},
+      {"key after the start", std::string(20, 'k'), "abc", {"/21"}},
+  };
+  for (const SharedCase& c : shared) {
+    std::string lines;
+    for (int i = 0; i < 150000; ++i) {
+      lines += c.start + (c.alphabet.empty() ? "" : RandomText(rng, 6, c.alphabet)) + "\n";
+    }
+    MemoryRunStore store;
+    const SortResult r = SortInput(c.args, lines, 1 << 20, store, 4);
+    ASSERT_EQ(r.abort, "") << c.label;
+    EXPECT_GE(r.report.run_records.size(), 3u) << c.label;
+    EXPECT_GT(r.report.last_pass_pieces, 1u) << c.label;
+    ExpectReferenceOrder(c.args, lines, r.output, c.label);
   }
 
   MemoryRunStore short_run;
