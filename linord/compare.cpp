@@ -68,11 +68,10 @@ int CompareFolded(const std::uint8_t* a, const std::uint8_t* b, std::size_t len)
   return 0;
 }
 
-Comparator::Comparator(std::vector<SortKey> keys, RecordMode mode, std::size_t buffer_length)
+Comparator::Comparator(std::vector<SortKey> keys, RecordMode mode)
     : keys_(std::move(keys)),
       text_(mode != RecordMode::Fixed),
       lines_(mode == RecordMode::Line),
-      buffer_length_(buffer_length),
       prefix_has_class_(text_ && !keys_.empty() && keys_[0].start > 0) {}
 
 int Comparator::CompareKey(const SortKey& key, const std::uint8_t* a, std::size_t la,

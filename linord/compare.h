@@ -23,8 +23,8 @@ inline void SetStoredLength(std::uint8_t* stored, std::size_t n) {
 
 class Comparator {
  public:
-  // keys: the finished key table; mode and buffer_length (B) as the command line set them.
-  Comparator(std::vector<SortKey> keys, RecordMode mode, std::size_t buffer_length);
+  // keys: the finished key table; mode as the command line set it.
+  Comparator(std::vector<SortKey> keys, RecordMode mode);
 
   // Compares two stored records (length, then bytes): negative, zero or positive.
   int CompareStored(const std::uint8_t* a, const std::uint8_t* b) const {
@@ -65,7 +65,6 @@ class Comparator {
   std::vector<SortKey> keys_;  // the key table, first key highest
   bool text_;                  // line or multi-line records: length counts characters
   bool lines_;                 // line records: the terminating zero is never read
-  std::size_t buffer_length_;  // B
   bool prefix_has_class_;      // the first key can be lacking, so the prefix carries a class byte
 };
 

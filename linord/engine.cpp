@@ -60,7 +60,6 @@ class SortBuffer {
     base_ = nullptr;
   }
   std::uint8_t* Base() const { return base_; }
-  std::size_t Size() const { return size_; }
 
  private:
   std::uint8_t* base_ = nullptr;  // start of the block

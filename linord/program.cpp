@@ -561,7 +561,7 @@ bool Sort(const Settings& settings, int in_fd, int out_fd, OutputSink& sink,
   config.pairs = env.pairs;
   std::unique_ptr<RecordWriter> writer =
       MakeWriter(settings, sink, line_ends, /*background=*/config.threads > 1);
-  Comparator cmp(settings.keys, settings.mode, settings.BufferLength());
+  Comparator cmp(settings.keys, settings.mode);
   LineInput input;
   input.map = map;
   input.first_read = first_read;

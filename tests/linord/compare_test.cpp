@@ -26,7 +26,7 @@ std::vector<std::uint8_t> BytesOf(const std::string& r, const Settings& s) {
 int sign(long v) { return (v > 0) - (v < 0); }
 
 int Compare(const Settings& s, const std::string& a, const std::string& b) {
-  Comparator cmp(s.keys, s.mode, s.BufferLength());
+  Comparator cmp(s.keys, s.mode);
   const auto va = BytesOf(a, s);
   const auto vb = BytesOf(b, s);
   return sign(cmp.Compare(va.data(), va.size(), vb.data(), vb.size()));
@@ -134,7 +134,7 @@ TEST(LinordCompare, PrefixAndFullCompareAgreeWithTheReference) {
   for (int round = 0; round < 400; ++round) {
     const bool fixed = round % 4 == 3;
     const Settings s = SettingsFrom(RandomKeys(rng, fixed));
-    Comparator cmp(s.keys, s.mode, s.BufferLength());
+    Comparator cmp(s.keys, s.mode);
     std::vector<std::string> recs;
     for (int i = 0; i < 40; ++i) {
       std::string r = RandomRecord(rng, fixed ? 12 : 14, !fixed);
@@ -193,7 +193,7 @@ TEST(LinordCompare, LinesBeforeAnUnreadablePage) {
   };
   for (const Case& c : cases) {
     const Settings s = SettingsFrom(c.args);
-    Comparator cmp(s.keys, s.mode, s.BufferLength());
+    Comparator cmp(s.keys, s.mode);
     std::uint8_t* a = end - c.a.size();
     std::uint8_t* b = a - c.b.size();
     std::memcpy(a, c.a.data(), c.a.size());

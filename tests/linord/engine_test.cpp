@@ -44,7 +44,7 @@ SortResult SortInput(const std::vector<std::string>& args, const std::string& in
   auto reader = linord::MakeReader(s, src, ends);
   // Several threads also write the output and the run files in the background.
   auto writer = linord::MakeWriter(s, sink, ends, threads > 1);
-  linord::Comparator cmp(s.keys, s.mode, s.BufferLength());
+  linord::Comparator cmp(s.keys, s.mode);
   linord::EngineConfig config{s.BufferLength(), memory, threads, {}};
   SortResult r;
   try {
