@@ -2,6 +2,7 @@
 // output question, and the dispatcher that runs the chain of screens. The dispatcher's switch is
 // the table of transitions: each row names a screen and the function that asks it; the comment
 // says where its answers lead.
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -38,14 +39,56 @@ void ScrollAreaLine(Session& s, std::initializer_list<AreaPiece> pieces) {
   s.scr.ResetWindow();
 }
 
+namespace {
+
+// The one line telling the clerk that a printed sale is in no file, why, what to do, and what
+// became of its number: given back or told void by SettleTicketNumber, or (nullopt) not settled
+// yet because the files cannot be read.
+std::string UnstoredSaleLine(const UnstoredSale& u, std::optional<Settled> number) {
+  const std::string n = std::to_string(u.number);
+  std::string fate = "; ITS NUMBER " + n + " IS USED AGAIN.";
+  if (!number)
+    fate = "; ITS NUMBER " + n + " IS USED AGAIN (OR TOLD VOID IN THE HISTORY IF ANOTHER COUNTER HAS A LATER ONE).";
+  else if (*number == Settled::kToldVoid)
+    fate = " (NUMBER " + n + " IS TOLD VOID IN THE HISTORY: ANOTHER COUNTER HAS A LATER ONE).";
+  return "THE SALE OF TICKET " + n + " WAS PRINTED BUT NOT STORED: " + u.why.what + "; " + u.why.todo +
+         ", THEN WRITE THE TICKET AGAIN" + fate;
+}
+
+// Tells the unstored sale once, with a pause for ENTER; no lock is held across the wait.
+void TellUnstoredSale(TicketProgram& p, std::optional<Settled> number) {
+  if (!p.unstored) return;
+  const UnstoredSale unstored = *p.unstored;
+  p.unstored.reset();
+  Session& s = p.s;
+  s.scr.ResetWindow();
+  s.Normal();
+  s.scr.Bell();
+  ShowLines(s, {UnstoredSaleLine(unstored, number)});
+}
+
+}  // namespace
+
 Step NewTicket(TicketProgram& p) {
   SetStep(kStepNewTicket);
   Session& s = p.s;
   Ticket& t = p.t;
   s.CloseAllFiles();
   // A number printed for a sale that was not recorded is given back or told void; the settings
-  // are taken afresh, as another program may have changed them since the last ticket.
-  SettleTicketNumber(p);
+  // are taken afresh, as another program may have changed them since the last ticket. A printed
+  // sale whose recording failed before its journal was complete is in no file: the clerk is told
+  // so once, after its error screen and before the next ticket. When the number cannot be
+  // settled (the files still cannot be read) the clerk is told first and it is tried again after
+  // ENTER; failing again, it goes to the error screen.
+  Settled number;
+  try {
+    number = SettleTicketNumber(p);
+  } catch (const Failure&) {
+    if (!p.unstored) throw;
+    TellUnstoredSale(p, std::nullopt);
+    number = SettleTicketNumber(p);
+  }
+  TellUnstoredSale(p, number);
   ReadCompanyOnce(s);
   s.Normal();
   s.scr.ResetWindow();

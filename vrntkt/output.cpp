@@ -310,7 +310,14 @@ Step CompleteSale(TicketProgram& p) {
   TakeTicketNumber(p);
   PrintTicketCopy(p, true);
   if (AskSecondCopy(p)) PrintTicketCopy(p, false);
-  RecordSale(p);
+  try {
+    RecordSale(p);
+  } catch (const Failure& f) {
+    // The number is still held when the journal was not complete: the files are as before the
+    // sale (a complete journal releases it, and the restart point finishes the sale).
+    if (p.number.Number() != 0) p.unstored = UnstoredSale{p.number.Number(), DescribeFailureInCapitals(f)};
+    throw;
+  }
   if (OfferLayaway(p)) {
     EmptyClientFields(p.t);
     PressEnter(s);

@@ -330,16 +330,16 @@ void TakeTicketNumber(TicketProgram& p) {
   p.sale.TicketNo = NumText(double(n));
 }
 
-void SettleTicketNumber(TicketProgram& p) {
+Settled SettleTicketNumber(TicketProgram& p) {
   const int64_t n = p.number.Number();
-  if (n == 0) return;
+  if (n == 0) return Settled::kNothingHeld;
   ReadingStep lock;
   CompanyTotals now = p.s.cmp;
   ReadCompanyTotals(now);
   // Still the last number taken: the next ticket prints it again, as with one counter.
   if (NumValue(now.LastTicketNo) < double(n) && !p.number.OthersAbove()) {
     p.number.Release();
-    return;
+    return Settled::kGivenBack;
   }
   // Told void and counted as used: the last number on file is raised to it in the same step, as
   // every counter takes the number after that one (a number told void and printed again for
@@ -355,6 +355,7 @@ void SettleTicketNumber(TicketProgram& p) {
   step.Commit();
   p.s.cmp = now;  // the totals in memory follow the files
   p.number.Release();
+  return Settled::kToldVoid;
 }
 
 }  // namespace vrn::ticket

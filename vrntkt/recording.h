@@ -93,6 +93,7 @@ void TakeTicketNumber(TicketProgram& p);
 // A number taken for a sale that was not recorded (the printer, F1, a failure): given back when
 // it is still the last one taken, or else told in the history as "TICKET n VOID" (a comment
 // entry with the date and time), so that no number on paper is missing without a word.
-void SettleTicketNumber(TicketProgram& p);
+enum class Settled { kNothingHeld, kGivenBack, kToldVoid };
+Settled SettleTicketNumber(TicketProgram& p);
 
 }  // namespace vrn::ticket

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "platform/devices.h"
+#include "platform/failure.h"
 #include "vrninc/records.h"
 
 #include "toolkit/session.h"
@@ -75,6 +77,13 @@ struct LineEntry {
   bool Special() const { return StockText == "S"; }
 };
 
+// A printed sale whose recording failed before its journal was complete: nothing of it is in the
+// files. The clerk is told so before the next ticket.
+struct UnstoredSale {
+  int64_t number = 0;  // the ticket number printed on it
+  FailureText why;     // the failure, in capitals
+};
+
 struct TicketProgram {
   explicit TicketProgram(Session& session) : s(session) {}
   Session& s;
@@ -88,6 +97,7 @@ struct TicketProgram {
   // The number of the ticket being printed, kept from the other counters from the first copy
   // until its sale is recorded or given up.
   NumberHold number;
+  std::optional<UnstoredSale> unstored;  // told once, at the next new ticket
 };
 
 }  // namespace vrn::ticket

@@ -8,6 +8,8 @@
 // sales totals and the ledger agree, and no layaway stands without its entry.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -270,6 +272,110 @@ TEST(SaleCrashLoop, ASaleThatCannotBeStoredWaitsAndLetsTheClerkLeave) {
           << shown;
     }
     CheckAcrossFiles(c, leave ? "left and started again" : "stored after the wait");
+    EXPECT_EQ(CompanyOnDisk().LastTicketNo, " 1001");
+    EXPECT_EQ(c.shop.Item(1).QtyOnHand, FieldText(" 9", 10));
+  }
+}
+
+// A sale printed whose recording fails before its journal is complete (a disk with no room at
+// all, VRN.HST or VRN.CMP made a folder): once the error screen was followed by a new ticket with
+// nothing said, the printed sale in no file and its number printed again on the next ticket. Now
+// one line says the sale was printed but not stored, why, and what to do, and waits for ENTER;
+// the files are as before the sale, and the next ticket after ENTER prints the number again.
+TEST(SaleCrashLoop, APrintedSaleNotStoredIsToldBeforeTheNextTicket) {
+  struct Case {
+    const char* name;
+    std::function<void()> break_it, mend_it;  // when the second copy is asked; when the line shows
+    const char* why;                          // the failure and what to do, as the line says them
+    const char* fate;                         // what becomes of the number
+  };
+  // Settled when the line shows; VRN.CMP a folder cannot be read to settle it until it is put
+  // right, so the line cannot tell yet whether another counter has a later number.
+  const char* const kUsedAgain = "THEN WRITE THE TICKET AGAIN; ITS NUMBER 1001 IS USED AGAIN.";
+  const char* const kUsedAgainOrVoid =
+      "THEN WRITE THE TICKET AGAIN; ITS NUMBER 1001 IS USED AGAIN (OR TOLD VOID IN THE HISTORY IF ANOTHER "
+      "COUNTER HAS A LATER ONE).";
+  const Case cases[] = {
+      {"a disk with no room at all", [] { faults::ArmEvery(FileOp::kWrite, FailureKind::kDiskFull); },
+       [] { faults::Disarm(); }, "THE DISK IS FULL (VRN.JNL); MAKE ROOM ON THE DISK (OR USE ANOTHER ONE)",
+       kUsedAgain},
+      {"VRN.HST a folder",
+       [] {
+         std::filesystem::rename("VRN.HST", "HST.SAVED");
+         std::filesystem::create_directory("VRN.HST");
+       },
+       [] {
+         std::filesystem::remove("VRN.HST");
+         std::filesystem::rename("HST.SAVED", "VRN.HST");
+       },
+       "VRN.HST", kUsedAgain},
+      {"VRN.CMP a folder",
+       [] {
+         std::filesystem::rename("VRN.CMP", "CMP.SAVED");
+         std::filesystem::create_directory("VRN.CMP");
+       },
+       [] {
+         std::filesystem::remove("VRN.CMP");
+         std::filesystem::rename("CMP.SAVED", "VRN.CMP");
+       },
+       "FAILED ON VRN.CMP; CHECK THE DISK (OR THE DEVICE)", kUsedAgainOrVoid},
+  };
+  const char* const kLine = "THE SALE OF TICKET 1001 WAS PRINTED BUT NOT STORED: ";
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CrashShop c;
+    c.shop.dir.Write("VRN.HST", "");
+    const auto before = c.Books();
+    std::vector<std::string> keys = kCashSale;
+    keys.resize(keys.size() - 6);  // up to "N" at the second-copy question: the recording fails
+    keys.push_back(kEnter);        // the error screen
+    keys.push_back(kEnter);        // the line: the next ticket starts
+    keys = keys + kCashSale;       // the ticket written again
+    ShopDisplay display;
+    display.Add(keys);
+    bool broken = false;
+    int told = 0, errors = 0, tickets_before_told = 0;
+    std::string line;
+    display.on_key = [&](const Screen& scr, const std::string&) {
+      const std::string all = scr.Dump();
+      if (!broken && all.find("SECOND COPY (Y/N)?") != std::string::npos) {
+        k.break_it();
+        broken = true;
+      }
+      if (all.find("Dangerous error") != std::string::npos) ++errors;
+      if (broken && told == 0 && errors > 0 && all.find("1-CASH 2-CHG 3-CARD Q-QUIT") != std::string::npos)
+        ++tickets_before_told;
+      const size_t at = all.find(kLine);
+      if (at == std::string::npos || told++ > 0) return;
+      line = all.substr(at);  // the line as one, its rows joined
+      for (size_t nl; (nl = line.find('\n')) != std::string::npos;) {
+        const size_t end = line.find_first_not_of(' ', nl + 1);
+        line.replace(nl, (end == std::string::npos ? line.size() : end) - nl, " ");
+      }
+      for (size_t sp; (sp = line.find("  ")) != std::string::npos;) line.erase(sp, 1);
+      // Nothing of the sale is in the files, and no journal is left for the restart to finish.
+      k.mend_it();
+      EXPECT_EQ(c.Books(), before);
+      EXPECT_FALSE(FileExists(kJournalFile));
+      EXPECT_EQ(all.find("1-CASH 2-CHG 3-CARD Q-QUIT"), std::string::npos) << all;
+    };
+    Console con(display);
+    vrn::testing::FakeDevices fakes;
+    Session s(con, fakes.devices());
+    EXPECT_THROW(RunTicketProgram(s), vrn::testing::MainSystemStarted);
+    faults::Disarm();
+    EXPECT_EQ(display.KeysLeft(), 0u);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(tickets_before_told, 0);
+    EXPECT_NE(line.find(k.why), std::string::npos) << line;
+    EXPECT_NE(line.find(k.fate), std::string::npos) << line;
+    // Both printed tickets carry 1001; the one written again is the one stored.
+    const std::string& printed = fakes.printer.bytes;
+    const size_t first = printed.find("TICKET #:  1001");
+    ASSERT_NE(first, std::string::npos) << printed;
+    EXPECT_NE(printed.find("TICKET #:  1001", first + 1), std::string::npos) << printed;
+    CheckAcrossFiles(c, "the sale written again");
     EXPECT_EQ(CompanyOnDisk().LastTicketNo, " 1001");
     EXPECT_EQ(c.shop.Item(1).QtyOnHand, FieldText(" 9", 10));
   }

@@ -21,6 +21,7 @@
 #include "tests/vrntkt/completion_fixture.h"
 #include "vrninc/file_names.h"
 #include "vrninc/history_record.h"
+#include "vrntkt/program.h"
 
 namespace vrn::ticket::testing {
 namespace {
@@ -205,7 +206,9 @@ TEST(TicketNumbers, AnAbandonedNumberIsGivenBackOrToldVoid) {
       if (c.other_records) RecordSale(other);
     }
     const std::string before = FileExists(kHistoryFile) ? ReadWholeFile(kHistoryFile) : "";
-    SettleTicketNumber(shop.p);  // the first counter's sale abandoned after its copy began
+    // The first counter's sale abandoned after its copy began; what became of the number is what
+    // the line of a printed sale not stored tells.
+    EXPECT_EQ(SettleTicketNumber(shop.p), c.told_void ? Settled::kToldVoid : Settled::kGivenBack);
     const std::string after = FileExists(kHistoryFile) ? ReadWholeFile(kHistoryFile) : "";
     ASSERT_EQ(after.compare(0, before.size(), before), 0) << "the history is only added to";
     const std::string added = after.substr(before.size());
@@ -226,6 +229,33 @@ TEST(TicketNumbers, AnAbandonedNumberIsGivenBackOrToldVoid) {
     TakeTicketNumber(shop.p);
     EXPECT_EQ(shop.p.sale.TicketNo, c.told_void ? " 1003" : " 1001");
   }
+}
+
+// A printed sale not stored while another counter has taken a later number: the line before the
+// next ticket says its number is told void, not that it is used again.
+TEST(TicketNumbers, APrintedSaleNotStoredTellsItsNumberVoidBesideALaterOne) {
+  TicketShop shop;
+  ProgramLock run;
+  ASSERT_TRUE(run.Acquire(ShopUser::kTicket));
+  TicketProgram other(shop.s);
+  FillStandardTicket(shop.p);
+  TakeTicketNumber(shop.p);
+  FillStandardTicket(other);
+  TakeTicketNumber(other);
+  shop.p.unstored = UnstoredSale{1001, {"THE DISK IS FULL (VRN.JNL)", "MAKE ROOM ON THE DISK (OR USE ANOTHER ONE)"}};
+  std::string shown;
+  shop.display.on_key = [&](const Screen& scr, const std::string&) {
+    if (shown.empty()) shown = scr.Dump();
+  };
+  shop.Type({kEnter});
+  EXPECT_EQ(RunStep(shop.p, Step::NewTicket), Step::PaymentType);
+  EXPECT_NE(shown.find("THE SALE OF TICKET 1001 WAS PRINTED BUT NOT STORED: THE DISK IS FULL (VRN.JNL);"),
+            std::string::npos) << shown;
+  EXPECT_NE(shown.find("THEN WRITE THE TICKET AGAIN (NUMBER"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("IS TOLD VOID IN THE HISTORY: ANOTHER COUNTER HAS A LATER ONE)."), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("IS USED AGAIN"), std::string::npos) << shown;
+  EXPECT_FALSE(shop.p.unstored);  // told once
+  EXPECT_NE(ReadWholeFile(kHistoryFile).find("TICKET 1001 VOID"), std::string::npos);
 }
 
 }  // namespace
