@@ -11,8 +11,6 @@ namespace {
 int g_step = 0;  // location number of the step now running
 }
 
-namespace {
-
 // The file a failure names, as the user knows it: "x.csv.NEW: No such file or directory" is
 // x.csv, "A -> B: ..." is A; "" when it names none.
 std::string FailedFile(const Failure& f) {
@@ -25,6 +23,8 @@ std::string FailedFile(const Failure& f) {
   if (what.find("failure injected") != std::string::npos) return "";
   return what;
 }
+
+namespace {
 
 // Why the printer is not ready, as the printer layer found it ("printer P: nothing reads from
 // it; ..."), in brackets; "" when it gives no reason.
@@ -52,7 +52,8 @@ FailureText DescribeFailure(const Failure& f) {
               "name a folder that exists, or make it first"};
     case FailureKind::kPermissionDenied:
       return {"this user may not change or read" + (file.empty() ? std::string(" a file") : named),
-              "give this user the right to it, or name another file"};
+              IsShopFile(file) ? "give this user the right to it"
+                               : "give this user the right to it, or name another file"};
     case FailureKind::kBadFileName:
       return {"the name" + (file.empty() ? std::string(" of a file") : named) + " cannot be used for a file",
               "give a shorter name of letters, digits and dots"};

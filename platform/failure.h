@@ -45,8 +45,13 @@ struct FailureText {
   std::string todo;  // "make room on the disk (or use another one)"
 };
 FailureText DescribeFailure(const Failure& f);
+// The file a failure names, as it is on the disk ("" when none): a screen never puts it in capitals.
+std::string FailedFile(const Failure& f);
 // The same in capitals, as the programs' screens write, the file's name left as it is.
 FailureText DescribeFailureInCapitals(const Failure& f);
+
+// True for a file of the shop's own (VRN.CMP, ...): the user cannot name another one instead.
+bool IsShopFile(const std::string& name);
 
 // Maps an errno value of a failed system call to a failure kind.
 FailureKind KindFromErrno(int err);

@@ -339,20 +339,53 @@ std::string NotAJournal() {
 }
 
 constexpr const char* kSetAsideHint = "RUN VRN set-aside-journal IN THE SHOP'S FOLDER";
+constexpr const char* kSetAsideWords = "run VRN set-aside-journal in the shop's folder";
+
+// A step's name ("SALE OF TICKET 12", "REPAIR OF VRN.CMP") in the commands' lower case: words of
+// letters only are lowered; a file's name, a number, VRN or FIFO stays as it is.
+std::string StepInWords(const std::string& step) {
+  std::string out;
+  size_t at = 0;
+  while (at < step.size()) {
+    size_t end = step.find(' ', at);
+    if (end == std::string::npos) end = step.size();
+    std::string word = step.substr(at, end - at);
+    bool letters = word != "VRN" && word != "FIFO" && !word.empty();
+    for (char c : word)
+      if (!((c >= 'A' && c <= 'Z') || c == '(' || c == ')' || c == '\'')) letters = false;
+    if (letters)
+      for (char& c : word)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    out += word;
+    if (end < step.size()) out += ' ';
+    at = end + 1;
+  }
+  return out;
+}
 
 // The one line of a complete journal that cannot be finished yet, said alike by the programs'
 // screens and the commands: the step not stored yet, what is in the way and what to do, and how
 // the owner gives the step up instead.
 JournalStuck NotStoredYet(const std::string& step, const Failure& f) {
   const FailureText t = DescribeFailureInCapitals(f);
+  const FailureText said = DescribeFailure(f);
   return JournalStuck(f.kind, f.what(),
                       "THE " + step + " IS NOT STORED YET: " + t.what + "; " + t.todo +
-                          ", THEN TRY AGAIN (TO GIVE IT UP, " + kSetAsideHint + ").");
+                          ", THEN TRY AGAIN (TO GIVE IT UP, " + kSetAsideHint + ").",
+                      "the " + StepInWords(step) + " is not stored yet: " + said.what + "; " + said.todo +
+                          ", then try again (to give it up, " + kSetAsideWords + ")");
 }
 
 }  // namespace
 
 void InstallJournalFiles(std::vector<JournalFile> files) { InstalledFiles() = std::move(files); }
+
+bool IsShopFile(const std::string& name) {
+  if (name == kJournalFile) return true;
+  for (const JournalFile& f : InstalledFiles())
+    if (f.name == name || "./" + f.name == name) return true;
+  return false;
+}
 
 uint32_t Crc32(std::string_view bytes) {
   static const std::array<uint32_t, 256> table = [] {
@@ -459,7 +492,9 @@ std::string RecoverJournal() {
     throw JournalStuck(FailureKind::kBadFileName, std::string(kJournalFile) + " is " + what,
                        std::string(kJournalFile) + " IS " + what +
                            ", NOT A JOURNAL: NO STEP CAN BE STORED WHILE IT IS THERE. " +
-                           kSetAsideHint + ".");
+                           kSetAsideHint + ".",
+                       std::string(kJournalFile) + " is " + StepInWords(what) +
+                           ", not a journal: no step can be stored while it is there; " + kSetAsideWords);
   if (!PathExists(kJournalFile)) return "";
   Parsed p;
   try {
@@ -499,6 +534,12 @@ std::string PendingStepLine(const Failure& f) {
   const FailureText t = DescribeFailureInCapitals(f);
   return "THE REPAIR OF " + std::string(kJournalFile) + " FAILED: " + t.what + "; " + t.todo +
          ", THEN TRY AGAIN.";
+}
+
+std::string PendingStepWords(const Failure& f) {
+  if (const auto* stuck = dynamic_cast<const JournalStuck*>(&f)) return stuck->words;
+  const FailureText t = DescribeFailure(f);
+  return "the repair of " + std::string(kJournalFile) + " failed: " + t.what + "; " + t.todo + ", then try again";
 }
 
 std::string SetJournalAside() {

@@ -73,11 +73,13 @@ void InstallJournalFiles(std::vector<JournalFile> files);
 // A journal that is there and cannot be dealt with: VRN.JNL is no regular file (a folder, a FIFO,
 // a link), or a complete journal cannot be applied (a file in the way, a full disk). The shop
 // stays locked to every step until it is mended or set aside (SetJournalAside). line: what to
-// tell the owner, in capitals, with what to do.
+// tell the owner, in capitals, with what to do, as the screens say it; words: the same in the
+// commands' lower case (no full stop: the command goes on to say what it did).
 struct JournalStuck : Failure {
-  JournalStuck(FailureKind k, const std::string& what, std::string l)
-      : Failure(k, what), line(std::move(l)) {}
+  JournalStuck(FailureKind k, const std::string& what, std::string l, std::string w)
+      : Failure(k, what), line(std::move(l)), words(std::move(w)) {}
   std::string line;
+  std::string words;
 };
 
 class ChangeSet {
@@ -151,6 +153,8 @@ struct ReadingStep {
 // The one line of a failed RecoverJournal for the screens and the commands: a JournalStuck's own
 // line, or for any other failure what went wrong and what to do.
 std::string PendingStepLine(const Failure& f);
+// The same line in the commands' lower case.
+std::string PendingStepWords(const Failure& f);
 
 // Renames whatever is at VRN.JNL (a journal that cannot be finished, a folder, a FIFO) to the
 // first free name of VRN.JNL.KEPT, VRN.JNL.KEPT2, ... and returns that name; "" when nothing is

@@ -34,6 +34,29 @@ std::string Env(const char* name) {
   return v ? v : "";
 }
 
+// Why a printer's file, device or command failed, in the shop's words for the system's error.
+std::string PrinterWhy(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR: return "the printer's file or device is not there";
+    case EPIPE: return "the printer's program stopped reading";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return "the disk is full";
+    case EACCES:
+    case EPERM:
+    case EROFS: return "this user may not write to the printer's file or device";
+    case ENXIO:
+    case ENODEV: return "the printer's device is not there";
+    case EBUSY: return "the printer's device is in use";
+    case EMFILE:
+    case ENFILE:
+    case EAGAIN:
+    case ENOMEM: return "the system has no room for the printer's job now";
+    default: return "the printer's file or device failed";
+  }
+}
+
 [[noreturn]] void NotReady(const std::string& target, const std::string& why) {
   throw Failure(FailureKind::kDeviceNotReady, "printer " + target + ": " + why);
 }
@@ -83,7 +106,7 @@ class EnvPrinterPort : public PrinterPort {
       if (n <= 0) {
         int err = n < 0 ? errno : EIO;
         Abandon();
-        NotReady(target_, std::strerror(err));
+        NotReady(target_, PrinterWhy(err));
       }
       put += size_t(n);
     }
@@ -118,7 +141,7 @@ class EnvPrinterPort : public PrinterPort {
     } else if (fd_ >= 0) {
       int fd = fd_;
       fd_ = -1;
-      if (::close(fd) != 0) NotReady(target_, std::strerror(errno));
+      if (::close(fd) != 0) NotReady(target_, PrinterWhy(errno));
     }
   }
 
@@ -133,7 +156,7 @@ class EnvPrinterPort : public PrinterPort {
         int err = errno;
         // A FIFO that no program reads (a print spooler that is not running).
         if (err == ENXIO) NotReady(target_, "nothing reads from it; is the printer's program running?");
-        NotReady(target_, std::strerror(err));
+        NotReady(target_, PrinterWhy(err));
       }
       struct stat st;
       may_block_ = ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode);
@@ -145,14 +168,14 @@ class EnvPrinterPort : public PrinterPort {
   // the program. Whether it worked is told by its exit status.
   void StartCommand(const std::string& command) {
     int p[2];
-    if (::pipe2(p, O_CLOEXEC) != 0) NotReady(target_, std::strerror(errno));
+    if (::pipe2(p, O_CLOEXEC) != 0) NotReady(target_, PrinterWhy(errno));
     std::fflush(nullptr);
     pid_t pid = ::fork();
     if (pid < 0) {
       int err = errno;
       ::close(p[0]);
       ::close(p[1]);
-      NotReady(target_, std::strerror(err));
+      NotReady(target_, PrinterWhy(err));
     }
     if (pid == 0) {
       ::setpgid(0, 0);  // a group of its own, so that stopping it stops what the shell started

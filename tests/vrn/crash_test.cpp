@@ -201,9 +201,9 @@ TEST_F(CrashLoop, AJournalThatCannotBeFinishedIsSetAsideByTheOwner) {
     ASSERT_EQ(fifo ? ::mkfifo(kJournalFile, 0666) : ::mkdir(kJournalFile, 0777), 0);
     CommandRun r = Run({"item-add", "--stock-no", "Z-9", "--description", "NEW", "--dept", "A"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find(std::string("VRN.JNL IS ") + (fifo ? "A FIFO" : "A FOLDER") +
-                         ", NOT A JOURNAL: NO STEP CAN BE STORED WHILE IT IS THERE. RUN VRN "
-                         "set-aside-journal IN THE SHOP'S FOLDER."),
+    EXPECT_NE(r.err.find(std::string("VRN.JNL is ") + (fifo ? "a FIFO" : "a folder") +
+                         ", not a journal: no step can be stored while it is there; run VRN "
+                         "set-aside-journal in the shop's folder; this command changed nothing"),
               std::string::npos)
         << r.err;
     r = Run({"set-aside-journal"});
@@ -225,7 +225,7 @@ TEST_F(CrashLoop, AJournalThatCannotBeFinishedIsSetAsideByTheOwner) {
 }
 
 // A command whose step cannot be put in place (the disk stays full) stops with its message; every
-// command after it says, in the programs' words, that the step is not stored yet and what to do,
+// command after it says, in the programs' words (in lower case), that the step is not stored yet and what to do,
 // and changes nothing, until there is room: then the next command stores it first.
 TEST_F(CrashLoop, AStepThatCannotBeStoredIsSaidAlikeByEveryCommand) {
   faults::ArmEvery(FileOp::kRename, FailureKind::kDiskFull);
@@ -240,9 +240,9 @@ TEST_F(CrashLoop, AStepThatCannotBeStoredIsSaidAlikeByEveryCommand) {
     r = Run({"item-add", "--stock-no", "Z-9", "--description", "NEW", "--dept", "A"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err,
-              "VRN: THE CHANGE OF SETTINGS IS NOT STORED YET: THE DISK IS FULL (VRN.CMP); MAKE ROOM ON THE DISK (OR "
-              "USE ANOTHER ONE), THEN TRY AGAIN (TO GIVE IT UP, RUN VRN set-aside-journal IN THE SHOP'S FOLDER). "
-              "This command changed nothing.\n");
+              "VRN: the change of settings is not stored yet: the disk is full (VRN.CMP); make room on the disk (or "
+              "use another one), then try again (to give it up, run VRN set-aside-journal in the shop's folder); "
+              "this command changed nothing\n");
     EXPECT_EQ(Files(), held);
   }
   faults::Disarm();

@@ -72,6 +72,17 @@ TEST_F(HistoryCommandTest, ALineCutOffHidesNoEntryAndPassesNoBareReturn) {
   EXPECT_NE(r.err.find("VRN.HST lines 2 to 4: "), std::string::npos) << r.err;
 }
 
+// The count of damaged parts an export left out agrees with its number: one part is one.
+TEST_F(HistoryCommandTest, OneDamagedPartIsCountedInTheSingular) {
+  const std::string cut = h.entries[4].substr(0, h.entries[4].find("SMITH") + 3);
+  Write("VRN.HST", h.entries[2] + cut);
+  shop::testing::CommandRun r = Run({"export-history", "one.csv"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("VRN export-history: 1 damaged or cut-off part of the history was left out (see above)\n"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(HistoryCommandTest, PrintsACopyMarkedCopy) {
   shop::testing::CommandRun r = Run({"history", "--ticket", "1002", "--print"});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -308,6 +319,13 @@ TEST_F(HistoryCommandTest, OutputThatCannotBeWrittenIsAFailure) {
               std::string::npos)
         << err.str();
   }
+  // A device named as the file: its name is said once, before what happened to it.
+  shop::testing::CommandRun r = Run({"export-history", "/dev/full"});
+  EXPECT_EQ(r.code, 1);
+  const std::string said = "VRN export-history: /dev/full could not be written whole: the disk is full: make room "
+                           "on the disk (or use another one) and run the command again\n";
+  EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("/dev/full", r.err.find("/dev/full") + 1), std::string::npos) << r.err;
 }
 
 TEST_F(HistoryCommandTest, TheTicketJournalOfADateRange) {

@@ -267,7 +267,7 @@ TEST_F(ImportTest, ClientNameBeginningWithANumberIsImportedWithAWarning) {
   CommandRun r = Import("import-clients", "name\r\nPLAIN NAME\r\n123 CORP\r\n0 DEGREES\r\n");
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err,
-            "in.csv: line 3: warning: the client name \"123 CORP\" begins with a number, which the ticket "
+            "VRN import-clients: in.csv: line 3: warning: the client name \"123 CORP\" begins with a number, which the ticket "
             "program takes as a client number; type 3 at the client question to reach this client\n");
   EXPECT_EQ(Trimmed(ClientRecord::Decode(Read("VRN.CLI").substr(320)).ClientName), "123 CORP");
 }
@@ -282,7 +282,7 @@ TEST_F(ImportTest, EveryFaultOfAFileIsListed) {
 TEST_F(ImportTest, AMissingFileIsToldAndNothingWritten) {
   CommandRun r = Run({"import-items", "no-such.csv"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("no-such.csv: cannot be read: the file no-such.csv is not there: check its name and folder; "
+  EXPECT_NE(r.err.find("VRN import-items: no-such.csv cannot be read: the file no-such.csv is not there: check its name and folder; "
                        "nothing was imported"),
             std::string::npos)
       << r.err;

@@ -214,7 +214,8 @@ int ExportHistory(const SearchOptions& o, shop::ShopContext& ctx) {
     ctx.out << "Wrote " << rows << " rows of " << tickets << " tickets to " << o.file << ".\n";
   if (damaged > 0)
     ctx.err << "VRN export-history: " << damaged
-            << " damaged or cut-off parts of the history were left out (see above)\n";
+            << (damaged == 1 ? " damaged or cut-off part of the history was left out (see above)\n"
+                             : " damaged or cut-off parts of the history were left out (see above)\n");
   return 0;
 }
 }  // namespace

@@ -74,7 +74,8 @@ std::string OutputFailureMessage(const std::string& cmd, const OutputFailed& f) 
   const Failure failure(f.kind, file.empty() ? std::string() : file + ": write");
   if (!file.empty() && !f.direct) return shop::CommandFailure(cmd, failure, false);
   // Written straight to standard output, a FIFO or a device: what went there may be cut short.
-  const shop::FailureText t = shop::DescribeFailure(failure);
+  // The file is named once, before what happened to it.
+  const shop::FailureText t = shop::DescribeFailure(Failure(f.kind, ""));
   return "VRN " + cmd + ": " + (file.empty() ? std::string("its output") : file) +
          " could not be written whole: " + t.what + ": " + t.todo + " and run the command again";
 }

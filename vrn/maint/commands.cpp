@@ -427,7 +427,7 @@ int ImportUpdateRun(const Command& c) {
   int passed_over = 0;  // rows of empty fields: deleted items of an export
   std::vector<std::string> faults = shop::ParseItemUpdates(csv, shop::ReadAllItems(), rows, &passed_over);
   if (!faults.empty()) {
-    shop::ReportImportFaults(faults, path, c.ctx.err);
+    shop::ReportImportFaults(faults, "import-items", path, c.ctx.err);
     return 1;
   }
   std::vector<ItemRowChange> changes;

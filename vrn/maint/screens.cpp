@@ -55,6 +55,16 @@ void Message(Session& s, std::string_view text) {
   s.scr.PrintAt(kMessageRow, 2, FieldText(shop::UpperCp437(shown), 78));
 }
 
+// A list the printer did not take, on the one message row: what happened and then what; when that
+// does not fit, the printer's reason in brackets is left out so the rest stays whole.
+std::string PrinterRefusal(const Failure& f, const std::string& then) {
+  std::string what = DescribeFailure(f).what;
+  std::string line = what + ": " + then;
+  const size_t open = what.find(" (");
+  if (line.size() > 78 && open != std::string::npos) line = what.substr(0, open) + ": " + then;
+  return line;
+}
+
 // A wrong answer: the bell, and what is wrong on the message line.
 void Refuse(Session& s, const std::string& why) {
   s.scr.Bell();
@@ -502,7 +512,7 @@ std::string LineEntryScreen(Session& s, bool receiving) {
                     s.cmp.CompanyName, s.Date(), s.Time());
         } catch (const Failure& f) {
           s.list_printer.EndJob();
-          Refuse(s, std::string("the printer is not ready (") + f.what() + "): nothing was saved; F6 tries again");
+          Refuse(s, PrinterRefusal(f, "nothing was saved; F6 tries again"));
           at = LineStep::Stock;
           break;
         }
@@ -596,7 +606,7 @@ PriceStep ConfirmPrices(Session& s, PriceEntry& pe) {
     PrintList(s.list_printer, ListKind::kPriceChange, lines, s.cmp.CompanyName, s.Date(), s.Time());
   } catch (const Failure& f) {
     s.list_printer.EndJob();
-    Refuse(s, std::string("the printer is not ready (") + f.what() + "): nothing was saved");
+    Refuse(s, PrinterRefusal(f, "nothing was saved"));
     return PriceStep::Percent;
   }
   Message(s, "the list of old and new prices went to the printer");

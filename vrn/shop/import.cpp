@@ -278,13 +278,13 @@ std::vector<std::string> ParseRows(const std::string& csv, const std::vector<Col
   return faults;
 }
 
-bool ReadInput(const std::string& path, std::string& text, std::ostream& err) {
+bool ReadInput(const std::string& command, const std::string& path, std::string& text, std::ostream& err) {
   try {
     text = ReadWholeFile(path);
     return true;
   } catch (const Failure& f) {
     FailureText t = DescribeFailure(f);
-    err << path << ": cannot be read: " << t.what << ": " << t.todo << "; nothing was imported\n";
+    err << "VRN " << command << ": " << path << " cannot be read: " << t.what << ": " << t.todo << "; nothing was imported\n";
     return false;
   }
 }
@@ -292,12 +292,12 @@ bool ReadInput(const std::string& path, std::string& text, std::ostream& err) {
 // Reads the CSV file at path and checks it: parse(csv) returns the faults of the text and keeps
 // what it read. False, with the reason on err, when the file cannot be read or holds faults.
 template <typename Parse>
-bool ReadChecked(const std::string& path, std::ostream& err, Parse&& parse) {
+bool ReadChecked(const std::string& command, const std::string& path, std::ostream& err, Parse&& parse) {
   std::string csv;
-  if (!ReadInput(path, csv, err)) return false;
+  if (!ReadInput(command, path, csv, err)) return false;
   std::vector<std::string> faults = parse(csv);
   if (faults.empty()) return true;
-  ReportImportFaults(faults, path, err);
+  ReportImportFaults(faults, command, path, err);
   return false;
 }
 
@@ -351,10 +351,12 @@ std::string ExportRows(const std::vector<Rec>& recs, const std::vector<Column<Re
 // At most this many fault lines, then how many more.
 constexpr size_t kFaultsShown = 30;
 
-void ReportImportFaults(const std::vector<std::string>& faults, const std::string& file, std::ostream& err) {
-  for (size_t i = 0; i < faults.size() && i < kFaultsShown; ++i) err << file << ": " << faults[i] << "\n";
-  if (faults.size() > kFaultsShown) err << file << ": ... and " << faults.size() - kFaultsShown << " more\n";
-  err << file << ": nothing was imported; correct the file and run the import again\n";
+void ReportImportFaults(const std::vector<std::string>& faults, const std::string& command, const std::string& file,
+                        std::ostream& err) {
+  const std::string said = "VRN " + command + ": " + file + ": ";
+  for (size_t i = 0; i < faults.size() && i < kFaultsShown; ++i) err << said << faults[i] << "\n";
+  if (faults.size() > kFaultsShown) err << said << "... and " << faults.size() - kFaultsShown << " more\n";
+  err << said << "nothing was imported; correct the file and run the import again\n";
 }
 
 std::vector<std::string> ItemColumns() { return Headers(kItemColumns); }
@@ -419,7 +421,7 @@ void AddClients(const std::vector<ClientRecord>& clients) {
 
 int ImportItemsCommand(const std::string& path, std::ostream& out, std::ostream& err) {
   std::vector<InventoryRecord> existing, items;
-  if (!ReadChecked(path, err, [&](const std::string& csv) {
+  if (!ReadChecked("import-items", path, err, [&](const std::string& csv) {
         existing = ReadAllItems();
         return ParseItems(csv, existing, items);
       }))
@@ -435,7 +437,7 @@ int ImportItemsCommand(const std::string& path, std::ostream& out, std::ostream&
 int ImportClientsCommand(const std::string& path, std::ostream& out, std::ostream& err) {
   std::vector<ClientRecord> clients;
   std::vector<int> lines;
-  if (!ReadChecked(path, err, [&](const std::string& csv) { return ParseClients(csv, clients, &lines); }))
+  if (!ReadChecked("import-clients", path, err, [&](const std::string& csv) { return ParseClients(csv, clients, &lines); }))
     return 1;
   if (NoRows(clients.size(), path, "clients", out)) return 0;
   size_t before = ReadAllClients().size();
@@ -445,7 +447,7 @@ int ImportClientsCommand(const std::string& path, std::ostream& out, std::ostrea
       << " holds " << before + clients.size() << (BlankedCount(clients) ? " records" : " clients") << ".\n";
   for (size_t i = 0; i < clients.size(); ++i) {
     std::string warning = ClientNameWarning(clients[i].ClientName, int64_t(before + i + 1));
-    if (!warning.empty()) err << path << ": line " << lines[i] << ": " << warning << "\n";
+    if (!warning.empty()) err << "VRN import-clients: " << path << ": line " << lines[i] << ": " << warning << "\n";
   }
   return 0;
 }

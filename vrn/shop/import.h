@@ -37,7 +37,8 @@ int ImportItemsCommand(const std::string& path, std::ostream& out, std::ostream&
 int ImportClientsCommand(const std::string& path, std::ostream& out, std::ostream& err);
 // The faults of an import on err, each after "FILE: " (at most 30, then how many more), and that
 // nothing was imported.
-void ReportImportFaults(const std::vector<std::string>& faults, const std::string& file, std::ostream& err);
+void ReportImportFaults(const std::vector<std::string>& faults, const std::string& command, const std::string& file,
+                        std::ostream& err);
 
 // A client name that begins with a number is taken by the ticket program's client question as a
 // client number, so the client is reached only by typing its number. The warning saying so (with

@@ -50,8 +50,8 @@ std::shared_ptr<void> TakeLock(ShopContext& ctx) {
     if (!repaired.empty()) ctx.err << "VRN: " << repaired << "\n";
     TellPendingLayaways(ctx);
   } catch (const JournalStuck& f) {
-    // The programs' screens say the same line; the command itself changed nothing.
-    ctx.err << "VRN: " << f.line << " This command changed nothing.\n";
+    // The programs' screens say the same line in capitals; the command itself changed nothing.
+    ctx.err << "VRN: " << f.words << "; this command changed nothing\n";
     return nullptr;
   } catch (const Failure& f) {
     ctx.err << "VRN: the interrupted step kept in " << kJournalFile

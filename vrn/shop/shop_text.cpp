@@ -107,6 +107,9 @@ std::string NumberFieldFault(double value, size_t width) {
 }
 
 std::string CommandFailure(const std::string& command, const Failure& f, bool changes_pending) {
+  // A step an earlier program left that cannot be finished yet: its own line says what to do.
+  if (const auto* stuck = dynamic_cast<const JournalStuck*>(&f))
+    return "VRN " + command + ": " + stuck->words + "; this command changed nothing";
   FailureText t = DescribeFailure(f);
   return "VRN " + command + ": " + t.what + ": " + t.todo +
          (changes_pending ? "; the changes are kept in " + std::string(kJournalFile) +
