@@ -364,6 +364,7 @@ TEST(PrinterTarget, AWaitLimitThatIsNoNumberIsRefused) {
 struct BadTargetCase {
   const char* name;
   std::string target;  // VRN_PRINTER, with @ standing for the temporary directory
+  const char* why;     // the reason in words the failure gives (it gave the system's own text)
 };
 
 class PrinterBadTarget : public ::testing::TestWithParam<BadTargetCase> {};
@@ -381,18 +382,21 @@ TEST_P(PrinterBadTarget, IsPrinterNotReady) {
     FAIL() << "printing to " << target << " succeeded";
   } catch (const Failure& f) {
     EXPECT_EQ(f.kind, FailureKind::kDeviceNotReady) << f.what();
+    EXPECT_NE(std::string(f.what()).find(GetParam().why), std::string::npos) << f.what();
+    for (const char* raw : {"No such file", "Broken pipe", "Is a directory", "No space left"})
+      EXPECT_EQ(std::string(f.what()).find(raw), std::string::npos) << f.what();
   }
   port.EndJob();  // after a failure the job is over: ending it again is quiet
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PrinterBadTarget,
-    ::testing::Values(BadTargetCase{"missing_directory", "@/no/such/dir/LPT1.PRN"},
-                      BadTargetCase{"directory", "@/adir"},
-                      BadTargetCase{"full_device", "/dev/full"},  // every write fails
-                      BadTargetCase{"failing_command", "|cat > /dev/null; exit 3"},
-                      BadTargetCase{"missing_command", "|/no/such/printer-command"},
-                      BadTargetCase{"command_that_reads_nothing", "|exit 1"}),
+    ::testing::Values(BadTargetCase{"missing_directory", "@/no/such/dir/LPT1.PRN", "the printer's file or device is not there"},
+                      BadTargetCase{"directory", "@/adir", "the printer's file or device failed"},
+                      BadTargetCase{"full_device", "/dev/full", "the disk is full"},  // every write fails
+                      BadTargetCase{"failing_command", "|cat > /dev/null; exit 3", "the printer command failed"},
+                      BadTargetCase{"missing_command", "|/no/such/printer-command", "the printer command failed"},
+                      BadTargetCase{"command_that_reads_nothing", "|exit 1", "the printer"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
