@@ -1,0 +1,80 @@
+// Benchmark of several counters recording at once, run by hand (scripts/bench_counters.sh):
+// N processes record M sales each at full speed through the recording code the stress test
+// uses, in one shop on the disk of the current directory; prints the sales recorded per second,
+// the longest any counter waited for the step lock, and whether the books equal those of one
+// counter that made the same sales one after the other in the history's order.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "platform/devices.h"
+#include "platform/journal.h"
+#include "tests/vrntkt/counters_sales.h"
+#include "vrninc/file_names.h"
+
+using namespace vrn;
+using namespace vrn::ticket;
+using namespace vrn::ticket::testing;
+
+int main(int argc, char** argv) {
+  const int counters = argc > 1 ? std::atoi(argv[1]) : 1;
+  const int sales = argc > 2 ? std::atoi(argv[2]) : 200;
+  if (counters < 1 || sales < 1) {
+    std::fprintf(stderr, "usage: vrntkt_counters_bench COUNTERS SALES-EACH\n");
+    return 2;
+  }
+  TicketShop shop;
+  const std::string dir = shop.dir.path();
+  const auto initial = Files(dir);
+  int waits[2];
+  if (::pipe(waits) != 0) return 1;
+  const auto begin = std::chrono::steady_clock::now();
+  for (int k = 0; k < counters; ++k) {
+    if (::fork() != 0) continue;
+    ProgramLock run;
+    if (!run.Acquire(ShopUser::kTicket)) ::_exit(3);
+    for (int i = 0; i < sales; ++i) {
+      FillSale(shop.p, k, i);
+      TakeTicketNumber(shop.p);
+      RecordSale(shop.p);
+    }
+    const int64_t longest = StepLock::LongestWaitMicros();
+    if (::write(waits[1], &longest, sizeof longest) != sizeof longest) ::_exit(4);
+    ::_exit(0);
+  }
+  ::close(waits[1]);
+  bool all_ran = true;
+  for (int k = 0; k < counters; ++k) {
+    int status = 0;
+    if (::wait(&status) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) all_ran = false;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  int64_t longest = 0;
+  for (int64_t w; ::read(waits[0], &w, sizeof w) == sizeof w;) longest = std::max(longest, w);
+
+  // The one-counter oracle, as in the stress test.
+  const auto after = Files(dir);
+  const std::vector<Stored> order = HistorySales(after.at(kHistoryFile));
+  std::set<int64_t> numbers;
+  bool exact = all_ran && int(order.size()) == counters * sales;
+  for (const Stored& st : order) exact = numbers.insert(st.number).second && exact;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename() != "VRN.LCK") std::filesystem::remove_all(e.path());
+  for (const auto& [name, bytes] : initial) shop.dir.Write(name, bytes);
+  ReadCompanyTotals(shop.s.cmp);
+  for (const Stored& st : order) {
+    FillSale(shop.p, st.counter, st.sale);
+    shop.p.sale.TicketNo = NumText(double(st.number));
+    RecordSale(shop.p);
+  }
+  exact = exact && Files(dir) == after;
+  std::printf("%2d counters  %6d sales  %7.3f s  %8.1f sales/s  longest step-lock wait %7.2f ms  books %s\n",
+              counters, counters * sales, seconds, counters * sales / seconds, double(longest) / 1000.0,
+              exact ? "exact" : "DIFFER");
+  return exact ? 0 : 1;
+}
