@@ -98,4 +98,15 @@ void ErrorScreen(Session& s, const Failure& f) {
   PressEnter(s);
 }
 
+void DrawKeepingFrame(Session& s, std::string_view title) {
+  s.Normal();
+  s.scr.ResetWindow();
+  s.scr.Clear();
+  s.scr.ClearRow(25);
+  DrawBox(s, 1, 1, 3, 80, 1);
+  DrawBox(s, 4, 1, 22, 80, 2);
+  DrawBox(s, 22, 1, 24, 80, 3);
+  CenterText(s, 2, title);
+}
+
 }  // namespace vrn

@@ -16,6 +16,11 @@ void DrawBox(Session& s, int top, int left, int bottom, int right, int style);
 // Writes text on a row centred on column 40: it starts at 40 - length / 2, a half going to the
 // even neighbour (45 characters start in column 18, 24 characters in column 28).
 void CenterText(Session& s, int row, std::string_view text);
+
+// The frame of the keeping screens (maintenance, back office): a cleared screen in the normal
+// colours, the title centred in a band over rows 1 to 3, the work area over rows 4 to 22 and a
+// message band over rows 22 to 24; row 25 cleared.
+void DrawKeepingFrame(Session& s, std::string_view title);
 // The column where CenterText starts a text of this length.
 int CenterColumn(size_t length);
 // Writes a label whose last character stands in column 39, before a field at column 40.

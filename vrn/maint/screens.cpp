@@ -35,17 +35,6 @@ namespace {
 
 constexpr int kMessageRow = 23;   // inside the shaded frame: what was saved or refused
 
-// The frame of every maintenance screen: title band, work area, message band.
-void Frame(Session& s, std::string_view title) {
-  s.Normal();
-  s.scr.ResetWindow();
-  s.scr.Clear();
-  s.scr.ClearRow(25);
-  DrawBox(s, 1, 1, 3, 80, 1);
-  DrawBox(s, 4, 1, 22, 80, 2);
-  DrawBox(s, 22, 1, 24, 80, 3);
-  CenterText(s, 2, title);
-}
 
 // A message (UTF-8, as the operations and checks word them) in capitals on the message line. A
 // text the screen typed itself is code page 437 already and is shown as it is.
@@ -217,7 +206,7 @@ std::optional<Key> AskKey(Session& s, std::string_view title, const std::string&
                           const std::function<std::optional<Key>(const std::string&)>& find,
                           std::string (*unknown)(const std::string&)) {
   auto draw = [&] {
-    Frame(s, title);
+    DrawKeepingFrame(s, title);
     s.scr.PrintAt(5, 3, label);
     s.scr.PrintAt(20, 3, hint);
   };
@@ -300,7 +289,7 @@ std::string ChangeRecords(Session& s, const RecordJob<Key, Rec, N>& job, const c
     auto key = job.ask(s, title, note);
     if (!key) return note;
     Rec work = job.record(*key);
-    Frame(s, title);
+    DrawKeepingFrame(s, title);
     s.scr.PrintAt(5, 3, job.heading(*key));
     FormEnd end = EditRecord(s, job.fields, job.places, work, job.set, [&] {
       return SaveChange([&](PlannedChange& c) { return job.change(*key, work, c); }, note);
@@ -315,7 +304,7 @@ template <typename Rec, size_t N>
 std::string AddRecord(Session& s, const std::vector<FieldInfo<Rec>>& fields, const Place (&places)[N],
                       std::string (*set)(const std::string&, const std::string&, Rec&), Rec work,
                       const char* title, const std::function<std::string(const Rec&, PlannedChange&)>& add) {
-  Frame(s, title);
+  DrawKeepingFrame(s, title);
   std::string note;
   FormEnd end = EditRecord(s, fields, places, work, set, [&] {
     return SaveChange([&](PlannedChange& c) { return add(work, c); }, note);
@@ -330,7 +319,7 @@ std::string DeleteRecords(Session& s, const RecordJob<Key, Rec, N>& job, const c
   while (true) {
     auto key = job.ask(s, title, note);
     if (!key) return note;
-    Frame(s, title);
+    DrawKeepingFrame(s, title);
     s.scr.PrintAt(5, 3, job.heading(*key));
     DrawForm(s, RecordForm(job.fields, job.places, job.record(*key)));
     Answer a = AskYesNo(s, 19, 3, question);
@@ -375,7 +364,7 @@ struct LineEntry {
 
 void DrawLines(Session& s, LineEntry& le) {
   const char* title = le.receiving ? "RECEIVE STOCK" : "STOCK TAKE";
-  Frame(s, title);
+  DrawKeepingFrame(s, title);
   s.scr.PrintAt(5, 3, "STOCK NUMBER:");
   s.scr.PrintAt(7, 3, le.receiving ? "QUANTITY:" : "COUNTED:");
   if (le.receiving) s.scr.PrintAt(8, 3, "NEW COST:");
@@ -535,7 +524,7 @@ struct PriceEntry {
 };
 
 PriceStep AskPriceScope(Session& s, PriceEntry& pe) {
-  Frame(s, "PRICE CHANGE");
+  DrawKeepingFrame(s, "PRICE CHANGE");
   Message(s, pe.note);
   s.scr.PrintAt(5, 3, "ONE ITEM, A DEPARTMENT OR ALL ITEMS (I/D/A): ");
   while (true) {
@@ -662,7 +651,7 @@ std::string Footer(Session& s) {
   for (const auto& l : lines)
     if (l.size() > kFooterWidth || lines.size() > kFooterLines)
       return "the footer is larger than this screen (15 lines of 76): change it with VRN footer FILE.txt";
-  Frame(s, "TICKET FOOTER (" + std::string(kFooterFile) + ")");
+  DrawKeepingFrame(s, "TICKET FOOTER (" + std::string(kFooterFile) + ")");
   std::vector<FormField> form;
   for (size_t i = 0; i < kFooterLines; ++i)
     form.push_back({"", int(5 + i), 2, 3, std::string(kFooterWidth, 'X'), i < lines.size() ? lines[i] : "", true});
@@ -834,7 +823,7 @@ std::string Settings(Session& s) {
   } catch (const Failure& f) {
     return std::string(kCompanyFile) + " cannot be read whole (" + f.what() + ")";
   }
-  Frame(s, "SETTINGS");
+  DrawKeepingFrame(s, "SETTINGS");
   std::vector<FormField> form;
   std::vector<std::string> before;
   for (size_t i = 0; i < std::size(kSettingFields); ++i) {
@@ -887,7 +876,7 @@ std::string Settings(Session& s) {
 // Sets, changes or removes the manager code: a code set is asked first, then the new one twice
 // (ENTER alone removes the code). The screens hold the lock already.
 std::string ManagerCode(Session& s) {
-  Frame(s, "MANAGER CODE");
+  DrawKeepingFrame(s, "MANAGER CODE");
   s.scr.PrintAt(6, 3, "THE CODE THAT THE BACK OFFICE, THESE SCREENS AND THE HISTORY'S PRINT ASK FOR.");
   s.scr.PrintAt(7, 3, "IT IS KEPT ONLY AS A SALTED HASH; F1 LEAVES WITHOUT A CHANGE.");
   Clock& clock = *s.dev.clock;
@@ -934,7 +923,7 @@ std::string ManagerCode(Session& s) {
 // note: the line of what the last choice did; told: rows said below the choices until the next
 // choice (the step that waits in the journal, the tickets waiting for their layaway registration).
 void DrawMaintMenu(Session& s, const std::string& note, const std::vector<std::string>& told) {
-  Frame(s, "INVENTORY AND CLIENT MAINTENANCE");
+  DrawKeepingFrame(s, "INVENTORY AND CLIENT MAINTENANCE");
   s.scr.PrintAt(6, 10, "I  CHANGE AN ITEM               C  CHANGE A CLIENT");
   s.scr.PrintAt(7, 10, "A  ADD AN ITEM                  N  NEW CLIENT");
   s.scr.PrintAt(8, 10, "D  DELETE AN ITEM               X  DELETE A CLIENT");

@@ -41,16 +41,6 @@ struct Office {
   }
 };
 
-void Frame(Session& s, std::string_view title) {
-  s.Normal();
-  s.scr.ResetWindow();
-  s.scr.Clear();
-  s.scr.ClearRow(25);
-  DrawBox(s, 1, 1, 3, 80, 1);
-  DrawBox(s, 4, 1, 22, 80, 2);
-  DrawBox(s, 22, 1, 24, 80, 3);
-  CenterText(s, 2, title);
-}
 
 // A text (UTF-8) as the screen shows it. The screens' own words are put in capitals; what a
 // command said is shown as it said it, so a folder's name keeps its small letters.
@@ -146,7 +136,7 @@ void Figure(Session& s, int row, const std::string& label, const std::string& va
 
 Step OfficeMenu(Office& o) {
   Session& s = o.s;
-  Frame(s, "BACK OFFICE");
+  DrawKeepingFrame(s, "BACK OFFICE");
   s.scr.PrintAt(7, 25, "E  END OF DAY (CASH COUNT, CLOSE)");
   s.scr.PrintAt(9, 25, "B  BACKUP");
   s.scr.PrintAt(11, 25, "R  RESTORE A BACKUP");
@@ -227,7 +217,7 @@ Step EndOfDay(Office& o) {
     o.note = e;
     return Step::kMenu;
   }
-  Frame(s, "END OF DAY");
+  DrawKeepingFrame(s, "END OF DAY");
   DayFigures(s, t);
   shop::CashCount count{kept.float_left, shop::ToCents(NumValue(t.CashDaily)), 0, kept.float_left};
   Figure(s, 15, "FLOAT FROM THE LAST CLOSE:", Cents(count.float_kept));
@@ -274,7 +264,7 @@ Step EndOfDay(Office& o) {
   o.Tell(r.lines.size() > 1 ? r.lines.back() : r.First());  // the count's line
   // The week, month and year the day ends, each asked on its own.
   for (shop::Period p : shop::ClosesDue(*s.dev.clock)) {
-    Frame(s, "END OF DAY");
+    DrawKeepingFrame(s, "END OF DAY");
     ShowRan(s, r, 5);
     const std::string word = shop::UpperCp437(shop::PeriodWord(p));
     Answer a = AskYesNo(s, 20, 3, "THE " + word + " ENDS TODAY: CLOSE THE " + word + " TOO (Y/N)? ");
@@ -317,11 +307,11 @@ std::optional<std::vector<history::ListedBackup>> Backups(Office& o, const std::
 
 Step Backup(Office& o) {
   Session& s = o.s;
-  Frame(s, "BACKUP");
+  DrawKeepingFrame(s, "BACKUP");
   auto dir = AskFolder(s, 5, "BACKUP FOLDER:", history::kDefaultBackupDir);
   if (!dir) return Step::kMenu;
   Ran r = Run(o, {"VRN", "backup", *dir});
-  Frame(s, "BACKUP");
+  DrawKeepingFrame(s, "BACKUP");
   ShowRan(s, r, 5);
   s.scr.PrintAt(8, 3, "THE BACKUPS IN " + shop::UpperCp437(*dir).substr(0, 60) + ":");
   if (auto backups = Backups(o, *dir)) ListBackupRows(s, *backups, 9, 21);
@@ -332,7 +322,7 @@ Step Backup(Office& o) {
 
 Step Restore(Office& o) {
   Session& s = o.s;
-  Frame(s, "RESTORE A BACKUP");
+  DrawKeepingFrame(s, "RESTORE A BACKUP");
   auto dir = AskFolder(s, 5, "BACKUP FOLDER:", history::kDefaultBackupDir);
   if (!dir) return Step::kMenu;
   auto backups = Backups(o, *dir);
@@ -343,7 +333,7 @@ Step Restore(Office& o) {
   }
   std::string why;  // the last number refused
   while (true) {
-    Frame(s, "RESTORE A BACKUP");
+    DrawKeepingFrame(s, "RESTORE A BACKUP");
     ListBackupRows(s, *backups, 5, 17);
     Message(s, why);
     s.scr.PrintAt(19, 3, "NUMBER OF THE BACKUP TO RESTORE: ");
@@ -361,7 +351,7 @@ Step Restore(Office& o) {
       why = b.name + " is damaged and cannot be restored";
       continue;
     }
-    Frame(s, "RESTORE A BACKUP");
+    DrawKeepingFrame(s, "RESTORE A BACKUP");
     s.scr.PrintAt(6, 3, "RESTORE " + b.name + " OF " + b.made + ":");
     s.scr.PrintAt(8, 3, "THE PRESENT FILES OF THE SHOP ARE MOVED INTO THE FOLDER");
     s.scr.PrintAt(9, 5, history::AsideFolderName(*s.dev.clock) + " (KEPT THERE), AND THE " + std::to_string(b.files));
@@ -389,7 +379,7 @@ std::string Stamp(Clock& clock) {
 
 Step Exports(Office& o) {
   Session& s = o.s;
-  Frame(s, "EXPORTS");
+  DrawKeepingFrame(s, "EXPORTS");
   s.scr.PrintAt(5, 3, "I  THE ITEMS      C  THE CLIENTS      S  THE SALES JOURNAL");
   s.scr.PrintAt(7, 3, "EXPORT WHAT: ");
   char what = 0;
@@ -435,7 +425,7 @@ Step Exports(Office& o) {
   args.insert(args.end(), range.begin(), range.end());
   Ran r = Run(o, args);
   if (r.done && what != 'S') r.lines.push_back("Wrote " + file + ".");
-  Frame(s, "EXPORTS");
+  DrawKeepingFrame(s, "EXPORTS");
   ShowRan(s, r, 5);
   Said(s, r.done ? "THE FILE WRITTEN: " + file : "NOTHING WAS WRITTEN");
   PressEnter(s);
