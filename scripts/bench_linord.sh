@@ -258,12 +258,12 @@ for mode in $MODES; do
     SOPT=(-S "$mem")
   fi
   for shape in $SHAPES; do
-    spec=""
+    shape_row=""
     for r in "${SHAPE_TABLE[@]}"; do
-      [[ ${r%% *} == "$shape" ]] && spec=$r
+      [[ ${r%% *} == "$shape" ]] && shape_row=$r
     done
-    [[ -n "$spec" ]] || { echo "unknown shape $shape" >&2; exit 2; }
-    read -r _ kind lopts sopts cut <<< "$spec"
+    [[ -n "$shape_row" ]] || { echo "unknown shape $shape" >&2; exit 2; }
+    read -r _ kind lopts sopts cut <<< "$shape_row"
     largs=()
     [[ $lopts != - ]] && IFS="|" read -r -a largs <<< "$lopts"
     sargs=()
