@@ -16,6 +16,17 @@ namespace {
 
 class CloseTest : public ShopTest {
  protected:
+  // The day's sales 1234.50, 1000 of them cash, department B 200 at a cost of 150.25.
+  void WriteDayOfSales() {
+    CompanyTotals t;
+    ReadCompanyTotals(t);
+    t.SalesDaily = "1234.5";
+    t.CashDaily = "1000";
+    t.DeptTotals[1].SalesDaily = "200";  // department B
+    t.DeptTotals[1].CogsDaily = "150.25";
+    WriteCompanyTotals(t);
+  }
+
   // A shop after some trading: every money line, salesman and tax state holds its own value
   // above zero, and every item and client has its own sold counters and purchases.
   void SetUp() override {
@@ -163,13 +174,7 @@ TEST_F(CloseTest, ADeletedRecordStaysBlank) {
 }
 
 TEST_F(CloseTest, TheReportShowsTheValuesBeingCleared) {
-  CompanyTotals t;
-  ReadCompanyTotals(t);
-  t.SalesDaily = "1234.5";
-  t.CashDaily = "1000";
-  t.DeptTotals[1].SalesDaily = "200";  // department B
-  t.DeptTotals[1].CogsDaily = "150.25";
-  WriteCompanyTotals(t);
+  WriteDayOfSales();
   ASSERT_EQ(Run({"close-day"}).code, 0);
   const std::string& p = dev.printer.bytes;
   EXPECT_NE(p.find("DAY CLOSING REPORT     03-15-2024   14:30:05\r\n"), std::string::npos) << p;
@@ -225,13 +230,7 @@ TEST_F(CloseTest, AFailureWhilePuttingFilesInPlaceIsFinishedByTheNextCommand) {
 // width, every figure on it); the week's and the other closes stay lists, and with a printer of
 // their own (VRN_LIST_PRINTER) go there, the day's still to the counter.
 TEST_F(CloseTest, TheDayClosePrintsAsAReceiptAndTheOthersGoToTheListPrinter) {
-  CompanyTotals t;
-  ReadCompanyTotals(t);
-  t.SalesDaily = "1234.5";
-  t.CashDaily = "1000";
-  t.DeptTotals[1].SalesDaily = "200";  // department B
-  t.DeptTotals[1].CogsDaily = "150.25";
-  WriteCompanyTotals(t);
+  WriteDayOfSales();
   ASSERT_EQ(Run({"settings", "--ticket-format", "3", "--receipt-width", "32"}).code, 0);
   dev.own_list_printer = true;
   ASSERT_EQ(Run({"close-day"}).code, 0);

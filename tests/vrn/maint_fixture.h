@@ -58,6 +58,14 @@ inline InventoryRecord NewItem(std::string stock, std::string desc, std::string 
   return r;
 }
 
+// A new client as maintenance adds it: the name given, no purchases, the rest blank.
+inline ClientRecord NewClient(std::string name) {
+  ClientRecord c = ClientRecord::Decode("");
+  c.ClientName = name;
+  c.ClientPurchasesYTD = " 0";
+  return c;
+}
+
 inline ClientRecord Client(std::string name, std::string city, std::string ytd) {
   ClientRecord c = ClientRecord::Decode("");
   c.ClientName = name;

@@ -162,21 +162,11 @@ const ScreenCase kScreens[] = {
      ""},
     {"client_search", Keys({"C", F(3), "JON", kEnter, "x", kEnter, F(1)}), nullptr, 0, "     2  JONES CO", ""},
     {"client_add", Keys({"N", "NEW CO", kEnter, F(6)}),
-     [](Model& m) {
-       ClientRecord c = ClientRecord::Decode("");
-       c.ClientName = "NEW CO";
-       c.ClientPurchasesYTD = " 0";
-       m.clients.push_back(c);
-     },
+     [](Model& m) { m.clients.push_back(NewClient("NEW CO")); },
      0, "ADDED CLIENT NUMBER 3", ""},
     // A name that begins with a number is saved with the import's warning.
     {"client_add_number_name", Keys({"N", "3M COMPANY", kEnter, F(6)}),
-     [](Model& m) {
-       ClientRecord c = ClientRecord::Decode("");
-       c.ClientName = "3M COMPANY";
-       c.ClientPurchasesYTD = " 0";
-       m.clients.push_back(c);
-     },
+     [](Model& m) { m.clients.push_back(NewClient("3M COMPANY")); },
      0, "CLIENT 3 SAVED; ITS NAME BEGINS WITH A NUMBER: TYPE 3 AT THE CLIENT QUESTION", ""},
     {"client_add_no_name", Keys({"N", F(6), F(1)}), nullptr, 1, "THE CLIENT NAME IS EMPTY", ""},
     {"client_delete", Keys({"X", "1", kEnter, "Y", F(1)}),
