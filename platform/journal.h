@@ -134,8 +134,8 @@ class ChangeSet {
 // "". A complete journal is applied again and removed; a torn one (cut short, a byte changed) is
 // removed; one naming what no step may change is set aside. Returns the line saying so:
 // "REPAIRED: INTERRUPTED <step> NOW STORED IN FULL.", "REPAIRED: INTERRUPTED <step> NOT STORED AT
-// ALL.", "REPAIRED: AN INTERRUPTED STEP NOT NAMED IN ITS TORN JOURNAL WAS NOT STORED AT ALL." or
-// "SET ASIDE: ...". Throws JournalStuck when VRN.JNL is no regular file, or the complete journal
+// ALL.", "REPAIRED: AN INTERRUPTED STEP WAS NOT STORED AT ALL (ITS JOURNAL WAS TORN BEFORE ITS
+// NAME)." or "SET ASIDE: ...". Throws JournalStuck when VRN.JNL is no regular file, or the complete journal
 // cannot be read, applied or removed (it then stays for the next try), its line "THE <step> IS NOT
 // STORED YET: <what>; <what to do>, THEN TRY AGAIN (TO GIVE IT UP, RUN VRN set-aside-journal
 // ...)."; Failure when a torn journal cannot be removed.

@@ -61,6 +61,15 @@ int step_depth = 0;
 int run_locks = 0;  // run locks this process holds
 int64_t longest_wait_us = 0;
 
+// The lock file for a step lock or a number hold: made when this process holds a run lock, else
+// opened only when it is there (-1 when it is not).
+int OpenLockFileOfShop() {
+  if (run_locks > 0) return OpenLockFile();
+  int fd = ::open(kLockFile, O_RDWR | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) ThrowErrno(errno, kLockFile);
+  return fd;
+}
+
 }  // namespace
 
 const char* ShopUserName(ShopUser who) {
@@ -136,13 +145,7 @@ std::shared_ptr<void> ProgramLock::Hold(bool whole, ShopUser who, std::string* h
 StepLock::StepLock() {
   if (step_depth++ > 0) return;
   try {
-    int fd = -1;
-    if (run_locks > 0) {
-      fd = OpenLockFile();
-    } else {
-      fd = ::open(kLockFile, O_RDWR | O_CLOEXEC);
-      if (fd < 0 && errno != ENOENT) ThrowErrno(errno, kLockFile);
-    }
+    const int fd = OpenLockFileOfShop();
     step_fd = fd;
     if (fd < 0) return;
     const auto start = std::chrono::steady_clock::now();
@@ -179,14 +182,7 @@ NumberHold::~NumberHold() {
 // A process that holds no run lock (a test of the program alone) makes no lock file, as StepLock.
 int64_t NumberHold::Take(int64_t from) {
   Release();
-  if (fd_ < 0) {
-    if (run_locks > 0) {
-      fd_ = OpenLockFile();
-    } else {
-      fd_ = ::open(kLockFile, O_RDWR | O_CLOEXEC);
-      if (fd_ < 0 && errno != ENOENT) ThrowErrno(errno, kLockFile);
-    }
-  }
+  if (fd_ < 0) fd_ = OpenLockFileOfShop();
   int64_t n = from < 1 ? 1 : from;
   while (fd_ >= 0 && !TakeByte(fd_, F_WRLCK, kNumberBase + off_t(n), false)) ++n;
   number_ = n;
