@@ -343,7 +343,7 @@ std::vector<Period> ClosesDue(Clock& clock) {
   const std::string date = clock.Date();
   const int64_t day = DayOf(date);
   std::vector<Period> due;
-  // 01-01-1970 was a Thursday: day 2 of the week counted from Saturday.
+  // 01-01-1970 (day 0) was a Thursday, day 5 of a week counted from Saturday as 0.
   if (((day % 7) + 7 + 5) % 7 == 0) due.push_back(Period::kWeek);
   const std::string mm = date.substr(0, 2);
   int y = std::atoi(date.substr(6, 4).c_str());
