@@ -79,6 +79,9 @@ bool AskSecondCopy(TicketProgram& p);
 
 // Appends an entry, whole, to "VRN.HST" (made when missing).
 void AppendToHistory(const std::string& text);
+// Adds an entry at the end of "VRN.HST" as it is now (made when missing) to a step; the caller
+// holds the step lock, so the end stays where it was read.
+void StageHistoryEntry(ChangeSet& step, std::string_view text);
 
 // The layaway offer of a charge ticket; true when the ticket was registered as a layaway.
 bool OfferLayaway(TicketProgram& p);

@@ -121,7 +121,7 @@ Step AskClient(TicketProgram& p) {
   t.ClientName = text;
   OpenFiles clients = s.files.OpenClientFile();
   if (s.files.ClientCount == 0) {
-      return Step::Address;
+    return Step::Address;
   }
 
   // A text that reads as a number (digits first, whatever follows) is a client number.
@@ -134,11 +134,11 @@ Step AskClient(TicketProgram& p) {
       // Not a client of the file ("-1", ".4", a number beyond the last, a client deleted by
       // blanking its record): the text typed stays the name of a new client.
       t.ClientRecordNo = 0;
-          return Step::Address;
+      return Step::Address;
     }
     t.ClientRecordNo = record;
     TakeClient(p, c);
-      return Step::TaxState;
+    return Step::TaxState;
   }
 
   // Otherwise every client whose name holds the text is offered in record order.

@@ -16,14 +16,18 @@
 
 namespace vrn::ticket {
 
+void StageHistoryEntry(ChangeSet& step, std::string_view text) {
+  const int64_t at =
+      FileExists(kHistoryFile) ? DiskFile::Open(kHistoryFile, DiskFile::Mode::kRead).Size() : 0;
+  step.Append(kHistoryFile, at, text);
+}
+
 void AppendToHistory(const std::string& text) {
   // One step of the journal: a disk that fills in the middle leaves no half entry for the next
   // one to be appended after.
   ChangeSet step("COMMENT IN THE HISTORY");
   ReadingStep lock;  // the end of the file as it is when the step is made
-  const int64_t at =
-      FileExists(kHistoryFile) ? DiskFile::Open(kHistoryFile, DiskFile::Mode::kRead).Size() : 0;
-  step.Append(kHistoryFile, at, text);
+  StageHistoryEntry(step, text);
   step.Commit();
 }
 

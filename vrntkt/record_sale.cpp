@@ -281,8 +281,7 @@ void WriteSaleRecords(TicketProgram& p, const SaleRecords& r) {
   ChangeSet step("SALE OF TICKET " + number);
   if (!r.History.empty()) {
     SetStep(kStepHistoryRecord);
-    const int64_t at = FileExists(kHistoryFile) ? DiskFile::Open(kHistoryFile, DiskFile::Mode::kRead).Size() : 0;
-    step.Append(kHistoryFile, at, r.History);
+    StageHistoryEntry(step, r.History);
   }
   SetStep(kStepWriteCompany);
   step.Replace(kCompanyFile, r.CompanyFile);
@@ -345,9 +344,7 @@ Settled SettleTicketNumber(TicketProgram& p) {
   // every counter takes the number after that one (a number told void and printed again for
   // another sale would be two tickets of one number on paper).
   ChangeSet step("TICKET " + std::to_string(n) + " VOID");
-  const int64_t at =
-      FileExists(kHistoryFile) ? DiskFile::Open(kHistoryFile, DiskFile::Mode::kRead).Size() : 0;
-  step.Append(kHistoryFile, at, VoidTicketEntryText(p.s.Date(), p.s.Time(), n));
+  StageHistoryEntry(step, VoidTicketEntryText(p.s.Date(), p.s.Time(), n));
   if (NumValue(now.LastTicketNo) < double(n)) {
     now.LastTicketNo = NumText(double(n));
     StageCompanyTotals(step, now);
