@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "toolkit/colors.h"
+#include "toolkit/field_editor.h"
 
 namespace vrn {
 
@@ -107,6 +108,18 @@ void DrawKeepingFrame(Session& s, std::string_view title) {
   DrawBox(s, 4, 1, 22, 80, 2);
   DrawBox(s, 22, 1, 24, 80, 3);
   CenterText(s, 2, title);
+}
+
+YesNo AskYesNo(Session& s, int row, int col, std::string_view prompt) {
+  s.scr.PrintAt(row, col, prompt);
+  const int field = col + int(prompt.size());
+  while (true) {
+    FieldAnswer a = FieldEditor(s, "X", "", row, field);
+    if (a.status == EditExit) return YesNo::kExit;
+    if (a.status == EditBack) return YesNo::kBack;
+    if (a.status == EditEnter && (a.text == "Y" || a.text == "N")) return a.text == "Y" ? YesNo::kYes : YesNo::kNo;
+    s.scr.Bell();
+  }
 }
 
 }  // namespace vrn

@@ -21,6 +21,12 @@ void CenterText(Session& s, int row, std::string_view text);
 // colours, the title centred in a band over rows 1 to 3, the work area over rows 4 to 22 and a
 // message band over rows 22 to 24; row 25 cleared.
 void DrawKeepingFrame(Session& s, std::string_view title);
+
+// The answer to a "(Y/N)" question of the keeping screens.
+enum class YesNo { kYes, kNo, kBack, kExit };
+// Writes prompt at row and col and asks Y or N in the field after it: F2 back, F1 leave;
+// anything else the bell.
+YesNo AskYesNo(Session& s, int row, int col, std::string_view prompt);
 // The column where CenterText starts a text of this length.
 int CenterColumn(size_t length);
 // Writes a label whose last character stands in column 39, before a field at column 40.

@@ -137,21 +137,6 @@ FormEnd EditRecord(Session& s, const std::vector<FieldInfo<Rec>>& fields, const 
 
 // ---- Questions -----------------------------------------------------------------------------
 
-enum class Answer { Yes, No, Back, Exit };
-
-// A "(Y/N)" question: Y or N typed; F2 back, F1 leave; anything else the bell.
-Answer AskYesNo(Session& s, int row, int col, std::string_view prompt) {
-  s.scr.PrintAt(row, col, prompt);
-  int field = col + int(prompt.size());
-  while (true) {
-    auto [typed, status] = FieldEditor(s, "X", "", row, field);
-    if (status == EditExit) return Answer::Exit;
-    if (status == EditBack) return Answer::Back;
-    if (status == EditEnter && (typed == "Y" || typed == "N")) return typed == "Y" ? Answer::Yes : Answer::No;
-    s.scr.Bell();
-  }
-}
-
 // The search question of a list, as the ticket program's inventory list asks it. False on F1.
 bool AskSearch(Session& s, std::string_view prompt, std::string& search) {
   s.Normal();
@@ -322,10 +307,10 @@ std::string DeleteRecords(Session& s, const RecordJob<Key, Rec, N>& job, const c
     DrawKeepingFrame(s, title);
     s.scr.PrintAt(5, 3, job.heading(*key));
     DrawForm(s, RecordForm(job.fields, job.places, job.record(*key)));
-    Answer a = AskYesNo(s, 19, 3, question);
-    if (a == Answer::Exit) return note;
+    YesNo a = AskYesNo(s, 19, 3, question);
+    if (a == YesNo::kExit) return note;
     note = "nothing was deleted";
-    if (a != Answer::Yes) continue;
+    if (a != YesNo::kYes) continue;
     std::string e = SaveChange([&](PlannedChange& c) { return job.remove(*key, c); }, note);
     if (!e.empty()) note = e;
   }
@@ -599,13 +584,13 @@ PriceStep ConfirmPrices(Session& s, PriceEntry& pe) {
     return PriceStep::Percent;
   }
   Message(s, "the list of old and new prices went to the printer");
-  Answer a = AskYesNo(s, 13, 3, "SAVE (Y/N)? ");
-  if (a == Answer::Back) return PriceStep::Percent;
-  if (a == Answer::Exit) {
+  YesNo a = AskYesNo(s, 13, 3, "SAVE (Y/N)? ");
+  if (a == YesNo::kBack) return PriceStep::Percent;
+  if (a == YesNo::kExit) {
     pe.note = "nothing was saved";
     return PriceStep::Leave;
   }
-  if (a != Answer::Yes) {
+  if (a != YesNo::kYes) {
     pe.note = "nothing was saved";
     return PriceStep::Scope;
   }

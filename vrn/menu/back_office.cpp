@@ -97,21 +97,6 @@ void ShowRan(Session& s, const Ran& r, int row) {
   if (!r.done) s.scr.Bell();
 }
 
-enum class Answer { kYes, kNo, kBack, kExit };
-
-// A "(Y/N)" question: Y or N typed; F2 back, F1 leave; anything else the bell.
-Answer AskYesNo(Session& s, int row, int col, std::string_view prompt) {
-  s.scr.PrintAt(row, col, prompt);
-  const int field = col + int(prompt.size());
-  while (true) {
-    FieldAnswer a = FieldEditor(s, "X", "", row, field);
-    if (a.status == EditExit) return Answer::kExit;
-    if (a.status == EditBack) return Answer::kBack;
-    if (a.status == EditEnter && (a.text == "Y" || a.text == "N")) return a.text == "Y" ? Answer::kYes : Answer::kNo;
-    s.scr.Bell();
-  }
-}
-
 // A folder typed (ENTER alone: the default); none after F1 or F2.
 std::optional<std::string> AskFolder(Session& s, int row, const char* label, const std::string& fallback) {
   s.scr.PrintAt(row, 3, label);
@@ -251,7 +236,7 @@ Step EndOfDay(Office& o) {
   Figure(s, 18, "EXPECTED (FLOAT AND CASH SALES):", Cents(count.Expected()));
   const int64_t d = count.Difference();
   Figure(s, 19, shop::OverOrShort(count) + ":", Cents(d < 0 ? -d : d));
-  if (AskYesNo(s, 20, 3, "PRINT THE CLOSING REPORT AND CLEAR THE DAY (Y/N)? ") != Answer::kYes) {
+  if (AskYesNo(s, 20, 3, "PRINT THE CLOSING REPORT AND CLEAR THE DAY (Y/N)? ") != YesNo::kYes) {
     o.note = "nothing was closed";
     return Step::kMenu;
   }
@@ -267,8 +252,8 @@ Step EndOfDay(Office& o) {
     DrawKeepingFrame(s, "END OF DAY");
     ShowRan(s, r, 5);
     const std::string word = shop::UpperCp437(shop::PeriodWord(p));
-    Answer a = AskYesNo(s, 20, 3, "THE " + word + " ENDS TODAY: CLOSE THE " + word + " TOO (Y/N)? ");
-    if (a != Answer::kYes) break;
+    YesNo a = AskYesNo(s, 20, 3, "THE " + word + " ENDS TODAY: CLOSE THE " + word + " TOO (Y/N)? ");
+    if (a != YesNo::kYes) break;
     const std::string cmd = std::string("close-") + shop::PeriodWord(p);
     r = Run(o, {"VRN", cmd});
     o.Tell(r.First());
@@ -357,7 +342,7 @@ Step Restore(Office& o) {
     s.scr.PrintAt(9, 5, history::AsideFolderName(*s.dev.clock) + " (KEPT THERE), AND THE " + std::to_string(b.files));
     s.scr.PrintAt(10, 3, "FILES OF THE BACKUP TAKE THEIR PLACE. EVERY SALE SINCE THE BACKUP IS THEN");
     s.scr.PrintAt(11, 3, "ONLY IN THAT FOLDER.");
-    if (AskYesNo(s, 14, 3, "RESTORE THIS BACKUP (Y/N)? ") != Answer::kYes) {
+    if (AskYesNo(s, 14, 3, "RESTORE THIS BACKUP (Y/N)? ") != YesNo::kYes) {
       o.note = "nothing was restored";
       return Step::kMenu;
     }
