@@ -131,6 +131,10 @@ const BesideCase kCases[] = {
     // The new stock number taken meanwhile: refused.
     {"stock_number_taken", kChangeItem + Keys({"555", kEnter, F(6), F(1), F(1)}), F(6), AddAt, nullptr,
      "THE STOCK NUMBER \"555\" IS IN USE ALREADY", ""},
+    // A new item whose stock number another program added meanwhile: refused.
+    {"add_of_a_taken_stock_number",
+     Keys({"M", "A", "555", kEnter, "FILE", kEnter, std::string(8, '\r'), "C", F(6), F(1), F(1)}), F(6), AddAt,
+     nullptr, "THE STOCK NUMBER \"555\" IS IN USE ALREADY", ""},
     // Deleting an item deleted meanwhile says so.
     {"delete_of_a_deleted_item", Keys({"M", "D", "100", kEnter, "Y", F(1), F(1)}), "Y", DeleteAt, nullptr,
      "ITEM \"100\" WAS DELETED MEANWHILE", ""},
