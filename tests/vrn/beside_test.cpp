@@ -67,6 +67,9 @@ void AddItem555() {
   r.Dept = "A";
   Store([&](maint::PlannedChange& c) { return maint::PlanItemAdd(r, c); });
 }
+void DeleteClient1() {
+  Store([](maint::PlannedChange& c) { return maint::PlanClientDelete(1, c); });
+}
 void ChangeFooter() { ticket::testing::WritePath(kFooterFile, "ANOTHER FOOTER\r\n"); }
 
 // ---- The files expected ------------------------------------------------------------------------
@@ -110,6 +113,7 @@ void SellAt(TicketShop& shop) { Sell(shop); }
 void DeleteAt(TicketShop&) { DeleteItem100(); }
 void AddAt(TicketShop&) { AddItem555(); }
 void FooterAt(TicketShop&) { ChangeFooter(); }
+void ClientGoneAt(TicketShop&) { DeleteClient1(); }
 
 const std::vector<std::string> kChangeItem = Keys({"M", "I", "100", kEnter});  // its form, at the stock number
 const std::string kQuit = "Q";
@@ -142,6 +146,9 @@ const BesideCase kCases[] = {
     {"client_over_a_sale", Keys({"M", "C", "1", kEnter, kEnter, "9 OAK ST", kEnter, F(6), F(1), F(1)}), F(6),
      SellAt, [](Files& f) { Client1(f, [](ClientRecord& r) { r.ClientAddress = "9 OAK ST"; }); },
      "SAVED: CLIENT 1: ADDRESS", ""},
+    // The client deleted meanwhile: refused, nothing written.
+    {"change_of_a_deleted_client", Keys({"M", "C", "1", kEnter, kEnter, "9 OAK ST", kEnter, F(6), F(1), F(1)}), F(6),
+     ClientGoneAt, nullptr, "CLIENT 1 WAS DELETED MEANWHILE; NOTHING WAS CHANGED", ""},
     // Receiving: the sale made while the list prints; 5 received onto the 8 left.
     {"receive_while_printing", Keys({"M", "R", "100", kEnter, "5", kEnter, kEnter, F(6), F(1)}), "", SellAt,
      [](Files& f) { Item1(f, [](InventoryRecord& r) { r.QtyOnHand = " 13"; }); }, "RECEIVED 1 LINES", " 13"},
