@@ -1,6 +1,6 @@
-// The menu on the real terminal and devices. It takes the whole shop (the run lock exclusive)
-// only while its maintenance screens are open, the run lock shared for each check of the manager
-// code, and each command of the back office takes its own (see RunCommand).
+// The menu on the real terminal and devices. It takes the run lock shared while its maintenance
+// screens are open and for each check of the manager code, and each command of the back office
+// takes its own (see RunCommand).
 #include "platform/posix/run.h"
 #include "vrn/commands.h"
 #include "vrn/menu/menu.h"
@@ -17,7 +17,7 @@ int RunMenuOnTerminal() {
     }, [](const std::vector<std::string>& args, shop::ShopContext& ctx) {
       ctx.lock_whole = [](std::string& holder) { return ProgramLock::Hold(true, ShopUser::kCommand, &holder); };
       return RunCommand(args, ctx).exit_code;
-    }, [](std::string& holder) { return ProgramLock::Hold(true, ShopUser::kCommand, &holder); });
+    });
   });
 }
 

@@ -137,15 +137,18 @@ class OfficeTest : public maint::testing::MaintTest {
     vrn::testing::ScriptedDisplay display(keys);
     display.Add(Keys({"Q"}));
     MenuRun run;
-    display.on_key = [&](const Screen& sc, const std::string&) { run.shown.push_back(sc.Dump()); };
+    display.on_key = [&](const Screen& sc, const std::string&) {
+      run.shown.push_back(sc.Dump());
+      if (each_key) each_key();
+    };
     Console con(display);
     Session s(con, dev.devices());
     menu::RunMenu(s, [this]() -> std::shared_ptr<void> {
       ++locks_taken;
       if (locked) return nullptr;
+      if (real_lock) return ProgramLock::Hold(false, ShopUser::kCommand);
       return std::make_shared<int>(0);
-    }, [](const std::vector<std::string>& args, ShopContext& ctx) { return RunCommand(args, ctx).exit_code; },
-                  whole);
+    }, [](const std::vector<std::string>& args, ShopContext& ctx) { return RunCommand(args, ctx).exit_code; });
     run.bells = s.scr.Bells();
     run.keys_left = display.KeysLeft();
     return run;
@@ -171,7 +174,8 @@ class OfficeTest : public maint::testing::MaintTest {
     return {code, out.str(), err.str()};
   }
   int locks_taken = 0;
-  menu::WholeLockTaker whole;  // the whole shop for M; none: the run lock's taker
+  bool real_lock = false;           // the menu takes the real run lock of the directory
+  std::function<void()> each_key;  // run before each key the screens read
 };
 
 // close-day with a count: the report ends with it, VRN.CSH keeps the float for the next close,
@@ -427,22 +431,23 @@ TEST_F(OfficeTest, ManagerCodeFromTheMaintenanceScreens) {
   EXPECT_TRUE(run.Showed("END OF DAY (CASH COUNT, CLOSE)"));
 }
 
-// The maintenance screens write records they read when they showed them, so they have the shop
-// to themselves: refused while a ticket program runs, naming it (they opened beside counters and
-// wrote over the counters' changes), and open once it has ended.
-TEST_F(OfficeTest, MaintenanceRefusedWhileACounterRuns) {
-  whole = [](std::string& holder) { return ProgramLock::Hold(true, ShopUser::kCommand, &holder); };
-  const std::string dat = Read("VRN.DAT");
-  {
-    ProgramLock counter;
-    ASSERT_TRUE(counter.Acquire(ShopUser::kTicket));
-    MenuRun run = RunMenu(Keys({"M"}));
-    EXPECT_TRUE(run.Showed("M NEEDS THE SHOP TO ITSELF, BUT THE TICKET PROGRAM (VRNTKT) IS RUNNING HERE."));
-    EXPECT_FALSE(run.Showed("INVENTORY AND CLIENT MAINTENANCE"));
-  }
-  MenuRun run = RunMenu(Keys({"M", F(1)}));
-  EXPECT_TRUE(run.Showed("INVENTORY AND CLIENT MAINTENANCE"));
-  EXPECT_EQ(Read("VRN.DAT"), dat);
+// The maintenance screens run beside a ticket program, holding the run lock shared as it does
+// (they took the whole shop and were refused while a counter ran), and save what is changed.
+TEST_F(OfficeTest, MaintenanceRunsWhileACounterRuns) {
+  real_lock = true;
+  ProgramLock counter;
+  ASSERT_TRUE(counter.Acquire(ShopUser::kTicket));
+  int whole_taken = 0;  // a command that replaces the whole shop got it while M was open
+  each_key = [&] {
+    std::string holder;
+    if (ProgramLock::Hold(true, ShopUser::kCommand, &holder)) ++whole_taken;
+  };
+  MenuRun run = RunMenu(Keys({"M", "I", "100", kEnter, kEnter, "CLAW HAMMER", kEnter, F(6), F(1), F(1)}));
+  EXPECT_EQ(run.keys_left, 0u);
+  EXPECT_EQ(whole_taken, 0);
+  EXPECT_TRUE(run.Showed("SAVED: ITEM 100: DESCRIPTION")) << run.shown.back();
+  EXPECT_FALSE(run.Showed("NEEDS THE SHOP TO ITSELF"));
+  EXPECT_NE(Read("VRN.DAT").find("CLAW HAMMER"), std::string::npos);
 }
 
 // The manager code is typed with no lock of the shop held (settings --manager-code held the

@@ -144,4 +144,25 @@ std::string ReadCost(const std::string& text, double& value);
 // cannot type). FindItem finds nothing for a number longer than 20 characters.
 std::string ReadStockNo(const std::string& typed, std::string& stock_no);
 
+// ---- Records changed on a screen beside other programs ----------------------------------------
+// A screen shows a record, waits for the user's keys and saves later, while the counters and
+// other screens go on changing the files. These are worked out under the step lock of the save
+// (a ReadingStep held by the caller around the plan and its Apply), from the record as the files
+// hold it then: a field the user changed takes the user's value, every other field the file's (a
+// sale made meanwhile lowered the on hand and raised the sold counters: that stays). A record
+// deleted meanwhile, or given another stock number, is refused with what happened and nothing is
+// changed. With nothing changed meanwhile they write what the Plan functions above write.
+
+// The item shown (its record number and record when the form opened) saved as edited on the form.
+std::string PlanShownItemChange(const ItemAt& shown, const InventoryRecord& edited, PlannedChange& change);
+// The item shown deleted; refused when it was deleted (or renumbered) meanwhile.
+std::string PlanShownItemDelete(const ItemAt& shown, PlannedChange& change);
+// Client number's record, shown as shown, saved as edited on the form.
+std::string PlanShownClientChange(int64_t number, const ClientRecord& shown, const ClientRecord& edited,
+                                  PlannedChange& change);
+// The footer edited from the lines shown; refused when the footer was changed meanwhile (the
+// footer is one text, so neither version is taken over the other).
+std::string PlanShownFooter(const std::vector<std::string>& shown, const std::vector<std::string>& lines,
+                            PlannedChange& change);
+
 }  // namespace vrn::maint

@@ -242,8 +242,11 @@ std::string Saved(const PlannedChange& c) {
 
 // ---- Items ---------------------------------------------------------------------------------
 
-// Works out a change, saves it and notes what it saved: "" or why it was refused.
+// Works out a change, saves it and notes what it saved: "" or why it was refused. The change is
+// one step beside the other programs: worked out from the files as they are under the step lock
+// and stored before the lock is given back, never from a copy read when the screen was shown.
 std::string SaveChange(const std::function<std::string(PlannedChange&)>& plan, std::string& note) {
+  ReadingStep step;
   PlannedChange c;
   std::string e = plan(c);
   if (!e.empty()) return e;
@@ -261,7 +264,8 @@ struct RecordJob {
   std::string (*set)(const std::string&, const std::string&, Rec&);
   std::function<std::optional<Key>(Session&, std::string_view, const std::string&)> ask;
   std::function<Rec(const Key&)> record;
-  std::function<std::string(const Key&, const Rec&, PlannedChange&)> change;
+  // The record as shown, then as edited on the form.
+  std::function<std::string(const Key&, const Rec&, const Rec&, PlannedChange&)> change;
   std::function<std::string(const Key&, PlannedChange&)> remove;
   std::string (*heading)(const Key&);  // shown on row 5 above the form
 };
@@ -273,11 +277,12 @@ std::string ChangeRecords(Session& s, const RecordJob<Key, Rec, N>& job, const c
   while (true) {
     auto key = job.ask(s, title, note);
     if (!key) return note;
-    Rec work = job.record(*key);
+    const Rec shown = job.record(*key);
+    Rec work = shown;
     DrawKeepingFrame(s, title);
     s.scr.PrintAt(5, 3, job.heading(*key));
     FormEnd end = EditRecord(s, job.fields, job.places, work, job.set, [&] {
-      return SaveChange([&](PlannedChange& c) { return job.change(*key, work, c); }, note);
+      return SaveChange([&](PlannedChange& c) { return job.change(*key, shown, work, c); }, note);
     });
     if (end == FormEnd::Exit) return "";
     if (end == FormEnd::Back) note.clear();
@@ -321,8 +326,10 @@ const ItemJob& Items() {
   static const ItemJob job{
       kItemFields, kItemPlaces, shop::SetItemColumn, AskItem,
       [](const ItemAt& item) { return item.rec; },
-      [](const ItemAt& item, const InventoryRecord& r, PlannedChange& c) { return PlanItemChange(item, r, c); },
-      [](const ItemAt& item, PlannedChange& c) { return PlanItemDelete(item.rec.StockNo, c); },
+      [](const ItemAt& item, const InventoryRecord&, const InventoryRecord& r, PlannedChange& c) {
+        return PlanShownItemChange(item, r, c);
+      },
+      [](const ItemAt& item, PlannedChange& c) { return PlanShownItemDelete(item, c); },
       [](const ItemAt&) { return std::string(); }};  // the stock number is the form's first field
   return job;
 }
@@ -490,7 +497,18 @@ std::string LineEntryScreen(Session& s, bool receiving) {
           at = LineStep::Stock;
           break;
         }
-        Apply(le.change);
+        // The list printed without the step lock; the change is worked out again from the files
+        // as they are now (a sale made meanwhile stays in the on hand) and stored in one step.
+        {
+          ReadingStep step;
+          e = le.Plan();
+          if (e.empty()) Apply(le.change);
+        }
+        if (!e.empty()) {
+          Refuse(s, e + "; nothing was saved");
+          at = LineStep::Stock;
+          break;
+        }
         return std::string(receiving ? "received " : "counted ") + std::to_string(le.Size()) +
                " lines; the list went to the printer";
       }
@@ -594,8 +612,19 @@ PriceStep ConfirmPrices(Session& s, PriceEntry& pe) {
     pe.note = "nothing was saved";
     return PriceStep::Scope;
   }
-  const size_t items = c.items;
-  Apply(c);
+  // The prices are worked out again from the files as they are at the answer, and stored in
+  // the same step.
+  size_t items = 0;
+  {
+    ReadingStep step;
+    e = PlanPriceChange(pe.scope, pe.percent, c, lines);
+    items = c.items;
+    if (e.empty()) Apply(c);
+  }
+  if (!e.empty()) {
+    Refuse(s, e + "; nothing was saved");
+    return PriceStep::Percent;
+  }
   pe.note = "saved the new prices of " + std::to_string(items) + " items";
   return PriceStep::Scope;
 }
@@ -621,7 +650,9 @@ const ClientJob& Clients() {
   static const ClientJob job{
       kClientFields, kClientPlaces, shop::SetClientColumn, AskClient,
       [](const int64_t& n) { return *FindClient(n); },
-      [](const int64_t& n, const ClientRecord& r, PlannedChange& c) { return PlanClientChange(n, r, c); },
+      [](const int64_t& n, const ClientRecord& shown, const ClientRecord& r, PlannedChange& c) {
+        return PlanShownClientChange(n, shown, r, c);
+      },
       [](const int64_t& n, PlannedChange& c) { return PlanClientDelete(n, c); },
       [](const int64_t& n) { return "CLIENT NUMBER:   " + WholeText(double(n), 6); }};
   return job;
@@ -648,7 +679,7 @@ std::string Footer(Session& s) {
         std::vector<std::string> out;
         for (const auto& f : form) out.push_back(Trimmed(f.text));
         while (!out.empty() && out.back().empty()) out.pop_back();
-        return SaveChange([&](PlannedChange& c) { return PlanFooter(out, c); }, note);
+        return SaveChange([&](PlannedChange& c) { return PlanShownFooter(lines, out, c); }, note);
       });
   return end == FormEnd::Saved ? note : "";
 }
@@ -840,7 +871,11 @@ std::string Settings(Session& s) {
       [&]() -> std::string {
         SettingsOptions o = SettingChanges(form, before);
         std::string e = StateChanges(form, shown, o);
-        CompanyTotals changed = t;
+        // Only what the user changed is put over "VRN.CMP" as it is now, under the step lock:
+        // the totals a counter stored since the screen opened stay.
+        ReadingStep step;
+        CompanyTotals changed;
+        ReadCompanyTotals(changed);
         if (e.empty()) e = shop::ApplySettings(o, changed, false);
         if (!e.empty()) return SettingWords(e);
         if (!o.ChangesAnything()) {

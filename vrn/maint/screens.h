@@ -10,7 +10,8 @@
 namespace vrn::maint {
 
 // The maintenance menu and its functions, until F1 or "Q" returns to the main menu. The caller
-// has the whole shop for the whole time. Printed lists go to s.printer.
+// holds the run lock shared, beside the counters and other screens: every save is one step under
+// the step lock, worked out from the files as they are then. Printed lists go to s.printer.
 void RunMaintenance(Session& s);
 
 }  // namespace vrn::maint

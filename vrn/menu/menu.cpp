@@ -34,14 +34,14 @@ std::string DataDirectory() {
   return dir.empty() ? std::string("?") : dir;
 }
 
-// "M": the maintenance screens, which change the shop's files, under the lock; or why they
-// cannot open.
 struct MenuState {
   std::string message;  // why the last program or screen could not be started, or ""
-  LockTaker lock;       // the run lock, for each check of the manager code
-  WholeLockTaker whole;  // the whole shop, for the screens that change files
+  LockTaker lock;       // the run lock, for each check of the manager code and while M is open
   CommandRunner run;    // the commands of VRN, for the back office
 };
+
+// "M": the maintenance screens, which change the shop's files, under the run lock; or why they
+// cannot open.
 
 std::string Maintain(Session& s, const MenuState& m) {
   const LockTaker& lock = m.lock;
@@ -49,19 +49,21 @@ std::string Maintain(Session& s, const MenuState& m) {
   // The code is asked before the lock is taken: no wait for a key holds the shop.
   if (shop::Gate gate = shop::AskManagerCode(s, lock, "INVENTORY AND CLIENT MAINTENANCE"); !gate.open)
     return gate.message;
-  // The screens write records read when they were shown: no other program may change them
-  // meanwhile, so they have the shop to themselves.
-  std::string holder;
-  std::shared_ptr<void> held = m.whole ? m.whole(holder) : lock ? lock() : std::make_shared<int>(0);
-  if (!held && !holder.empty())
-    return shop::UpperCp437("M needs the shop to itself, but " + holder + " is running here.");
+  // The screens run beside the counters, holding the run lock shared as they do: each save is a
+  // step of its own, worked out under the step lock from the files as they are then.
+  std::shared_ptr<void> held = lock ? lock() : std::make_shared<int>(0);
   if (!held) return "ANOTHER PROGRAM OF THE SYSTEM IS RUNNING IN THIS DIRECTORY; LEAVE IT FIRST.";
   maint::RunMaintenance(s);
   ReadColorFile(s);  // the settings screen may have changed the colour answer
   // A step the screens could not finish after a failure stays in the journal; the menu says so
-  // rather than leave the user to think it stored.
-  if (FileExists(kJournalFile))
-    return "THE LAST CHANGE IS NOT STORED YET; M OR ANY PROGRAM FINISHES IT FIRST.";
+  // rather than leave the user to think it stored. Asked under the step lock: the journal of
+  // another program's step being stored at this moment is no step left behind.
+  bool left = false;
+  {
+    StepLock step;
+    left = FileExists(kJournalFile);
+  }
+  if (left) return "THE LAST CHANGE IS NOT STORED YET; M OR ANY PROGRAM FINISHES IT FIRST.";
   return "";
 }
 
@@ -183,7 +185,7 @@ void DrawMenu(Session& s, const std::string& message) {
   scr.Locate(24, 60);
 }
 
-int RunMenu(Session& s, const LockTaker& lock, const CommandRunner& run, const WholeLockTaker& whole) {
+int RunMenu(Session& s, const LockTaker& lock, const CommandRunner& run) {
   ReadColorFile(s);  // the shop's colours; monochrome when it has none
   // The charge tickets whose layaway registration never completed are named at the start, with a
   // pause, as every program names them at its own.
@@ -195,7 +197,6 @@ int RunMenu(Session& s, const LockTaker& lock, const CommandRunner& run, const W
   MenuState m;
   m.lock = lock;
   m.run = run;
-  m.whole = whole;
   Step at = Step::kDraw;
   while (at != Step::kLeave) at = at == Step::kDraw ? Draw(s, m) : Choose(s, m);
   return 0;
