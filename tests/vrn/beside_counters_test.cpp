@@ -22,6 +22,7 @@
 #include "vrn/commands.h"
 #include "vrn/shop/shop.h"
 #include "vrninc/company.h"
+#include "vrninc/pending_layaway.h"
 
 namespace vrn::ticket::testing {
 namespace {
@@ -33,14 +34,44 @@ struct CommandRun {
   std::string out, err;
 };
 
-// "VRN args..." run in this process as main runs it, its printer and clock the shop's fakes.
-CommandRun Vrn(TicketShop& shop, std::vector<std::string> args) {
+// An error stream that calls a function at its first write: the lines a command's start writes
+// there (the charge tickets waiting for their layaway, named after the journal's repair) are the
+// moment between its start and its own reading.
+class HookedBuf : public std::stringbuf {
+ public:
+  std::function<void()> at_first_write;
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    Fire();
+    return std::stringbuf::xsputn(s, n);
+  }
+  int_type overflow(int_type c) override {
+    Fire();
+    return std::stringbuf::overflow(c);
+  }
+
+ private:
+  void Fire() {
+    if (!at_first_write) return;
+    auto f = std::move(at_first_write);
+    at_first_write = nullptr;
+    f();
+  }
+};
+
+// "VRN args..." run in this process as main runs it, its printer and clock the shop's fakes;
+// at_first_err called at its first write to the error stream.
+CommandRun Vrn(TicketShop& shop, std::vector<std::string> args, std::function<void()> at_first_err = nullptr) {
   args.insert(args.begin(), "VRN");
-  std::ostringstream out, err;
+  std::ostringstream out;
+  HookedBuf err_buf;
+  err_buf.at_first_write = std::move(at_first_err);
+  std::ostream err(&err_buf);
   shop::ShopContext ctx{out, err, "/nonexistent-programs", [&shop] { return shop.fakes.devices(); },
                         [] { return std::make_shared<int>(0); }};
   const int code = RunCommand(args, ctx).exit_code;
-  return {code, out.str(), err.str()};
+  return {code, out.str(), err_buf.str()};
 }
 
 // Counter 1's sale number `sale`, recorded by a process of its own through the ticket program's
@@ -114,7 +145,8 @@ void RecordOneSale(TicketShop& shop, int sale) {
 }
 
 enum class When {
-  kAtStart,    // the sale's process holds the step lock as the command begins
+  kAtStart,    // the sale's process takes the step lock once the command has begun (its repair
+               // done) and before it reads
   kWhilePrint  // the sale is recorded while the command's list or report prints
 };
 
@@ -158,15 +190,23 @@ TEST(KeepingBesideASale, NothingTheSaleStoredIsWrittenOver) {
     ASSERT_TRUE(run.Acquire(ShopUser::kCommand));
     shop.dir.Write("count.csv", "stock_no,counted\n100,7\n");
     shop.dir.Write("update.csv", "stock_no,price2\n100,9.50\n");
+    {
+      ChangeSet step("A CHARGE TICKET WAITING");  // named on the error stream as a command begins
+      StagePendingAdded(step, {"999", "10.00", "03-14-2024", "SMITH"});
+      step.Commit();
+    }
     const auto initial = Files(shop.dir.path());
 
     CommandRun beside;
     std::string printed;
     {
       std::optional<SaleBeside> sale;
+      std::function<void()> at_start;
       if (c.when == When::kAtStart) {
-        sale.emplace(shop, c.sale, 300);
-        ASSERT_TRUE(sale->Holding(5000));
+        at_start = [&] {
+          sale.emplace(shop, c.sale, 300);
+          EXPECT_TRUE(sale->Holding(5000));
+        };
       } else {
         shop.fakes.printer.on_write = [&](std::string_view) {
           if (sale) return;
@@ -175,7 +215,7 @@ TEST(KeepingBesideASale, NothingTheSaleStoredIsWrittenOver) {
           EXPECT_TRUE(sale->Recorded(10000)) << "the sale waited for the print";
         };
       }
-      beside = Vrn(shop, c.args);
+      beside = Vrn(shop, c.args, at_start);
       ASSERT_TRUE(sale.has_value());
       if (c.when == When::kAtStart) {
         EXPECT_TRUE(sale->Recorded(10000));
