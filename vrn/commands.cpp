@@ -200,7 +200,8 @@ namespace {
 
 // How a command holds the shop while it runs.
 enum class Holds {
-  kWhole,     // it changes the shop: it has it to itself, refused while any other program runs
+  kWhole,     // it replaces the shop or its journal: it has it to itself, refused while any other
+              // program runs
   kBeside,    // it reads, or changes only in reading steps with no wait inside them: the run lock
               // shared for its run, the step lock only while it reads or stores
   kPerCheck,  // settings --manager-code: the run lock shared only for each check of a code and
@@ -209,13 +210,14 @@ enum class Holds {
 
 Holds HoldsOf(const Args& args) {
   const std::string& cmd = args[1];
-  for (const char* reader : {"history", "export-history", "export-items", "export-clients", "backup",
-                             "layaway-pending"})
-    if (cmd == reader) return Holds::kBeside;
+  for (const char* whole : {"init", "restore", "set-aside-journal"})
+    if (cmd == whole) return Holds::kWhole;
   if (cmd == "settings")
-    for (size_t i = 2; i < args.size(); ++i)
+    for (size_t i = 2; i < args.size(); ++i) {
       if (args[i] == "--manager-code") return Holds::kPerCheck;
-  return Holds::kWhole;
+      if (args[i] == "--repair") return Holds::kWhole;
+    }
+  return Holds::kBeside;
 }
 
 }  // namespace
@@ -239,9 +241,9 @@ ShopOutcome RunCommand(const Args& args, ShopContext& ctx) {
     std::function<std::shared_ptr<void>()> take;
     ~Restore() { ctx.lock = take; }
   } restore{ctx, take};
-  // A command that changes the shop has it to itself, as the whole-shop commands do, and says
-  // which kind of program keeps it from that. One that reads holds the run lock shared beside
-  // the counters; its reading takes the step lock itself, only while it reads. None holds the
+  // A command that replaces the shop has it to itself and says which kind of program keeps it
+  // from that. Every other one holds the run lock shared beside the counters; its reading and
+  // its steps take the step lock themselves, only while they read and store. None holds the
   // step lock for its run: a close waits for its printer, the manager code for its keys.
   const Holds holds = HoldsOf(args);
   const auto take_whole = ctx.lock_whole;

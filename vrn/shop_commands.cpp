@@ -173,24 +173,31 @@ int SettingsCommand(const std::vector<std::string>& args, ShopContext& ctx) {
     }
     return RepairCompanyFile(ctx);
   }
-  CompanyTotals t;
-  try {
-    ReadCompanyTotals(t);
-  } catch (const Failure& f) {
-    ctx.err << "VRN settings: " << CompanyFileRepairHint(f)
-            << (o.ChangesAnything() ? "; nothing was changed" : "") << "\n";
+  // Beside the counters: the settings are changed in "VRN.CMP" as it is under the step lock, and
+  // written before the lock is given back, so every total a counter stored stays; the listing is
+  // of the file as the step left it.
+  std::string listing;
+  {
+    ReadingStep step;
+    CompanyTotals t;
+    try {
+      ReadCompanyTotals(t);
+    } catch (const Failure& f) {
+      e = "VRN settings: " + CompanyFileRepairHint(f) + (o.ChangesAnything() ? "; nothing was changed" : "");
+    }
+    if (e.empty() && o.ChangesAnything()) {
+      e = ApplySettings(o, t, false);
+      if (!e.empty()) e = "VRN settings: " + e + "; nothing was changed";
+      if (e.empty()) WriteSettings(o, t);
+    }
+    if (e.empty()) listing = SettingsListing(t, ColorAnswer());
+  }
+  if (!e.empty()) {
+    ctx.err << e << "\n";
     return 1;
   }
-  if (o.ChangesAnything()) {
-    e = ApplySettings(o, t, false);
-    if (!e.empty()) {
-      ctx.err << "VRN settings: " << e << "; nothing was changed\n";
-      return 1;
-    }
-    WriteSettings(o, t);
-    ctx.out << "Settings changed; every total is as it was.\n\n";
-  }
-  ctx.out << SettingsListing(t, ColorAnswer());
+  if (o.ChangesAnything()) ctx.out << "Settings changed; every total is as it was.\n\n";
+  ctx.out << listing;
   return 0;
 }
 

@@ -157,50 +157,77 @@ TEST_F(BinaryTest, APrinterNobodyReadsIsNotReadyAndNothingChanges) {
   std::filesystem::current_path("..");
 }
 
-// While a ticket program runs, every command that changes the shop is refused, naming it, and
-// changes nothing (a change made beside a counter wrote records read before the counter's step);
-// the commands that only read run beside it. Once it has ended the changes run again.
-TEST_F(BinaryTest, WhileACounterRunsOnlyTheReadingCommandsRun) {
+// While a ticket program runs, every command that keeps the shop runs beside it (each was
+// refused, the shop needing to be had to itself), and so do those that read; only the commands
+// that replace the shop or its journal are refused, naming the ticket program, and change
+// nothing. Once it has ended those run again.
+TEST_F(BinaryTest, WhileACounterRunsEveryCommandButTheWholeShopOnesRuns) {
   ASSERT_EQ(Vrn("demo shop").code, 0);
   std::filesystem::current_path("shop");
   Write("VRN.HST", CommentEntryText("03-15-2024", "OPENING DAY"));
   Write("clients.csv", "name\nNEW CLIENT\n");
+  Write("items.csv", "stock_no,description,dept\nIMPORTED,IMPORTED ITEM,A\n");
+  Write("update.csv", "stock_no,price1\nIMPORTED,3.25\n");
+  Write("count.csv", "stock_no,counted\nA0101,40\n");
+  Write("footer.txt", "COME AGAIN\n");
   std::optional<ProgramLock> ticket;
   ticket.emplace();
   ASSERT_TRUE(ticket->Acquire(ShopUser::kTicket));  // as a running ticket program holds it
-  const std::string dat = Read("VRN.DAT"), cmp = Read("VRN.CMP"), cli = Read("VRN.CLI");
+  const std::string printer = "VRN_PRINTER=printed.prn VRN_CLOCK='03-15-2024 17:45:00'";
   struct Case {
     const char* args;
-    bool beside;  // runs beside the counter
+    const char* said;  // a piece of its output once it has worked
   };
-  for (const Case& c : {Case{"settings --name BESIDE", false}, {"settings", false},
-                        {"item-add --stock-no NEW --description NEW --dept A", false},
-                        {"receive A0101 2", false}, {"client-add --name NEW", false},
-                        {"import-clients clients.csv", false}, {"close-day", false},
-                        {"settings --repair", false}, {"init --force", false},
-                        {"restore ../none.tar.gz", false}, {"set-aside-journal", false},
-                        {"history", true}, {"export-history", true}, {"export-items", true},
-                        {"export-clients", true}, {"backup ../bk", true}, {"backup --list ../bk", true},
-                        {"layaway-pending", true}}) {
+  for (const Case& c : {Case{"item-add --stock-no NEW --description NEW --dept A", "Added item NEW"},
+                        {"item NEW --price1 2.50", "item NEW: "},
+                        {"item NEW", "Record "},
+                        {"receive A0101 2", "Received 2 of item A0101"},
+                        {"stock-take count.csv", "Counted 1 items"},
+                        {"price-change --stock-no NEW --percent 10 --yes", "Changed the prices of 1 of 1 items"},
+                        {"price-change --all --percent 10", "Nothing was saved"},
+                        {"item-delete NEW", "Deleted item NEW"},
+                        {"client-add --name NEW", "Added client number"},
+                        {"client 1 --phone '(217)555-0199'", "client 1: "},
+                        {"client 1", "Client number 1:"},
+                        {"client-delete 1", "Deleted client number 1"},
+                        {"import-items items.csv", "Imported 1 items"},
+                        {"import-items --update update.csv", "Changed 1 items"},
+                        {"import-clients clients.csv", "Imported 1 clients"},
+                        {"footer footer.txt", "now holds 1 lines"},
+                        {"footer", "COME AGAIN"},
+                        {"settings --name BESIDE", "Settings changed"},
+                        {"settings", "BESIDE"},
+                        {"close-day", "Closed the day"},
+                        {"close-week", "Closed the week"},
+                        {"close-month", "Closed the month"},
+                        {"close-year", "Closed the year"},
+                        {"history", "OPENING DAY"},
+                        {"export-history", ""},
+                        {"export-items", "IMPORTED"},
+                        {"export-clients", "NEW CLIENT"},
+                        {"backup ../bk", "Backed up"},
+                        {"backup --list ../bk", ""},
+                        {"layaway-pending", ""}}) {
     SCOPED_TRACE(c.args);
-    Result r = Vrn(c.args);
-    const std::string args = c.args;
-    if (c.beside) {
-      EXPECT_EQ(r.code, 0) << r.err;
-    } else {
-      EXPECT_EQ(r.code, 1);
-      EXPECT_NE(r.err.find(args.substr(0, args.find(' ')) +
-                           " needs the shop to itself, and the ticket program (VRNTKT) is running"),
-                std::string::npos)
-          << r.err;
-    }
+    Result r = Vrn(c.args, printer);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+  }
+  const std::string dat = Read("VRN.DAT"), cmp = Read("VRN.CMP"), cli = Read("VRN.CLI");
+  for (const char* args : {"settings --repair", "init --force", "restore ../none.tar.gz", "set-aside-journal"}) {
+    SCOPED_TRACE(args);
+    Result r = Vrn(args);
+    const std::string name = std::string(args).substr(0, std::string(args).find(' '));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(name + " needs the shop to itself, and the ticket program (VRNTKT) is running"),
+              std::string::npos)
+        << r.err;
   }
   EXPECT_EQ(Read("VRN.DAT"), dat);
   EXPECT_EQ(Read("VRN.CMP"), cmp);
   EXPECT_EQ(Read("VRN.CLI"), cli);
   ticket.reset();
-  EXPECT_EQ(Vrn("settings --name FREE").code, 0);  // the shop is free again
-  EXPECT_EQ(Vrn("settings --repair").code, 0);
+  EXPECT_EQ(Vrn("settings --repair").code, 0);  // the shop is free again
   std::filesystem::current_path("..");
 }
 

@@ -1,7 +1,11 @@
 // The maintenance commands: their options, the CSV files of a delivery and a count, and the
-// messages. The work itself is done by the operations of maint.h.
+// messages. The work itself is done by the operations of maint.h. The commands run beside the
+// counters: each plans its change from the files as they are under the step lock and commits it
+// before giving the lock back; one that prints a list first plans it, prints it holding nothing,
+// and plans it again from the files under the step lock to commit it.
 #include "vrn/maint/commands.h"
 
+#include <functional>
 #include <map>
 
 #include "platform/failure.h"
@@ -64,6 +68,15 @@ std::string SetFields(const std::vector<FieldInfo<Rec>>& fields, const CommandLi
   return "";
 }
 
+// What f gives, read from the files as the last step left them (the step lock held meanwhile).
+template <typename F>
+auto Reading(F&& f) {
+  ReadingStep step;
+  return f();
+}
+
+using Plan = std::function<std::string(PlannedChange&)>;
+
 struct Command {
   const std::vector<std::string>& args;
   ShopContext& ctx;
@@ -72,19 +85,41 @@ struct Command {
     ctx.err << "VRN " << name() << ": " << message << "; nothing was changed\n";
     return 1;
   }
-  // Applies the change and prints what changed.
-  int Done(PlannedChange& change) const {
-    if (change.Empty()) {
+  // Plans the change from the files under the step lock and commits it there (a change planned
+  // from records read before would write over what a counter stored meanwhile); what changed is
+  // told once the lock is given back. The fault of the plan, with prefix before it, changes
+  // nothing.
+  int Step(const Plan& plan, const std::string& prefix = "") const {
+    PlannedChange change;
+    std::string e;
+    bool applied = false;
+    {
+      ReadingStep step;
+      e = plan(change);
+      if (e.empty() && !change.Empty()) {
+        Apply(change);
+        applied = true;
+      }
+    }
+    return e.empty() ? Told(change, applied) : Fail(prefix + e);
+  }
+  // What a committed change did (applied), or that there was nothing to change.
+  int Told(const PlannedChange& change, bool applied) const {
+    if (!applied) {
       ctx.out << "Nothing to change: the shop's files are as they were.\n";
       return 0;
     }
-    Apply(change);
     for (const auto& l : change.done) ctx.out << l << "\n";
     if (!change.warning.empty()) ctx.err << "VRN " << name() << ": " << change.warning << "\n";
     return 0;
   }
-  // The end of a command that planned a change: the fault e, or else the change applied.
-  int Finish(const std::string& e, PlannedChange& change) const { return e.empty() ? Done(change) : Fail(e); }
+  // The step of a change whose list has been printed: planned again from the files as they are
+  // now. A plan that no longer holds (an item deleted or a stock number taken meanwhile) says
+  // that the printed list is void.
+  int StepAfterList(const Plan& plan, const std::string& prefix) const {
+    return Step(plan, "the list went to the printer, but the inventory was changed meanwhile by another "
+                      "program, so the list was not saved (throw it away and run the command again): " + prefix);
+  }
 };
 
 std::string CompanyName() {
@@ -131,19 +166,22 @@ int ItemRun(const Command& c) {
   std::string stock_no;
   e = ReadStockNo(line.arguments[0], stock_no);
   if (!e.empty()) return c.Fail(e);
-  auto item = FindItem(stock_no);
-  if (!item) return c.Fail("the stock number \"" + line.arguments[0] + "\" is not in the inventory");
+  const std::string missing = "the stock number \"" + line.arguments[0] + "\" is not in the inventory";
   if (line.options.empty()) {
+    auto item = Reading([&] { return FindItem(stock_no); });
+    if (!item) return c.Fail(missing);
     c.ctx.out << "Record " << item->rec_no << " of " << kInventoryFile << ":\n";
     ShowFields(c, kItemFields, item->rec);
     return 0;
   }
-  InventoryRecord r = item->rec;
-  e = SetFields(kItemFields, line, r, shop::SetItemColumn);
-  if (!e.empty()) return c.Fail(e);
-  PlannedChange change;
-  e = PlanItemChange(*item, r, change);
-  return c.Finish(e, change);
+  return c.Step([&](PlannedChange& change) -> std::string {
+    auto item = FindItem(stock_no);
+    if (!item) return missing;
+    InventoryRecord r = item->rec;
+    std::string fault = SetFields(kItemFields, line, r, shop::SetItemColumn);
+    if (!fault.empty()) return fault;
+    return PlanItemChange(*item, r, change);
+  });
 }
 
 int ItemAddRun(const Command& c) {
@@ -156,9 +194,7 @@ int ItemAddRun(const Command& c) {
   InventoryRecord r = shop::NewItemRecord();
   e = SetFields(kItemFields, line, r, shop::SetItemColumn);
   if (!e.empty()) return c.Fail(e);
-  PlannedChange change;
-  e = PlanItemAdd(r, change);
-  return c.Finish(e, change);
+  return c.Step([&](PlannedChange& change) { return PlanItemAdd(r, change); });
 }
 
 int ItemDeleteRun(const Command& c) {
@@ -169,9 +205,7 @@ int ItemDeleteRun(const Command& c) {
   std::string stock_no;
   e = ReadStockNo(line.arguments[0], stock_no);
   if (!e.empty()) return c.Fail(e);
-  PlannedChange change;
-  e = PlanItemDelete(stock_no, change);
-  return c.Finish(e, change);
+  return c.Step([&](PlannedChange& change) { return PlanItemDelete(stock_no, change); });
 }
 
 // Reads a whole input file: "" or "PATH cannot be read (why)".
@@ -237,7 +271,7 @@ int ReceiveRun(const Command& c) {
   std::string stock_no;
   // One word that is no file but a stock number: the quantity was left out.
   if (line.arguments.size() == 1 && (line.Has("cost") || !FileExists(line.arguments[0])) &&
-      ReadStockNo(line.arguments[0], stock_no).empty() && FindItem(stock_no))
+      ReadStockNo(line.arguments[0], stock_no).empty() && Reading([&] { return FindItem(stock_no); }))
     return c.Fail("the quantity received of item " + FromCp437(stock_no) +
                   " is missing: give it after the stock number (VRN receive " + line.arguments[0] +
                   " QTY [--cost C])");
@@ -259,12 +293,17 @@ int ReceiveRun(const Command& c) {
     return c.Fail("name a stock number and a quantity (VRN receive STOCK_NO QTY [--cost C]) or one CSV "
                   "file (VRN receive FILE.csv)");
   }
-  PlannedChange change;
+  const std::string where = receipts.size() > 1 || receipts[0].line ? line.arguments[0] + ": " : "";
   std::vector<ListLine> lines;
-  e = PlanReceive(receipts, change, lines);
-  if (!e.empty()) return c.Fail((receipts.size() > 1 || receipts[0].line ? line.arguments[0] + ": " : "") + e);
+  e = Reading([&] {
+    PlannedChange change;
+    return PlanReceive(receipts, change, lines);
+  });
+  if (!e.empty()) return c.Fail(where + e);
   if (!PrintFirst(c, ListKind::kReceiving, lines)) return 1;
-  c.Done(change);
+  // Each quantity is added to the on hand as the files hold it now, a sale since the list taken.
+  if (c.StepAfterList([&](PlannedChange& change) { return PlanReceive(receipts, change, lines); }, where) != 0)
+    return 1;
   c.ctx.out << "The receiving list went to the printer.\n";
   return 0;
 }
@@ -285,12 +324,18 @@ int StockTakeRun(const Command& c) {
     counts.push_back({stock_no, r.values["counted"], r.line});
   }
   if (counts.empty()) return c.Fail(line.arguments[0] + " holds no lines after its header row");
-  PlannedChange change;
   std::vector<ListLine> lines;
-  e = PlanStockTake(counts, change, lines);
+  e = Reading([&] {
+    PlannedChange change;
+    return PlanStockTake(counts, change, lines);
+  });
   if (!e.empty()) return c.Fail(line.arguments[0] + ": " + e);
   if (!PrintFirst(c, ListKind::kStockTake, lines)) return 1;
-  c.Done(change);
+  // The counts written into the records as they are now: what a sale since changed in them
+  // (its sold counters) stays.
+  if (c.StepAfterList([&](PlannedChange& change) { return PlanStockTake(counts, change, lines); },
+                      line.arguments[0] + ": ") != 0)
+    return 1;
   c.ctx.out << "Counted " << counts.size() << " items; the other items are untouched. The differences went to the printer.\n";
   return 0;
 }
@@ -313,9 +358,11 @@ int PriceChangeRun(const Command& c) {
     if (!e.empty()) return c.Fail("--stock-no: " + e);
     scope = {PriceScope::kItem, stock_no};
   }
-  PlannedChange change;
   std::vector<ListLine> lines;
-  e = PlanPriceChange(scope, line.Value("percent"), change, lines);
+  e = Reading([&] {
+    PlannedChange change;  // let go of before the list is printed
+    return PlanPriceChange(scope, line.Value("percent"), change, lines);
+  });
   if (!e.empty()) return c.Fail(e);
   if (!line.Has("yes")) {
     EachListLine(ListKind::kPriceChange, lines, CompanyName(), "", "",
@@ -325,7 +372,13 @@ int PriceChangeRun(const Command& c) {
   }
   if (!PrintFirst(c, ListKind::kPriceChange, lines)) return 1;
   std::vector<ListLine>().swap(lines);  // printed: not held while the change is written
-  c.Done(change);
+  if (c.StepAfterList(
+          [&](PlannedChange& change) {
+            std::vector<ListLine> again;
+            return PlanPriceChange(scope, line.Value("percent"), change, again);
+          },
+          "") != 0)
+    return 1;
   c.ctx.out << "The price list went to the printer.\n";
   return 0;
 }
@@ -364,28 +417,34 @@ int ClientRun(const Command& c) {
   } else if (!line.arguments.empty()) {
     return c.Fail("unexpected argument \"" + line.arguments[0] + "\"");
   }
-  PlannedChange change;
   if (del) {
     if (!line.options.empty()) return c.Fail("client-delete takes only the client number");
-    e = PlanClientDelete(number, change);
-  } else if (add) {
+    return c.Step([&](PlannedChange& change) { return PlanClientDelete(number, change); });
+  }
+  if (add) {
     if (!line.Has("name")) return c.Fail("a new client needs --name");
     ClientRecord r = shop::NewClientRecord();
     e = SetFields(kClientFields, line, r, shop::SetClientColumn);
-    if (e.empty()) e = PlanClientAdd(r, change, number);
-  } else {
-    auto client = FindClient(number);
-    if (!client) return c.Fail("there is no client number " + std::to_string(number));
-    if (line.options.empty()) {
-      c.ctx.out << "Client number " << number << ":\n";
-      ShowFields(c, kClientFields, *client);
-      return 0;
-    }
-    ClientRecord r = *client;
-    e = SetFields(kClientFields, line, r, shop::SetClientColumn);
-    if (e.empty()) e = PlanClientChange(number, r, change);
+    if (!e.empty()) return c.Fail(e);
+    // The number is the one after the last client on file when the step is made.
+    return c.Step([&](PlannedChange& change) { return PlanClientAdd(r, change, number); });
   }
-  return c.Finish(e, change);
+  const std::string none = "there is no client number " + std::to_string(number);
+  if (line.options.empty()) {
+    auto client = Reading([&] { return FindClient(number); });
+    if (!client) return c.Fail(none);
+    c.ctx.out << "Client number " << number << ":\n";
+    ShowFields(c, kClientFields, *client);
+    return 0;
+  }
+  return c.Step([&](PlannedChange& change) -> std::string {
+    auto client = FindClient(number);
+    if (!client) return none;
+    ClientRecord r = *client;
+    std::string fault = SetFields(kClientFields, line, r, shop::SetClientColumn);
+    if (!fault.empty()) return fault;
+    return PlanClientChange(number, r, change);
+  });
 }
 
 int FooterRun(const Command& c) {
@@ -394,7 +453,7 @@ int FooterRun(const Command& c) {
   if (!e.empty()) return c.Fail(e);
   if (line.arguments.size() > 1) return c.Fail("name at most one text file (VRN footer [FILE.txt])");
   if (line.arguments.empty()) {
-    for (const auto& l : FooterLines()) c.ctx.out << FromCp437(l) << "\n";
+    for (const auto& l : Reading(FooterLines)) c.ctx.out << FromCp437(l) << "\n";
     return 0;
   }
   std::string text;
@@ -409,9 +468,7 @@ int FooterRun(const Command& c) {
     if (!e.empty()) return c.Fail(line.arguments[0] + ": line " + std::to_string(n) + ": the text " + e);
     lines.push_back(cp);
   }
-  PlannedChange change;
-  e = PlanFooter(lines, change);
-  return c.Finish(e, change);
+  return c.Step([&](PlannedChange& change) { return PlanFooter(lines, change); });
 }
 
 int ImportUpdateRun(const Command& c) {
@@ -423,18 +480,31 @@ int ImportUpdateRun(const Command& c) {
   std::string csv;
   e = ReadInputFile(path, csv);
   if (!e.empty()) return c.Fail(e);
-  std::vector<shop::ItemUpdate> rows;
   int passed_over = 0;  // rows of empty fields: deleted items of an export
-  std::vector<std::string> faults = shop::ParseItemUpdates(csv, shop::ReadAllItems(), rows, &passed_over);
+  std::vector<std::string> faults;
+  // The rows are read against the items as they are under the step lock, and their changes
+  // committed before it is given back: the sold counters a sale stores meanwhile stay.
+  PlannedChange change;
+  bool applied = false;
+  {
+    ReadingStep step;
+    std::vector<shop::ItemUpdate> rows;
+    faults = shop::ParseItemUpdates(csv, shop::ReadAllItems(), rows, &passed_over);
+    if (faults.empty()) {
+      std::vector<ItemRowChange> changes;
+      for (const auto& r : rows) changes.push_back({r.rec_no, r.rec});
+      e = PlanItemUpdates(changes, change);
+      if (e.empty() && !change.Empty()) {
+        Apply(change);
+        applied = true;
+      }
+    }
+  }
   if (!faults.empty()) {
     shop::ReportImportFaults(faults, "import-items", path, c.ctx.err);
     return 1;
   }
-  std::vector<ItemRowChange> changes;
-  for (const auto& r : rows) changes.push_back({r.rec_no, r.rec});
-  PlannedChange change;
-  e = PlanItemUpdates(changes, change);
-  int code = c.Finish(e, change);
+  int code = e.empty() ? c.Told(change, applied) : c.Fail(e);
   if (code == 0 && passed_over > 0)
     c.ctx.out << "Passed over " << passed_over << (passed_over == 1 ? " row" : " rows")
               << " of empty fields (a deleted item in an export names no item).\n";

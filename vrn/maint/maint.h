@@ -2,7 +2,8 @@
 // stock taking, price changes and the ticket footer. The commands and the maintenance screens
 // both work through these operations. Each operation first checks everything and works out the
 // records it will write (a PlannedChange), changing nothing; Apply then writes them as one step
-// of the crash journal.
+// of the crash journal. Beside the counters a caller plans and applies under one ReadingStep, so
+// that what it writes is worked out from the records as the last step left them.
 // Only the fields an operation is about change: the running totals "VRN.CMP" are never
 // written here, and the sold counters of an item are carried over byte for byte.
 #pragma once

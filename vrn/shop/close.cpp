@@ -14,6 +14,7 @@
 #include "platform/devices.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "vrninc/columns.h"
 #include "toolkit/listing.h"
 #include "toolkit/receipt.h"
@@ -222,18 +223,26 @@ Lines ReportLines(const PeriodInfo& info, const CompanyTotals& t, const std::vec
   return out;
 }
 
-// The file's bytes with the given field of each whole record replaced; any tail shorter than a
-// record stays as it is, and so does a deleted record (every byte a blank), which an export
-// writes as a row of empty fields only while it is blank.
+// A period total as the close leaves it: what it is now less what the report printed of it, so
+// that what a counter added since the report was read stays for the next period. The same value
+// (no sale between) is zero in the form the file holds it.
+std::string LessReported(const std::string& now, const std::string& reported) {
+  const double left = NumValue(now) - NumValue(reported);
+  return RoundCents(left == 0 ? 0.0 : left);
+}
+
+// The file's bytes with the given field of each whole record less its value in reported (the
+// records the report counted, by record number); a record added since keeps its value, any tail
+// shorter than a record stays as it is, and so does a deleted record (every byte a blank), which
+// an export writes as a row of empty fields only while it is blank.
 template <typename Rec>
-std::string ClearField(const std::string& bytes, std::string Rec::*field) {
+std::string ClearField(const std::string& bytes, std::string Rec::*field, const std::vector<Rec>& reported) {
   std::string out = bytes;
   const size_t len = Rec::kLength;
-  const std::string zero = RoundCents(0.0);
-  for (size_t at = 0; at + len <= out.size(); at += len) {
+  for (size_t at = 0, n = 0; at + len <= out.size() && n < reported.size(); at += len, ++n) {
     if (std::string_view(out).substr(at, len).find_first_not_of(' ') == std::string_view::npos) continue;
     Rec r = Rec::Decode(std::string_view(out).substr(at, len));
-    r.*field = zero;
+    r.*field = LessReported(r.*field, reported[n].*field);
     out.replace(at, len, r.Encode());
   }
   return out;
@@ -258,6 +267,10 @@ void PrintReceiptReport(Printer& printer, const Lines& lines) {
 int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostream& out,
                        std::ostream& err, const CashInput* cash) {
   const PeriodInfo& info = Info(period);
+  // What the report tells is read as the last step left the files; the printer works with no
+  // lock held, and the clearing is a step of its own, from the files as they are then.
+  std::optional<ReadingStep> reading;
+  reading.emplace();
   CompanyTotals t;
   try {
     ReadCompanyTotals(t);
@@ -286,6 +299,7 @@ int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostre
   std::vector<InventoryRecord> items = ReadAllItems();
   std::vector<ClientRecord> clients;
   if (info.year) clients = ReadAllClients();
+  reading.reset();
 
   try {
     const std::vector<std::string> lines =
@@ -305,29 +319,45 @@ int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostre
     return 1;
   }
 
-  const std::string zero = RoundCents(0.0);
-  for (const auto& l : info.lines) t.*(l.field) = zero;
-  for (auto& d : t.DeptTotals) {
-    d.*(info.dept_sales) = zero;
-    d.*(info.dept_cogs) = zero;
-  }
-  if (info.salesmen) t.SalesmanSales.fill(0.0f);
-  if (info.year)
-    for (auto& st : t.TaxStates) st.TaxStateTaxYTD = zero;
+  // The totals, the items' counters and the clients' purchases are cleared in one step, read
+  // again under the step lock: the period loses exactly what the report printed, and a sale a
+  // counter stored since (after the close, so of the next period) stays with every other total.
+  // Nothing of the copy read for the report is written but what it takes away.
+  size_t item_records = 0, client_records = 0;
+  {
+    ReadingStep step_lock;
+    CompanyTotals now;
+    ReadCompanyTotals(now);
+    for (const auto& l : info.lines) now.*(l.field) = LessReported(now.*(l.field), t.*(l.field));
+    for (size_t d = 0; d < now.DeptTotals.size(); ++d) {
+      DeptTotal& dt = now.DeptTotals[d];
+      dt.*(info.dept_sales) = LessReported(dt.*(info.dept_sales), t.DeptTotals[d].*(info.dept_sales));
+      dt.*(info.dept_cogs) = LessReported(dt.*(info.dept_cogs), t.DeptTotals[d].*(info.dept_cogs));
+    }
+    if (info.salesmen)
+      for (size_t n = 0; n < now.SalesmanSales.size(); ++n) now.SalesmanSales[n] -= t.SalesmanSales[n];
+    if (info.year)
+      for (size_t n = 0; n < now.TaxStates.size(); ++n)
+        now.TaxStates[n].TaxStateTaxYTD = LessReported(now.TaxStates[n].TaxStateTaxYTD, t.TaxStates[n].TaxStateTaxYTD);
 
-  // The totals, the items' counters and the clients' purchases are cleared in one step.
-  std::string words = info.lower;
-  for (char& c : words) c = char(std::toupper((unsigned char)c));
-  ChangeSet step("CLOSE OF THE " + words);
-  step.Replace(kInventoryFile, ClearField<InventoryRecord>(FileOrEmpty(kInventoryFile), info.sold));
-  if (info.year)
-    step.Replace(kClientFile, ClearField<ClientRecord>(FileOrEmpty(kClientFile), &ClientRecord::ClientPurchasesYTD));
-  StageCompanyTotals(step, t);
-  if (count) step.Replace(kCashCountFile, KeptCashText(*count, clock));
-  step.Commit();
+    std::string words = info.lower;
+    for (char& c : words) c = char(std::toupper((unsigned char)c));
+    ChangeSet step("CLOSE OF THE " + words);
+    const std::string dat = FileOrEmpty(kInventoryFile);
+    item_records = dat.size() / InventoryRecord::kLength;
+    step.Replace(kInventoryFile, ClearField<InventoryRecord>(dat, info.sold, items));
+    if (info.year) {
+      const std::string cli = FileOrEmpty(kClientFile);
+      client_records = cli.size() / ClientRecord::kLength;
+      step.Replace(kClientFile, ClearField<ClientRecord>(cli, &ClientRecord::ClientPurchasesYTD, clients));
+    }
+    StageCompanyTotals(step, now);
+    if (count) step.Replace(kCashCountFile, KeptCashText(*count, clock));
+    step.Commit();
+  }
   out << "Closed the " << info.lower << ": its totals in " << kCompanyFile << " and the sold counters of the "
-      << info.lower << " of " << items.size() << " items in " << kInventoryFile << " are zero";
-  if (info.year) out << ", and the purchases of " << clients.size() << " clients in " << kClientFile;
+      << info.lower << " of " << item_records << " items in " << kInventoryFile << " are zero";
+  if (info.year) out << ", and the purchases of " << client_records << " clients in " << kClientFile;
   out << ". The closing report went to the printer.\n";
   if (count) {
     const int64_t d = count->Difference();

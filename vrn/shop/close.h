@@ -41,7 +41,10 @@ struct CashInput {
 };
 
 // The report, then the clearing. A printer that fails stops the close before anything is
-// cleared. Exit code 0 or 1, messages to out and err. With a cash count (a day only) the report
+// cleared. The report is read under the step lock and printed holding nothing; the clearing is a
+// step of its own from the files as they are then, taking away what the report printed, so a
+// sale a counter stores while the report prints stays in the next period's totals (the close is
+// that of the moment its report was read). Exit code 0 or 1, messages to out and err. With a cash count (a day only) the report
 // ends with the count and its difference (vrn/shop/cash_count.h), and "VRN.CSH" takes the new
 // float in the close's own step; a float left above the cash counted, or a "VRN.CSH" that
 // cannot be read, refuses the close with nothing changed.

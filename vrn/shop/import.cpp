@@ -5,6 +5,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "numtext/numtext.h"
 #include "vrn/shop/csv.h"
 #include "vrn/shop/shop_files.h"
@@ -289,13 +290,21 @@ bool ReadInput(const std::string& command, const std::string& path, std::string&
   }
 }
 
-// Reads the CSV file at path and checks it: parse(csv) returns the faults of the text and keeps
-// what it read. False, with the reason on err, when the file cannot be read or holds faults.
-template <typename Parse>
-bool ReadChecked(const std::string& command, const std::string& path, std::ostream& err, Parse&& parse) {
+// Reads the CSV file at path, then checks it and stores it in one step beside the counters:
+// parse(csv) returns the faults of the text and keeps what it read, against the shop's files as
+// they are under the step lock, and store() writes it before the lock is given back. False, with
+// the reason on err, when the file cannot be read or holds faults (nothing is stored).
+template <typename Parse, typename Store>
+bool ReadCheckedAndStore(const std::string& command, const std::string& path, std::ostream& err, Parse&& parse,
+                         Store&& store) {
   std::string csv;
-  if (!ReadInput(command, path, csv, err)) return false;
-  std::vector<std::string> faults = parse(csv);
+  if (!ReadInput(command, path, csv, err)) return false;  // holding nothing: the file may be slow
+  std::vector<std::string> faults;
+  {
+    ReadingStep step;
+    faults = parse(csv);
+    if (faults.empty()) store();
+  }
   if (faults.empty()) return true;
   ReportImportFaults(faults, command, path, err);
   return false;
@@ -421,13 +430,17 @@ void AddClients(const std::vector<ClientRecord>& clients) {
 
 int ImportItemsCommand(const std::string& path, std::ostream& out, std::ostream& err) {
   std::vector<InventoryRecord> existing, items;
-  if (!ReadChecked("import-items", path, err, [&](const std::string& csv) {
-        existing = ReadAllItems();
-        return ParseItems(csv, existing, items);
-      }))
+  if (!ReadCheckedAndStore(
+          "import-items", path, err,
+          [&](const std::string& csv) {
+            existing = ReadAllItems();
+            return ParseItems(csv, existing, items);
+          },
+          [&] {
+            if (!items.empty()) AddItems(items);
+          }))
     return 1;
   if (NoRows(items.size(), path, "items", out)) return 0;
-  AddItems(items);
   out << "Imported " << Imported(items.size(), BlankedCount(items), "item") << " from " << path
       << ": " << kInventoryFile << " holds " << existing.size() + items.size()
       << (BlankedCount(items) ? " records" : " items") << ", " << kIndexFile << " rebuilt.\n";
@@ -437,11 +450,17 @@ int ImportItemsCommand(const std::string& path, std::ostream& out, std::ostream&
 int ImportClientsCommand(const std::string& path, std::ostream& out, std::ostream& err) {
   std::vector<ClientRecord> clients;
   std::vector<int> lines;
-  if (!ReadChecked("import-clients", path, err, [&](const std::string& csv) { return ParseClients(csv, clients, &lines); }))
+  size_t before = 0;
+  if (!ReadCheckedAndStore(
+          "import-clients", path, err,
+          [&](const std::string& csv) { return ParseClients(csv, clients, &lines); },
+          [&] {
+            if (clients.empty()) return;
+            before = ReadAllClients().size();  // the new numbers follow the last client on file
+            AddClients(clients);
+          }))
     return 1;
   if (NoRows(clients.size(), path, "clients", out)) return 0;
-  size_t before = ReadAllClients().size();
-  AddClients(clients);
   out << "Imported " << Imported(clients.size(), BlankedCount(clients), "client") << " from " << path
       << " as client numbers " << before + 1 << " to " << before + clients.size() << ": " << kClientFile
       << " holds " << before + clients.size() << (BlankedCount(clients) ? " records" : " clients") << ".\n";
