@@ -178,12 +178,13 @@ struct CompactLineEntry {
     return CompactLineEntry{static_cast<std::uint32_t>(p >> 32), static_cast<std::uint32_t>(at)};
   }
   std::uint64_t Key() const { return std::uint64_t{prefix} << 32; }
-  // The input holds a newline after its last line, and a line fewer than 65536 characters (a
-  // stored length of 16 bits holds it with its newline and zero).
+  // The input holds a newline after its last line. The lines are short: a plain scan finds
+  // the newline sooner than a call of the library's search.
   std::size_t Chars(const std::uint8_t* data) const {
     const auto* line = data + at;
-    return static_cast<std::size_t>(
-        static_cast<const std::uint8_t*>(std::memchr(line, '\n', std::size_t{1} << 16)) - line);
+    std::size_t n = 0;
+    while (line[n] != '\n') ++n;
+    return n;
   }
 };
 static_assert(sizeof(CompactLineEntry) == 8, "a compact line entry is two words");
