@@ -26,6 +26,7 @@ struct MergePass {
 struct SortReport {
   bool direct = false;                     // the input fitted in one load: no run files
   bool mapped = false;                     // ... and was sorted where it lies in its file
+  bool half_prefixes = false;              // ... its lines paired with half prefixes
   std::vector<std::size_t> run_records;    // records of each run written from a load, run 1 first
   std::size_t fan_in = 0;                  // F: runs one merge may take
   std::vector<MergePass> passes;           // the merge passes in order

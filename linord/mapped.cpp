@@ -32,6 +32,8 @@ namespace {
 constexpr std::size_t kPrefetchAhead = 16;  // lines ahead whose bytes are fetched early
 
 constexpr std::size_t kReadChunk = std::size_t{4} << 20;  // input bytes one read takes
+// Memory beyond the sort buffer that the input taken whole and its entries may take.
+constexpr std::uint64_t kBeyondBuffer = std::uint64_t{16} << 20;
 
 // The input file read whole into memory of its own, with room after its last byte for the
 // newline that a last line without one is given (the reader gives it one too). A copy, not a
@@ -151,11 +153,41 @@ class InputMapping {
 
 // A line paired with its cached key prefix, for sorting.
 struct __attribute__((packed)) LineEntry {
+  static constexpr bool kHalves = false;  // the prefix is whole
   std::uint64_t prefix;  // cached key prefix
   std::uint32_t at;      // offset of the line in the input
   std::uint16_t chars;   // characters of the line, its newline not counted
+
+  static LineEntry Make(std::uint64_t p, std::size_t at, std::size_t chars) {
+    return LineEntry{p, static_cast<std::uint32_t>(at), static_cast<std::uint16_t>(chars)};
+  }
+  std::uint64_t Key() const { return prefix; }
+  std::size_t Chars(const std::uint8_t*) const { return chars; }
 };
 static_assert(sizeof(LineEntry) == 14, "a line entry is packed");
+
+// A line with half its cached key prefix, or, once a range of them shares that half, the
+// lower half; then the next prefix's halves. The line's length is found again from its
+// newline. For many short lines, whose whole entries would take far more than the file.
+struct CompactLineEntry {
+  static constexpr bool kHalves = true;  // the prefix is taken half by half
+  std::uint32_t prefix;  // half of the cached key prefix
+  std::uint32_t at;      // offset of the line in the input
+
+  static CompactLineEntry Make(std::uint64_t p, std::size_t at, std::size_t) {
+    return CompactLineEntry{static_cast<std::uint32_t>(p >> 32), static_cast<std::uint32_t>(at)};
+  }
+  std::uint64_t Key() const { return std::uint64_t{prefix} << 32; }
+  // The input holds a newline after its last line. The lines are short: a plain scan finds
+  // the newline sooner than a call of the library's search.
+  std::size_t Chars(const std::uint8_t* data) const {
+    const auto* line = data + at;
+    std::size_t n = 0;
+    while (line[n] != '\n') ++n;
+    return n;
+  }
+};
+static_assert(sizeof(CompactLineEntry) == 8, "a compact line entry is two words");
 
 // What the first pass learns of the lines that start in one chunk of the input.
 struct ChunkScan {
@@ -167,9 +199,10 @@ struct ChunkScan {
 };
 
 // The sorted lines as WriteSorted takes them.
+template <class Entry>
 class MappedLoad {
  public:
-  MappedLoad(const std::uint8_t* data, const LineEntry* entries, std::size_t count,
+  MappedLoad(const std::uint8_t* data, const Entry* entries, std::size_t count,
              std::uint64_t bytes)
       : data_(data), entries_(entries), count_(count), bytes_(bytes) {}
   std::size_t Count() const { return count_; }
@@ -179,19 +212,20 @@ class MappedLoad {
     for (std::size_t i = from; i < to; ++i) {
       if (i + kPrefetchAhead < to) __builtin_prefetch(data_ + entries_[i + kPrefetchAhead].at);
       // The stored length N of a line counts its newline and its terminating zero.
-      put(data_ + entries_[i].at, std::size_t{entries_[i].chars} + 2);
+      put(data_ + entries_[i].at, entries_[i].Chars(data_) + 2);
     }
   }
 
  private:
   const std::uint8_t* data_;   // the input
-  const LineEntry* entries_;   // the lines in sorted order
+  const Entry* entries_;       // the lines in sorted order
   std::size_t count_;          // lines
   std::uint64_t bytes_;        // bytes of the lines with their newlines
 };
 
 // The lines of an input taken whole: found chunk by chunk, accounted as the reader's load would
 // account them, then paired with their prefixes and sorted.
+template <class Entry>
 class MappedLines {
  public:
   MappedLines(const std::uint8_t* data, std::size_t size, std::size_t max_length,
@@ -231,7 +265,7 @@ class MappedLines {
   // Second pass: each line paired with its prefix in the bucket of the prefix's top byte.
   // False when no memory is to be had for the pairs.
   bool Pair() {
-    entries_.reset(new (std::nothrow) LineEntry[count_]);
+    entries_.reset(new (std::nothrow) Entry[count_]);
     if (!entries_) return false;
     for (int b = 0; b < 256; ++b) {
       std::size_t at = bucket_[b];
@@ -242,12 +276,11 @@ class MappedLines {
       }
       bucket_[b + 1] = at;
     }
-    LineEntry* entries = entries_.get();
+    Entry* entries = entries_.get();
     ParallelFor(chunks_.size(), threads_, [&](std::size_t c) {
       ChunkScan& s = chunks_[c];
       Walk(c, s.first, [&](std::size_t at, std::size_t chars, std::uint64_t prefix) {
-        entries[s.top[prefix >> 56]++] = LineEntry{prefix, static_cast<std::uint32_t>(at),
-                                                   static_cast<std::uint16_t>(chars)};
+        entries[s.top[prefix >> 56]++] = Entry::Make(prefix, at, chars);
       });
     });
     return true;
@@ -263,7 +296,7 @@ class MappedLines {
     };
     if (threads_ < 2 || count_ < kParallelWriteMin) {
       if (sorting) {
-        SortBuckets([&](LineEntry*, LineEntry*) { tell(); });
+        SortBuckets([&](Entry*, Entry*) { tell(); });
       } else {
         SortBuckets(NothingToTell{});
       }
@@ -299,8 +332,8 @@ class MappedLines {
       for (int b = 0; b < 256; ++b) {
         if (left[b] <= 1) finished(b);
       }
-      LineEntry* entries = entries_.get();
-      SortBuckets([&](LineEntry* lo, LineEntry* hi) {
+      Entry* entries = entries_.get();
+      SortBuckets([&](Entry* lo, Entry* hi) {
         // A part lies in one bucket (its prefix may since hold deeper bytes of the key).
         const auto at = static_cast<std::size_t>(lo - entries);
         const auto b = static_cast<int>(
@@ -318,15 +351,17 @@ class MappedLines {
     if (failure) std::rethrow_exception(failure);
   }
 
-  MappedLoad Sorted() const { return MappedLoad(data_, entries_.get(), count_, chars_ + count_); }
+  MappedLoad<Entry> Sorted() const {
+    return MappedLoad<Entry>(data_, entries_.get(), count_, chars_ + count_);
+  }
 
  private:
   // Sorts every bucket on all threads, telling done(lo, hi) of each part once it is in order
   // (buckets of one line are not told).
   template <class Done>
   void SortBuckets(const Done& done) {
-    LineEntry* entries = entries_.get();
-    std::vector<RadixRange<LineEntry>> ranges;
+    Entry* entries = entries_.get();
+    std::vector<RadixRange<Entry>> ranges;
     for (int b = 0; b < 256; ++b) {
       if (bucket_[b + 1] - bucket_[b] > 1) {
         ranges.push_back({entries + bucket_[b], entries + bucket_[b + 1], 6});
@@ -334,27 +369,49 @@ class MappedLines {
     }
     const std::uint8_t* data = data_;
     const Comparator& cmp = cmp_;
-    ParallelRadixSort(
-        std::move(ranges), count_,
-        [](const LineEntry& e) { return std::uint64_t{e.prefix}; },
-        [data, &cmp](const LineEntry& x, const LineEntry& y) {
-          if (x.prefix != y.prefix) return x.prefix < y.prefix ? -1 : 1;
-          return cmp.Compare(data + x.at, std::size_t{x.chars} + 2, data + y.at,
-                             std::size_t{y.chars} + 2);
-        },
-        threads_, done,
-        // Lines that share their cached prefix get the key's next bytes in its place.
-        [data, &cmp, threads = threads_](LineEntry* lo, LineEntry* hi, int level) {
-          if (!cmp.PrefixGoesOn(lo->prefix, static_cast<unsigned>(level))) return false;
-          const auto next = static_cast<unsigned>(level) + 1;
-          DeepenInParts(
-              lo, hi, threads,
-              [data, &cmp, next](LineEntry& e) {
-                e.prefix = cmp.Prefix(data + e.at, std::size_t{e.chars} + 2, next);
-              },
-              [data](const LineEntry& e) { __builtin_prefetch(data + e.at); });
-          return true;
-        });
+    auto compare = [data, &cmp](const Entry& x, const Entry& y) {
+      if (x.prefix != y.prefix) return x.prefix < y.prefix ? -1 : 1;
+      return cmp.Compare(data + x.at, x.Chars(data) + 2, data + y.at, y.Chars(data) + 2);
+    };
+    auto fetch = [data](const Entry& e) { __builtin_prefetch(data + e.at); };
+    auto prefix = [data, &cmp](const Entry& e, unsigned level) {
+      return cmp.Prefix(data + e.at, e.Chars(data) + 2, level);
+    };
+    if constexpr (!Entry::kHalves) {
+      ParallelRadixSort(
+          std::move(ranges), count_, [](const Entry& e) { return e.Key(); }, compare, threads_,
+          done,
+          // Lines that share their cached prefix get the key's next bytes in its place.
+          [&cmp, &prefix, &fetch, threads = threads_](Entry* lo, Entry* hi, int level) {
+            if (!cmp.PrefixGoesOn(lo->prefix, static_cast<unsigned>(level))) return false;
+            const auto next = static_cast<unsigned>(level) + 1;
+            DeepenInParts(
+                lo, hi, threads, [&prefix, next](Entry& e) { e.prefix = prefix(e, next); },
+                fetch);
+            return true;
+          });
+    } else {
+      ParallelRadixSort(
+          std::move(ranges), count_, [](const Entry& e) { return e.Key(); }, compare, threads_,
+          done,
+          // The level counted is in halves: an even one the upper half of prefix level / 2, an
+          // odd one its lower half. The lower half follows the upper one whatever it holds (the
+          // bytes after the end of a key are zero, alike for all); the next prefix only where
+          // this one goes on.
+          [&cmp, &prefix, &fetch, threads = threads_](Entry* lo, Entry* hi, int half) {
+            const auto level = static_cast<unsigned>(half) / 2;
+            const bool upper = half % 2 == 0;  // the range shares the upper half of its prefix
+            if (!upper && !cmp.PrefixGoesOn(prefix(*lo, level), level)) return false;
+            DeepenInParts(
+                lo, hi, threads,
+                [&prefix, level, upper](Entry& e) {
+                  e.prefix = upper ? static_cast<std::uint32_t>(prefix(e, level))
+                                   : static_cast<std::uint32_t>(prefix(e, level + 1) >> 32);
+                },
+                fetch);
+            return true;
+          });
+    }
   }
 
   // The offset of the first line that starts at or after `from` (size_ when none does).
@@ -391,7 +448,7 @@ class MappedLines {
   std::vector<ChunkScan> chunks_;  // the input in chunks of kScanChunk bytes
   std::size_t count_ = 0;          // lines in all
   std::uint64_t chars_ = 0;        // their characters
-  std::unique_ptr<LineEntry[]> entries_;  // the lines with their prefixes, sorted at the end
+  std::unique_ptr<Entry[]> entries_;  // the lines with their prefixes, sorted at the end
   std::array<std::size_t, 257> bucket_{};  // bucket b of the entries is [bucket_[b], bucket_[b + 1])
 };
 
@@ -435,17 +492,39 @@ bool SortMappedLines(int fd, std::size_t max_length, RecordWriter& writer, LineE
     data = copy.Data();
   }
 
-  MappedLines lines(data, static_cast<std::size_t>(size), max_length, cmp, config.threads);
-  if (!lines.Scan()) return false;
-  // The reader reads on while more than `need` bytes are free: at the end of the input then.
-  const std::uint64_t accounted = lines.Accounted();
-  if (accounted >= budget.table_end || budget.table_end - accounted <= budget.need) return false;
-  if (!lines.Pair()) return false;
-  if (config.input_done) config.input_done();
-
-  line_ends.decided = true;
-  line_ends.crlf = false;
-  lines.SortAndWrite(writer, input.sorting);
+  // The lines are paired with whole prefixes, or with half prefixes when the input and its
+  // entries would otherwise take more than the sort buffer and kBeyondBuffer beside it (many
+  // short lines) or the config asks for them; more even than that is left to the reader.
+  const std::uint64_t allowed = std::uint64_t{budget.memory} + kBeyondBuffer;
+  auto sort = [&](auto& lines) {
+    if (!lines.Pair()) return false;
+    if (config.input_done) config.input_done();
+    line_ends.decided = true;
+    line_ends.crlf = false;
+    lines.SortAndWrite(writer, input.sorting);
+    return true;
+  };
+  bool whole = false;  // the lines are sorted with whole prefixes
+  {
+    MappedLines<LineEntry> lines(data, static_cast<std::size_t>(size), max_length, cmp,
+                                 config.threads);
+    if (!lines.Scan()) return false;
+    // The reader reads on while more than `need` bytes are free: at the end of the input then.
+    const std::uint64_t accounted = lines.Accounted();
+    if (accounted >= budget.table_end || budget.table_end - accounted <= budget.need) {
+      return false;
+    }
+    const std::uint64_t count = lines.Count();
+    if (size + count * sizeof(CompactLineEntry) > allowed) return false;
+    whole = config.pairs == Pairs::Auto && size + count * sizeof(LineEntry) <= allowed;
+    if (whole && !sort(lines)) return false;
+  }
+  if (!whole) {
+    MappedLines<CompactLineEntry> lines(data, static_cast<std::size_t>(size), max_length, cmp,
+                                        config.threads);
+    if (!lines.Scan() || !sort(lines)) return false;
+  }
+  if (input.half_prefixes) *input.half_prefixes = !whole;
   ::lseek(fd, from + static_cast<off_t>(size), SEEK_SET);
   return true;
 }

@@ -28,6 +28,8 @@ struct LineInput {
   bool map = false;
   std::function<void()> first_read;  // once the first block is read (mapped: the file mapped)
   std::function<void()> sorting;     // once, when part of the lines are in their final order
+  bool* half_prefixes = nullptr;     // set, when given, to whether the lines were paired with
+                                     // half their prefixes (many short lines, or asked so)
 };
 
 // Sorts the lines of the regular file open on fd, from its offset to its end, straight to

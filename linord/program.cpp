@@ -566,12 +566,15 @@ bool Sort(const Settings& settings, int in_fd, int out_fd, OutputSink& sink,
   input.map = map;
   input.first_read = first_read;
   if (env.at_moment) input.sorting = [&env] { env.at_moment(Moment::Sorting); };
+  bool half_prefixes = false;
+  input.half_prefixes = &half_prefixes;
   if (settings.mode == RecordMode::Line &&
       SortMappedLines(in_fd, static_cast<std::size_t>(settings.max_length), *writer, line_ends,
                       cmp, config, input)) {
     if (env.report) {
       *env.report = SortReport{};
       env.report->direct = env.report->mapped = true;
+      env.report->half_prefixes = half_prefixes;
       env.report->fan_in = PlanBudget(config).fan_in;
     }
     return map;

@@ -211,6 +211,42 @@ TEST(LinordMapped, LargeInputAcrossScanChunks) {
   }
 }
 
+// A mapped input takes its bytes and an entry a line beside the sort buffer, at most 16 MiB more
+// than the buffer: empty lines take 8 bytes of the load but 15 so with whole entries (14 bytes),
+// 9 with half prefixes. At 24M, 2.7 million of them stay within that with whole entries; 3
+// million need half prefixes (whole ones took 45 MB, some 21 MB beyond the buffer).
+TEST(LinordMapped, ManyShortLinesTakeHalfPrefixes) {
+  struct Case {
+    const char* guards;
+    std::size_t empty;  // empty lines among the others
+    bool halves;        // expected: paired with half prefixes
+  };
+  const Case cases[] = {
+      {"short lines within the memory beside the buffer keep whole entries", 2700000, false},
+      {"more would take too much beside the buffer: half prefixes", 3000000, true},
+  };
+  std::mt19937 rng(7);
+  std::string others;  // lines that share 0 to 12 bytes, so that halves and prefixes go on
+  for (int i = 0; i < 3000; ++i) {
+    std::string s = std::string("sharedstartX").substr(0, rng() % 13);
+    for (int n = static_cast<int>(rng() % 12); n > 0; --n) s += "aAb\t"[rng() % 4];
+    others += s + "\n";
+  }
+  for (const Case& c : cases) {
+    const std::string input = others + std::string(c.empty, '\n') + others;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"/L"}, {"/-3:4", "/1"}}) {
+      const Outcome file = RunOnce(args, input, true, "24M", 0);
+      const Outcome pipe = RunOnce(args, input, false, "24M", 0);
+      ASSERT_EQ(file.code, 0) << c.guards << file.err;
+      EXPECT_TRUE(file.report.mapped) << c.guards;
+      EXPECT_EQ(file.report.half_prefixes, c.halves) << c.guards;
+      EXPECT_TRUE(pipe.report.direct) << c.guards;
+      EXPECT_TRUE(file.out == pipe.out) << c.guards << ": sorted otherwise than the reader";
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -302,18 +338,22 @@ TEST(LinordMapped, SharedStartsKeepTheOrderOfTheCompareRule) {
     // From the file; from a pipe, the load sorted with prefixes, with half prefixes (as a
     // load of many short records is) and by bare references.
     const std::pair<bool, linord::Pairs> ways[] = {{true, linord::Pairs::Auto},
+                                                   {true, linord::Pairs::Half},
                                                    {false, linord::Pairs::Auto},
                                                    {false, linord::Pairs::Half},
                                                    {false, linord::Pairs::Bare}};
     for (const auto& [from_file, pairs] : ways) {
       const std::string label =
-          std::string(c.guards) + (from_file                    ? ", from the file"
-                                   : pairs == linord::Pairs::Auto ? ", from a pipe"
+          std::string(c.guards) +
+          (from_file && pairs == linord::Pairs::Half ? ", from the file, half prefixes"
+           : from_file                               ? ", from the file"
+           : pairs == linord::Pairs::Auto            ? ", from a pipe"
                                    : pairs == linord::Pairs::Half ? ", half prefixes"
                                                                   : ", bare references");
       const Outcome o = RunOnce(c.args, input, from_file, "", 0, pairs);
       ASSERT_EQ(o.code, 0) << label << o.err;
       EXPECT_EQ(o.report.mapped, from_file && settings.mode == linord::RecordMode::Line) << label;
+      EXPECT_EQ(o.report.half_prefixes, o.report.mapped && pairs == linord::Pairs::Half) << label;
       std::vector<std::string> got = linord_test::SplitRecords(o.out, settings);
       std::size_t wrong = 0;
       for (std::size_t i = 1; i < got.size(); ++i) {
