@@ -179,6 +179,8 @@ class StepLock {
     int64_t holds = 0, total_us = 0, longest_us = 0;
   };
   static Times HoldTimes();
+  // How many programs hold the step lock or wait for it now (this one included).
+  static int Queued();
 };
 
 // A ticket number taken by this program and kept from the others until it is recorded or given

@@ -239,6 +239,15 @@ int64_t StepLock::LongestWaitMicros() { return longest_wait_us; }
 
 StepLock::Times StepLock::HoldTimes() { return step_times; }
 
+int StepLock::Queued() {
+  const int fd = OpenLockFileOfShop();
+  if (fd < 0) return 0;
+  std::vector<off_t> bytes;
+  HeldBytes(fd, kQueueBase, kQueueEnd, bytes);
+  ::close(fd);
+  return int(bytes.size());
+}
+
 NumberHold::~NumberHold() {
   if (fd_ >= 0) ::close(fd_);
 }
