@@ -69,17 +69,8 @@ int main(int argc, char** argv) {
   const std::vector<Stored> order = HistorySales(after.at(kHistoryFile));
   std::set<int64_t> numbers;
   bool exact = all_ran && int(order.size()) == counters * sales;
-  for (const Stored& st : order) exact = numbers.insert(st.number).second && exact;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    if (e.path().filename() != "VRN.LCK") std::filesystem::remove_all(e.path());
-  for (const auto& [name, bytes] : initial) shop.dir.Write(name, bytes);
-  ReadCompanyTotals(shop.s.cmp);
-  for (const Stored& st : order) {
-    FillSale(shop.p, st.counter, st.sale);
-    shop.p.sale.TicketNo = NumText(double(st.number));
-    RecordSale(shop.p);
-  }
-  exact = exact && Files(dir) == after;
+  for (const Stored& st : order) exact = numbers.insert(st.number).second && !st.voided && exact;
+  exact = exact && OneByOne(shop, initial, order) == after;
   std::printf("%2d counters  %6d sales  %7.3f s  %8.1f sales/s  longest step-lock wait %7.2f ms  "
               "step lock held %5.2f ms a time (longest %6.2f ms)  books %s\n",
               counters, counters * sales, seconds, counters * sales / seconds, double(longest) / 1000.0,
