@@ -130,7 +130,12 @@ struct RealDevices {
 //   byte 1  the step lock (StepLock), exclusive, held only while a step re-reads the records it
 //           changes and commits its journal step;
 //   byte 2+ one byte per kind of program, held shared for its life, so that a command that needs
-//           the shop to itself can say which kind of program holds it.
+//           the shop to itself can say which kind of program holds it;
+//   2^24 + n  ticket number n held by the counter that took it (NumberHold);
+//   2^40 +    the queue of the programs waiting for the step lock, one byte each.
+// Every program takes write locks, so every user of a shop must be able to write VRN.LCK; one
+// who cannot is refused at once (Failure kPermissionDenied naming the file).
+inline constexpr const char* kLockFile = "VRN.LCK";
 enum class ShopUser { kTicket, kReport, kLayaway, kCommand };
 
 // "the ticket program (VRNTKT)", ...: who holds the shop, for the refusals.
@@ -155,7 +160,8 @@ class ProgramLock {
 };
 
 // The step lock, held from construction to destruction and waited for when another program
-// holds it. Within one process it nests: only the outermost takes and gives back the lock, so a
+// holds it; the programs waiting get it in the order they asked (a queue of lock bytes), without
+// polling. Within one process it nests: only the outermost takes and gives back the lock, so a
 // step that holds it may commit (Commit takes it too) and repair the journal.
 class StepLock {
  public:
@@ -167,6 +173,14 @@ class StepLock {
   static bool Held();
   // The longest this process has waited for the step lock so far, in microseconds.
   static int64_t LongestWaitMicros();
+  // How long this process has held the step lock: times taken, in all and the longest, in
+  // microseconds (a measure of what a step costs the other programs).
+  struct Times {
+    int64_t holds = 0, total_us = 0, longest_us = 0;
+  };
+  static Times HoldTimes();
+  // How many programs hold the step lock or wait for it now (this one included).
+  static int Queued();
 };
 
 // A ticket number taken by this program and kept from the others until it is recorded or given
@@ -185,6 +199,8 @@ class NumberHold {
   int64_t Number() const { return number_; }  // 0: none held
   // Whether another program holds a number above this one.
   bool OthersAbove() const;
+  // The numbers other programs hold now, lowest first.
+  std::vector<int64_t> HeldByOthers();
 
  private:
   int fd_ = -1;

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/devices.h"
+
 namespace vrn {
 
 namespace {
@@ -51,6 +53,12 @@ FailureText DescribeFailure(const Failure& f) {
       return {"the folder of" + (file.empty() ? std::string(" a file") : named) + " does not exist",
               "name a folder that exists, or make it first"};
     case FailureKind::kPermissionDenied:
+      // Every program writes its locks in the lock file: one made by another user must be
+      // opened to all the shop's users.
+      if (file == kLockFile)
+        return {"this user may not write " + file + ", the lock file every program of the shop writes its locks in",
+                "make " + file + " readable and writable by every user of the shop (as its owner: chmod a+rw " + file +
+                    ")"};
       return {"this user may not change or read" + (file.empty() ? std::string(" a file") : named),
               IsShopFile(file) ? "give this user the right to it"
                                : "give this user the right to it, or name another file"};

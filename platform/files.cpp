@@ -214,9 +214,11 @@ void DiskFile::Append(std::string_view bytes) {
   }
 }
 
+// The file's bytes and what is needed to read them back (its length, its blocks) reach the disk;
+// its times need not, so a record written in place costs no metadata flush.
 void DiskFile::Sync() {
   faults::Check(FileOp::kSync, path_);
-  if (::fsync(fd_) != 0 && errno != EINVAL) ThrowErrno(errno, path_);
+  if (::fdatasync(fd_) != 0 && errno != EINVAL) ThrowErrno(errno, path_);
 }
 
 void DiskFile::Truncate(int64_t size) {

@@ -75,6 +75,7 @@ class DiskFile {
   std::string ReadAt(int64_t offset, size_t len) const;
   void WriteAt(int64_t offset, std::string_view bytes);
   void Append(std::string_view bytes);
+  // Flushes the bytes and the length to the disk (not the file's times).
   void Sync();
   // Cuts or extends the file to size bytes.
   void Truncate(int64_t size);

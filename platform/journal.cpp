@@ -259,9 +259,13 @@ Parsed Parse(const std::string& text) {
 // Makes the changes in order and flushes every file and directory they touched. disk(c) gives
 // the path on the disk of c's path. Writes to a directory that is gone (the ledger program's,
 // removed since) are left out. No symbolic link is followed: Check has refused any.
+// Every file is flushed at the end, a replacement too (after its rename): the journal is on the
+// disk all the while, so what a stop leaves half done is made again from it, and the flushes
+// made together cost the file system one commit rather than one each.
 template <typename Changes, typename Disk>
 void Apply(const Changes& changes, Disk disk) {
   std::map<std::string, DiskFile> open;
+  std::vector<DiskFile> replaced;  // the new files of replacements, flushed with the others
   std::set<std::string> dirs;
   auto file = [&](const std::string& path) -> DiskFile& {
     auto it = open.find(path);
@@ -281,7 +285,7 @@ void Apply(const Changes& changes, Disk disk) {
         if (f.Size() >= c.offset + int64_t(c.bytes.size()) &&
             f.ReadAt(c.offset, c.bytes.size()) == c.bytes)
           break;
-        f.Truncate(c.offset);
+        if (f.Size() != c.offset) f.Truncate(c.offset);
         f.WriteAt(c.offset, c.bytes);
         break;
       }
@@ -292,9 +296,8 @@ void Apply(const Changes& changes, Disk disk) {
         DiskFile f = DiskFile::Open(temp, OwnerOnly(c.path) ? DiskFile::Mode::kCreateNewPrivate
                                                             : DiskFile::Mode::kCreateNew);
         f.Append(c.bytes);
-        f.Sync();
-        f.Close();
         RenameFile(temp, path);
+        replaced.push_back(std::move(f));
         dirs.insert(dir);
         break;
       }
@@ -314,14 +317,23 @@ void Apply(const Changes& changes, Disk disk) {
         break;
     }
   }
+  for (DiskFile& f : replaced) f.Sync();
   for (auto& [path, f] : open) f.Sync();
   open.clear();
+  replaced.clear();
   for (const auto& d : dirs) SyncDirectory(d);
 }
 
-void RemoveJournal() {
+// durable: the removal is flushed to the disk before this returns. A step's own journal need not
+// be: a complete journal applied again over the files it left gives the same files (a record
+// image, a replacement and a removal are made again alike; an append already there is left; a
+// move already made is not made again), and the removal is on the disk before any later step
+// can change a file, as the next journal is flushed with its folder before anything of it is
+// applied. A step that changes the ledger link is the exception: the ledger program changes
+// that file outside any journal, so its images made again would undo what that program did.
+void RemoveJournal(bool durable = true) {
   RemoveFile(kJournalFile);
-  SyncDirectory(".");
+  if (durable) SyncDirectory(".");
 }
 
 // What is at VRN.JNL when it is no regular file, in words; "" for a regular file or nothing.
@@ -381,7 +393,7 @@ JournalStuck NotStoredYet(const std::string& step, const Failure& f) {
 void InstallJournalFiles(std::vector<JournalFile> files) { InstalledFiles() = std::move(files); }
 
 bool IsShopFile(const std::string& name) {
-  if (name == kJournalFile) return true;
+  if (name == kJournalFile || name == kLockFile) return true;
   for (const JournalFile& f : InstalledFiles())
     if (f.name == name || "./" + f.name == name) return true;
   return false;
@@ -483,7 +495,9 @@ void ChangeSet::Commit() {
     throw;
   }
   Apply(changes_, [](const Change& c) { return c.path; });
-  RemoveJournal();
+  bool ledger = false;
+  for (const Change& c : changes_) ledger = ledger || JournalName(c.path) == kLedgerRole;
+  RemoveJournal(ledger);
 }
 
 std::string RecoverJournal() {

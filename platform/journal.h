@@ -2,7 +2,8 @@
 // period close, ...) collects its changes in a ChangeSet and commits them together. Commit writes
 // them all into the journal file "VRN.JNL" of the data directory with a checksum and flushes it to
 // the disk before the first data file is touched; then it applies them, flushes the files and
-// removes the journal. A program killed at any point therefore leaves either no journal (the step
+// removes the journal (that removal reaches the disk with the next step's journal, see
+// RemoveJournal in journal.cpp). A program killed at any point therefore leaves either no journal (the step
 // is done, or it never began), a complete journal (applied again at the next start: applying it
 // twice gives the same files) or an incomplete one (thrown away: the step never happened).
 //

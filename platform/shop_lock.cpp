@@ -3,10 +3,13 @@
 // descriptor is closed on exec, so the program that replaces this one (the main system program)
 // takes its own locks; the kernel drops them when the program ends in any way.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <vector>
 
 #include "platform/devices.h"
 #include "platform/failure.h"
@@ -15,16 +18,30 @@ namespace vrn {
 
 namespace {
 
-constexpr const char* kLockFile = "VRN.LCK";
 constexpr off_t kRunByte = 0;
 constexpr off_t kStepByte = 1;
 constexpr off_t kKindByte = 2;  // + the ShopUser's number
 constexpr int kKinds = 4;
+constexpr off_t kNumberBase = off_t(1) << 24;  // + a ticket number (7 digits)
+constexpr off_t kNumberEnd = kNumberBase + 10000000;
+// The queue for the step lock: each program waiting for it holds one byte from here on, the
+// first free one above every byte held here, and goes on once no byte below its own is held.
+constexpr off_t kQueueBase = off_t(1) << 40;
+constexpr off_t kQueueEnd = off_t(1) << 56;
+
+// Every lock a program takes is a write lock at some time (the step lock), so a lock file this
+// user may only read is refused at once with what to do, not at the first step.
+[[noreturn]] void ThrowLockFileFailure(int err, bool create) {
+  struct stat st;
+  if (err == EACCES && (!create || ::stat(kLockFile, &st) == 0))
+    throw Failure(FailureKind::kPermissionDenied,
+                  std::string(kLockFile) + ": this user may not write the shop's lock file");
+  ThrowErrno(err, kLockFile);
+}
 
 int OpenLockFile() {
   int fd = ::open(kLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == EACCES) fd = ::open(kLockFile, O_RDONLY | O_CLOEXEC);  // made by another user
-  if (fd < 0) ThrowErrno(errno, kLockFile);
+  if (fd < 0) ThrowLockFileFailure(errno, true);
   return fd;
 }
 
@@ -60,14 +77,55 @@ int step_fd = -1;
 int step_depth = 0;
 int run_locks = 0;  // run locks this process holds
 int64_t longest_wait_us = 0;
+std::chrono::steady_clock::time_point step_taken;
+StepLock::Times step_times;
 
 // The lock file for a step lock or a number hold: made when this process holds a run lock, else
 // opened only when it is there (-1 when it is not).
 int OpenLockFileOfShop() {
   if (run_locks > 0) return OpenLockFile();
   int fd = ::open(kLockFile, O_RDWR | O_CLOEXEC);
-  if (fd < 0 && errno != ENOENT) ThrowErrno(errno, kLockFile);
+  if (fd < 0 && errno != ENOENT) ThrowLockFileFailure(errno, false);
   return fd;
+}
+
+// Every byte of [from, to) another open file holds with a write lock, in order.
+void HeldBytes(int fd, off_t from, off_t to, std::vector<off_t>& out) {
+  if (from >= to) return;
+  struct flock l = Range(F_RDLCK, from);
+  l.l_len = to - from;
+  if (::fcntl(fd, F_OFD_GETLK, &l) != 0 || l.l_type == F_UNLCK) return;
+  const off_t first = std::max(l.l_start, from);
+  const off_t last = l.l_len == 0 ? to : std::min(to, l.l_start + l.l_len);
+  HeldBytes(fd, from, first, out);
+  for (off_t b = first; b < last; ++b) out.push_back(b);
+  HeldBytes(fd, last, to, out);
+}
+
+// The step lock taken in turn: a byte of the queue above every one held, then a wait for each
+// byte held below it (by a program that came earlier), then the step byte itself. The step byte
+// alone keeps two steps apart; the queue only gives the lock to the programs in the order they
+// asked for it, so that a program that gives it back and asks again at once (the next step of a
+// counter at full speed) does not pass those already waiting. A program that dies while waiting
+// lets the queue go on.
+void TakeStepInTurn(int fd) {
+  off_t mine = kQueueBase;
+  for (off_t b = kQueueBase;; mine = b + 1) {  // past the highest byte held now
+    struct flock l = Range(F_RDLCK, mine);
+    l.l_len = kQueueEnd - mine;
+    if (::fcntl(fd, F_OFD_GETLK, &l) != 0 || l.l_type == F_UNLCK) break;
+    b = l.l_start + (l.l_len > 1 ? l.l_len - 1 : 0);
+  }
+  while (mine < kQueueEnd && !TakeByte(fd, F_WRLCK, mine, false)) ++mine;  // taken by one as quick
+  for (;;) {
+    struct flock l = Range(F_RDLCK, kQueueBase);  // a byte held below this one's
+    l.l_len = mine - kQueueBase;
+    if (::fcntl(fd, F_OFD_GETLK, &l) != 0 || l.l_type == F_UNLCK) break;
+    TakeByte(fd, F_RDLCK, l.l_start, true);  // its turn ends when it gives its byte back
+    struct flock u = Range(F_UNLCK, l.l_start);
+    ::fcntl(fd, F_OFD_SETLK, &u);
+  }
+  TakeByte(fd, F_WRLCK, kStepByte, true);
 }
 
 }  // namespace
@@ -149,9 +207,10 @@ StepLock::StepLock() {
     step_fd = fd;
     if (fd < 0) return;
     const auto start = std::chrono::steady_clock::now();
-    TakeByte(fd, F_WRLCK, kStepByte, true);
-    const int64_t waited = std::chrono::duration_cast<std::chrono::microseconds>(
-                               std::chrono::steady_clock::now() - start).count();
+    TakeStepInTurn(fd);
+    step_taken = std::chrono::steady_clock::now();
+    const int64_t waited =
+        std::chrono::duration_cast<std::chrono::microseconds>(step_taken - start).count();
     if (waited > longest_wait_us) longest_wait_us = waited;
   } catch (...) {
     --step_depth;
@@ -163,7 +222,14 @@ StepLock::StepLock() {
 
 StepLock::~StepLock() {
   if (--step_depth > 0) return;
-  if (step_fd >= 0) ::close(step_fd);  // gives the lock back
+  if (step_fd >= 0) {
+    const int64_t held = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now() - step_taken).count();
+    ++step_times.holds;
+    step_times.total_us += held;
+    step_times.longest_us = std::max(step_times.longest_us, held);
+    ::close(step_fd);  // gives the lock and its byte of the queue back
+  }
   step_fd = -1;
 }
 
@@ -171,8 +237,15 @@ bool StepLock::Held() { return step_depth > 0; }
 
 int64_t StepLock::LongestWaitMicros() { return longest_wait_us; }
 
-namespace {
-constexpr off_t kNumberBase = off_t(1) << 24;  // past the bytes above; ticket numbers have 7 digits
+StepLock::Times StepLock::HoldTimes() { return step_times; }
+
+int StepLock::Queued() {
+  const int fd = OpenLockFileOfShop();
+  if (fd < 0) return 0;
+  std::vector<off_t> bytes;
+  HeldBytes(fd, kQueueBase, kQueueEnd, bytes);
+  ::close(fd);
+  return int(bytes.size());
 }
 
 NumberHold::~NumberHold() {
@@ -203,9 +276,19 @@ void NumberHold::Release() {
 bool NumberHold::OthersAbove() const {
   if (fd_ < 0) return false;
   struct flock l = Range(F_WRLCK, kNumberBase + off_t(number_) + 1);
-  l.l_len = 0;  // to the end of every range
+  l.l_len = kNumberEnd - l.l_start;  // to the last number, not into the step lock's queue
   if (::fcntl(fd_, F_OFD_GETLK, &l) != 0) return false;
   return l.l_type != F_UNLCK;
+}
+
+std::vector<int64_t> NumberHold::HeldByOthers() {
+  std::vector<int64_t> out;
+  if (fd_ < 0) fd_ = OpenLockFileOfShop();
+  if (fd_ < 0) return out;
+  std::vector<off_t> bytes;
+  HeldBytes(fd_, kNumberBase + 1, kNumberEnd, bytes);
+  for (off_t b : bytes) out.push_back(int64_t(b - kNumberBase));
+  return out;
 }
 
 }  // namespace vrn

@@ -3,6 +3,7 @@
 // that cuts the file into lines, and a line-by-line recogniser of the two entries.
 #include "vrninc/history_record.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "numtext/numtext.h"
@@ -427,6 +428,17 @@ std::string VoidTicketEntryText(std::string_view date, std::string_view time, in
   return CommentEntryText(date, "TICKET " + std::to_string(ticket) + " VOID " + std::string(time));
 }
 
+int64_t VoidedTicketOf(const std::string& comment) {
+  const std::string head = "TICKET ";
+  if (comment.compare(0, head.size(), head) != 0) return 0;
+  size_t i = head.size();
+  int64_t n = 0;
+  while (i < comment.size() && comment[i] >= '0' && comment[i] <= '9' && n < (int64_t(1) << 40))
+    n = n * 10 + (comment[i++] - '0');
+  if (i == head.size() || comment.compare(i, 6, " VOID ") != 0) return 0;
+  return n;
+}
+
 int DateKey(std::string_view d) {
   if (d.size() != 10 || d[2] != '-' || d[5] != '-' || !Digits(d.substr(0, 2)) ||
       !Digits(d.substr(3, 2)) || !Digits(d.substr(6, 4)))
@@ -442,7 +454,7 @@ int DateKey(std::string_view d) {
 }
 
 void ScanHistory(const std::string& path, const std::function<bool(const HistoryEntry&)>& on_entry,
-                 const std::function<void(const DamagedRun&)>& on_damage) {
+                 const std::function<void(const DamagedRun&)>& on_damage, int64_t from) {
   DiskFile f = DiskFile::Open(path, DiskFile::Mode::kRead);
   EntryReader reader(on_entry, on_damage);
   // What is read: the file as the last step left it (its length taken under the step lock, so no
@@ -453,7 +465,8 @@ void ScanHistory(const std::string& path, const std::function<bool(const History
     StepLock step;
     size = f.Size();
   }
-  int64_t read_to = 0;  // file offset up to which the file has been read into buf
+  int64_t read_to = std::min(from, size);  // file offset up to which the file has been read into buf
+  reader.AddBytes(read_to);
   std::string buf;      // bytes read but not yet cut into lines
   size_t at = 0;        // start of the next line in buf
   bool go_on = true;

@@ -65,6 +65,8 @@ std::string CommentEntryText(std::string_view date, std::string_view comment);
 // The comment entry of a ticket number printed for a sale that was never recorded, where the
 // number cannot be given back (a later one is taken): "TICKET 12 VOID 14:03:22", dated.
 std::string VoidTicketEntryText(std::string_view date, std::string_view time, int64_t ticket);
+// The ticket number a comment entry tells void (VoidTicketEntryText), or 0 when it is none.
+int64_t VoidedTicketOf(const std::string& comment);
 
 // One whole entry of the file, its texts as code page 437 bytes. A comment entry has only its
 // date and comment; the record fields stay empty.
@@ -90,11 +92,12 @@ struct DamagedRun {
 // "MM-DD-YYYY" as YYYYMMDD, or 0 when it is not a real calendar date of that form.
 int DateKey(std::string_view date);
 
-// Walks the file at path from its start. on_entry gets each whole entry in file order and may
-// return false to stop the walk; on_damage gets each run of lines that is no whole entry. A
-// missing file throws Failure kFileNotFound.
+// Walks the file at path from its start (or from byte from, an entry's first byte, line numbers
+// then counted from there). on_entry gets each whole entry in file order and may return false to
+// stop the walk; on_damage gets each run of lines that is no whole entry. A missing file throws
+// Failure kFileNotFound.
 void ScanHistory(const std::string& path, const std::function<bool(const HistoryEntry&)>& on_entry,
-                 const std::function<void(const DamagedRun&)>& on_damage);
+                 const std::function<void(const DamagedRun&)>& on_damage, int64_t from = 0);
 
 // The entry held in text (the bytes of one entry as the file holds them), or nothing when they
 // are not exactly one whole entry.

@@ -4,8 +4,10 @@
 // outside ledger program receives the taxes and the sales. The records are read first, the new
 // ones worked out as a value, then written as one step of the crash journal (platform/journal.h):
 // all of them or none.
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "platform/failure.h"
@@ -310,12 +312,93 @@ void WriteSaleRecords(TicketProgram& p, const SaleRecords& r) {
   s.CloseAllFiles();
 }
 
+namespace {
+
+// The step telling number n void: its comment entry, and the last number on file raised to it,
+// as every counter takes the number after that one (a number told void and printed again for
+// another sale would be two tickets of one number on paper). now: the totals as filed, changed
+// with the step.
+void StoreVoidNumber(Session& s, CompanyTotals& now, int64_t n) {
+  ChangeSet step("TICKET " + std::to_string(n) + " VOID");
+  StageHistoryEntry(step, VoidTicketEntryText(s.Date(), s.Time(), n));
+  CompanyTotals after = now;
+  if (NumValue(after.LastTicketNo) < double(n)) {
+    after.LastTicketNo = NumText(double(n));
+    StageCompanyTotals(step, after);
+  }
+  step.Commit();
+  now = after;
+}
+
+int64_t HistoryLength() {
+  return FileExists(kHistoryFile) ? DiskFile::Open(kHistoryFile, DiskFile::Mode::kRead).Size() : 0;
+}
+
+// Numbers of counters that were stopped (killed, a power cut) while they held them, after a later
+// number was taken: neither a sale nor a void entry tells of them, and no counter takes them
+// again. Each is told void, as a counter that gives up a passed number does. Called under the
+// step lock, the journal finished first, with now the totals as filed. Two kinds are found:
+//   - a number between the last one recorded and the highest one held that nobody holds: every
+//     number there was held when that higher one was taken, and one recorded or told void would
+//     have raised the last number past it;
+//   - a number this counter saw held below a later one (passed), nobody holds now, and with no
+//     sale or void entry in the history since it was seen (the history kept).
+// The last number taken, with none held above it, is given back as with one counter.
+void VoidAbandonedNumbers(TicketProgram& p, CompanyTotals& now) {
+  const std::vector<int64_t> held = p.number.HeldByOthers();
+  const int64_t own = p.number.Number();
+  const int64_t top = std::max(held.empty() ? 0 : held.back(), own);
+  const int64_t last = int64_t(NumValue(now.LastTicketNo));
+  const std::set<int64_t> holding(held.begin(), held.end());
+  std::set<int64_t> abandoned;
+  for (int64_t x = last + 1; x < top && x - last <= 1000; ++x)
+    if (!holding.count(x) && x != own) abandoned.insert(x);
+  // The passed numbers given up since they were seen: told by the history since the first seen.
+  const bool history_kept = Trimmed(now.HistoryMode) != "N";
+  std::map<int64_t, int64_t> gone;
+  for (auto it = p.passed.begin(); it != p.passed.end();) {
+    if (holding.count(it->first)) {
+      ++it;
+      continue;
+    }
+    // Given up and taken again by this counter: its own now.
+    if (it->first <= last && history_kept && it->first != own) gone.insert(*it);
+    it = p.passed.erase(it);
+  }
+  if (!gone.empty()) {
+    int64_t from = gone.begin()->second;
+    for (const auto& [n, at] : gone) from = std::min(from, at);
+    if (FileExists(kHistoryFile))
+      ScanHistory(kHistoryFile, [&](const HistoryEntry& e) {
+        if (e.kind == HistoryEntry::Kind::kTicket && !e.ticket.empty() &&
+            e.ticket.find_first_not_of("0123456789") == std::string::npos)
+          gone.erase(std::stoll(e.ticket));
+        else if (e.kind == HistoryEntry::Kind::kComment)
+          gone.erase(VoidedTicketOf(e.comment));
+        return !gone.empty();
+      }, [](const DamagedRun&) {}, from);
+    for (const auto& [n, at] : gone) abandoned.insert(n);
+  }
+  if (history_kept) {
+    int64_t length = -1;
+    for (int64_t x : held)
+      if ((x < top || x <= last) && !p.passed.count(x)) {
+        if (length < 0) length = HistoryLength();
+        p.passed.emplace(x, length);
+      }
+  }
+  for (int64_t n : abandoned) StoreVoidNumber(p.s, now, n);
+}
+
+}  // namespace
+
 void RecordSale(TicketProgram& p) {
   Session& s = p.s;
   // One step against the other counters: the records the sale changes, the company totals among
   // them, are read again under the step lock and written before it is given back.
   ReadingStep lock;
   ReadCompanyTotals(s.cmp);
+  VoidAbandonedNumbers(p, s.cmp);
   const SaleFiles before = ReadSaleFiles(s, p.sale);
   SaleContext at{s.cmp, s.Date(), s.Time(), p.t.CommentLine1, p.t.CommentLine2};
   WriteSaleRecords(p, RecordsOfSale(p.sale, at, before));
@@ -325,8 +408,15 @@ void TakeTicketNumber(TicketProgram& p) {
   ReadingStep lock;
   CompanyTotals now = p.s.cmp;
   ReadCompanyTotals(now);
+  VoidAbandonedNumbers(p, now);
   const int64_t n = p.number.Take(int64_t(NumValue(now.LastTicketNo)) + 1);
   p.sale.TicketNo = NumText(double(n));
+}
+
+void TellNumberVoid(TicketProgram& p, int64_t n) {
+  ReadingStep lock;
+  ReadCompanyTotals(p.s.cmp);
+  StoreVoidNumber(p.s, p.s.cmp, n);
 }
 
 Settled SettleTicketNumber(TicketProgram& p) {
@@ -335,21 +425,14 @@ Settled SettleTicketNumber(TicketProgram& p) {
   ReadingStep lock;
   CompanyTotals now = p.s.cmp;
   ReadCompanyTotals(now);
+  VoidAbandonedNumbers(p, now);
   // Still the last number taken: the next ticket prints it again, as with one counter.
   if (NumValue(now.LastTicketNo) < double(n) && !p.number.OthersAbove()) {
     p.number.Release();
     return Settled::kGivenBack;
   }
-  // Told void and counted as used: the last number on file is raised to it in the same step, as
-  // every counter takes the number after that one (a number told void and printed again for
-  // another sale would be two tickets of one number on paper).
-  ChangeSet step("TICKET " + std::to_string(n) + " VOID");
-  StageHistoryEntry(step, VoidTicketEntryText(p.s.Date(), p.s.Time(), n));
-  if (NumValue(now.LastTicketNo) < double(n)) {
-    now.LastTicketNo = NumText(double(n));
-    StageCompanyTotals(step, now);
-  }
-  step.Commit();
+  // Told void and counted as used.
+  StoreVoidNumber(p.s, now, n);
   p.s.cmp = now;  // the totals in memory follow the files
   p.number.Release();
   return Settled::kToldVoid;

@@ -96,4 +96,7 @@ void TakeTicketNumber(TicketProgram& p);
 enum class Settled { kNothingHeld, kGivenBack, kToldVoid };
 Settled SettleTicketNumber(TicketProgram& p);
 
+// Tells number n void in the history as one step, the last number on file raised to it.
+void TellNumberVoid(TicketProgram& p, int64_t n);
+
 }  // namespace vrn::ticket

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -97,6 +98,9 @@ struct TicketProgram {
   // The number of the ticket being printed, kept from the other counters from the first copy
   // until its sale is recorded or given up.
   NumberHold number;
+  // Numbers other counters hold that a later number has passed, each with the length of the
+  // history when it was first seen held: its sale or void entry, when it has one, comes after.
+  std::map<int64_t, int64_t> passed;
   std::optional<UnstoredSale> unstored;  // told once, at the next new ticket
 };
 

@@ -66,7 +66,8 @@ int RunInteractive(const char* name, std::function<int(Console&, Devices&)> body
       return 1;
     }
   } catch (const Failure& f) {
-    TellAndWait(std::string(name) + ": cannot take the lock of this directory (" + f.what() + ").");
+    const FailureText t = DescribeFailure(f);
+    TellAndWait(std::string(name) + ": cannot take the lock of this directory: " + t.what + "; " + t.todo + ".");
     return 1;
   }
 

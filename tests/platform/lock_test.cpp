@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -85,6 +87,102 @@ TEST(ProgramLockTest, StepLockLetsOneHolderThroughAtATime) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ::close(ready[0]);
   ::close(ready[1]);
+}
+
+// Waiters get the step lock in the order they asked for it: a holder that gives it back and asks
+// again at once (a counter's next step at full speed) comes after those already waiting, and one
+// that died while waiting holds up nobody.
+TEST(ProgramLockTest, StepLockIsGivenInTheOrderAsked) {
+  TempShopDir dir;
+  ProgramLock run;
+  ASSERT_TRUE(run.Acquire(ShopUser::kTicket));
+  int order[2];
+  ASSERT_EQ(::pipe(order), 0);
+  auto wait_queued = [](int n) {
+    for (int i = 0; i < 5000 && StepLock::Queued() < n; ++i) ::usleep(1000);
+    return StepLock::Queued() >= n;
+  };
+  // Each child is made before the lock is taken (a child made by a holder would share its
+  // hold) and asks for the step lock when told to.
+  auto child = [&](char name) {
+    int go[2];
+    if (::pipe(go) != 0) return std::pair<pid_t, int>{-1, -1};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      char c;
+      if (::read(go[0], &c, 1) != 1) ::_exit(1);
+      StepLock step;
+      ::_exit(name == 0 || ::write(order[1], &name, 1) == 1 ? 0 : 1);
+    }
+    ::close(go[0]);
+    return std::pair<pid_t, int>{pid, go[1]};
+  };
+  auto tell = [](int go) { return ::write(go, "g", 1) == 1; };
+  const auto a = child('A'), dead = child(0), b = child('B');
+  auto step = std::make_unique<StepLock>();
+  ASSERT_EQ(StepLock::Queued(), 1);
+  ASSERT_TRUE(tell(a.second) && wait_queued(2));
+  ASSERT_TRUE(tell(dead.second) && wait_queued(3));
+  ::kill(dead.first, SIGKILL);  // dies in the queue
+  ::waitpid(dead.first, nullptr, 0);
+  ASSERT_TRUE(tell(b.second) && wait_queued(3));
+  std::vector<pid_t> pids = {a.first, b.first};
+  step.reset();
+  {
+    StepLock again;
+    const char name = 'P';
+    ASSERT_EQ(::write(order[1], &name, 1), 1);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ::close(order[1]);
+  std::string got;
+  char buf[8];
+  for (ssize_t n; (n = ::read(order[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+  ::close(order[0]);
+  EXPECT_EQ(got, "ABP");
+}
+
+// A VRN.LCK this user may not write (made by another user) is refused at the start, saying what
+// to do, not at the first step with the system's error. Run as root, the check is made by a child
+// that becomes an ordinary user.
+TEST(ProgramLockTest, ALockFileThisUserCannotWriteIsRefusedWithWhatToDo) {
+  TempShopDir dir;
+  { ProgramLock made; ASSERT_TRUE(made.Acquire()); }
+  ASSERT_EQ(::chmod("VRN.LCK", 0444), 0);
+  ASSERT_EQ(::chmod(".", 0755), 0);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
+    if (::access("VRN.LCK", W_OK) == 0) ::_exit(77);  // still writable: nothing to check
+    std::string said = "no failure";
+    try {
+      ProgramLock lock;
+      lock.Acquire(ShopUser::kTicket);
+    } catch (const Failure& f) {
+      const FailureText t = DescribeFailure(f);
+      said = t.what + "; " + t.todo;
+    }
+    ::_exit(::write(out[1], said.data(), said.size()) == ssize_t(said.size()) ? 0 : 1);
+  }
+  ::close(out[1]);
+  std::string said;
+  char buf[512];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) said.append(buf, size_t(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "VRN.LCK cannot be made unwritable for this user";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(said,
+            "this user may not write VRN.LCK, the lock file every program of the shop writes its locks in; "
+            "make VRN.LCK readable and writable by every user of the shop (as its owner: chmod a+rw VRN.LCK)");
 }
 
 TEST(ProgramLockTest, FreedWhenHolderDiesWithoutCleanup) {

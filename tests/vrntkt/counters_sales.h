@@ -42,22 +42,47 @@ inline std::map<std::string, std::string> Files(const std::string& dir) {
   return out;
 }
 
-// The history's ticket records in file order: each one's number and the sale its comment names.
+// The history's ticket records and void entries in file order: each one's number and the sale
+// a record's comment names.
 struct Stored {
   int64_t number;
   int counter, sale;
+  bool voided = false;  // a "TICKET n VOID" entry
 };
 inline std::vector<Stored> HistorySales(const std::string& history) {
   std::vector<Stored> out;
   std::istringstream in(history);
   for (std::string line; std::getline(in, line);) {
     if (size_t at = line.find("TICKET #:"); at != std::string::npos) out.push_back({std::stoll(line.substr(at + 9)), -1, -1});
+    if (size_t at = line.find("  TICKET "); at == 10 && line.find(" VOID ") != std::string::npos)
+      out.push_back({std::stoll(line.substr(at + 9)), -1, -1, true});
     if (line.rfind("SALE ", 0) == 0 && !out.empty()) {
       std::istringstream w(line.substr(5));
       w >> out.back().counter >> out.back().sale;
     }
   }
   return out;
+}
+
+// The books of one counter making the same steps one after the other in the history's order,
+// from the shop's files as they were first (initial): the files it leaves.
+inline std::map<std::string, std::string> OneByOne(TicketShop& shop, const std::map<std::string, std::string>& initial,
+                                                   const std::vector<Stored>& order) {
+  const std::string dir = shop.dir.path();
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename() != "VRN.LCK") std::filesystem::remove_all(e.path());
+  for (const auto& [name, bytes] : initial) shop.dir.Write(name, bytes);
+  ReadCompanyTotals(shop.s.cmp);
+  for (const Stored& st : order) {
+    if (st.voided) {
+      TellNumberVoid(shop.p, st.number);
+      continue;
+    }
+    FillSale(shop.p, st.counter, st.sale);
+    shop.p.sale.TicketNo = NumText(double(st.number));
+    RecordSale(shop.p);
+  }
+  return Files(dir);
 }
 
 }  // namespace vrn::ticket::testing

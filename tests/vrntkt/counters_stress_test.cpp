@@ -96,31 +96,31 @@ TEST_P(CountersStress, BooksEqualOneCounterInRecordingOrder) {
   const std::vector<Stored> order = HistorySales(after.at("VRN.HST"));
   std::set<int64_t> numbers;
   std::set<std::pair<int, int>> stored;
+  int voids = 0;
   for (const Stored& st : order) {
+    // A number is a sale or told void (that of a killed counter a later one passed), once.
     EXPECT_TRUE(numbers.insert(st.number).second) << "number " << st.number << " twice";
+    if (st.voided) {
+      ++voids;
+      continue;
+    }
     EXPECT_TRUE(stored.insert({st.counter, st.sale}).second) << "a sale stored twice";
   }
+  if (!c.kills) { EXPECT_EQ(voids, 0); }
   // Every sale is stored but those a kill stopped before their journal was whole; none twice.
-  if (!c.kills) { EXPECT_EQ(int(order.size()), c.counters * c.sales); }
+  if (!c.kills) { EXPECT_EQ(int(stored.size()), c.counters * c.sales); }
   for (int k = 0; k < c.counters; ++k)
     for (int i = 0; i < c.sales; ++i)
       if (!c.kills) { EXPECT_TRUE(stored.count({k, i})) << k << " " << i; }
-  EXPECT_GE(int(order.size()), c.counters * c.sales - restarts);
+  EXPECT_GE(int(stored.size()), c.counters * c.sales - restarts);
 
-  // One counter, the same sales one after the other in the history's order.
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename() != "VRN.LCK") fs::remove_all(e.path());
-  for (const auto& [name, bytes] : initial) shop.dir.Write(name, bytes);
-  ReadCompanyTotals(shop.s.cmp);
-  for (const Stored& st : order) {
-    FillSale(shop.p, st.counter, st.sale);
-    shop.p.sale.TicketNo = NumText(double(st.number));
-    RecordSale(shop.p);
-  }
-  const auto oracle = Files(dir);
-  for (const auto& [name, bytes] : oracle) EXPECT_EQ(after.count(name) ? after.at(name) : "(missing)", bytes) << name;
+  // One counter, the same sales and voids one after the other in the history's order.
+  const auto oracle = OneByOne(shop, initial, order);
+  for (const auto& [name, bytes] : oracle)
+    EXPECT_TRUE((after.count(name) ? after.at(name) : "(missing)") == bytes) << name << " differs from one counter's";
   EXPECT_EQ(after.size(), oracle.size());
   if (c.kills) RecordProperty("restarts", restarts);
+  if (c.kills) RecordProperty("voids", voids);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CountersStress,
@@ -182,6 +182,86 @@ TEST(TicketNumbers, AnAbandonedNumberIsGivenBackOrToldVoid) {
     FillStandardTicket(shop.p);
     TakeTicketNumber(shop.p);
     EXPECT_EQ(shop.p.sale.TicketNo, c.told_void ? " 1003" : " 1001");
+  }
+}
+
+// A counter killed while it holds a number that a later one has passed leaves no sale and no void
+// entry of its own: the next counter that takes or records a number tells it void, in a step of
+// its own. The holder killed while its number is still the last one taken gives it back, and a
+// passed number recorded by its holder is no void. The holder is a forked counter; the later
+// numbers are this process's.
+TEST(TicketNumbers, ANumberPassedAndLeftByAKilledCounterIsToldVoid) {
+  struct Case {
+    const char* name;
+    bool other_takes;     // this counter takes 1002 while the holder has 1001
+    bool other_records;   // and records it before the holder goes
+    bool holder_records;  // the holder records 1001 (else it is killed)
+    bool then_records;    // what this counter does next: record 1002 (else take the next number)
+    const char* voided;   // the void entry the history gets, or nullptr
+    const char* next;     // the number this counter's next take gets ("" when it records)
+  };
+  for (const Case& c : {
+           Case{"passed and recorded past, then killed", true, true, false, false, "TICKET 1001 VOID", " 1003"},
+           Case{"passed, killed, then the later one recorded", true, false, false, true, "TICKET 1001 VOID", ""},
+           Case{"passed and recorded by its holder", true, true, true, false, nullptr, " 1003"},
+           Case{"still the last one taken when killed", false, false, false, false, nullptr, " 1001"},
+       }) {
+    SCOPED_TRACE(c.name);
+    TicketShop shop;
+    ProgramLock run;
+    ASSERT_TRUE(run.Acquire(ShopUser::kTicket));
+    int taken[2], go[2];
+    ASSERT_EQ(::pipe(taken), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t holder = ::fork();
+    if (holder == 0) {
+      FillStandardTicket(shop.p);
+      TakeTicketNumber(shop.p);
+      const char n = shop.p.sale.TicketNo == " 1001" ? 't' : 'x';
+      if (::write(taken[1], &n, 1) != 1) ::_exit(1);
+      char cmd;
+      if (::read(go[0], &cmd, 1) != 1) ::_exit(1);
+      RecordSale(shop.p);
+      ::_exit(0);
+    }
+    char n = 0;
+    ASSERT_EQ(::read(taken[0], &n, 1), 1);
+    ASSERT_EQ(n, 't');
+    if (c.other_takes) {
+      FillStandardTicket(shop.p);
+      TakeTicketNumber(shop.p);
+      ASSERT_EQ(shop.p.sale.TicketNo, " 1002");
+      if (c.other_records) RecordSale(shop.p);
+    }
+    if (c.holder_records) {
+      ASSERT_EQ(::write(go[1], "r", 1), 1);
+    } else {
+      ::kill(holder, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    EXPECT_EQ(c.holder_records, WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (c.then_records) {
+      RecordSale(shop.p);
+    } else {
+      FillStandardTicket(shop.p);
+      TakeTicketNumber(shop.p);
+      EXPECT_EQ(shop.p.sale.TicketNo, c.next);
+    }
+    const std::string history = FileExists(kHistoryFile) ? ReadWholeFile(kHistoryFile) : "";
+    const size_t told = history.find(" VOID ");
+    if (c.voided) {
+      EXPECT_NE(history.find(std::string(c.voided) + " " + shop.s.Time() + "\r\n"), std::string::npos) << history;
+      EXPECT_EQ(history.find(" VOID ", told + 1), std::string::npos) << "told once: " << history;
+      // Told before the later sale that found it, when that sale was not yet recorded.
+      if (c.then_records) { EXPECT_LT(told, history.find("TICKET #:  1002")) << history; }
+      CompanyTotals now;
+      ReadCompanyTotals(now);
+      EXPECT_GE(NumValue(now.LastTicketNo), 1001.0);
+    } else {
+      EXPECT_EQ(told, std::string::npos) << history;
+    }
+    for (int fd : {taken[0], taken[1], go[0], go[1]}) ::close(fd);
   }
 }
 
