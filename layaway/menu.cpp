@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "layaway/layaway.h"
+#include "layaway/layaway_files.h"
 #include "platform/files.h"
 #include "platform/failure.h"
 #include "toolkit/screens.h"
@@ -52,13 +53,26 @@ MenuStep DrawMenu(Session& s) {
   return MenuStep::Choose;
 }
 
-// Waits for one of the menu keys (any other key sounds the bell) and runs its item.
+// Takes in the entries a counter registered into "LAYAWAY.TMP"; a failure is shown and the
+// files are left for the next merge.
+void TakeInPendingEntries(Session& s) {
+  try {
+    MergePendingEntries(s);
+  } catch (const Failure& f) {
+    ErrorScreen(s, f);
+  }
+}
+
+// Waits for one of the menu keys (any other key sounds the bell) and runs its item. A counter
+// may have registered a layaway while the menu stood, so what it left pending is taken in first,
+// as a start of the program would.
 MenuStep Choose(Session& s) {
   while (true) {
     char k = GetKey(s);
     for (const MenuItem& m : kMenu) {
       if (m.key != k) continue;
       if (!m.run) return MenuStep::Leave;
+      if (FileExists(kPendingFile)) TakeInPendingEntries(s);
       m.run(s);
       return MenuStep::Draw;
     }
@@ -110,14 +124,8 @@ void ReadCompanyAtStart(Session& s) {
 
 ProgramHooks LayawayHooks() {
   ProgramHooks h;
-  h.before_colors = [](Session& s) {
-    try {
-      MergePendingEntries(s);
-    } catch (const Failure& f) {
-      // The files are left so that the next start finishes the merge; this run goes on.
-      ErrorScreen(s, f);
-    }
-  };
+  // The files are left so that the next start finishes a failed merge; this run goes on.
+  h.before_colors = TakeInPendingEntries;
   h.prepare = ReadCompanyAtStart;
   h.main_screen = LayawayMenu;
   return h;

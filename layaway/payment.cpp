@@ -26,6 +26,8 @@ namespace vrn::layaway {
 
 namespace {
 
+constexpr const char* kPaidOffDue = "XX-XX-XXXX";  // the due date of a layaway with nothing left to pay
+
 struct Payment {
   FoundLayaway layaway;      // the layaway being paid
   double payment = 0;        // the amount paid, rounded to cents, with its sign reversed (0 or negative)
@@ -95,7 +97,7 @@ Step AskAmount(Session& s, Payment& p) {
     return Step::Amount;
   }
   if (PaidOff(p)) {
-    p.next_due = "XX-XX-XXXX";
+    p.next_due = kPaidOffDue;
     return Step::Store;
   }
   return Step::DueDate;
@@ -238,6 +240,11 @@ PaymentRecords ReadPayment(Session& s, const Payment& p) {
   r.entry = LayawayEntry{p.layaway.typed, p.payment_text, s.Date()};
   entries.Close();
   clients.Close();
+  // A payment another program stored since the amount due was shown may leave this one paying
+  // the layaway off: then no due date is kept, as the two made one after the other would leave it.
+  DueSum left = AmountDue(s, p.layaway.number);
+  left.Add(p.payment_text);
+  if (left.Settled()) r.client.LayDueDate = kPaidOffDue;
 
   // The daily cash total grows by the amount paid.
   SetStep(kStepPaymentCash);

@@ -8,6 +8,7 @@
 #include "toolkit/field_editor.h"
 #include "numtext/numtext.h"
 #include "toolkit/screens.h"
+#include "vrntkt/program.h"
 #include "vrntkt/steps.h"
 
 namespace vrn::ticket {
@@ -50,6 +51,16 @@ bool StateTableInUse(const CompanyTotals& cmp) {
 
 }  // namespace
 
+// The ticket begins with its payment type: the settings are read again then, as the counter may
+// have stood at this question while another program changed them (the tax rate).
+namespace {
+Step BeginTicket(TicketProgram& p) {
+  ReadCompanyOnce(p.s);
+  p.t.SalesTaxRate = p.s.cmp.SalesTaxRate;
+  return Step::Salesman;
+}
+}  // namespace
+
 Step AskPaymentType(TicketProgram& p) {
   SetStep(kStepPaymentType);
   Session& s = p.s;
@@ -58,13 +69,13 @@ Step AskPaymentType(TicketProgram& p) {
     case EditExit:
       return Step::Leave;
     case EditEmpty:
-      if (IsPaymentType(p.t.PaymentType)) return Step::Salesman;
+      if (IsPaymentType(p.t.PaymentType)) return BeginTicket(p);
       break;
     case EditEnter:
       if (text == "Q") return Step::Leave;
       if (IsPaymentType(text)) {
         p.t.PaymentType = text;
-        return Step::Salesman;
+        return BeginTicket(p);
       }
       break;
     default:

@@ -286,5 +286,32 @@ TEST(CountersOnTerminals, InterleavedCountersKeepTheBooksOfOneCounter) {
   EXPECT_NE(shared.dir.Read("LAYAWAY.DAT").find("-50"), std::string::npos);     // the payment
 }
 
+// A charge registered as a layaway while the layaway program stands at its menu is due there at
+// once: the payment screen of the new ticket shows its total (it showed 0.00 while the layaway
+// program took in what a counter registered only at its start).
+TEST(CountersOnTerminals, ALayawayRegisteredBesideTheLayawayProgramIsDueThere) {
+  VRN_NEED("VRNTKT", "LAYAWAY");
+  Shop shop;
+  MakeShop(shop);
+  auto l = Start(shop, "LAYAWAY", "PRINTER-L.OUT");
+  ASSERT_TRUE(l->WaitFor(kLayawayMenu)) << l->Screen();
+  auto c = Start(shop, "VRNTKT", "PRINTER-C.OUT");
+  ASSERT_NO_FATAL_FAILURE(Begin(*c, "2"));
+  ASSERT_NO_FATAL_FAILURE(Item(*c, "200", "GADGET RED", "3", "     12.00"));
+  ASSERT_NO_FATAL_FAILURE(EndItems(*c, "     12.78"));
+  ASSERT_NO_FATAL_FAILURE(Print(*c));
+  ASSERT_NO_FATAL_FAILURE(Register(*c));
+  l->Keys({"E"});
+  ASSERT_TRUE(l->WaitFor("TICKET #:")) << l->Screen();
+  l->Keys({"-l", "1002"});
+  l->Keys({"Enter"});
+  ASSERT_TRUE(l->WaitFor("AMOUNT DUE:      12.78")) << l->Screen();
+  l->Keys({"F1"});
+  ASSERT_TRUE(l->WaitFor(kLayawayMenu)) << l->Screen();
+  ASSERT_NO_FATAL_FAILURE(Quit(*l, "Q"));
+  ASSERT_NO_FATAL_FAILURE(Quit(*c, "Q"));
+  EXPECT_FALSE(fs::exists(shop.path() + "/LAYAWAY.TMP"));  // taken in, as a start would
+}
+
 }  // namespace
 }  // namespace vrn::e2e

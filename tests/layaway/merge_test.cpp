@@ -194,23 +194,38 @@ TEST(Merge, FailureAtStartShowsTheErrorScreenAndTheMenuFollows) {
 namespace vrn::layaway::testing {
 namespace {
 
-// The files the ticket program's registration leaves (a fixture, byte for byte): taken in at
-// start and paid off against the registered total.
+// The files the ticket program's registration leaves (a fixture, byte for byte): taken in and
+// paid off against the registered total, whether they were there at start or were written by a
+// counter while this program stood at its menu (without taking them in then, the payment screen
+// showed the registered layaway as 0.00 due).
 TEST(Merge, RegisteredLayawayFromTheTicketProgramIsTakenInAndPaid) {
-  LayawayShop shop;
-  for (const char* name : {"LAYAWAY.CLI", "LAYAWAY.TMP"})
-    shop.dir.Write(name, ReadWholeFile(std::string(LAYAWAY_FIXTURES) + "/registered/" + name));
-  shop.Type({"E", "1001", kEnter, "106.5", kEnter, "Q"});
-  ASSERT_TRUE(shop.Run());
-  const Screen* asked = shop.display.ShownWith("Enter amount paid: ");
-  ASSERT_NE(asked, nullptr);
-  EXPECT_EQ(asked->Text(12, 30, 22), "AMOUNT DUE:     106.50");
-  EXPECT_EQ(asked->Text(8, 25, 10), "JOHN SMITH");
-  EXPECT_EQ(shop.Entries(), (std::vector<Entry>{{" 1001", " 106.5", "03-15-2024"},
-                                                {"1001", "-106.5", "03-15-2024"}}));
-  EXPECT_EQ(shop.Clients()[0].due, "XX-XX-XXXX");
-  EXPECT_EQ(shop.Clients()[0].salesman, "1 ");
-  EXPECT_EQ(shop.Printed()[10], "ORIGINAL TICKET #:  1001     ");
+  for (const bool while_running : {false, true}) {
+    SCOPED_TRACE(while_running ? "registered while at the menu" : "registered before the start");
+    LayawayShop shop;
+    auto registration = [&] {
+      for (const char* name : {"LAYAWAY.CLI", "LAYAWAY.TMP"})
+        shop.dir.Write(name, ReadWholeFile(std::string(LAYAWAY_FIXTURES) + "/registered/" + name));
+    };
+    if (while_running) {
+      shop.display.on_key = [&](const Screen&, const std::string& next) {
+        if (next == "E") registration();
+      };
+    } else {
+      registration();
+    }
+    shop.Type({"E", "1001", kEnter, "106.5", kEnter, "Q"});
+    ASSERT_TRUE(shop.Run());
+    const Screen* asked = shop.display.ShownWith("Enter amount paid: ");
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->Text(12, 30, 22), "AMOUNT DUE:     106.50");
+    EXPECT_EQ(asked->Text(8, 25, 10), "JOHN SMITH");
+    EXPECT_EQ(shop.Entries(), (std::vector<Entry>{{" 1001", " 106.5", "03-15-2024"},
+                                                  {"1001", "-106.5", "03-15-2024"}}));
+    EXPECT_FALSE(shop.Exists("LAYAWAY.TMP"));
+    EXPECT_EQ(shop.Clients()[0].due, "XX-XX-XXXX");
+    EXPECT_EQ(shop.Clients()[0].salesman, "1 ");
+    EXPECT_EQ(shop.Printed()[10], "ORIGINAL TICKET #:  1001     ");
+  }
 }
 
 }  // namespace

@@ -42,6 +42,23 @@ TEST(Payment, PayingOffShowsTheDueAmountAndStoresWithoutADateQuestion) {
   EXPECT_EQ(shop.s.scr.Bells(), 0);
 }
 
+// Another program's payment stored while the amount was being typed counts when this one is
+// stored: the layaway it pays off is paid off (no due date kept), as the two payments made one
+// after the other would leave it.
+TEST(Payment, PaidOffByAPaymentStoredMeanwhile) {
+  LayawayShop shop;
+  Shop100Less40(shop);
+  shop.display.on_key = [&](const Screen&, const std::string& next) {
+    if (next == "3" && shop.Entries().size() == 2)  // as the amount's first digit is typed
+      shop.WriteEntries({{" 1001", " 100", "03-01-2024"}, {"1001", "-40", "03-08-2024"}, {"1001", "-25", "03-15-2024"}});
+  };
+  shop.Type({"E", "1001", kEnter, "35", kEnter, "04152024", "Q"});
+  ASSERT_TRUE(shop.Run());
+  ASSERT_EQ(shop.Entries().size(), 4u);
+  EXPECT_EQ(shop.Entries()[3], (Entry{"1001", "-35", "03-15-2024"}));
+  EXPECT_EQ(shop.Clients()[0].due, "XX-XX-XXXX");
+}
+
 TEST(Payment, PrintsThePaymentRecordLineByLine) {
   LayawayShop shop;
   Shop100Less40(shop);

@@ -123,6 +123,7 @@ class OfficeTest : public maint::testing::MaintTest {
     dir.Write("VRN.CMP", CompanyTotalsText(t));
   }
   // The menu on scripted keys; the script ends with "Q" at the main menu.
+  std::string whole_held_by;  // set: a command that needs the shop to itself is told this one runs
   struct MenuRun {
     std::vector<std::string> shown;
     int bells = 0;
@@ -148,7 +149,14 @@ class OfficeTest : public maint::testing::MaintTest {
       if (locked) return nullptr;
       if (real_lock) return ProgramLock::Hold(false, ShopUser::kCommand);
       return std::make_shared<int>(0);
-    }, [](const std::vector<std::string>& args, ShopContext& ctx) { return RunCommand(args, ctx).exit_code; });
+    }, [this](const std::vector<std::string>& args, ShopContext& ctx) {
+      if (!whole_held_by.empty())  // another program runs in the shop: the whole shop is refused
+        ctx.lock_whole = [this](std::string& holder) -> std::shared_ptr<void> {
+          holder = whole_held_by;
+          return nullptr;
+        };
+      return RunCommand(args, ctx).exit_code;
+    });
     run.bells = s.scr.Bells();
     run.keys_left = display.KeysLeft();
     return run;
@@ -333,6 +341,21 @@ TEST_F(OfficeTest, BackupAndRestoreRefusals) {
   EXPECT_EQ(run.bells, 2);  // the damaged one, then a number not on the list
   EXPECT_EQ(CashDaily(), " 350.25");
   std::filesystem::remove_all("../bad-backups");
+}
+
+// A restore refused because a counter runs says all of it, which program and that nothing was
+// changed (the one message row cut it off after the program's name), and waits for ENTER.
+TEST_F(OfficeTest, RestoreRefusedBesideACounterSaysItWhole) {
+  MenuRun run = RunMenu(Keys({"B", "B", "../stick", kEnter, kEnter, "Q"}));
+  ASSERT_TRUE(PathExists("../stick/VRN-20240315-143005.tar.gz"));
+  whole_held_by = "the ticket program (VRNTKT)";
+  run = RunMenu(Keys({"B", "R", "../stick", kEnter, "1", kEnter, "Y", kEnter, "Q"}));
+  EXPECT_EQ(run.keys_left, 0u);
+  EXPECT_TRUE(run.Showed("restore needs the shop to itself, and the ticket program (VRNTKT) is"));
+  EXPECT_TRUE(run.Showed("running in this directory; leave it first (nothing was changed)"));
+  EXPECT_FALSE(PathExists("VRN-OLD-20240315-143005"));
+  EXPECT_EQ(CashDaily(), " 350.25");
+  std::filesystem::remove_all("../stick");
 }
 
 // The exports name the file written; a date range the wrong way round writes nothing.

@@ -270,14 +270,16 @@ TEST(NewTicket, StartsWithoutWhatThePreviousTicketHeld) {
   }
 }
 
-// The settings are taken afresh at each new ticket: a file changed during a ticket changes the
-// rates from the next ticket on (another program may keep the settings while a counter runs).
+// The settings are taken afresh at each new ticket: a file changed during a ticket (here once
+// its payment type is taken) changes the rates from the next ticket on (another program may
+// keep the settings while a counter runs).
 TEST(Program, TakesTheSettingsAtEachTicketAndLeavesThroughTheMainSystem) {
   TicketShop shop;
   bool rewritten = false;
+  int keys = 0;
   std::vector<std::string> taxes_shown;  // the sales tax row each time the output is asked
   shop.display.on_key = [&](const Screen& scr, const std::string&) {
-    if (!rewritten) {
+    if (!rewritten && ++keys == 2) {
       ShopSettings other;
       other.SalesTaxPercent = "10";
       shop.WriteCompany(ShopCompany(other));
@@ -293,6 +295,27 @@ TEST(Program, TakesTheSettingsAtEachTicketAndLeavesThroughTheMainSystem) {
   EXPECT_EQ(shop.fakes.programs.main_starts, 1);
   EXPECT_EQ(shop.display.KeysLeft(), 0u);
   EXPECT_NE(shop.Dump().find("EXITING..."), std::string::npos);
+}
+
+// A counter left standing at the payment type while the settings are changed elsewhere (the
+// back office raising the tax rate between two customers) taxes that next ticket at the new
+// rate: the settings are taken when the ticket is begun, not when its empty screen was drawn.
+TEST(Program, TakesTheSettingsChangedWhileWaitingForAPaymentType) {
+  TicketShop shop;
+  bool rewritten = false;
+  shop.display.on_key = [&](const Screen&, const std::string&) {
+    if (!rewritten) {  // before the first key: the empty ticket is on the screen
+      ShopSettings other;
+      other.SalesTaxPercent = "10";
+      shop.WriteCompany(ShopCompany(other));
+      rewritten = true;
+    }
+  };
+  shop.Type(kToOutput);
+  EXPECT_FALSE(shop.RunTickets());
+  EXPECT_EQ(shop.Question(), "output");
+  EXPECT_EQ(shop.Text(19, 1, 20), "SALESTAX        1.00");
+  EXPECT_FLOAT_EQ(shop.p.t.SalesTaxRate, 0.10f);
 }
 
 // A failure the ticket does not handle (here the client file failing as the client typed is

@@ -348,7 +348,14 @@ Step Restore(Office& o) {
     }
     Ran r = Run(o, {"VRN", "restore", b.path});
     ReadColorFile(s);  // the backup's colours
-    if (!r.done) s.scr.Bell();
+    if (!r.done) {
+      // Why not, whole (which program keeps the shop, that nothing was changed): longer than
+      // the message row.
+      DrawKeepingFrame(s, "RESTORE A BACKUP");
+      ShowRan(s, r, 6);
+      PressEnter(s);
+      return Step::kMenu;
+    }
     o.Tell(r.First());
     return Step::kMenu;
   }
