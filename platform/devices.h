@@ -131,6 +131,8 @@ struct RealDevices {
 //           changes and commits its journal step;
 //   byte 2+ one byte per kind of program, held shared for its life, so that a command that needs
 //           the shop to itself can say which kind of program holds it;
+//   byte 6  the close (CloseHold), exclusive, held by a period close from the reading of its
+//           report to its clearing, so that two closes never take the same totals away twice;
 //   2^24 + n  ticket number n held by the counter that took it (NumberHold);
 //   2^40 +    the queue of the programs waiting for the step lock, one byte each.
 // Every program takes write locks, so every user of a shop must be able to write VRN.LCK; one
@@ -205,6 +207,23 @@ class NumberHold {
  private:
   int fd_ = -1;
   int64_t number_ = 0;
+};
+
+// A period close under way: held from the reading of the report to the clearing of what it
+// printed (across the printer's work, holding nothing else), so a second close at the same time
+// is refused rather than clear the same totals again. Given back on destruction, or when the
+// program ends however it ends.
+class CloseHold {
+ public:
+  CloseHold() = default;
+  CloseHold(const CloseHold&) = delete;
+  CloseHold& operator=(const CloseHold&) = delete;
+  ~CloseHold();
+  // Takes the close without waiting; false while another program closes.
+  bool TryTake();
+
+ private:
+  int fd_ = -1;
 };
 
 }  // namespace vrn

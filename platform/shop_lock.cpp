@@ -22,6 +22,7 @@ constexpr off_t kRunByte = 0;
 constexpr off_t kStepByte = 1;
 constexpr off_t kKindByte = 2;  // + the ShopUser's number
 constexpr int kKinds = 4;
+constexpr off_t kCloseByte = kKindByte + kKinds;
 constexpr off_t kNumberBase = off_t(1) << 24;  // + a ticket number (7 digits)
 constexpr off_t kNumberEnd = kNumberBase + 10000000;
 // The queue for the step lock: each program waiting for it holds one byte from here on, the
@@ -289,6 +290,15 @@ std::vector<int64_t> NumberHold::HeldByOthers() {
   HeldBytes(fd_, kNumberBase + 1, kNumberEnd, bytes);
   for (off_t b : bytes) out.push_back(int64_t(b - kNumberBase));
   return out;
+}
+
+CloseHold::~CloseHold() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool CloseHold::TryTake() {
+  if (fd_ < 0) fd_ = OpenLockFileOfShop();
+  return fd_ < 0 || TakeByte(fd_, F_WRLCK, kCloseByte, false);
 }
 
 }  // namespace vrn

@@ -267,6 +267,37 @@ TEST(KeepingBesideASale, AListWhoseItemWentMeanwhileIsNotSaved) {
   EXPECT_EQ(Files(shop.dir.path()).at("VRN.DAT"), before);
 }
 
+// Two closes at once: the second, started while the first one's report prints (its totals read,
+// not yet cleared), is refused and changes nothing; it would take the same totals away again
+// (the day's totals below zero). Once the first has ended, a close works again.
+TEST(KeepingBesideASale, ASecondCloseWhileOneRunsIsRefused) {
+  TicketShop shop;
+  ProgramLock run;
+  ASSERT_TRUE(run.Acquire(ShopUser::kCommand));
+  RecordOneSale(shop, 1);
+  bool tried = false;
+  CommandRun second;
+  std::map<std::string, std::string> during;
+  shop.fakes.printer.on_write = [&](std::string_view) {
+    if (tried) return;
+    tried = true;
+    during = Files(shop.dir.path());
+    second = Vrn(shop, {"close-day"});
+    EXPECT_EQ(Files(shop.dir.path()), during);
+  };
+  const CommandRun first = Vrn(shop, {"close-day"});
+  shop.fakes.printer.on_write = nullptr;
+  EXPECT_EQ(first.code, 0) << first.err;
+  EXPECT_EQ(second.code, 1);
+  EXPECT_EQ(second.err,
+            "another program is closing a period of this shop now; nothing was closed: let it "
+            "finish (its report tells what it cleared), then close again if need be\n");
+  CompanyTotals t;
+  ReadCompanyTotals(t);
+  EXPECT_EQ(NumValue(t.SalesDaily), 0);
+  EXPECT_EQ(Vrn(shop, {"close-day"}).code, 0);
+}
+
 // The money lines of one day's closing reports in the printer's bytes, added up: label -> sum.
 std::map<std::string, double> ReportedDaily(const std::string& printed) {
   std::map<std::string, double> sums;

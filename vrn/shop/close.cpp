@@ -267,6 +267,14 @@ void PrintReceiptReport(Printer& printer, const Lines& lines) {
 int ClosePeriodCommand(Period period, Printer& printer, Clock& clock, std::ostream& out,
                        std::ostream& err, const CashInput* cash) {
   const PeriodInfo& info = Info(period);
+  // One close at a time: a second one reading the totals before the first has cleared them would
+  // take the same totals away again.
+  CloseHold closing;
+  if (!closing.TryTake()) {
+    err << "another program is closing a period of this shop now; nothing was closed: let it "
+           "finish (its report tells what it cleared), then close again if need be\n";
+    return 1;
+  }
   // What the report tells is read as the last step left the files; the printer works with no
   // lock held, and the clearing is a step of its own, from the files as they are then.
   std::optional<ReadingStep> reading;
