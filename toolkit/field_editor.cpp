@@ -269,6 +269,10 @@ Next FieldEdit::HandleKey(const Key& key) {
 
 }  // namespace
 
+bool TypedSomething(std::string_view mask, std::string_view entered) {
+  return !entered.empty() && !(entered.size() == 1 && !mask.empty() && !Editable(mask[0]));
+}
+
 FieldAnswer EditField(Session& s, std::string_view mask, std::string_view initial, int row,
                       int col, KeyBar bar) {
   return FieldEdit(s, mask, initial, row, col).Run(bar);

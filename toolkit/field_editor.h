@@ -45,6 +45,10 @@ FieldAnswer HiddenField(Session& s, std::string_view mask, int row, int col);
 // The layaway program's editor: the field starts at the cursor.
 FieldAnswer FieldEditorHere(Session& s, std::string_view mask, std::string_view initial);
 
+// Whether entered (a FieldAnswer's text) holds anything typed: false for nothing, or only the
+// literal the mask begins with.
+bool TypedSomething(std::string_view mask, std::string_view entered);
+
 // Both, with the difference as a parameter.
 FieldAnswer EditField(Session& s, std::string_view mask, std::string_view initial, int row,
                       int col, KeyBar bar);

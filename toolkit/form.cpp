@@ -72,6 +72,16 @@ FormEnd EditForm(Session& s, std::vector<FormField>& form, const FormRules& rule
           s.scr.Bell();
           continue;
         }
+        // What was typed in this field before F6 is its answer, checked as ENTER checks it
+        // (nothing typed, or only a leading literal, keeps the value shown).
+        if (TypedSomething(f.mask, typed)) {
+          const std::string bad = rules.check ? rules.check(i, typed) : std::string();
+          if (!bad.empty()) {
+            refuse(bad);
+            continue;
+          }
+          f.text = typed;
+        }
         const std::string why = rules.save();
         if (why.empty()) return FormEnd::Saved;
         refuse(why);

@@ -84,6 +84,15 @@ const std::vector<FormCase> kCases = {
      {"cannot save"}},
     {"SaveTaken", true, true, false, false, Save::kTakes, true, 0, Keys({"a", kEnter, F(6)}),
      FormEnd::Saved, {"A", "SHOWN", "", "QQ"}, {0, 2}, 0, {}},
+    // What is typed in the field F6 is pressed in is saved with it, checked as ENTER checks it
+    // (it was dropped: the screen showed the typed value, the save kept the old one); F6 on
+    // nothing typed keeps the value shown.
+    {"SaveTakesTheFieldTyped", true, true, false, false, Save::kTakes, true, 2, Keys({"1", F(6)}),
+     FormEnd::Saved, {"", "SHOWN", "1", "QQ"}, {2}, 0, {}},
+    {"SaveRefusesABadFieldTyped", true, true, false, false, Save::kTakes, true, 0,
+     Keys({"y", F(6), F(1)}), FormEnd::Exit, {"", "SHOWN", "", "QQ"}, {0, 0}, 0, {"no y"}},
+    {"SaveOnNothingTypedKeepsTheValue", true, true, false, false, Save::kTakes, true, 3,
+     Keys({F(6)}), FormEnd::Saved, {"", "SHOWN", "", "QQ"}, {3}, 0, {}},
     // The form may start at a later field; F2 from there goes back to the earlier ones.
     {"StartsAtFirstGiven", false, false, false, false, Save::kNone, true, 3,
      Keys({F(2), F(2), F(1)}), FormEnd::Exit, {"", "SHOWN", "", "QQ"}, {3, 2, 0}, 0, {}},
@@ -106,6 +115,7 @@ TEST_P(FormTable, EndsKeepsAndAsks) {
   rules.asking = [&](size_t i) { asked.push_back(i); };
   rules.check = [](size_t i, std::string& typed) {
     if (i == 2 && typed == "00") return std::string("zero");
+    if (i == 0 && typed == "Y") return std::string("no y");
     if (i == 3 && typed.back() == ' ') typed.pop_back();
     return std::string();
   };
