@@ -358,6 +358,18 @@ TEST_F(OfficeTest, RestoreRefusedBesideACounterSaysItWhole) {
   std::filesystem::remove_all("../stick");
 }
 
+// A close the printer stops says why whole, on the rows, and waits for ENTER: on the message row
+// alone what to do and that nothing was cleared were cut off after 78 columns.
+TEST_F(OfficeTest, ACloseThePrinterStopsSaysItWhole) {
+  dev.printer.fail_on_write = 1;
+  MenuRun run = RunMenu(Keys({"B", "E", "360", kEnter, "60", kEnter, "Y", kEnter, "Q"}));
+  EXPECT_EQ(run.keys_left, 0u);
+  EXPECT_TRUE(run.Showed("the closing report could not be printed: the printer is not ready"));
+  EXPECT_TRUE(run.Showed("cleared: make the printer ready and close again")) << run.shown.at(run.shown.size() - 3);
+  EXPECT_TRUE(run.Showed("Press ENTER to continue."));
+  EXPECT_EQ(CashDaily(), " 350.25");
+}
+
 // The exports name the file written; a date range the wrong way round writes nothing.
 TEST_F(OfficeTest, ExportsToAFolder) {
   MenuRun run = RunMenu(Keys({"B", "X", "I", "../out", kEnter, kEnter, "Q"}));

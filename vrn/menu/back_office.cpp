@@ -188,6 +188,16 @@ std::optional<std::string> AskAmount(Session& s, int row, const std::string& ini
   }
 }
 
+// A close that was not made: why, whole, on the rows (what to do and that nothing was cleared
+// are longer than the message row), until ENTER; the menu then says it in short.
+Step CloseRefused(Office& o, const Ran& r) {
+  DrawKeepingFrame(o.s, "END OF DAY");
+  ShowRan(o.s, r, 5);
+  PressEnter(o.s);
+  o.Tell(r.First());
+  return Step::kMenu;
+}
+
 Step EndOfDay(Office& o) {
   Session& s = o.s;
   CompanyTotals t;
@@ -241,11 +251,7 @@ Step EndOfDay(Office& o) {
     return Step::kMenu;
   }
   Ran r = Run(o, {"VRN", "close-day", "--counted", counted, "--float", left});
-  if (!r.done) {
-    s.scr.Bell();
-    o.Tell(r.First());
-    return Step::kMenu;
-  }
+  if (!r.done) return CloseRefused(o, r);
   o.Tell(r.lines.size() > 1 ? r.lines.back() : r.First());  // the count's line
   // The week, month and year the day ends, each asked on its own.
   for (shop::Period p : shop::ClosesDue(*s.dev.clock)) {
@@ -256,11 +262,8 @@ Step EndOfDay(Office& o) {
     if (a != YesNo::kYes) break;
     const std::string cmd = std::string("close-") + shop::PeriodWord(p);
     r = Run(o, {"VRN", cmd});
+    if (!r.done) return CloseRefused(o, r);
     o.Tell(r.First());
-    if (!r.done) {
-      s.scr.Bell();
-      break;
-    }
   }
   return Step::kMenu;
 }
