@@ -385,6 +385,9 @@ class Load {
   // Bytes of the stored records of the load.
   std::size_t Bytes() const { return top_; }
 
+  // The stored record (length, then bytes) at place i of the sorted order.
+  const std::uint8_t* StoredAt(std::size_t i) const { return base_ + RefAt(i); }
+
  private:
   // A reference with its record's cached key prefix, for sorting.
   struct SortEntry {
@@ -560,26 +563,99 @@ class Load {
   std::unique_ptr<SortBuffer> outside_;  // the pairs' own block, when they had one
 };
 
-// Writes one sorted load as run file `run`.
-void WriteRun(const Load& load, RunStore& runs, unsigned run, bool background,
-              RunIndexes& indexes, const Comparator& cmp) {
+// Writes the records of a sorted load from place `from` up to `to` as run file `run`.
+void WriteRun(const Load& load, std::size_t from, std::size_t to, RunStore& runs, unsigned run,
+              bool background, RunIndexes& indexes, const Comparator& cmp) {
   std::unique_ptr<RunSink> sink = runs.Create(run);
   if (!sink) throw Abort{msg::kCreateMerge, false};
   {
     RunFileOutput out(*sink, background, indexes, run, cmp);
-    load.ForEachSorted([&out](const std::uint8_t* stored) { out.Put(stored); });
+    load.ForEachSorted(from, to, [&out](const std::uint8_t* stored) { out.Put(stored); });
     out.Flush();
   }
   if (!sink->Close()) throw Abort{msg::kWriteMerge, true};
 }
 
+// The run that loads in order go on: kept open after its load, with a copy of its last
+// record, so that a load whose records (or most of them) come at or after that record is
+// written on at its end instead of starting a run of its own. Input in order, or all alike,
+// then makes one run, which the last pass passes through without a comparison.
+class OpenRun {
+ public:
+  OpenRun(RunStore& runs, RunIndexes& indexes, const Comparator& cmp, bool background)
+      : runs_(runs), indexes_(indexes), cmp_(cmp), background_(background) {}
+
+  // Where in the sorted load the records at or after the run's last one begin (the load's
+  // count when none does, or when no run is open to go on).
+  std::size_t GoesOnFrom(const Load& load) const {
+    std::size_t lo = 0;
+    std::size_t hi = load.Count();
+    if (!out_ || last_.empty()) return hi;
+    while (lo < hi) {  // the first record not before the last one
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (cmp_.CompareStored(load.StoredAt(mid), last_.data()) < 0) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo;
+  }
+
+  // Writes the load's records from place `from` to its end on at the end of the open run.
+  void Append(const Load& load, std::size_t from) {
+    load.ForEachSorted(from, load.Count(), [this](const std::uint8_t* stored) { out_->Put(stored); });
+    KeepLast(load);
+  }
+
+  // Closes the open run, if any, and starts run `run` with the whole load.
+  void Start(const Load& load, unsigned run) {
+    Close();
+    sink_ = runs_.Create(run);
+    if (!sink_) throw Abort{msg::kCreateMerge, false};
+    out_ = std::make_unique<RunFileOutput>(*sink_, background_, indexes_, run, cmp_);
+    last_.clear();
+    Append(load, 0);
+  }
+
+  // Writes out and closes the open run.
+  void Close() {
+    if (!out_) return;
+    out_->Flush();
+    out_.reset();
+    const bool closed = sink_->Close();
+    sink_.reset();
+    if (!closed) throw Abort{msg::kWriteMerge, true};
+  }
+
+ private:
+  void KeepLast(const Load& load) {
+    if (load.Count() == 0) return;
+    const std::uint8_t* stored = load.StoredAt(load.Count() - 1);
+    last_.assign(stored, stored + 2 + StoredLength(stored));
+  }
+
+  RunStore& runs_;
+  RunIndexes& indexes_;
+  const Comparator& cmp_;
+  bool background_;                     // run files are written by a thread of their own
+  std::unique_ptr<RunSink> sink_;       // the open run's file
+  std::unique_ptr<RunFileOutput> out_;  // writing it
+  std::vector<std::uint8_t> last_;      // its last record, stored; empty when it has none
+};
+
 // Loads, sorts and writes the input: straight to the output when it fits in the first load
-// (report.direct), else as run files 1, 2, ... Returns the number of runs written.
+// (report.direct), else as run files 1, 2, ... A load goes on at the end of the previous run
+// when at least half of it comes at or after that run's last record; its records before that
+// then make a run of their own. Returns the number of runs written.
 unsigned LoadAndSortRuns(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
                          RunStore& runs, const EngineConfig& config, const Budget& budget,
                          RunIndexes& indexes, SortReport& report) {
   SortBuffer buffer(budget.block);
   Load load(buffer.Base(), budget, cmp);
+  const bool background = config.threads > 1;
+  OpenRun open(runs, indexes, cmp, background);
+  std::size_t open_report = 0;  // the open run's place in report.run_records
   unsigned run = 0;  // the last run written
   bool at_end = false;
   while (!at_end) {
@@ -593,9 +669,22 @@ unsigned LoadAndSortRuns(RecordReader& reader, RecordWriter& writer, const Compa
       return 0;
     }
     if (run == 0 && budget.fan_in < 2) throw Abort{msg::kMergeMemory, false};
-    WriteRun(load, runs, ++run, config.threads > 1, indexes, cmp);
-    report.run_records.push_back(load.Count());
+    const std::size_t k = load.Count();
+    const std::size_t from = open.GoesOnFrom(load);
+    if (k > 0 && k - from >= k - k / 2) {
+      open.Append(load, from);
+      report.run_records[open_report] += k - from;
+      if (from > 0) {
+        WriteRun(load, 0, from, runs, ++run, background, indexes, cmp);
+        report.run_records.push_back(from);
+      }
+    } else {
+      open.Start(load, ++run);
+      open_report = report.run_records.size();
+      report.run_records.push_back(k);
+    }
   }
+  open.Close();
   return run;
 }
 
@@ -713,7 +802,8 @@ void MergeAllRuns(RunStore& runs, RecordWriter& writer, const Comparator& cmp, c
                   const EngineConfig& config, unsigned last, RunIndexes& indexes,
                   SortReport& report) {
   unsigned next = 1;  // the next run to open; every run below it is merged
-  while (next < last) {
+  // One run (loads in order went on at its end) is the output as it stands: a pass of one.
+  while (next < last || (next == 1 && last == 1)) {
     PassPlan plan;
     OpenPassInputs(runs, next, last, budget.fan_in, plan);
     const bool final_pass = !plan.numbers.empty() && plan.numbers.back() == last;

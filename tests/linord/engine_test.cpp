@@ -475,16 +475,17 @@ TEST(LinordEngine, LastPassInPiecesOnSeveralThreads) {
     std::string start;     // the start every line shares
     std::string alphabet;  // what follows it, up to 6 characters
     std::vector<std::string> args;
+    bool one_run = false;  // every load goes on at the end of the run before: one run
   };
   const SharedCase shared[] = {
-      {"all lines equal", "the same line for all", "", {}},
+      {"all lines equal", "the same line for all", "", {}, true},
       {"few values", std::string(12, 'x'), "ab", {}},  // many equal lines, cuts among them
       {"shared 8 bytes", std::string(8, 'k'), "abc", {}},
       {"shared 16 bytes", std::string(15, 'k') + "+", "abc", {}},
       {"shared 64 bytes", std::string(64, 'q'), "abcdef", {}},
       {"shared 64, folded", std::string(64, 'q'), "aAbBcC", {"/L"}},
       {"shared 64, descending", std::string(64, 'q'), "abcdef", {"/R"}},
-      {"key inside the start", std::string(20, 'k'), "abc", {"/5:10"}},
+      {"key inside the start", std::string(20, 'k'), "abc", {"/5:10"}, true},
       {"key after the start", std::string(20, 'k'), "abc", {"/21"}},
   };
   for (const SharedCase& c : shared) {
@@ -495,7 +496,11 @@ TEST(LinordEngine, LastPassInPiecesOnSeveralThreads) {
     MemoryRunStore store;
     const SortResult r = SortInput(c.args, lines, 1 << 20, store, 4);
     ASSERT_EQ(r.abort, "") << c.label;
-    EXPECT_GE(r.report.run_records.size(), 3u) << c.label;
+    if (c.one_run) {
+      EXPECT_EQ(r.report.run_records.size(), 1u) << c.label;
+    } else {
+      EXPECT_GE(r.report.run_records.size(), 3u) << c.label;
+    }
     EXPECT_GT(r.report.last_pass_pieces, 1u) << c.label;
     ExpectReferenceOrder(c.args, lines, r.output, c.label);
   }
@@ -514,3 +519,63 @@ TEST(LinordEngine, LastPassInPiecesOnSeveralThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fixed records of 16 bytes, each given as its text before the padding and line end: with
+// kSmall a load holds 4 of them.
+std::string Records16(const std::vector<std::string>& texts) {
+  std::string s;
+  for (const std::string& t : texts) s += t + std::string(15 - t.size(), '.') + "\n";
+  return s;
+}
+
+struct InOrderCase {
+  std::vector<std::string> args;         // besides /F16
+  std::vector<std::string> records;      // in input order, 4 a load
+  std::vector<std::size_t> run_records;  // records of each run
+  const char* guards;
+};
+
+const InOrderCase kInOrder[] = {
+    {{}, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, {9},
+     "input in order is one run, passed through by a pass of one"},
+    {{}, {"1", "2", "3", "4", "4", "4", "5", "6", "7"}, {9},
+     "a load that starts exactly at the run's last record goes on at its end"},
+    {{}, {"1", "2", "3", "5", "4", "6", "7", "8", "9"}, {8, 1},
+     "a load that starts just before it: the rest goes on, the record before is a run of its own"},
+    {{}, {"e", "f", "g", "h", "a", "b", "c", "i", "j"}, {4, 5},
+     "a load mostly before the run's end starts a run, which the next load goes on"},
+    {{}, {"1", "2", "3", "4", "5", "6", "7", "8"}, {8, 0},
+     "a full last load in order: the empty load after it is still a run"},
+    {{"/R"}, {"9", "8", "7", "6", "5", "4", "3", "2", "1"}, {9},
+     "descending: input in reverse byte order is in order"},
+    {{}, {"a", "b", "c", "d", "d", "E", "F", "G", "h"}, {4, 5},
+     "by bytes capitals come first: the load goes before the run's end"},
+    {{"/L"}, {"a", "b", "c", "d", "d", "E", "F", "G", "h"}, {9},
+     "folded, the same load is in order across the loads"},
+    {{"/L"}, {"a", "b", "c", "d", "D", "e", "f", "g", "h"}, {8, 1},
+     "folded, D ties with d and then goes first: before the run's end"},
+    {{"/2:2"}, {"z01", "a02", "y03", "b04", "c04", "x05", "d06", "w07", "e08"}, {9},
+     "the keys, not the whole records, decide the order across loads"},
+    {{"/-2:1", "/1:1"}, {"a9", "b9", "a8", "b8", "c8", "d7", "a1", "b1", "c0"}, {9},
+     "a descending first key and an ascending second one"},
+};
+
+}  // namespace
+
+TEST(LinordEngine, LoadsInOrderGoOnAtTheEndOfTheRunBefore) {
+  for (const unsigned threads : {1u, 3u}) {
+    for (const InOrderCase& c : kInOrder) {
+      std::vector<std::string> args = kF16;
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const std::string input = Records16(c.records);
+      MemoryRunStore store;
+      const SortResult r = SortInput(args, input, kSmall, store, threads);
+      ASSERT_EQ(r.abort, "") << c.guards;
+      EXPECT_EQ(r.report.run_records, c.run_records) << c.guards << ", " << threads << " threads";
+      ExpectReferenceOrder(args, input, r.output, c.guards);
+      EXPECT_TRUE(store.files.empty()) << c.guards;
+    }
+  }
+}
