@@ -218,9 +218,39 @@ class RunFileOutput : public PassOutput {
     indexes_.Note(index_, stored, cmp_);
     out_.Put(stored, 2 + StoredLength(stored));
   }
+  // Puts the records of a sorted load from place `from` up to `to`. Records that follow one
+  // another in the sort buffer as in the order (a load read in order) go out as one stretch.
+  template <class Sorted>
+  void PutSorted(const Sorted& load, std::size_t from, std::size_t to) {
+    const std::uint8_t* start = nullptr;  // the stretch of records not yet put
+    std::size_t bytes = 0;
+    load.ForEachSorted(from, to, [&](const std::uint8_t* stored) {
+      indexes_.Note(index_, stored, cmp_);
+      const std::size_t size = 2 + StoredLength(stored);
+      if (start != nullptr && start + bytes == stored) {
+        bytes += size;
+        return;
+      }
+      PutStretch(start, bytes);
+      start = stored;
+      bytes = size;
+    });
+    PutStretch(start, bytes);
+  }
   void Flush() { out_.Flush(); }
 
  private:
+  // A stretch goes into the blocks a block at most at a time: one copy, and the writes as
+  // before, of a block each on the writer's thread.
+  void PutStretch(const std::uint8_t* bytes, std::size_t count) {
+    while (count > 0) {
+      const std::size_t take = std::min(count, kRunBlock);
+      out_.Put(bytes, take);
+      bytes += take;
+      count -= take;
+    }
+  }
+
   BlockWriter out_;
   RunIndexes& indexes_;    // the indexes of all runs
   RunIndex& index_;        // this run's
@@ -269,14 +299,16 @@ void MergeRuns(std::vector<std::unique_ptr<RunReader>>& readers, PassOutput& out
   // A sorted table is a heap with the smallest record first.
   HeapEntry* h = heap.get();
   Quicksort(h, h + count, compare);
+  std::size_t runner_up = 0;  // the smaller child of the first entry, 0: not known
   while (count > 0) {
     out.Put(base + h[0].ref);
     if (readers[h[0].run]->Next(base + h[0].ref)) {
       h[0].prefix = prefix_of(h[0].ref);
     } else {
       h[0] = h[--count];
+      runner_up = 0;
     }
-    SiftFirstDown(h, count, compare);
+    SiftFirstDownKnowing(h, count, compare, &runner_up);
   }
 }
 
@@ -570,7 +602,7 @@ void WriteRun(const Load& load, std::size_t from, std::size_t to, RunStore& runs
   if (!sink) throw Abort{msg::kCreateMerge, false};
   {
     RunFileOutput out(*sink, background, indexes, run, cmp);
-    load.ForEachSorted(from, to, [&out](const std::uint8_t* stored) { out.Put(stored); });
+    out.PutSorted(load, from, to);
     out.Flush();
   }
   if (!sink->Close()) throw Abort{msg::kWriteMerge, true};
@@ -604,7 +636,7 @@ class OpenRun {
 
   // Writes the load's records from place `from` to its end on at the end of the open run.
   void Append(const Load& load, std::size_t from) {
-    load.ForEachSorted(from, load.Count(), [this](const std::uint8_t* stored) { out_->Put(stored); });
+    out_->PutSorted(load, from, load.Count());
     KeepLast(load);
   }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "helpers.h"
@@ -262,6 +263,96 @@ TEST(LinordEngine, EqualKeysDoNotMakeTheSortQuadratic) {
     EXPECT_TRUE(std::is_sorted(v.begin(), v.end(),
                                [](auto& a, auto& b) { return a.first < b.first; }));
     EXPECT_LE(count, c.per_item * n) << c.values << " distinct keys";
+  }
+}
+
+// The merge heap keeps its runner-up: a head that stays the smallest costs one comparison, and
+// the heap gives the same order as one that sinks every head.
+TEST(LinordEngine, MergeHeapComparesAHeadThatStaysOnce) {
+  struct Case {
+    std::vector<std::vector<int>> runs;  // each in order
+    std::size_t most;                    // comparisons allowed after the heap is built
+    const char* guards;
+  };
+  std::vector<int> long_run(1000);
+  for (int i = 0; i < 1000; ++i) long_run[static_cast<std::size_t>(i)] = i;
+  std::vector<int> ties(1000, 5);
+  const Case cases[] = {
+      {{long_run, {2000, 2001}, {3000}, {4000, 4001, 4002}}, 1000 + 20,
+       "a run before all others is taken with one comparison a record"},
+      {{ties, ties, ties}, 3000 + 20, "equal heads: the head that ties stays"},
+      {{{1, 4, 7}, {2, 5, 8}, {3, 6, 9}, {0, 10}}, 60, "interleaved runs still merge in order"},
+  };
+  for (const Case& c : cases) {
+    struct Head {
+      int value;
+      std::size_t run;
+      std::size_t at;
+    };
+    std::size_t count = 0;
+    auto compare = [&count](const Head& a, const Head& b) {
+      ++count;
+      return (a.value > b.value) - (a.value < b.value);
+    };
+    std::vector<Head> heap;
+    for (std::size_t r = 0; r < c.runs.size(); ++r) heap.push_back({c.runs[r][0], r, 0});
+    std::sort(heap.begin(), heap.end(), [](const Head& a, const Head& b) { return a.value < b.value; });
+    std::vector<int> out;
+    std::vector<int> expected;
+    for (const auto& run : c.runs) expected.insert(expected.end(), run.begin(), run.end());
+    std::sort(expected.begin(), expected.end());
+    std::size_t n = heap.size();
+    std::size_t runner_up = 0;
+    while (n > 0) {
+      Head& h = heap[0];
+      out.push_back(h.value);
+      const std::vector<int>& run = c.runs[h.run];
+      if (++h.at < run.size()) {
+        h.value = run[h.at];
+      } else {
+        heap[0] = heap[--n];
+        runner_up = 0;
+      }
+      linord::SiftFirstDownKnowing(heap.data(), n, compare, &runner_up);
+    }
+    EXPECT_EQ(out, expected) << c.guards;
+    EXPECT_LE(count, c.most) << c.guards;
+  }
+}
+
+// A large range looked at for an order of its own in stretches on several threads: the pairs
+// across the stretches' ends count, and a range in reverse order is turned round.
+TEST(LinordEngine, RangeInOrderFoundOnSeveralThreads) {
+  const int n = 200000;  // 4 threads: stretches of 50,000
+  auto up = [](int i) { return i / 3; };  // in order, with runs of equal values
+  struct Case {
+    std::function<int(int)> value;
+    bool in_order;   // expected result
+    const char* guards;
+  };
+  const Case cases[] = {
+      {up, true, "in order"},
+      {[](int) { return 7; }, true, "all equal"},
+      {[&](int i) { return -up(i); }, true, "in reverse order: turned round"},
+      {[&](int i) { return i == 50000 ? -1 : up(i); }, false,
+       "out of order at the first place of a stretch"},
+      {[&](int i) { return i == 49999 ? n : up(i); }, false,
+       "out of order at the last place of a stretch (the pair across its end)"},
+      {[&](int i) { return i == n - 1 ? -1 : up(i); }, false, "out of order at the very end"},
+      {[&](int i) { return i == 0 ? -n : -up(i); }, false, "reverse order but for the first"},
+  };
+  auto cmp = [](int a, int b) { return (a > b) - (a < b); };
+  for (const Case& c : cases) {
+    std::vector<int> v(n);
+    for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = c.value(i);
+    const std::vector<int> before = v;
+    const bool got = linord::ParallelSortedAlready(v.data(), v.data() + n, cmp, 4);
+    EXPECT_EQ(got, c.in_order) << c.guards;
+    if (got) {
+      EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << c.guards;
+    } else {
+      EXPECT_EQ(v, before) << c.guards << ": left as it was";
+    }
   }
 }
 
