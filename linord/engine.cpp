@@ -218,10 +218,18 @@ class RunFileOutput : public PassOutput {
     indexes_.Note(index_, stored, cmp_);
     out_.Put(stored, 2 + StoredLength(stored));
   }
-  // Puts the records of a sorted load from place `from` up to `to`. Records that follow one
-  // another in the sort buffer as in the order (a load read in order) go out as one stretch.
+  // Puts the records of a sorted load from place `from` up to `to`. Fetching them, scattered
+  // over the buffer, is most of the work: with several threads a large range is fetched in
+  // pieces by a pool of them while this thread notes and writes the pieces in order. On one,
+  // records that follow one another in the buffer as in the order (a load read in order) go
+  // out as one stretch.
   template <class Sorted>
-  void PutSorted(const Sorted& load, std::size_t from, std::size_t to) {
+  void PutSorted(const Sorted& load, std::size_t from, std::size_t to, unsigned threads) {
+    if (threads >= 2 && to - from >= kParallelWriteMin) {
+      StoredForm form(*this);
+      WriteInPieces(Part<Sorted>{load, from, to}, form, threads);
+      return;
+    }
     const std::uint8_t* start = nullptr;  // the stretch of records not yet put
     std::size_t bytes = 0;
     load.ForEachSorted(from, to, [&](const std::uint8_t* stored) {
@@ -240,6 +248,48 @@ class RunFileOutput : public PassOutput {
   void Flush() { out_.Flush(); }
 
  private:
+  // Records from place `from` up to `to` of a sorted load, as the piece writer takes a load.
+  template <class Sorted>
+  struct Part {
+    const Sorted& load;
+    std::size_t from;
+    std::size_t to;
+    std::size_t Count() const { return to - from; }
+    std::size_t Bytes() const { return load.Bytes() / std::max<std::size_t>(1, load.Count()) * Count(); }
+    template <class Put>
+    void ForEachRecord(std::size_t a, std::size_t b, Put put) const {
+      load.ForEachRecord(from + a, from + b, put);
+    }
+  };
+
+  // The stored form of records (length, then bytes) as the piece writer puts records out: a
+  // piece's stored records are noted in the index, in order, as they go to the run file.
+  class StoredForm : public RecordWriter {
+   public:
+    explicit StoredForm(RunFileOutput& run) : run_(run) {}
+    void Write(const std::uint8_t* bytes, std::size_t n) override {
+      std::uint8_t* to = run_.out_.Reserve(2 + n);
+      run_.out_.Commit(Format(bytes, n, to));
+      run_.indexes_.Note(run_.index_, to, run_.cmp_);
+    }
+    void Finish() override {}  // the run is flushed by its owner
+    std::size_t MaxFormatted(std::size_t n) const override { return 2 + n; }
+    std::size_t Format(const std::uint8_t* bytes, std::size_t n, std::uint8_t* to) const override {
+      SetStoredLength(to, n);
+      std::memcpy(to + 2, bytes, n);
+      return 2 + n;
+    }
+    void WriteFormatted(const std::uint8_t* bytes, std::size_t count) override {
+      for (std::size_t at = 0; at < count; at += 2 + StoredLength(bytes + at)) {
+        run_.indexes_.Note(run_.index_, bytes + at, run_.cmp_);
+      }
+      run_.PutStretch(bytes, count);
+    }
+
+   private:
+    RunFileOutput& run_;
+  };
+
   // A stretch goes into the blocks a block at most at a time: one copy, and the writes as
   // before, of a block each on the writer's thread.
   void PutStretch(const std::uint8_t* bytes, std::size_t count) {
@@ -597,12 +647,13 @@ class Load {
 
 // Writes the records of a sorted load from place `from` up to `to` as run file `run`.
 void WriteRun(const Load& load, std::size_t from, std::size_t to, RunStore& runs, unsigned run,
-              bool background, RunIndexes& indexes, const Comparator& cmp) {
+              unsigned threads, RunIndexes& indexes, const Comparator& cmp) {
+  const bool background = threads > 1;
   std::unique_ptr<RunSink> sink = runs.Create(run);
   if (!sink) throw Abort{msg::kCreateMerge, false};
   {
     RunFileOutput out(*sink, background, indexes, run, cmp);
-    out.PutSorted(load, from, to);
+    out.PutSorted(load, from, to, threads);
     out.Flush();
   }
   if (!sink->Close()) throw Abort{msg::kWriteMerge, true};
@@ -614,8 +665,8 @@ void WriteRun(const Load& load, std::size_t from, std::size_t to, RunStore& runs
 // then makes one run, which the last pass passes through without a comparison.
 class OpenRun {
  public:
-  OpenRun(RunStore& runs, RunIndexes& indexes, const Comparator& cmp, bool background)
-      : runs_(runs), indexes_(indexes), cmp_(cmp), background_(background) {}
+  OpenRun(RunStore& runs, RunIndexes& indexes, const Comparator& cmp, unsigned threads)
+      : runs_(runs), indexes_(indexes), cmp_(cmp), threads_(threads) {}
 
   // Where in the sorted load the records at or after the run's last one begin (the load's
   // count when none does, or when no run is open to go on).
@@ -636,7 +687,7 @@ class OpenRun {
 
   // Writes the load's records from place `from` to its end on at the end of the open run.
   void Append(const Load& load, std::size_t from) {
-    out_->PutSorted(load, from, load.Count());
+    out_->PutSorted(load, from, load.Count(), threads_);
     KeepLast(load);
   }
 
@@ -645,7 +696,7 @@ class OpenRun {
     Close();
     sink_ = runs_.Create(run);
     if (!sink_) throw Abort{msg::kCreateMerge, false};
-    out_ = std::make_unique<RunFileOutput>(*sink_, background_, indexes_, run, cmp_);
+    out_ = std::make_unique<RunFileOutput>(*sink_, threads_ > 1, indexes_, run, cmp_);
     last_.clear();
     Append(load, 0);
   }
@@ -670,7 +721,7 @@ class OpenRun {
   RunStore& runs_;
   RunIndexes& indexes_;
   const Comparator& cmp_;
-  bool background_;                     // run files are written by a thread of their own
+  unsigned threads_;                    // threads that may write a run
   std::unique_ptr<RunSink> sink_;       // the open run's file
   std::unique_ptr<RunFileOutput> out_;  // writing it
   std::vector<std::uint8_t> last_;      // its last record, stored; empty when it has none
@@ -685,8 +736,7 @@ unsigned LoadAndSortRuns(RecordReader& reader, RecordWriter& writer, const Compa
                          RunIndexes& indexes, SortReport& report) {
   SortBuffer buffer(budget.block);
   Load load(buffer.Base(), budget, cmp);
-  const bool background = config.threads > 1;
-  OpenRun open(runs, indexes, cmp, background);
+  OpenRun open(runs, indexes, cmp, config.threads);
   std::size_t open_report = 0;  // the open run's place in report.run_records
   unsigned run = 0;  // the last run written
   bool at_end = false;
@@ -707,7 +757,7 @@ unsigned LoadAndSortRuns(RecordReader& reader, RecordWriter& writer, const Compa
       open.Append(load, from);
       report.run_records[open_report] += k - from;
       if (from > 0) {
-        WriteRun(load, 0, from, runs, ++run, background, indexes, cmp);
+        WriteRun(load, 0, from, runs, ++run, config.threads, indexes, cmp);
         report.run_records.push_back(from);
       }
     } else {

@@ -9,6 +9,7 @@
 
 #include "helpers.h"
 #include "linord/engine.h"
+#include "linord/piece_writer.h"
 #include "linord/quicksort.h"
 
 using linord::Abort;
@@ -669,4 +670,42 @@ TEST(LinordEngine, LoadsInOrderGoOnAtTheEndOfTheRunBefore) {
       EXPECT_TRUE(store.files.empty()) << c.guards;
     }
   }
+}
+
+// Loads of more records than kParallelWriteMin go to their run files in pieces fetched on
+// several threads, noted in the runs' indexes as they are written: the same runs, the same
+// output, as on one thread, in order or not, and a refusing run file still aborts.
+TEST(LinordEngine, LargeLoadsWrittenToRunsInPieces) {
+  std::mt19937 rng(5);
+  std::vector<std::string> lines(400000);
+  for (std::string& l : lines) l = RandomText(rng, 6, "abcdefgh");
+  std::vector<std::string> ordered = lines;
+  std::sort(ordered.begin(), ordered.end());
+  struct Case {
+    const std::vector<std::string>* lines;
+    const char* guards;
+  };
+  const Case cases[] = {{&lines, "random lines: several runs"},
+                        {&ordered, "lines in order: one run, loads written on at its end"}};
+  for (const Case& c : cases) {
+    std::string in;
+    for (const std::string& l : *c.lines) in += l + "\n";
+    MemoryRunStore one_store;
+    const SortResult one = SortInput({}, in, 2 << 20, one_store, 1);  // ~200,000 a load
+    MemoryRunStore store;
+    const SortResult r = SortInput({}, in, 2 << 20, store, 4);
+    ASSERT_EQ(r.abort, "") << c.guards;
+    EXPECT_GE(r.report.run_records.at(0), linord::kParallelWriteMin) << c.guards;
+    EXPECT_EQ(r.report.run_records, one.report.run_records) << c.guards;
+    EXPECT_TRUE(r.output == one.output) << c.guards;
+    ExpectReferenceOrder({}, in, r.output, c.guards);
+  }
+  std::string in;
+  for (const std::string& l : lines) in += l + "\n";
+  MemoryRunStore refusing;
+  refusing.fail_write_run = 2;
+  refusing.fail_write_after = 100000;
+  const SortResult r = SortInput({}, in, 2 << 20, refusing, 4);
+  EXPECT_EQ(r.abort, "Error writing to merge file");
+  EXPECT_TRUE(r.extra_line);
 }
