@@ -228,7 +228,7 @@ class RunFileOutput : public PassOutput {
   // out as one stretch.
   template <class Sorted>
   void PutSorted(const Sorted& load, std::size_t from, std::size_t to, unsigned threads) {
-    if (threads >= 2 && to - from >= kParallelWriteMin) {
+    if (threads >= 2 && to - from >= kParallelWriteMin && !InReadingOrder(load, from, to)) {
       StoredForm form(*this);
       WriteInPieces(Part<Sorted>{load, from, to}, form, threads, nullptr, kRunRing);
       return;
@@ -251,6 +251,18 @@ class RunFileOutput : public PassOutput {
   void Flush() { out_.Flush(); }
 
  private:
+  // The first records of the range lie one after another in the buffer, as read: the load was
+  // read in order (or nearly), and its stretches are copied whole faster than fetched in pieces.
+  template <class Sorted>
+  static bool InReadingOrder(const Sorted& load, std::size_t from, std::size_t to) {
+    constexpr std::size_t kLook = 32;  // records looked at
+    for (std::size_t i = from; i + 1 < std::min(to, from + kLook); ++i) {
+      const std::uint8_t* stored = load.StoredAt(i);
+      if (stored + 2 + StoredLength(stored) != load.StoredAt(i + 1)) return false;
+    }
+    return true;
+  }
+
   // Records from place `from` up to `to` of a sorted load, as the piece writer takes a load.
   template <class Sorted>
   struct Part {
