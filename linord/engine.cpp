@@ -29,6 +29,7 @@ constexpr std::size_t kRunBlock = 1 << 20;         // bytes collected before eac
 // Stored records a load's run holds at once in the pieces fetched for it: small, so that the
 // pieces' room stays beside the sort buffer and the pairs of the next load within its limit.
 constexpr std::size_t kRunRing = std::size_t{2} << 20;
+constexpr unsigned kRunFetchers = 4;  // threads that fetch a run's pieces, at most
 constexpr std::size_t kMaxRunReadBlock = 1 << 20;  // most bytes read from one run at a time
 constexpr std::size_t kMinRunReadBlock = 4096;     // fewest bytes read from one run at a time
 constexpr std::size_t kPrefetchAhead = 16;         // entries ahead whose records are fetched early
@@ -230,7 +231,8 @@ class RunFileOutput : public PassOutput {
   void PutSorted(const Sorted& load, std::size_t from, std::size_t to, unsigned threads) {
     if (threads >= 2 && to - from >= kParallelWriteMin && !InReadingOrder(load, from, to)) {
       StoredForm form(*this);
-      WriteInPieces(Part<Sorted>{load, from, to}, form, threads, nullptr, kRunRing);
+      WriteInPieces(Part<Sorted>{load, from, to}, form, std::min(threads, kRunFetchers), nullptr,
+                    kRunRing);
       return;
     }
     const std::uint8_t* start = nullptr;  // the stretch of records not yet put
