@@ -28,7 +28,7 @@ namespace {
 constexpr std::size_t kRunBlock = 1 << 20;         // bytes collected before each run file write
 // Stored records a load's run holds at once in the pieces fetched for it: small, so that the
 // pieces' room stays beside the sort buffer and the pairs of the next load within its limit.
-constexpr std::size_t kRunRing = std::size_t{2} << 20;
+constexpr std::size_t kRunRing = std::size_t{512} << 10;
 constexpr unsigned kRunFetchers = 4;  // threads that fetch a run's pieces, at most
 constexpr std::size_t kMaxRunReadBlock = 1 << 20;  // most bytes read from one run at a time
 constexpr std::size_t kMinRunReadBlock = 4096;     // fewest bytes read from one run at a time
