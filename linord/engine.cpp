@@ -272,7 +272,9 @@ class RunFileOutput : public PassOutput {
     std::size_t from;
     std::size_t to;
     std::size_t Count() const { return to - from; }
-    std::size_t Bytes() const { return load.Bytes() / std::max<std::size_t>(1, load.Count()) * Count(); }
+    std::size_t Bytes() const {
+      return load.Bytes() / std::max<std::size_t>(1, load.Count()) * Count();
+    }
     template <class Put>
     void ForEachRecord(std::size_t a, std::size_t b, Put put) const {
       load.ForEachRecord(from + a, from + b, put);
