@@ -26,6 +26,10 @@ namespace linord {
 namespace {
 
 constexpr std::size_t kRunBlock = 1 << 20;         // bytes collected before each run file write
+// Stored records a load's run holds at once in the pieces fetched for it: small, so that the
+// pieces' room stays beside the sort buffer and the pairs of the next load within its limit.
+constexpr std::size_t kRunRing = std::size_t{512} << 10;
+constexpr unsigned kRunFetchers = 4;  // threads that fetch a run's pieces, at most
 constexpr std::size_t kMaxRunReadBlock = 1 << 20;  // most bytes read from one run at a time
 constexpr std::size_t kMinRunReadBlock = 4096;     // fewest bytes read from one run at a time
 constexpr std::size_t kPrefetchAhead = 16;         // entries ahead whose records are fetched early
@@ -218,9 +222,104 @@ class RunFileOutput : public PassOutput {
     indexes_.Note(index_, stored, cmp_);
     out_.Put(stored, 2 + StoredLength(stored));
   }
+  // Puts the records of a sorted load from place `from` up to `to`. Fetching them, scattered
+  // over the buffer, is most of the work: with several threads a large range is fetched in
+  // pieces by a pool of them while this thread notes and writes the pieces in order. On one,
+  // records that follow one another in the buffer as in the order (a load read in order) go
+  // out as one stretch.
+  template <class Sorted>
+  void PutSorted(const Sorted& load, std::size_t from, std::size_t to, unsigned threads) {
+    if (threads >= 2 && to - from >= kParallelWriteMin && !InReadingOrder(load, from, to)) {
+      StoredForm form(*this);
+      WriteInPieces(Part<Sorted>{load, from, to}, form, std::min(threads, kRunFetchers), nullptr,
+                    kRunRing);
+      return;
+    }
+    const std::uint8_t* start = nullptr;  // the stretch of records not yet put
+    std::size_t bytes = 0;
+    load.ForEachSorted(from, to, [&](const std::uint8_t* stored) {
+      indexes_.Note(index_, stored, cmp_);
+      const std::size_t size = 2 + StoredLength(stored);
+      if (start != nullptr && start + bytes == stored) {
+        bytes += size;
+        return;
+      }
+      PutStretch(start, bytes);
+      start = stored;
+      bytes = size;
+    });
+    PutStretch(start, bytes);
+  }
   void Flush() { out_.Flush(); }
 
  private:
+  // The first records of the range lie one after another in the buffer, as read: the load was
+  // read in order (or nearly), and its stretches are copied whole faster than fetched in pieces.
+  template <class Sorted>
+  static bool InReadingOrder(const Sorted& load, std::size_t from, std::size_t to) {
+    constexpr std::size_t kLook = 32;  // records looked at
+    for (std::size_t i = from; i + 1 < std::min(to, from + kLook); ++i) {
+      const std::uint8_t* stored = load.StoredAt(i);
+      if (stored + 2 + StoredLength(stored) != load.StoredAt(i + 1)) return false;
+    }
+    return true;
+  }
+
+  // Records from place `from` up to `to` of a sorted load, as the piece writer takes a load.
+  template <class Sorted>
+  struct Part {
+    const Sorted& load;
+    std::size_t from;
+    std::size_t to;
+    std::size_t Count() const { return to - from; }
+    std::size_t Bytes() const {
+      return load.Bytes() / std::max<std::size_t>(1, load.Count()) * Count();
+    }
+    template <class Put>
+    void ForEachRecord(std::size_t a, std::size_t b, Put put) const {
+      load.ForEachRecord(from + a, from + b, put);
+    }
+  };
+
+  // The stored form of records (length, then bytes) as the piece writer puts records out: a
+  // piece's stored records are noted in the index, in order, as they go to the run file.
+  class StoredForm : public RecordWriter {
+   public:
+    explicit StoredForm(RunFileOutput& run) : run_(run) {}
+    void Write(const std::uint8_t* bytes, std::size_t n) override {
+      std::uint8_t* to = run_.out_.Reserve(2 + n);
+      run_.out_.Commit(Format(bytes, n, to));
+      run_.indexes_.Note(run_.index_, to, run_.cmp_);
+    }
+    void Finish() override {}  // the run is flushed by its owner
+    std::size_t MaxFormatted(std::size_t n) const override { return 2 + n; }
+    std::size_t Format(const std::uint8_t* bytes, std::size_t n, std::uint8_t* to) const override {
+      SetStoredLength(to, n);
+      std::memcpy(to + 2, bytes, n);
+      return 2 + n;
+    }
+    void WriteFormatted(const std::uint8_t* bytes, std::size_t count) override {
+      for (std::size_t at = 0; at < count; at += 2 + StoredLength(bytes + at)) {
+        run_.indexes_.Note(run_.index_, bytes + at, run_.cmp_);
+      }
+      run_.PutStretch(bytes, count);
+    }
+
+   private:
+    RunFileOutput& run_;
+  };
+
+  // A stretch goes into the blocks a block at most at a time: one copy, and the writes as
+  // before, of a block each on the writer's thread.
+  void PutStretch(const std::uint8_t* bytes, std::size_t count) {
+    while (count > 0) {
+      const std::size_t take = std::min(count, kRunBlock);
+      out_.Put(bytes, take);
+      bytes += take;
+      count -= take;
+    }
+  }
+
   BlockWriter out_;
   RunIndexes& indexes_;    // the indexes of all runs
   RunIndex& index_;        // this run's
@@ -269,14 +368,16 @@ void MergeRuns(std::vector<std::unique_ptr<RunReader>>& readers, PassOutput& out
   // A sorted table is a heap with the smallest record first.
   HeapEntry* h = heap.get();
   Quicksort(h, h + count, compare);
+  std::size_t runner_up = 0;  // the smaller child of the first entry, 0: not known
   while (count > 0) {
     out.Put(base + h[0].ref);
     if (readers[h[0].run]->Next(base + h[0].ref)) {
       h[0].prefix = prefix_of(h[0].ref);
     } else {
       h[0] = h[--count];
+      runner_up = 0;
     }
-    SiftFirstDown(h, count, compare);
+    SiftFirstDownKnowing(h, count, compare, &runner_up);
   }
 }
 
@@ -384,6 +485,9 @@ class Load {
 
   // Bytes of the stored records of the load.
   std::size_t Bytes() const { return top_; }
+
+  // The stored record (length, then bytes) at place i of the sorted order.
+  const std::uint8_t* StoredAt(std::size_t i) const { return base_ + RefAt(i); }
 
  private:
   // A reference with its record's cached key prefix, for sorting.
@@ -560,26 +664,99 @@ class Load {
   std::unique_ptr<SortBuffer> outside_;  // the pairs' own block, when they had one
 };
 
-// Writes one sorted load as run file `run`.
-void WriteRun(const Load& load, RunStore& runs, unsigned run, bool background,
-              RunIndexes& indexes, const Comparator& cmp) {
+// Writes the records of a sorted load from place `from` up to `to` as run file `run`.
+void WriteRun(const Load& load, std::size_t from, std::size_t to, RunStore& runs, unsigned run,
+              unsigned threads, RunIndexes& indexes, const Comparator& cmp) {
+  const bool background = threads > 1;
   std::unique_ptr<RunSink> sink = runs.Create(run);
   if (!sink) throw Abort{msg::kCreateMerge, false};
   {
     RunFileOutput out(*sink, background, indexes, run, cmp);
-    load.ForEachSorted([&out](const std::uint8_t* stored) { out.Put(stored); });
+    out.PutSorted(load, from, to, threads);
     out.Flush();
   }
   if (!sink->Close()) throw Abort{msg::kWriteMerge, true};
 }
 
+// The run that loads in order go on: kept open after its load, with a copy of its last
+// record, so that a load whose records (or most of them) come at or after that record is
+// written on at its end instead of starting a run of its own. Input in order, or all alike,
+// then makes one run, which the last pass passes through without a comparison.
+class OpenRun {
+ public:
+  OpenRun(RunStore& runs, RunIndexes& indexes, const Comparator& cmp, unsigned threads)
+      : runs_(runs), indexes_(indexes), cmp_(cmp), threads_(threads) {}
+
+  // Where in the sorted load the records at or after the run's last one begin (the load's
+  // count when none does, or when no run is open to go on).
+  std::size_t GoesOnFrom(const Load& load) const {
+    std::size_t lo = 0;
+    std::size_t hi = load.Count();
+    if (!out_ || last_.empty()) return hi;
+    while (lo < hi) {  // the first record not before the last one
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (cmp_.CompareStored(load.StoredAt(mid), last_.data()) < 0) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo;
+  }
+
+  // Writes the load's records from place `from` to its end on at the end of the open run.
+  void Append(const Load& load, std::size_t from) {
+    out_->PutSorted(load, from, load.Count(), threads_);
+    KeepLast(load);
+  }
+
+  // Closes the open run, if any, and starts run `run` with the whole load.
+  void Start(const Load& load, unsigned run) {
+    Close();
+    sink_ = runs_.Create(run);
+    if (!sink_) throw Abort{msg::kCreateMerge, false};
+    out_ = std::make_unique<RunFileOutput>(*sink_, threads_ > 1, indexes_, run, cmp_);
+    last_.clear();
+    Append(load, 0);
+  }
+
+  // Writes out and closes the open run.
+  void Close() {
+    if (!out_) return;
+    out_->Flush();
+    out_.reset();
+    const bool closed = sink_->Close();
+    sink_.reset();
+    if (!closed) throw Abort{msg::kWriteMerge, true};
+  }
+
+ private:
+  void KeepLast(const Load& load) {
+    if (load.Count() == 0) return;
+    const std::uint8_t* stored = load.StoredAt(load.Count() - 1);
+    last_.assign(stored, stored + 2 + StoredLength(stored));
+  }
+
+  RunStore& runs_;
+  RunIndexes& indexes_;
+  const Comparator& cmp_;
+  unsigned threads_;                    // threads that may write a run
+  std::unique_ptr<RunSink> sink_;       // the open run's file
+  std::unique_ptr<RunFileOutput> out_;  // writing it
+  std::vector<std::uint8_t> last_;      // its last record, stored; empty when it has none
+};
+
 // Loads, sorts and writes the input: straight to the output when it fits in the first load
-// (report.direct), else as run files 1, 2, ... Returns the number of runs written.
+// (report.direct), else as run files 1, 2, ... A load goes on at the end of the previous run
+// when at least half of it comes at or after that run's last record; its records before that
+// then make a run of their own. Returns the number of runs written.
 unsigned LoadAndSortRuns(RecordReader& reader, RecordWriter& writer, const Comparator& cmp,
                          RunStore& runs, const EngineConfig& config, const Budget& budget,
                          RunIndexes& indexes, SortReport& report) {
   SortBuffer buffer(budget.block);
   Load load(buffer.Base(), budget, cmp);
+  OpenRun open(runs, indexes, cmp, config.threads);
+  std::size_t open_report = 0;  // the open run's place in report.run_records
   unsigned run = 0;  // the last run written
   bool at_end = false;
   while (!at_end) {
@@ -593,9 +770,22 @@ unsigned LoadAndSortRuns(RecordReader& reader, RecordWriter& writer, const Compa
       return 0;
     }
     if (run == 0 && budget.fan_in < 2) throw Abort{msg::kMergeMemory, false};
-    WriteRun(load, runs, ++run, config.threads > 1, indexes, cmp);
-    report.run_records.push_back(load.Count());
+    const std::size_t k = load.Count();
+    const std::size_t from = open.GoesOnFrom(load);
+    if (k > 0 && k - from >= k - k / 2) {
+      open.Append(load, from);
+      report.run_records[open_report] += k - from;
+      if (from > 0) {
+        WriteRun(load, 0, from, runs, ++run, config.threads, indexes, cmp);
+        report.run_records.push_back(from);
+      }
+    } else {
+      open.Start(load, ++run);
+      open_report = report.run_records.size();
+      report.run_records.push_back(k);
+    }
   }
+  open.Close();
   return run;
 }
 
@@ -713,7 +903,8 @@ void MergeAllRuns(RunStore& runs, RecordWriter& writer, const Comparator& cmp, c
                   const EngineConfig& config, unsigned last, RunIndexes& indexes,
                   SortReport& report) {
   unsigned next = 1;  // the next run to open; every run below it is merged
-  while (next < last) {
+  // One run (loads in order went on at its end) is the output as it stands: a pass of one.
+  while (next < last || (next == 1 && last == 1)) {
     PassPlan plan;
     OpenPassInputs(runs, next, last, budget.fan_in, plan);
     const bool final_pass = !plan.numbers.empty() && plan.numbers.back() == last;

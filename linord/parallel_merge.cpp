@@ -79,11 +79,15 @@ class MergePieces {
     std::sort(heap.begin(), heap.end(),
               [&](const Head& x, const Head& y) { return compare(x, y) < 0; });
     std::size_t count = heap.size();
+    std::size_t runner_up = 0;  // the smaller child of the first head, 0: not known
     while (count > 0) {
       const std::uint8_t* stored = base + heap[0].at;
       slot.Put(writer_, stored + 2, StoredLength(stored));
-      if (!Next(base, bounds, heap[0])) heap[0] = heap[--count];
-      SiftFirstDown(heap.data(), count, compare);
+      if (!Next(base, bounds, heap[0])) {
+        heap[0] = heap[--count];
+        runner_up = 0;
+      }
+      SiftFirstDownKnowing(heap.data(), count, compare, &runner_up);
     }
   }
 

@@ -214,11 +214,12 @@ class PieceWriter {
 template <class Sorted>
 class SortedPieces {
  public:
+  // ring: the output form held at once, in all.
   SortedPieces(const Sorted& load, const RecordWriter& writer, unsigned threads,
-               SortedUpTo* sorted = nullptr)
+               SortedUpTo* sorted = nullptr, std::size_t ring = kWritePiece)
       : load_(load), writer_(writer), count_(load.Count()), sorted_(sorted) {
     per_record_ = std::max<std::size_t>(1, load.Bytes() / std::max<std::size_t>(1, count_));
-    piece_ = std::max<std::size_t>(1, kWritePiece / (2 * std::size_t{threads}) / per_record_);
+    piece_ = std::max<std::size_t>(1, ring / (2 * std::size_t{threads}) / per_record_);
   }
   std::size_t Pieces() const { return (count_ + piece_ - 1) / piece_; }
   // Room a slot starts with: a piece's records in output form, and some to spare.
@@ -241,11 +242,11 @@ class SortedPieces {
   std::size_t piece_ = 1;        // records a piece
 };
 
-// Writes a sorted load in pieces on several threads (sorted as for SortedPieces).
+// Writes a sorted load in pieces on several threads (sorted and ring as for SortedPieces).
 template <class Sorted>
 void WriteInPieces(const Sorted& load, RecordWriter& writer, unsigned threads,
-                   SortedUpTo* sorted = nullptr) {
-  const SortedPieces<Sorted> pieces(load, writer, threads, sorted);
+                   SortedUpTo* sorted = nullptr, std::size_t ring = kWritePiece) {
+  const SortedPieces<Sorted> pieces(load, writer, threads, sorted, ring);
   PieceWriter<SortedPieces<Sorted>>(pieces, writer, threads, pieces.SlotBytes()).Run();
 }
 

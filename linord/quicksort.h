@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -117,8 +118,7 @@ void Quicksort(T* lo, T* hi, const Cmp& cmp) {
 // changed, moves it down to its place among the `count` elements (the right child is taken
 // only when the left is greater).
 template <class T, class Cmp>
-void SiftFirstDown(T* h, std::size_t count, const Cmp& cmp) {
-  std::size_t at = 0;
+void SiftFirstDown(T* h, std::size_t count, const Cmp& cmp, std::size_t at = 0) {
   for (;;) {
     const std::size_t left = 2 * at + 1;
     if (left >= count) return;
@@ -128,6 +128,25 @@ void SiftFirstDown(T* h, std::size_t count, const Cmp& cmp) {
     std::swap(h[at], h[child]);
     at = child;
   }
+}
+
+// The same with the runner-up kept: *runner_up is the place of the smaller of the first
+// element's children (1 or 2), or 0 when it is not known (at first, and after the heap has
+// lost an element). A first element no greater than the runner-up stays where it is at the
+// cost of one comparison, so that a merge taking many records in a row from one run (runs in
+// order, equal records) compares each with one head only.
+template <class T, class Cmp>
+void SiftFirstDownKnowing(T* h, std::size_t count, const Cmp& cmp, std::size_t* runner_up) {
+  if (count < 2) return;
+  std::size_t child = *runner_up;
+  if (child == 0) child = count > 2 && cmp(h[1], h[2]) > 0 ? 2 : 1;
+  if (cmp(h[0], h[child]) <= 0) {
+    *runner_up = child;
+    return;
+  }
+  *runner_up = 0;
+  std::swap(h[0], h[child]);
+  SiftFirstDown(h, count, cmp, child);
 }
 
 // Tasks in no order of their own: the last one shared is taken first.
@@ -298,6 +317,42 @@ bool SortedAlready(T* lo, T* hi, const Cmp& cmp) {
   return true;
 }
 
+// SortedAlready on up to `threads` threads for a large range: each thread looks at a stretch
+// of it (and the pair across its end) for a pair out of order and out of reverse order, and
+// all stop once one stretch has shown both. A range in no order still costs a few compares a
+// stretch; a range in order (all alike, say) is looked at as a whole in a fraction of the time.
+template <class T, class Cmp>
+bool ParallelSortedAlready(T* lo, T* hi, const Cmp& cmp, unsigned threads) {
+  constexpr std::size_t kMinStretch = std::size_t{1} << 15;  // elements a thread looks at
+  constexpr std::size_t kLookEvery = 1024;  // elements between looks at the others' findings
+  const auto n = static_cast<std::size_t>(hi - lo);
+  const std::size_t stretches = std::min<std::size_t>(threads, n / kMinStretch);
+  if (threads < 2 || stretches < 2) return SortedAlready(lo, hi, cmp);
+  std::atomic<bool> up{true};    // no pair seen out of order
+  std::atomic<bool> down{true};  // no pair seen out of reverse order
+  ParallelFor(stretches, threads, [&](std::size_t c) {
+    T* from = lo + c * n / stretches;
+    T* to = std::min(hi, lo + (c + 1) * n / stretches + 1);  // with the pair across the end
+    bool my_up = true;
+    bool my_down = true;
+    for (T* p = from; p + 1 < to;) {
+      T* stop = p + std::min<std::size_t>(kLookEvery, static_cast<std::size_t>(to - p - 1));
+      for (; p < stop; ++p) {
+        const int d = cmp(p[0], p[1]);
+        if (d > 0) my_up = false;
+        if (d < 0) my_down = false;
+      }
+      if (!my_up) up.store(false, std::memory_order_relaxed);
+      if (!my_down) down.store(false, std::memory_order_relaxed);
+      if (!up.load(std::memory_order_relaxed) && !down.load(std::memory_order_relaxed)) return;
+    }
+  });
+  if (up.load()) return true;
+  if (!down.load()) return false;
+  std::reverse(lo, hi);
+  return true;
+}
+
 // The highest key byte, from `byte` down, in which elements of [lo, hi) differ; -1 when their
 // keys are equal. One pass, where trying the bytes one by one would take one each.
 template <class T, class KeyOf>
@@ -391,6 +446,7 @@ struct RadixRange {
   T* hi;          // one past the last element
   int byte;       // the key byte to sort on next
   int level = 0;  // the key the elements hold: 0 the first, each deeper one the next bytes
+  bool looked = false;  // already looked at for an order of its own
 };
 
 // Radix tasks by where they lie: the first one first.
@@ -427,8 +483,22 @@ void ParallelRadixSort(std::vector<RadixRange<T>> ranges, std::size_t total, con
   }
   const std::size_t grain =
       std::max<std::size_t>(16384, total / (static_cast<std::size_t>(threads) * 8));
-  RunTasks(std::move(ranges), threads, [&](RadixRange<T> t, const auto& share) {
-    bool first = true;  // the range as handed out: looked at for an order of its own
+  // A range as large as a good part of the load (all of it, when its records share their first
+  // key byte) is looked at for an order of its own by all threads at once, not by one.
+  std::vector<RadixRange<T>> left;
+  for (RadixRange<T>& r : ranges) {
+    if (static_cast<std::size_t>(r.hi - r.lo) > total / 4 && r.hi - r.lo > 2 * kRadixSmall) {
+      if (ParallelSortedAlready(r.lo, r.hi, cmp, threads)) {
+        done(r.lo, r.hi);
+        continue;
+      }
+      r.looked = true;
+    }
+    left.push_back(r);
+  }
+  if (left.empty()) return;
+  RunTasks(std::move(left), threads, [&](RadixRange<T> t, const auto& share) {
+    bool first = !t.looked;  // the range as handed out: looked at for an order of its own
     while (static_cast<std::size_t>(t.hi - t.lo) > grain) {
       if (first && SortedAlready(t.lo, t.hi, cmp)) {
         done(t.lo, t.hi);

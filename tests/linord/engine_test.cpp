@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "helpers.h"
 #include "linord/engine.h"
+#include "linord/piece_writer.h"
 #include "linord/quicksort.h"
 
 using linord::Abort;
@@ -265,6 +267,96 @@ TEST(LinordEngine, EqualKeysDoNotMakeTheSortQuadratic) {
   }
 }
 
+// The merge heap keeps its runner-up: a head that stays the smallest costs one comparison, and
+// the heap gives the same order as one that sinks every head.
+TEST(LinordEngine, MergeHeapComparesAHeadThatStaysOnce) {
+  struct Case {
+    std::vector<std::vector<int>> runs;  // each in order
+    std::size_t most;                    // comparisons allowed after the heap is built
+    const char* guards;
+  };
+  std::vector<int> long_run(1000);
+  for (int i = 0; i < 1000; ++i) long_run[static_cast<std::size_t>(i)] = i;
+  std::vector<int> ties(1000, 5);
+  const Case cases[] = {
+      {{long_run, {2000, 2001}, {3000}, {4000, 4001, 4002}}, 1000 + 20,
+       "a run before all others is taken with one comparison a record"},
+      {{ties, ties, ties}, 3000 + 20, "equal heads: the head that ties stays"},
+      {{{1, 4, 7}, {2, 5, 8}, {3, 6, 9}, {0, 10}}, 60, "interleaved runs still merge in order"},
+  };
+  for (const Case& c : cases) {
+    struct Head {
+      int value;
+      std::size_t run;
+      std::size_t at;
+    };
+    std::size_t count = 0;
+    auto compare = [&count](const Head& a, const Head& b) {
+      ++count;
+      return (a.value > b.value) - (a.value < b.value);
+    };
+    std::vector<Head> heap;
+    for (std::size_t r = 0; r < c.runs.size(); ++r) heap.push_back({c.runs[r][0], r, 0});
+    std::sort(heap.begin(), heap.end(), [](const Head& a, const Head& b) { return a.value < b.value; });
+    std::vector<int> out;
+    std::vector<int> expected;
+    for (const auto& run : c.runs) expected.insert(expected.end(), run.begin(), run.end());
+    std::sort(expected.begin(), expected.end());
+    std::size_t n = heap.size();
+    std::size_t runner_up = 0;
+    while (n > 0) {
+      Head& h = heap[0];
+      out.push_back(h.value);
+      const std::vector<int>& run = c.runs[h.run];
+      if (++h.at < run.size()) {
+        h.value = run[h.at];
+      } else {
+        heap[0] = heap[--n];
+        runner_up = 0;
+      }
+      linord::SiftFirstDownKnowing(heap.data(), n, compare, &runner_up);
+    }
+    EXPECT_EQ(out, expected) << c.guards;
+    EXPECT_LE(count, c.most) << c.guards;
+  }
+}
+
+// A large range looked at for an order of its own in stretches on several threads: the pairs
+// across the stretches' ends count, and a range in reverse order is turned round.
+TEST(LinordEngine, RangeInOrderFoundOnSeveralThreads) {
+  const int n = 200000;  // 4 threads: stretches of 50,000
+  auto up = [](int i) { return i / 3; };  // in order, with runs of equal values
+  struct Case {
+    std::function<int(int)> value;
+    bool in_order;   // expected result
+    const char* guards;
+  };
+  const Case cases[] = {
+      {up, true, "in order"},
+      {[](int) { return 7; }, true, "all equal"},
+      {[&](int i) { return -up(i); }, true, "in reverse order: turned round"},
+      {[&](int i) { return i == 50000 ? -1 : up(i); }, false,
+       "out of order at the first place of a stretch"},
+      {[&](int i) { return i == 49999 ? n : up(i); }, false,
+       "out of order at the last place of a stretch (the pair across its end)"},
+      {[&](int i) { return i == n - 1 ? -1 : up(i); }, false, "out of order at the very end"},
+      {[&](int i) { return i == 0 ? -n : -up(i); }, false, "reverse order but for the first"},
+  };
+  auto cmp = [](int a, int b) { return (a > b) - (a < b); };
+  for (const Case& c : cases) {
+    std::vector<int> v(n);
+    for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = c.value(i);
+    const std::vector<int> before = v;
+    const bool got = linord::ParallelSortedAlready(v.data(), v.data() + n, cmp, 4);
+    EXPECT_EQ(got, c.in_order) << c.guards;
+    if (got) {
+      EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << c.guards;
+    } else {
+      EXPECT_EQ(v, before) << c.guards << ": left as it was";
+    }
+  }
+}
+
 TEST(LinordEngine, ParallelSortGivesTheSequentialOrder) {
   // Keys with many duplicates and a distinct payload: records equal on the key land in an
   // order that must not depend on the number of threads.
@@ -475,16 +567,17 @@ TEST(LinordEngine, LastPassInPiecesOnSeveralThreads) {
     std::string start;     // the start every line shares
     std::string alphabet;  // what follows it, up to 6 characters
     std::vector<std::string> args;
+    bool one_run = false;  // every load goes on at the end of the run before: one run
   };
   const SharedCase shared[] = {
-      {"all lines equal", "the same line for all", "", {}},
+      {"all lines equal", "the same line for all", "", {}, true},
       {"few values", std::string(12, 'x'), "ab", {}},  // many equal lines, cuts among them
       {"shared 8 bytes", std::string(8, 'k'), "abc", {}},
       {"shared 16 bytes", std::string(15, 'k') + "+", "abc", {}},
       {"shared 64 bytes", std::string(64, 'q'), "abcdef", {}},
       {"shared 64, folded", std::string(64, 'q'), "aAbBcC", {"/L"}},
       {"shared 64, descending", std::string(64, 'q'), "abcdef", {"/R"}},
-      {"key inside the start", std::string(20, 'k'), "abc", {"/5:10"}},
+      {"key inside the start", std::string(20, 'k'), "abc", {"/5:10"}, true},
       {"key after the start", std::string(20, 'k'), "abc", {"/21"}},
   };
   for (const SharedCase& c : shared) {
@@ -495,7 +588,11 @@ TEST(LinordEngine, LastPassInPiecesOnSeveralThreads) {
     MemoryRunStore store;
     const SortResult r = SortInput(c.args, lines, 1 << 20, store, 4);
     ASSERT_EQ(r.abort, "") << c.label;
-    EXPECT_GE(r.report.run_records.size(), 3u) << c.label;
+    if (c.one_run) {
+      EXPECT_EQ(r.report.run_records.size(), 1u) << c.label;
+    } else {
+      EXPECT_GE(r.report.run_records.size(), 3u) << c.label;
+    }
     EXPECT_GT(r.report.last_pass_pieces, 1u) << c.label;
     ExpectReferenceOrder(c.args, lines, r.output, c.label);
   }
@@ -514,3 +611,101 @@ TEST(LinordEngine, LastPassInPiecesOnSeveralThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fixed records of 16 bytes, each given as its text before the padding and line end: with
+// kSmall a load holds 4 of them.
+std::string Records16(const std::vector<std::string>& texts) {
+  std::string s;
+  for (const std::string& t : texts) s += t + std::string(15 - t.size(), '.') + "\n";
+  return s;
+}
+
+struct InOrderCase {
+  std::vector<std::string> args;         // besides /F16
+  std::vector<std::string> records;      // in input order, 4 a load
+  std::vector<std::size_t> run_records;  // records of each run
+  const char* guards;
+};
+
+const InOrderCase kInOrder[] = {
+    {{}, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, {9},
+     "input in order is one run, passed through by a pass of one"},
+    {{}, {"1", "2", "3", "4", "4", "4", "5", "6", "7"}, {9},
+     "a load that starts exactly at the run's last record goes on at its end"},
+    {{}, {"1", "2", "3", "5", "4", "6", "7", "8", "9"}, {8, 1},
+     "a load that starts just before it: the rest goes on, the record before is a run of its own"},
+    {{}, {"e", "f", "g", "h", "a", "b", "c", "i", "j"}, {4, 5},
+     "a load mostly before the run's end starts a run, which the next load goes on"},
+    {{}, {"1", "2", "3", "4", "5", "6", "7", "8"}, {8, 0},
+     "a full last load in order: the empty load after it is still a run"},
+    {{"/R"}, {"9", "8", "7", "6", "5", "4", "3", "2", "1"}, {9},
+     "descending: input in reverse byte order is in order"},
+    {{}, {"a", "b", "c", "d", "d", "E", "F", "G", "h"}, {4, 5},
+     "by bytes capitals come first: the load goes before the run's end"},
+    {{"/L"}, {"a", "b", "c", "d", "d", "E", "F", "G", "h"}, {9},
+     "folded, the same load is in order across the loads"},
+    {{"/L"}, {"a", "b", "c", "d", "D", "e", "f", "g", "h"}, {8, 1},
+     "folded, D ties with d and then goes first: before the run's end"},
+    {{"/2:2"}, {"z01", "a02", "y03", "b04", "c04", "x05", "d06", "w07", "e08"}, {9},
+     "the keys, not the whole records, decide the order across loads"},
+    {{"/-2:1", "/1:1"}, {"a9", "b9", "a8", "b8", "c8", "d7", "a1", "b1", "c0"}, {9},
+     "a descending first key and an ascending second one"},
+};
+
+}  // namespace
+
+TEST(LinordEngine, LoadsInOrderGoOnAtTheEndOfTheRunBefore) {
+  for (const unsigned threads : {1u, 3u}) {
+    for (const InOrderCase& c : kInOrder) {
+      std::vector<std::string> args = kF16;
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const std::string input = Records16(c.records);
+      MemoryRunStore store;
+      const SortResult r = SortInput(args, input, kSmall, store, threads);
+      ASSERT_EQ(r.abort, "") << c.guards;
+      EXPECT_EQ(r.report.run_records, c.run_records) << c.guards << ", " << threads << " threads";
+      ExpectReferenceOrder(args, input, r.output, c.guards);
+      EXPECT_TRUE(store.files.empty()) << c.guards;
+    }
+  }
+}
+
+// Loads of more records than kParallelWriteMin go to their run files in pieces fetched on
+// several threads, noted in the runs' indexes as they are written: the same runs, the same
+// output, as on one thread, in order or not, and a refusing run file still aborts.
+TEST(LinordEngine, LargeLoadsWrittenToRunsInPieces) {
+  std::mt19937 rng(5);
+  std::vector<std::string> lines(400000);
+  for (std::string& l : lines) l = RandomText(rng, 6, "abcdefgh");
+  std::vector<std::string> ordered = lines;
+  std::sort(ordered.begin(), ordered.end());
+  struct Case {
+    const std::vector<std::string>* lines;
+    const char* guards;
+  };
+  const Case cases[] = {{&lines, "random lines: several runs"},
+                        {&ordered, "lines in order: one run, loads written on at its end"}};
+  for (const Case& c : cases) {
+    std::string in;
+    for (const std::string& l : *c.lines) in += l + "\n";
+    MemoryRunStore one_store;
+    const SortResult one = SortInput({}, in, 2 << 20, one_store, 1);  // ~200,000 a load
+    MemoryRunStore store;
+    const SortResult r = SortInput({}, in, 2 << 20, store, 4);
+    ASSERT_EQ(r.abort, "") << c.guards;
+    EXPECT_GE(r.report.run_records.at(0), linord::kParallelWriteMin) << c.guards;
+    EXPECT_EQ(r.report.run_records, one.report.run_records) << c.guards;
+    EXPECT_TRUE(r.output == one.output) << c.guards;
+    ExpectReferenceOrder({}, in, r.output, c.guards);
+  }
+  std::string in;
+  for (const std::string& l : lines) in += l + "\n";
+  MemoryRunStore refusing;
+  refusing.fail_write_run = 2;
+  refusing.fail_write_after = 100000;
+  const SortResult r = SortInput({}, in, 2 << 20, refusing, 4);
+  EXPECT_EQ(r.abort, "Error writing to merge file");
+  EXPECT_TRUE(r.extra_line);
+}
