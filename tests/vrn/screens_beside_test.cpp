@@ -152,6 +152,11 @@ const BesideCase kCases[] = {
     // Receiving: the sale made while the list prints; 5 received onto the 8 left.
     {"receive_while_printing", Keys({"M", "R", "100", kEnter, "5", kEnter, kEnter, F(6), F(1)}), "", SellAt,
      [](Files& f) { Item1(f, [](InventoryRecord& r) { r.QtyOnHand = " 13"; }); }, "RECEIVED 1 LINES", " 13"},
+    // The item deleted while its receiving list prints: the printed list is void and the screen
+    // says so, rather than only that nothing was saved.
+    {"receive_of_an_item_deleted_while_printing",
+     Keys({"M", "R", "100", kEnter, "5", kEnter, kEnter, F(6), F(1), F(1)}), "", DeleteAt, nullptr,
+     "LIST NOT SAVED (THROW IT AWAY): THE STOCK NUMBER \"100\" IS NOT IN THE INVENTORY", ""},
     // A stock take sets what was counted; the sale's counters stay.
     {"count_while_printing", Keys({"M", "S", "100", kEnter, "7", kEnter, F(6), F(1)}), "", SellAt,
      [](Files& f) { Item1(f, [](InventoryRecord& r) { r.QtyOnHand = " 7"; }); }, "COUNTED 1 LINES", " 7"},
