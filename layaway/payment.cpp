@@ -276,6 +276,7 @@ Step Store(Session& s, Payment& p) {
   std::optional<ReadingStep> lock;
   lock.emplace();
   PaymentRecords r = ReadPayment(s, p);
+  p.layaway.position = r.position;  // where the layaway is now, for the payment record
   StageRecord(step, kClientsFile, r.position, r.client);
   StageRecord(step, kEntriesFile, r.entry_no, r.entry);
   StageCompanyTotals(step, r.company);

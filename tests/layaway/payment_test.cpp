@@ -59,6 +59,29 @@ TEST(Payment, PaidOffByAPaymentStoredMeanwhile) {
   EXPECT_EQ(shop.Clients()[0].due, "XX-XX-XXXX");
 }
 
+// A layaway moved up its file by another program's deletion while the amount was typed: the
+// payment record prints the layaway paid, found again by its number (it printed the record at
+// the place the layaway was shown at).
+TEST(Payment, TheRecordPrintsTheLayawayMovedMeanwhile) {
+  LayawayShop shop;
+  shop.WriteClients({Layaway(" 1000", "MARY JONES"), Layaway(" 1001")});
+  shop.WriteEntries({{" 1000", " 50", "03-01-2024"}, {" 1001", " 100", "03-01-2024"}, {"1001", "-40", "03-08-2024"}});
+  shop.display.on_key = [&](const Screen&, const std::string& next) {
+    if (next == "6" && shop.Clients().size() == 2) {  // layaway 1000 deleted elsewhere
+      shop.WriteClients({Layaway(" 1001")});
+      shop.WriteEntries({{" 1001", " 100", "03-01-2024"}, {"1001", "-40", "03-08-2024"}});
+    }
+  };
+  shop.Type({"E", "1001", kEnter, "60", kEnter, "Q"});
+  ASSERT_TRUE(shop.Run());
+  ASSERT_EQ(shop.Clients().size(), 1u);
+  EXPECT_EQ(shop.Clients()[0].due, "XX-XX-XXXX");
+  const std::vector<std::string> printed = shop.Printed();
+  ASSERT_GT(printed.size(), 14u);
+  EXPECT_EQ(printed[10], "ORIGINAL TICKET #:  1001     ");
+  EXPECT_EQ(printed[14], Pad("JOHN SMITH", 30));
+}
+
 TEST(Payment, PrintsThePaymentRecordLineByLine) {
   LayawayShop shop;
   Shop100Less40(shop);

@@ -67,6 +67,22 @@ void AddItem555() {
   r.Dept = "A";
   Store([&](maint::PlannedChange& c) { return maint::PlanItemAdd(r, c); });
 }
+void RenumberItem100() {
+  Store([](maint::PlannedChange& c) {
+    auto item = maint::FindItem("100");
+    InventoryRecord r = item->rec;
+    r.StockNo = "777";
+    return maint::PlanItemChange(*item, r, c);
+  });
+}
+void AddItem100Again() {
+  DeleteItem100();
+  InventoryRecord r = InventoryRecord::Decode("");
+  r.StockNo = "100";
+  r.Description = "ADDED AGAIN";
+  r.Dept = "A";
+  Store([&](maint::PlannedChange& c) { return maint::PlanItemAdd(r, c); });
+}
 void DeleteClient1() {
   Store([](maint::PlannedChange& c) { return maint::PlanClientDelete(1, c); });
 }
@@ -114,6 +130,8 @@ void DeleteAt(TicketShop&) { DeleteItem100(); }
 void AddAt(TicketShop&) { AddItem555(); }
 void FooterAt(TicketShop&) { ChangeFooter(); }
 void ClientGoneAt(TicketShop&) { DeleteClient1(); }
+void RenumberAt(TicketShop&) { RenumberItem100(); }
+void AddAgainAt(TicketShop&) { AddItem100Again(); }
 
 const std::vector<std::string> kChangeItem = Keys({"M", "I", "100", kEnter});  // its form, at the stock number
 const std::string kQuit = "Q";
@@ -132,6 +150,12 @@ const BesideCase kCases[] = {
     // The item deleted meanwhile: refused, nothing written.
     {"change_of_a_deleted_item", kChangeItem + Keys({kEnter, "BLUE WIDGET", kEnter, F(6), F(1), F(1)}), F(6),
      DeleteAt, nullptr, "ITEM \"100\" WAS DELETED MEANWHILE; NOTHING WAS CHANGED", ""},
+    // The item given another stock number, or deleted and added again at another record,
+    // meanwhile: refused with what happened, the other record left as it is.
+    {"change_of_a_renumbered_item", kChangeItem + Keys({kEnter, "BLUE WIDGET", kEnter, F(6), F(1), F(1)}), F(6),
+     RenumberAt, nullptr, "ITEM \"100\" GOT THE STOCK NUMBER \"777\" MEANWHILE; FIND IT AGAIN", ""},
+    {"change_of_an_item_added_again", kChangeItem + Keys({kEnter, "BLUE WIDGET", kEnter, F(6), F(1), F(1)}), F(6),
+     AddAgainAt, nullptr, "ITEM \"100\" WAS DELETED AND ADDED AGAIN MEANWHILE; FIND IT AGAIN", ""},
     // The new stock number taken meanwhile: refused.
     {"stock_number_taken", kChangeItem + Keys({"555", kEnter, F(6), F(1), F(1)}), F(6), AddAt, nullptr,
      "THE STOCK NUMBER \"555\" IS IN USE ALREADY", ""},
@@ -152,6 +176,11 @@ const BesideCase kCases[] = {
     // Receiving: the sale made while the list prints; 5 received onto the 8 left.
     {"receive_while_printing", Keys({"M", "R", "100", kEnter, "5", kEnter, kEnter, F(6), F(1)}), "", SellAt,
      [](Files& f) { Item1(f, [](InventoryRecord& r) { r.QtyOnHand = " 13"; }); }, "RECEIVED 1 LINES", " 13"},
+    // The item deleted while its receiving list prints: the printed list is void and the screen
+    // says so, rather than only that nothing was saved.
+    {"receive_of_an_item_deleted_while_printing",
+     Keys({"M", "R", "100", kEnter, "5", kEnter, kEnter, F(6), F(1), F(1)}), "", DeleteAt, nullptr,
+     "LIST NOT SAVED (THROW IT AWAY): THE STOCK NUMBER \"100\" IS NOT IN THE INVENTORY", ""},
     // A stock take sets what was counted; the sale's counters stay.
     {"count_while_printing", Keys({"M", "S", "100", kEnter, "7", kEnter, F(6), F(1)}), "", SellAt,
      [](Files& f) { Item1(f, [](InventoryRecord& r) { r.QtyOnHand = " 7"; }); }, "COUNTED 1 LINES", " 7"},

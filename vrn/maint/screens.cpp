@@ -60,6 +60,9 @@ void Refuse(Session& s, const std::string& why) {
   Message(s, why);
 }
 
+// A list printed whose change no longer holds when worked out again (why): the paper is void.
+void RefuseList(Session& s, const std::string& why) { Refuse(s, "list not saved (throw it away): " + why); }
+
 // ---- Forms ---------------------------------------------------------------------------------
 
 // A maintenance form: ENTER goes on (after the last field, to the first), F2 goes back (at the
@@ -505,7 +508,7 @@ std::string LineEntryScreen(Session& s, bool receiving) {
           if (e.empty()) Apply(le.change);
         }
         if (!e.empty()) {
-          Refuse(s, e + "; nothing was saved");
+          RefuseList(s, e);
           at = LineStep::Stock;
           break;
         }
@@ -622,7 +625,7 @@ PriceStep ConfirmPrices(Session& s, PriceEntry& pe) {
     if (e.empty()) Apply(c);
   }
   if (!e.empty()) {
-    Refuse(s, e + "; nothing was saved");
+    RefuseList(s, e);
     return PriceStep::Percent;
   }
   pe.note = "saved the new prices of " + std::to_string(items) + " items";
