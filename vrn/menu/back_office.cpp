@@ -188,15 +188,19 @@ std::optional<std::string> AskAmount(Session& s, int row, const std::string& ini
   }
 }
 
-// A close that was not made: why, whole, on the rows (what to do and that nothing was cleared
-// are longer than the message row), until ENTER; the menu then says it in short.
-Step CloseRefused(Office& o, const Ran& r) {
-  DrawKeepingFrame(o.s, "END OF DAY");
-  ShowRan(o.s, r, 5);
+// A command that was not done: why, whole, on the rows of the screen titled title from row (what
+// to do and that nothing was changed are longer than the message row), until ENTER; back at the
+// menu, which says it in short when tell.
+Step NotDone(Office& o, const char* title, const Ran& r, int row, bool tell) {
+  DrawKeepingFrame(o.s, title);
+  ShowRan(o.s, r, row);
   PressEnter(o.s);
-  o.Tell(r.First());
+  if (tell) o.Tell(r.First());
   return Step::kMenu;
 }
+
+// A close that was not made (the printer, another close under way).
+Step CloseRefused(Office& o, const Ran& r) { return NotDone(o, "END OF DAY", r, 5, true); }
 
 Step EndOfDay(Office& o) {
   Session& s = o.s;
@@ -351,14 +355,8 @@ Step Restore(Office& o) {
     }
     Ran r = Run(o, {"VRN", "restore", b.path});
     ReadColorFile(s);  // the backup's colours
-    if (!r.done) {
-      // Why not, whole (which program keeps the shop, that nothing was changed): longer than
-      // the message row.
-      DrawKeepingFrame(s, "RESTORE A BACKUP");
-      ShowRan(s, r, 6);
-      PressEnter(s);
-      return Step::kMenu;
-    }
+    // Why not, whole: which program keeps the shop, that nothing was changed.
+    if (!r.done) return NotDone(o, "RESTORE A BACKUP", r, 6, false);
     o.Tell(r.First());
     return Step::kMenu;
   }
