@@ -30,6 +30,10 @@ constexpr std::size_t kRunBlock = 1 << 20;         // bytes collected before eac
 // pieces' room stays beside the sort buffer and the pairs of the next load within its limit.
 constexpr std::size_t kRunRing = std::size_t{512} << 10;
 constexpr unsigned kRunFetchers = 4;  // threads that fetch a run's pieces, at most
+// Threads a load needs for its run to be fetched in pieces: on two, the fetchers, the writer and
+// the run file's own thread share two processors, and the extra copy through the pieces costs
+// more than the fetching in parallel gains.
+constexpr unsigned kRunFetchersMin = 3;
 constexpr std::size_t kMaxRunReadBlock = 1 << 20;  // most bytes read from one run at a time
 constexpr std::size_t kMinRunReadBlock = 4096;     // fewest bytes read from one run at a time
 constexpr std::size_t kPrefetchAhead = 16;         // entries ahead whose records are fetched early
@@ -226,10 +230,11 @@ class RunFileOutput : public PassOutput {
   // over the buffer, is most of the work: with several threads a large range is fetched in
   // pieces by a pool of them while this thread notes and writes the pieces in order. On one,
   // records that follow one another in the buffer as in the order (a load read in order) go
-  // out as one stretch.
+  // out as stretches of about a block: copied while the records just looked at are still in
+  // the cache, and each block written while the next one is gathered.
   template <class Sorted>
   void PutSorted(const Sorted& load, std::size_t from, std::size_t to, unsigned threads) {
-    if (threads >= 2 && to - from >= kParallelWriteMin && !InReadingOrder(load, from, to)) {
+    if (threads >= kRunFetchersMin && to - from >= kParallelWriteMin && !InReadingOrder(load, from, to)) {
       StoredForm form(*this);
       WriteInPieces(Part<Sorted>{load, from, to}, form, std::min(threads, kRunFetchers), nullptr,
                     kRunRing);
@@ -240,7 +245,7 @@ class RunFileOutput : public PassOutput {
     load.ForEachSorted(from, to, [&](const std::uint8_t* stored) {
       indexes_.Note(index_, stored, cmp_);
       const std::size_t size = 2 + StoredLength(stored);
-      if (start != nullptr && start + bytes == stored) {
+      if (start != nullptr && start + bytes == stored && bytes < kRunBlock) {
         bytes += size;
         return;
       }
@@ -253,16 +258,25 @@ class RunFileOutput : public PassOutput {
   void Flush() { out_.Flush(); }
 
  private:
-  // The first records of the range lie one after another in the buffer, as read: the load was
-  // read in order (or nearly), and its stretches are copied whole faster than fetched in pieces.
+  // Most records of the range lie one after another in the buffer, as read: the load was read
+  // in order, or nearly (a few lines moved break it only at their places), and its stretches
+  // are copied whole faster than fetched in pieces. Looked at in a few places over the range.
   template <class Sorted>
   static bool InReadingOrder(const Sorted& load, std::size_t from, std::size_t to) {
-    constexpr std::size_t kLook = 32;  // records looked at
-    for (std::size_t i = from; i + 1 < std::min(to, from + kLook); ++i) {
-      const std::uint8_t* stored = load.StoredAt(i);
-      if (stored + 2 + StoredLength(stored) != load.StoredAt(i + 1)) return false;
+    constexpr std::size_t kPlaces = 16;  // places looked at
+    constexpr std::size_t kLook = 16;    // neighbours looked at in each
+    const std::size_t step = (to - from) / kPlaces;
+    std::size_t looked = 0;
+    std::size_t after = 0;  // records right after their neighbour before in the order
+    for (std::size_t p = 0; p < kPlaces; ++p) {
+      const std::size_t at = from + p * step;
+      for (std::size_t i = at; i + 1 < std::min(to, at + kLook); ++i) {
+        const std::uint8_t* stored = load.StoredAt(i);
+        ++looked;
+        if (stored + 2 + StoredLength(stored) == load.StoredAt(i + 1)) ++after;
+      }
     }
-    return true;
+    return 4 * after >= 3 * looked;
   }
 
   // Records from place `from` up to `to` of a sorted load, as the piece writer takes a load.

@@ -685,20 +685,30 @@ TEST(LinordEngine, LargeLoadsWrittenToRunsInPieces) {
     const std::vector<std::string>* lines;
     const char* guards;
   };
-  const Case cases[] = {{&lines, "random lines: several runs"},
-                        {&ordered, "lines in order: one run, loads written on at its end"}};
+  std::vector<std::string> nearly = ordered;
+  for (std::size_t i = 0; i < nearly.size(); i += 100) {
+    std::swap(nearly[i], nearly[rng() % nearly.size()]);
+  }
+  const Case cases[] = {
+      {&lines, "random lines: several runs"},
+      {&ordered, "lines in order: one run, loads written on at its end in stretches of a block"},
+      // Mostly as read, so copied in stretches broken where a line was moved, not in pieces.
+      {&nearly, "nearly in order (1% moved): stretches cut at the moved lines"}};
   for (const Case& c : cases) {
     std::string in;
     for (const std::string& l : *c.lines) in += l + "\n";
     MemoryRunStore one_store;
     const SortResult one = SortInput({}, in, 2 << 20, one_store, 1);  // ~200,000 a load
-    MemoryRunStore store;
-    const SortResult r = SortInput({}, in, 2 << 20, store, 4);
-    ASSERT_EQ(r.abort, "") << c.guards;
-    EXPECT_GE(r.report.run_records.at(0), linord::kParallelWriteMin) << c.guards;
-    EXPECT_EQ(r.report.run_records, one.report.run_records) << c.guards;
-    EXPECT_TRUE(r.output == one.output) << c.guards;
-    ExpectReferenceOrder({}, in, r.output, c.guards);
+    // On two threads the runs are written as on one; from three, random loads go in pieces.
+    for (const unsigned threads : {2u, 4u}) {
+      MemoryRunStore store;
+      const SortResult r = SortInput({}, in, 2 << 20, store, threads);
+      ASSERT_EQ(r.abort, "") << c.guards << ", " << threads << " threads";
+      EXPECT_GE(r.report.run_records.at(0), linord::kParallelWriteMin) << c.guards;
+      EXPECT_EQ(r.report.run_records, one.report.run_records) << c.guards << ", " << threads;
+      EXPECT_TRUE(r.output == one.output) << c.guards << ", " << threads << " threads";
+      ExpectReferenceOrder({}, in, r.output, c.guards);
+    }
   }
   std::string in;
   for (const std::string& l : lines) in += l + "\n";
