@@ -6,6 +6,7 @@
 
 #include "toolkit/colors.h"
 #include "toolkit/field_editor.h"
+#include "vrninc/records.h"
 
 namespace vrn {
 
@@ -109,6 +110,8 @@ void DrawKeepingFrame(Session& s, std::string_view title) {
   DrawBox(s, 22, 1, 24, 80, 3);
   CenterText(s, 2, title);
 }
+
+void KeepingMessage(Session& s, std::string_view text) { s.scr.PrintAt(23, 2, FieldText(text, 78)); }
 
 YesNo AskYesNo(Session& s, int row, int col, std::string_view prompt) {
   s.scr.PrintAt(row, col, prompt);

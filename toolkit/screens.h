@@ -21,6 +21,9 @@ void CenterText(Session& s, int row, std::string_view text);
 // colours, the title centred in a band over rows 1 to 3, the work area over rows 4 to 22 and a
 // message band over rows 22 to 24; row 25 cleared.
 void DrawKeepingFrame(Session& s, std::string_view title);
+// The message row inside the keeping frame's shaded box (row 23): text (code page 437), cut or
+// blank-filled to its 78 columns.
+void KeepingMessage(Session& s, std::string_view text);
 
 // The answer to a "(Y/N)" question of the keeping screens.
 enum class YesNo { kYes, kNo, kBack, kExit };

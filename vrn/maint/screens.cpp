@@ -33,15 +33,13 @@ namespace vrn::maint {
 
 namespace {
 
-constexpr int kMessageRow = 23;   // inside the shaded frame: what was saved or refused
-
 
 // A message (UTF-8, as the operations and checks word them) in capitals on the message line. A
 // text the screen typed itself is code page 437 already and is shown as it is.
 void Message(Session& s, std::string_view text) {
   std::string shown;
   if (!shop::ToCp437(text, shown).empty()) shown = std::string(text);
-  s.scr.PrintAt(kMessageRow, 2, FieldText(shop::UpperCp437(shown), 78));
+  KeepingMessage(s, shop::UpperCp437(shown));
 }
 
 // A list the printer did not take, on the one message row: what happened and then what; when that

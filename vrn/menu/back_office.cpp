@@ -22,7 +22,6 @@ namespace vrn::menu {
 
 namespace {
 
-constexpr int kMessageRow = 23;  // inside the shaded frame: what was done or refused
 constexpr int kValueCol = 40;    // figures and fields of the end of day
 constexpr const char* kDefaultExportDir = "../VRN-EXPORT";
 const std::string kFolderMask(58, 'x');
@@ -51,11 +50,11 @@ std::string Shown(const std::string& text, bool capitals = false) {
 }
 
 void Message(Session& s, const std::string& text) {
-  s.scr.PrintAt(kMessageRow, 2, FieldText(Shown(text, true), 78));
+  KeepingMessage(s, Shown(text, true));
 }
 
 // What a command said, on the message line.
-void Said(Session& s, const std::string& text) { s.scr.PrintAt(kMessageRow, 2, FieldText(Shown(text), 78)); }
+void Said(Session& s, const std::string& text) { KeepingMessage(s, Shown(text)); }
 
 void Refuse(Session& s, const std::string& why) {
   s.scr.Bell();
